@@ -1,0 +1,34 @@
+// The colour table: attribute bytes by index, with the base attributes and
+// the defaults of every screen role for colour and monochrome displays.
+#pragma once
+
+#include <cstdint>
+
+namespace kiplex {
+
+enum ColourIndex {
+  kNormal = 13, kReverse = 14, kBlackOnBright = 15, kBright = 16,
+  kTopMenu2 = 18, kTopMenu1 = 19, kTopMenu3 = 20,
+  kMenu1 = 21, kMenu3 = 22, kMenu2 = 23, kMenuCopy = 24,
+  kEntry1 = 25, kEntry2 = 26, kEntry3 = 27,
+  kEdit1 = 28, kEdit2 = 29, kEdit3 = 30,
+  kMessage1 = 31, kMessage2 = 32,
+  kError1 = 33, kError2 = 34,
+  kList1 = 35, kList2 = 36, kList3 = 37,
+  kDialog1 = 38, kDialog3 = 39, kDialog2 = 40,
+  kPattern1 = 41, kPattern2 = 42, kPattern3 = 43,
+  kShadowSide = 44, kShadowAttr = 45,
+  kColourTableSize = 46
+};
+
+extern uint8_t ColourTable[kColourTableSize];
+
+inline uint8_t Colour(ColourIndex index) { return ColourTable[index]; }
+
+// Base attributes (normal, reverse, black on bright, bright, shadow).
+void SetBaseAttributes();
+// Role colours for a colour (true) or monochrome display; index 24 copies
+// the first menu colour. Shadow side: 2 for colour, 0 for monochrome.
+void SetRoleDefaults(bool colour);
+
+}  // namespace kiplex

@@ -1,0 +1,7 @@
+#include "config/parameters.h"
+
+namespace kiplex {
+
+Parameters Params;
+
+}  // namespace kiplex

@@ -1,0 +1,42 @@
+// Time as the program needs it: milliseconds for timeouts and animation,
+// hundredths of a second since midnight for timed mouse waits. Real and fake.
+#pragma once
+
+#include <cstdint>
+
+namespace kiplex {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual int64_t NowMs() = 0;                  // monotonic milliseconds
+  virtual int32_t HundredthsSinceMidnight() = 0;  // 0 .. 8639999
+  virtual void SleepMs(int ms) = 0;
+};
+
+class RealClock : public Clock {
+ public:
+  int64_t NowMs() override;
+  int32_t HundredthsSinceMidnight() override;
+  void SleepMs(int ms) override;
+};
+
+// A clock that moves only when told to (or when the program sleeps).
+class FakeClock : public Clock {
+ public:
+  explicit FakeClock(int32_t startHundredths = 12 * 360000) : start_(startHundredths) {}
+  int64_t NowMs() override { return ms_; }
+  int32_t HundredthsSinceMidnight() override;
+  void SleepMs(int ms) override { Advance(ms); }
+  void Advance(int64_t ms) { ms_ += ms; }
+  void SetTimeOfDay(int32_t hundredths);
+
+ private:
+  int32_t start_;
+  int64_t ms_ = 0;
+};
+
+Clock& TheClock();
+void SetClock(Clock* clock);
+
+}  // namespace kiplex

@@ -1,0 +1,130 @@
+#include "tui/input.h"
+
+#include <deque>
+
+#include "host/clock.h"
+#include "host/terminal.h"
+#include "tui/screen.h"
+
+namespace kiplex {
+
+bool MouseInUse = false;
+
+namespace {
+
+std::deque<uint8_t> gKeys;
+int gMouseRow = 1, gMouseCol = 1;
+int gButtons = 0;
+int gShowCounter = 0;
+void (*gResizeHandler)() = nullptr;
+
+void Apply(const InputEvent& ev) {
+  switch (ev.kind) {
+    case InputEvent::kKey:
+      gKeys.push_back(ev.key);
+      break;
+    case InputEvent::kMouse:
+      gMouseRow = ev.mouse.row;
+      gMouseCol = ev.mouse.col;
+      gButtons = ev.mouse.buttons;
+      break;
+    case InputEvent::kResize:
+      if (gResizeHandler) gResizeHandler();
+      FlushScreen();
+      break;
+    case InputEvent::kNone:
+      break;
+  }
+}
+
+// Takes one event from the terminal, waiting up to timeoutMs.
+bool Pump(int timeoutMs) {
+  InputEvent ev;
+  if (!TheTerminal().NextEvent(timeoutMs, ev)) return false;
+  Apply(ev);
+  return true;
+}
+
+}  // namespace
+
+bool KeyPressed() {
+  if (!gKeys.empty()) return true;
+  FlushScreen();
+  // Stop at a held button, so that a click is seen before its release.
+  while (gKeys.empty() && !AnyButtonDown() && Pump(0)) {
+  }
+  return !gKeys.empty();
+}
+
+uint8_t ReadKey() {
+  FlushScreen();
+  while (gKeys.empty()) Pump(-1);
+  const uint8_t k = gKeys.front();
+  gKeys.pop_front();
+  return k;
+}
+
+void FlushKeyboard() {
+  while (KeyPressed()) gKeys.clear();
+}
+
+bool WaitForInput(int timeoutMs) {
+  FlushScreen();
+  const int64_t deadline = TheClock().NowMs() + timeoutMs;
+  for (;;) {
+    if (!gKeys.empty() || (MouseInUse && gButtons != 0)) return true;
+    int wait = -1;
+    if (timeoutMs >= 0) {
+      const int64_t left = deadline - TheClock().NowMs();
+      if (left <= 0) return false;
+      wait = static_cast<int>(left);
+    }
+    Pump(wait);
+  }
+}
+
+bool MouseReset() {
+  gShowCounter = 0;
+  return TheTerminal().HasMouse();
+}
+void ShowMouse() { ++gShowCounter; }
+void HideMouse() { --gShowCounter; }
+int MouseShowCounter() { return gShowCounter; }
+int MouseX() { return (gMouseCol - 1) * 8; }
+int MouseY() { return (gMouseRow - 1) * 8; }
+bool ButtonUp(int mask) { return (gButtons & mask) == 0; }
+bool AnyButtonDown() { return (gButtons & 7) != 0; }
+int MouseRow() { return gMouseRow; }
+int MouseCol() { return gMouseCol; }
+void SetTextPointer(int, int) {}
+
+void MouseResume() {
+  gButtons = 0;
+  gMouseRow = gMouseCol = 1;
+}
+
+void WaitMouseRelease(int delay) {
+  constexpr int32_t kDay = 8640000;
+  FlushScreen();
+  const int32_t deadline = (TheClock().HundredthsSinceMidnight() + delay) % kDay;
+  for (;;) {
+    if (!AnyButtonDown()) return;
+    const int32_t d = TheClock().HundredthsSinceMidnight() - deadline;
+    if (d >= 0 && d < 36000) return;
+    // Sleep in the terminal until something arrives or the deadline is near.
+    int32_t left = deadline - TheClock().HundredthsSinceMidnight();
+    if (left < 0) left += kDay;
+    Pump(static_cast<int>(left > 0 ? left * 10 : 10));
+  }
+}
+
+void ResetInput() {
+  gKeys.clear();
+  gButtons = 0;
+  gMouseRow = gMouseCol = 1;
+  gShowCounter = 0;
+}
+
+void SetResizeHandler(void (*handler)()) { gResizeHandler = handler; }
+
+}  // namespace kiplex

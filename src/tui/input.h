@@ -1,0 +1,47 @@
+// Keyboard and mouse input: the key bytes typed ahead, and the mouse state
+// (pointer cell, buttons held) kept from the terminal's press, motion and
+// release reports. The mouse operations answer in driver units (8 a cell).
+#pragma once
+
+#include <cstdint>
+
+namespace kiplex {
+
+// The mouse is used at all; while false nothing touches it.
+extern bool MouseInUse;
+
+// Keyboard.
+bool KeyPressed();          // a key byte is waiting (takes what has arrived, never waits)
+uint8_t ReadKey();          // waits for the next key byte; mouse reports are taken meanwhile
+void FlushKeyboard();       // drops every key typed ahead
+// Waits until a key is waiting or a mouse button is down, or until timeoutMs
+// passed (negative: no limit). Returns false on time-out.
+bool WaitForInput(int timeoutMs);
+
+// Mouse driver operations.
+bool MouseReset();          // whether a mouse is there; show counter := 0
+void ShowMouse();
+void HideMouse();
+int MouseShowCounter();
+int MouseX();               // (column - 1) * 8
+int MouseY();               // (row - 1) * 8
+bool ButtonUp(int mask);    // none of the masked buttons (1 left, 2 right, 4 middle) is down
+bool AnyButtonDown();
+void SetTextPointer(int first, int last);
+void MouseResume();
+// Returns when the buttons are released, or after delay hundredths of a
+// second while one is held (also across midnight).
+void WaitMouseRelease(int delay);
+
+// The mouse's cell, as widgets use it.
+int MouseRow();
+int MouseCol();
+
+// Forgets typed-ahead keys and mouse state, for a fresh start.
+void ResetInput();
+
+// Called when the terminal reports a resize: everything is shown again.
+// The default just sends the screen.
+void SetResizeHandler(void (*handler)());
+
+}  // namespace kiplex

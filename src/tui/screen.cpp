@@ -1,0 +1,286 @@
+#include "tui/screen.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "host/clock.h"
+#include "tui/text.h"
+
+namespace kiplex {
+
+bool ColourMode = true;
+uint8_t CurrentAttr = 0x07;
+
+namespace {
+
+constexpr int kMaxDepth = 10;
+
+struct Level {
+  Rect box;
+  uint8_t boxAttr = 0x07;
+  Rect saved;
+  std::vector<Cell> save;
+  bool hasSave = false;
+};
+
+CellGrid gCells{};
+Level gLevels[kMaxDepth + 1];
+int gDepth = 1;
+Rect gWindow{1, 1, kScreenRows, kScreenCols};
+int gCursorRow = 1, gCursorCol = 1;
+bool gCursorShown = false;
+bool gWanted = false;  // the program has started drawing
+bool gTaken = false;   // the terminal is ours (taken at the first flush)
+
+Cell& At(int row, int col) { return gCells[(row - 1) * kScreenCols + (col - 1)]; }
+bool OnScreen(int row, int col) {
+  return row >= 1 && row <= kScreenRows && col >= 1 && col <= kScreenCols;
+}
+
+void SetWindowToInterior(const Rect& box) {
+  if (box.height == 0) return;
+  gWindow = {box.top + 1, box.left + 1, box.height - 2, box.width - 2};
+}
+
+void CursorToWindowStart() {
+  gCursorRow = gWindow.top;
+  gCursorCol = gWindow.left;
+}
+
+bool BoxFits(int top, int left, int height, int width) {
+  return top >= 1 && top <= 23 && left >= 1 && left <= 78 && height >= 2 && width >= 2 &&
+         top + height <= 26 && left + width <= 81;
+}
+
+struct Frame {
+  char32_t h, v, tl, tr, bl, br;
+};
+
+Frame FrameOf(int style) {
+  auto c = [](unsigned char code) { return Cp437(code); };
+  switch (style) {
+    case 1: return {c(0xC4), c(0xB3), c(0xDA), c(0xBF), c(0xC0), c(0xD9)};
+    case 2: return {c(0xCD), c(0xBA), c(0xC9), c(0xBB), c(0xC8), c(0xBC)};
+    case 3: return {c(0xC4), c(0xBA), c(0xD6), c(0xB7), c(0xD3), c(0xBD)};
+    case 4: return {c(0xCD), c(0xB3), c(0xD5), c(0xB8), c(0xD4), c(0xBE)};
+    default: return {U' ', U' ', U' ', U' ', U' ', U' '};
+  }
+}
+
+void DrawGeometry(int t, int l, int h, int w, uint8_t boxAttr, uint8_t frameAttr, const Frame& f,
+                  uint8_t shadowAttr, int shadowSide) {
+  FillRect(t + 1, l + 1, h - 2, w - 2, U' ', boxAttr);
+  FillRect(t, l + 1, 1, w - 2, f.h, frameAttr);
+  FillRect(t + h - 1, l + 1, 1, w - 2, f.h, frameAttr);
+  FillRect(t + 1, l, h - 2, 1, f.v, frameAttr);
+  FillRect(t + 1, l + w - 1, h - 2, 1, f.v, frameAttr);
+  PutChar(t, l, f.tl, frameAttr);
+  PutChar(t, l + w - 1, f.tr, frameAttr);
+  PutChar(t + h - 1, l, f.bl, frameAttr);
+  PutChar(t + h - 1, l + w - 1, f.br, frameAttr);
+  if (shadowSide >= 1 && shadowSide <= 10 && shadowSide % 2 == 0) {
+    const int r = std::min(l + w + 1, 80);
+    const int b = std::min(t + h, 25);
+    for (int col = l + w; col <= r; ++col) PaintAttr(t + 1, col, b - t, 1, shadowAttr);
+    if (t + h <= 25) PaintAttr(t + h, l + 2, 1, r - (l + 2) + 1, shadowAttr);
+  } else if (shadowSide >= 1 && shadowSide <= 9) {
+    const int s = std::max(l - 2, 1);
+    const int b = std::min(t + h, 25);
+    for (int col = s; col <= l - 1; ++col) PaintAttr(t + 1, col, b - t, 1, shadowAttr);
+    if (t + h <= 25) PaintAttr(t + h, s, 1, (l + w - 3) - s + 1, shadowAttr);
+  }
+}
+
+}  // namespace
+
+uint8_t MakeAttr(int foreground, int background) {
+  int a = foreground + 16 * background;
+  if (foreground > 15) a += 0x70;
+  return static_cast<uint8_t>(a);
+}
+
+void PutChar(int row, int col, char32_t ch, uint8_t attr) {
+  if (!OnScreen(row, col)) return;
+  At(row, col) = Cell{ch, attr};
+}
+
+void PutCell(int col, int row, Cell cell) {
+  if (!OnScreen(row, col)) return;
+  At(row, col) = cell;
+}
+
+uint8_t GetAttrAt(int col, int row) { return OnScreen(row, col) ? At(row, col).attr : 0; }
+char32_t GetCharAt(int col, int row) { return OnScreen(row, col) ? At(row, col).ch : U' '; }
+
+void WriteStr(int row, int col, std::string_view text, uint8_t attr) {
+  if (!OnScreen(row, col)) return;
+  const std::u32string chars = DecodeText(text);
+  const int n = std::min<int>(static_cast<int>(chars.size()), 81 - col);
+  for (int i = 0; i < n; ++i) At(row, col + i) = Cell{chars[i], attr};
+}
+
+void FillRect(int top, int left, int height, int width, char32_t ch, uint8_t attr) {
+  if (height < 1 || width < 1 || top < 1 || top > 25 || left < 1 || left > 80) return;
+  width = std::min(width, 81 - left);
+  for (int r = top; r < top + height && r <= kScreenRows; ++r)
+    for (int c = left; c < left + width; ++c) At(r, c) = Cell{ch, attr};
+}
+
+void PaintAttr(int top, int left, int height, int width, uint8_t attr) {
+  if (height < 1 || width < 1) return;
+  width = std::min(width, 81 - left);
+  for (int r = top; r < top + height; ++r)
+    for (int c = left; c < left + width; ++c)
+      if (OnScreen(r, c)) At(r, c).attr = attr;
+}
+
+void DrawBox(int top, int left, int height, int width, uint8_t boxAttr, uint8_t frameAttr,
+             int frameStyle, uint8_t shadowAttr, int shadowSide, int explode) {
+  if (!BoxFits(top, left, height, width)) return;
+  const Frame f = FrameOf(frameStyle);
+  Level& level = gLevels[gDepth];
+  level.box = {top, left, height, width};
+  level.boxAttr = boxAttr;
+  CurrentAttr = boxAttr;
+  SetWindowToInterior(level.box);
+
+  int t = top, l = left, h = height, w = width;
+  if (explode == 1) {
+    t = top + height / 2 - 1;
+    h = 2;
+    l = left + width / 2 - 1;
+    w = (width % 2 == 1) ? 3 : 2;
+  }
+  bool first = true;
+  for (;;) {
+    if (!first) {
+      FlushScreen();
+      TheClock().SleepMs(2);
+      if (l > left) --l;
+      if (w < width) w += 2;
+      if (h % 2 == 1 && t > top) --t;
+      if (h < height) ++h;
+    }
+    first = false;
+    DrawGeometry(t, l, h, w, boxAttr, frameAttr, f, shadowAttr, shadowSide);
+    if (t <= top && l <= left && h >= height && w >= width) break;
+  }
+  CursorToWindowStart();
+}
+
+void OpenWindow(int top, int left, int height, int width, uint8_t boxAttr, uint8_t frameAttr,
+                int frameStyle, uint8_t shadowAttr, int shadowSide, int explode) {
+  if (!BoxFits(top, left, height, width) || gDepth >= kMaxDepth) return;
+  Rect area{top, left, height, width};
+  const bool right = shadowSide >= 1 && shadowSide <= 10 && shadowSide % 2 == 0;
+  const bool leftSide = shadowSide >= 1 && shadowSide <= 9 && shadowSide % 2 == 1;
+  if (right) {
+    if (top + height < 26) ++area.height;
+    for (int i = 0; i < 2; ++i)
+      if (area.left + area.width < 81) ++area.width;
+  } else if (leftSide) {
+    if (top + height < 26) ++area.height;
+    for (int i = 0; i < 2; ++i)
+      if (area.left > 1) {
+        --area.left;
+        ++area.width;
+      }
+  }
+  Level& level = gLevels[gDepth];
+  level.saved = area;
+  level.save.clear();
+  for (int r = area.top; r < area.top + area.height; ++r)
+    for (int c = area.left; c < area.left + area.width; ++c) level.save.push_back(At(r, c));
+  level.hasSave = true;
+  ++gDepth;
+  DrawBox(top, left, height, width, boxAttr, frameAttr, frameStyle, shadowAttr, shadowSide, explode);
+}
+
+void CloseWindow() {
+  if (gDepth <= 1) return;
+  --gDepth;
+  Level& level = gLevels[gDepth];
+  if (level.hasSave) {
+    size_t i = 0;
+    for (int r = level.saved.top; r < level.saved.top + level.saved.height; ++r)
+      for (int c = level.saved.left; c < level.saved.left + level.saved.width; ++c)
+        At(r, c) = level.save[i++];
+  }
+  level.save.clear();
+  level.save.shrink_to_fit();
+  level.hasSave = false;
+  CurrentAttr = level.boxAttr;
+  SetWindowToInterior(level.box);
+  CursorToWindowStart();
+}
+
+void WriteInWindow(int row, int col, std::string_view text) {
+  const Rect& b = gLevels[gDepth].box;
+  if (row < 1 || row > b.height - 2 || col < 1 || col > b.width - 2) return;
+  WriteStr(b.top + row, b.left + col, CutText(text, b.width - col - 1), CurrentAttr);
+}
+
+void WriteCentred(int row, std::string_view text) {
+  const Rect& b = gLevels[gDepth].box;
+  if (row < 1 || row > b.height - 2) return;
+  const std::string cut = CutText(text, b.width);
+  WriteStr(b.top + row, b.left + (b.width - TextWidth(cut)) / 2, cut, CurrentAttr);
+}
+
+void WriteOnFrame(int position, uint8_t attr, std::string_view text) {
+  const Rect& b = gLevels[gDepth].box;
+  const std::string cut = CutText(text, b.width - 2);
+  const int len = TextWidth(cut);
+  const int row = position <= 3 ? b.top : b.top + b.height - 1;
+  int col;
+  switch (position) {
+    case 1: case 4: col = b.left + 2; break;
+    case 2: case 5: col = b.left + (b.width - len) / 2; break;
+    case 3: case 6: col = b.left + b.width - len - 2; break;
+    default: return;
+  }
+  WriteStr(row, col, cut, attr);
+}
+
+int WindowDepth() { return gDepth; }
+Rect TopBox() { return gLevels[gDepth].box; }
+Rect LogicalWindow() { return gWindow; }
+
+void SetCursor(int row, int col) {
+  gCursorRow = row;
+  gCursorCol = col;
+}
+void GotoXY(int col, int row) { SetCursor(gWindow.top + row - 1, gWindow.left + col - 1); }
+int CursorRow() { return gCursorRow; }
+int CursorCol() { return gCursorCol; }
+void ShowCursor(bool shown) { gCursorShown = shown; }
+
+void InitScreen() { gWanted = true; }
+
+void RestoreScreen() {
+  gWindow = {1, 1, kScreenRows, kScreenCols};
+  if (gTaken) TheTerminal().End();
+  gTaken = false;
+  gWanted = false;
+}
+
+bool ScreenTaken() { return gTaken; }
+
+void FlushScreen() {
+  if (gWanted && !gTaken) gTaken = TheTerminal().Begin();
+  if (gTaken) TheTerminal().Present(gCells, gCursorRow, gCursorCol, gCursorShown);
+}
+
+const CellGrid& ScreenCells() { return gCells; }
+
+void ResetScreen() {
+  for (Level& level : gLevels) level = Level{};
+  gDepth = 1;
+  gWindow = {1, 1, kScreenRows, kScreenCols};
+  gCells.fill(Cell{});
+  CurrentAttr = 0x07;
+  gCursorRow = gCursorCol = 1;
+  gCursorShown = false;
+}
+
+}  // namespace kiplex

@@ -1,0 +1,71 @@
+// The program's 25 x 80 screen and the window stack: cell primitives, framed
+// boxes with shadows and the opening animation, boxes opened over the screen
+// and closed so that exactly what they covered reappears. Rows and columns
+// count from 1. Text arguments are shown as tui/text.h describes.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "host/terminal.h"
+
+namespace kiplex {
+
+// Colour display (true) or monochrome. Set from the terminal at start-up;
+// the command line and the configuration may force it.
+extern bool ColourMode;
+
+uint8_t MakeAttr(int foreground, int background);
+
+void PutChar(int row, int col, char32_t ch, uint8_t attr);
+void PutCell(int col, int row, Cell cell);
+uint8_t GetAttrAt(int col, int row);
+char32_t GetCharAt(int col, int row);
+void WriteStr(int row, int col, std::string_view text, uint8_t attr);
+void FillRect(int top, int left, int height, int width, char32_t ch, uint8_t attr);
+void PaintAttr(int top, int left, int height, int width, uint8_t attr);
+
+// Frame styles: 1 single, 2 double, 3 single horizontal / double vertical,
+// 4 double horizontal / single vertical, other values blank.
+void DrawBox(int top, int left, int height, int width, uint8_t boxAttr, uint8_t frameAttr,
+             int frameStyle, uint8_t shadowAttr, int shadowSide, int explode);
+void OpenWindow(int top, int left, int height, int width, uint8_t boxAttr, uint8_t frameAttr,
+                int frameStyle, uint8_t shadowAttr, int shadowSide, int explode);
+void CloseWindow();
+void WriteInWindow(int row, int col, std::string_view text);
+void WriteCentred(int row, std::string_view text);
+void WriteOnFrame(int position, uint8_t attr, std::string_view text);
+
+// The window stack as the drawing code sees it.
+int WindowDepth();
+extern uint8_t CurrentAttr;
+struct Rect {
+  int top = 1, left = 1, height = 0, width = 0;
+};
+// The box recorded at the top level (height 0 when none was drawn).
+Rect TopBox();
+// The logical window: the interior of the top box, or the whole screen.
+Rect LogicalWindow();
+
+// The hardware cursor: absolute placement, and placement relative to the
+// logical window (column, row from 1), as the editors use it.
+void SetCursor(int row, int col);
+void GotoXY(int col, int row);
+int CursorRow();
+int CursorCol();
+void ShowCursor(bool shown);
+
+// Start and end: take the screen (keeping what it showed) and give it back.
+// The terminal itself is taken at the first flush, so that a program that
+// ends before drawing anything never touches it.
+void InitScreen();
+void RestoreScreen();
+bool ScreenTaken();
+// Sends the screen to the terminal; done before every wait and pause.
+void FlushScreen();
+// The whole grid, for the terminal layer and tests.
+const CellGrid& ScreenCells();
+// Forgets every box and clears the screen, for a fresh start of the program.
+void ResetScreen();
+
+}  // namespace kiplex

@@ -1,0 +1,28 @@
+// Text as the screen holds it: valid UTF-8 sequences are one character each,
+// any other byte is its code page 437 glyph. Widths and cuts count characters.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kiplex {
+
+// The Unicode glyph of a code page 437 byte (control codes included).
+char32_t Cp437(unsigned char code);
+// The code page 437 byte showing this glyph, or -1 when it has none.
+int Cp437Code(char32_t ch);
+
+// The characters of a text, one per screen cell.
+std::u32string DecodeText(std::string_view text);
+// UTF-8 for one character / a run of characters.
+std::string EncodeUtf8(char32_t ch);
+std::string EncodeUtf8(std::u32string_view text);
+
+// Number of screen cells the text takes.
+int TextWidth(std::string_view text);
+// Byte length of the first `chars` characters (the whole text when shorter).
+size_t BytesOfChars(std::string_view text, int chars);
+// The first `chars` characters of the text.
+std::string CutText(std::string_view text, int chars);
+
+}  // namespace kiplex
