@@ -1,0 +1,66 @@
+// The dialog widgets: the wait for a key or a mouse press, message and error
+// boxes, questions with two or three buttons, the pull-down menu and the menu
+// bar on row 1, and picking up the word under a click. All are modal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kiplex {
+
+// Key codes of the program: one byte a key; 0 announces an extended key
+// whose scan code is the next byte; 255 stands for a mouse press.
+enum KeyCode : uint8_t {
+  kKeyExtended = 0, kKeyBackspace = 8, kKeyTab = 9, kKeyEnter = 13, kKeyEsc = 27,
+  kKeyMouse = 255
+};
+enum ScanCode : uint8_t {
+  kScanShiftTab = 0x0F, kScanHome = 0x47, kScanUp = 0x48, kScanPgUp = 0x49, kScanLeft = 0x4B,
+  kScanRight = 0x4D, kScanEnd = 0x4F, kScanDown = 0x50, kScanPgDn = 0x51, kScanIns = 0x52,
+  kScanDel = 0x53, kScanCtrlLeft = 0x73, kScanCtrlRight = 0x74, kScanCtrlEnd = 0x75,
+  kScanCtrlPgDn = 0x76, kScanCtrlHome = 0x77, kScanCtrlPgUp = 0x84
+};
+
+struct MenuRecord {
+  std::string items[16];  // 1..15, at most 40 characters each
+  int count = 0;
+  int selected = 1;       // highlighted on entry; the chosen item on return
+  int style = 1;          // 0 none, 1 whole row, 2 item text, 3 "=>" marker
+  bool hotKeysOn = true;
+  std::string hotKeys;    // character i is the key of item i
+};
+
+struct MenuBarRecord {
+  int count = 0;             // at most 10
+  std::string items[11];     // 1..10, with their own blanks, e.g. " Next "
+  int columns[11] = {};      // screen column where each item starts
+  std::string hotKeys;       // character i is the key of item i
+  bool pullDown[11] = {};    // the item opens a pull-down menu
+};
+
+// Menu-bar results besides 1..count.
+enum MenuBarCode { kBarNextPage = 11, kBarPrevPage = 12, kBarFirst = 13, kBarLast = 14,
+                   kBarWorkArea = 127 };
+
+uint8_t ReadKeyOrMouse();
+// Word under the cell (column 1..80, row) made of characters in `set`;
+// firstCol 0 when the cell's character is not in the set.
+struct GrabbedWord {
+  std::string word;
+  int firstCol = 0;
+  uint8_t attr = 0;
+};
+GrabbedWord GrabWord(int col, int row, const std::string& set);
+
+void MessageBox(const std::string& text, uint8_t boxAttr, uint8_t buttonAttr);
+void ShowMessage(const std::string& text);
+void ShowError(const std::string& text);
+bool AskTwo(const std::string& text, const std::string& title, const std::string& first,
+            const std::string& second);
+int AskThree(const std::string& text, const std::string& first, const std::string& second,
+             const std::string& third);
+bool AskYesNo(const std::string& text);
+void VerticalMenu(MenuRecord& menu, int top, int left, int height, int width);
+void MenuBar(const MenuBarRecord& bar, int& selected, bool& pending);
+
+}  // namespace kiplex
