@@ -1,0 +1,7 @@
+#include "store/bibfiles.h"
+
+namespace kiplex {
+
+BibFileTable BibFiles;
+
+}  // namespace kiplex

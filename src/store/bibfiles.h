@@ -1,0 +1,36 @@
+// The table of bibliography files (eight slots), the current file and LINK
+// mode, in which several files are read one after the other as one database.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kiplex {
+
+constexpr int kMaxBibFiles = 8;
+
+struct BibFile {
+  std::string name;                // full path; empty = slot not used
+  int32_t savedHeaderLine = 0;     // position when the file was last left
+  int32_t savedMatchNumber = 0;
+  int32_t savedEntryNumber = 0;    // 0 = no saved position
+  int32_t matchBase = 0;           // LINK: matching entries in the files before this one
+  int32_t entryBase = 0;           // LINK: entries in the files before this one
+  bool savedBackupDone = false;
+};
+
+struct BibFileTable {
+  BibFile slot[kMaxBibFiles + 1];  // 1..8
+  int current = 1;                 // current file index
+  std::string currentName;         // copy of the current slot's name
+  bool readOnly = false;           // the current file may not be written
+  bool backupDone = false;         // BackupDone of the current file
+  bool link = false;               // LINK mode
+  int linkCount = 0;
+  int linkOrder[kMaxBibFiles + 1] = {};  // 1..linkCount: slot numbers
+  int linkPosition = 1;
+};
+
+extern BibFileTable BibFiles;
+
+}  // namespace kiplex
