@@ -1,0 +1,127 @@
+#include "dialogs/find_file.h"
+
+#include <vector>
+
+#include "host/directory.h"
+#include "lists/pick_list.h"
+#include "store/filenames.h"
+#include "tui/widgets.h"
+
+namespace kiplex {
+
+namespace {
+
+constexpr size_t kPageSize = 40;
+
+std::vector<std::string> SearchDirectories(const std::string& dir, const std::string& path) {
+  std::vector<std::string> dirs;
+  if (!dir.empty()) {
+    dirs.push_back(dir);
+    return dirs;
+  }
+  const std::string cwd = ExpandPath(".");
+  std::string list = path;
+  const bool hasCwd = path == "." || path.find(".;") != std::string::npos || path == cwd ||
+                      path.find(cwd + ";") != std::string::npos;
+  if (!hasCwd) list = ".;" + list;
+  std::string cur;
+  for (char c : list + ";") {
+    if (c == ';' || c == ' ') {
+      if (!cur.empty()) dirs.push_back(cur == "." ? "" : (cur.back() == '/' ? cur : cur + "/"));
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  return dirs;
+}
+
+// Shows the matches a page at a time; returns the chosen one or "".
+std::string ChooseMatch(const std::vector<std::string>& matches) {
+  for (size_t first = 0; first < matches.size();) {
+    std::vector<std::string> page;
+    for (size_t i = first; i < matches.size() && page.size() < kPageSize; ++i) {
+      const std::string& m = matches[i];
+      page.push_back(m.size() > 37 ? ".." + m.substr(m.size() - 38) : m);
+    }
+    const PickResult r = PickFromList(page, first + page.size() < matches.size(), first > 0);
+    if (r.choice > 0) return matches[first + r.choice - 1];
+    if (r.nextPage) {
+      first += kPageSize;
+    } else if (r.previousPage) {
+      first -= kPageSize;
+    } else {
+      return "";
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+bool HasWildcards(const std::string& name) {
+  return name.find_first_of("*?") != std::string::npos;
+}
+
+bool WildcardMatch(const std::string& pattern, const std::string& name) {
+  size_t p = 0, n = 0, star = std::string::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+void FindFile(std::string& name, const std::string& defaultExtension,
+              const std::string& searchPath) {
+  PathParts parts = SplitPath(name);
+  if (!IsLegalDir(parts.directory)) {
+    ShowError(" Illegal path \"" + parts.directory + "\"! ");
+    return;
+  }
+  if (parts.extension.empty()) parts.extension = defaultExtension;
+  const std::string typed = parts.directory + parts.name + parts.extension;
+  const bool wild = HasWildcards(parts.name + parts.extension);
+  if ((parts.name.size() > 1 && parts.name[0] == '*') ||
+      (parts.extension.size() > 2 && parts.extension[1] == '*')) {
+    ShowError(" Unallowed DOS wildcard! ");
+    name = typed;
+    return;
+  }
+  if (!wild && !IsLegalFileName(parts.name + parts.extension)) {
+    ShowError(" Illegal file name \"" + parts.name + parts.extension + "\"! ");
+    name = typed;
+    return;
+  }
+  const std::string base = parts.name + parts.extension;
+  std::vector<std::string> matches;
+  for (const std::string& dir : SearchDirectories(parts.directory, searchPath)) {
+    if (!wild) {
+      if (FileExists(dir + base)) {
+        name = dir + base;
+        return;
+      }
+      continue;
+    }
+    for (const std::string& file : ListFiles(dir))
+      if (WildcardMatch(base, file)) matches.push_back(dir + file);
+  }
+  name = typed;
+  if (!matches.empty()) {
+    const std::string chosen = ChooseMatch(matches);
+    if (!chosen.empty()) name = chosen;
+  }
+}
+
+}  // namespace kiplex
