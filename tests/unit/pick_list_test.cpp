@@ -76,8 +76,9 @@ class PickListTest : public ::testing::Test {
   std::unique_ptr<HeadlessTerminal> terminal_;
 };
 
-const std::vector<std::string> kSeven = {"Alpha", "Bravo", "Charlie", "Delta",
-                                         "Echo",  "Foxtrot", "Golf"};
+const std::vector<std::string> kTen = {"Alpha", "Bravo", "Charlie", "Delta", "Echo",
+                                       "Foxtrot", "Golf", "Hotel", "India", "Juliett"};
+const std::vector<std::string> kSeven(kTen.begin(), kTen.begin() + 7);
 
 TEST_F(PickListTest, LaysItemsOutRowByRowInABoxAtRowThree) {
   std::vector<std::string> items = kSeven;
@@ -88,7 +89,8 @@ TEST_F(PickListTest, LaysItemsOutRowByRowInABoxAtRowThree) {
     EXPECT_EQ(GetCharAt(2, 6), U'╚');   // two item rows
     EXPECT_EQ(Text(4, 4, 5), "Alpha");
     EXPECT_EQ(Text(4, 19, 16), "AVeryLongItemNaC");  // cut to 15, touching the next
-    EXPECT_EQ(Text(5, 4, 4), "Golf");
+    EXPECT_EQ(Text(5, 4, 7), "Foxtrot");
+    EXPECT_EQ(Text(5, 19, 4), "Golf");
     EXPECT_EQ(GetAttrAt(4, 4), Colour(kList2));  // the cursor starts on item 1
     EXPECT_EQ(GetAttrAt(19, 4), Colour(kList1));
     EXPECT_EQ(Text(3, 2, 78).find('('), std::string::npos);  // no pages, no title
@@ -133,8 +135,8 @@ TEST_F(PickListTest, TitleShowsTheRangeOrThePage) {
     if (c.title.empty()) {
       EXPECT_EQ(top.find('('), std::string::npos) << top;
     } else {
-      // Right-aligned: it ends two columns before the box's right edge.
-      const std::string expected = c.title + "══╗";
+      // Right-aligned: one frame character before the corner.
+      const std::string expected = c.title + "═╗";
       EXPECT_EQ(top.substr(top.size() - expected.size()), expected);
     }
   }
@@ -149,12 +151,13 @@ TEST_F(PickListTest, CursorWrapsRoundTheGrid) {
       {7, 7, kRight, 3}, {7, 6, kDown, 1}, {7, 2, kUp, 7}, {7, 3, kUp, 3},
       {7, 3, kDown, 3},  {7, 1, kLeft, 5}, {7, 4, kRight, 5}, {7, 2, kDown, 7},
       {7, 5, kHome, 1},  {7, 1, kEnd, 7},
+      {9, 9, kRight, 5}, {9, 4, kDown, 9}, {10, 10, kRight, 1}, {10, 3, kUp, 8},
       // One short row: round the row itself.
       {3, 3, kRight, 1}, {3, 1, kLeft, 3}, {3, 2, kUp, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.count) + " items, from " + std::to_string(c.from));
-    std::vector<std::string> items(kSeven.begin(), kSeven.begin() + c.count);
+    std::vector<std::string> items(kTen.begin(), kTen.begin() + c.count);
     // Reach the start by its first letter, move, and choose.
     Keys(std::string(1, items[c.from - 1][0]) + c.key + "\r");
     EXPECT_EQ(Run(items, 5, 15, true), std::vector<int>{c.to});
@@ -193,8 +196,8 @@ TEST_F(PickListTest, MultiChoiceMarksSeveralAndReturnsThemInOrder) {
   Keys(kEnd + " ");
   Then([&] {
     // Item 7 toggled on: highlighted but for its first cell.
-    EXPECT_EQ(GetAttrAt(5, 5), Colour(kList2));
-    EXPECT_EQ(GetAttrAt(4, 5), Colour(kList1));
+    EXPECT_EQ(GetAttrAt(20, 5), Colour(kList2));
+    EXPECT_EQ(GetAttrAt(19, 5), Colour(kList1));
   });
   Keys(kHome + kRight + " " + kRight);
   Then([&] { EXPECT_EQ(GetAttrAt(19, 4), Colour(kList2)); });  // left behind, marked
