@@ -162,7 +162,7 @@ Command LineEditorScreen::Handle(uint8_t key) {
 void LineEditorScreen::Leave() {
   edit_.ToEnd();
   Draw();
-  if (MouseInUse) HideMouse();
+  // The mouse pointer is already hidden: every wait hides it on its return.
   std::string text = edit_.Text();
   if (!IsBalanced(text).balanced) {
     ShowError(" Braces in text not balanced! ");
