@@ -52,29 +52,19 @@ void Next(Entry& entry, Pattern& pattern, LoopState& s) {
     s.scroll = 0;
 }
 
+// Back reads the (logical) file again up to the entry before; in LINK mode
+// only from the start of the linked file that holds it.
 void Back(Entry& entry, Pattern& pattern, LoopState& s) {
   if (entry.matchNumber < 2) return;
-  const int32_t target = entry.matchNumber - 1;
-  if (BibFiles.link) {
-    while (BibFiles.linkPosition > 1 &&
-           BibFiles.slot[BibFiles.linkOrder[BibFiles.linkPosition]].matchBase >= target)
-      --BibFiles.linkPosition;
-    if (BibFiles.linkPosition == 1)
-      Rewind(entry);
-    else
-      ReopenLinkedFile(entry);
-  } else {
-    Rewind(entry);
-  }
   bool ok = true;
-  GotoEntry(entry, target, true, "", pattern, ok);
+  GotoEntry(entry, entry.matchNumber - 1, true, "", pattern, ok);
   s.scroll = 0;
 }
 
 // A one-line question in its own titled box; returns the answer.
 std::string AskLine(int row, int col, int width, const std::string& title,
                     const std::string& prompt, int maxLength, int fieldWidth,
-                    const std::string& forbidden) {
+                    const ForbiddenSet& forbidden) {
   OpenWindow(row, col, 3, width, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
              Colour(kShadowSide), 1);
   WriteOnFrame(2, Colour(kDialog3), title);
@@ -85,11 +75,9 @@ std::string AskLine(int row, int col, int width, const std::string& title,
 }
 
 void GotoLabel(Entry& entry, Pattern& pattern, LoopState& s) {
-  std::string forbidden = " ,.;<>\\";
-  for (int c = 0; c < 32; ++c) forbidden += static_cast<char>(c);
-  for (int c = 127; c < 256; ++c) forbidden += static_cast<char>(c);
-  const std::string text =
-      AskLine(4, 8, 66, "Goto Label", " Goto where? ", 40, 54, ForbiddenChars(forbidden));
+  ForbiddenSet forbidden = ForbidControlAndHigh();
+  for (unsigned char c : std::string(" ,.;<>\\")) forbidden.set(c);
+  const std::string text = AskLine(4, 8, 66, "Goto Label", " Goto where? ", 40, 54, forbidden);
   if (text.empty()) return;
   const int32_t oldEntry = entry.entryNumber, oldMatch = entry.matchNumber;
   bool ok = true;
@@ -109,7 +97,7 @@ void GotoLabel(Entry& entry, Pattern& pattern, LoopState& s) {
 
 void GotoNumber(Entry& entry, Pattern& pattern, LoopState& s) {
   const std::string text = AskLine(4, 28, 32, "Goto Number", " Goto entry number ", 6, 30,
-                                   ForbiddenExcept("0123456789"));
+                                   ForbidAllBut("0123456789"));
   if (text.empty()) return;
   const int32_t number = std::stoi(text);
   if (number == entry.matchNumber) return;

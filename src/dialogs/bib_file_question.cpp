@@ -18,7 +18,7 @@ std::string AskName(const std::string& preset, int col, int row) {
              Colour(kShadowSide), 1);
   std::string answer = preset;
   LineEditor(" Bib File: ", answer, row + 1, col + 1, 128, 58,
-             ForbiddenExcept(FileNameChars() + "*?"));
+             ForbidAllBut(FileNameChars() + "*?"));
   CloseWindow();
   return answer;
 }

@@ -36,23 +36,22 @@ std::vector<std::string> SearchDirectories(const std::string& dir, const std::st
   return dirs;
 }
 
-// Shows the matches a page at a time; returns the chosen one or "".
+// Shows the matches a page at a time (PgDn only); returns the chosen one,
+// or "" when the user backed out.
 std::string ChooseMatch(const std::vector<std::string>& matches) {
-  for (size_t first = 0; first < matches.size();) {
-    std::vector<std::string> page;
-    for (size_t i = first; i < matches.size() && page.size() < kPageSize; ++i) {
+  for (size_t first = 0, page = 1; first < matches.size(); first += kPageSize, ++page) {
+    std::vector<std::string> items;
+    for (size_t i = first; i < matches.size() && items.size() < kPageSize; ++i) {
       const std::string& m = matches[i];
-      page.push_back(m.size() > 37 ? ".." + m.substr(m.size() - 38) : m);
+      items.push_back(m.size() > 37 ? ".." + m.substr(m.size() - 38) : m);
     }
-    const PickResult r = PickFromList(page, first + page.size() < matches.size(), first > 0);
-    if (r.choice > 0) return matches[first + r.choice - 1];
-    if (r.nextPage) {
-      first += kPageSize;
-    } else if (r.previousPage) {
-      first -= kPageSize;
-    } else {
-      return "";
-    }
+    PickSelection selection{};
+    int count = 0;
+    const bool more = first + items.size() < matches.size();
+    PickList(items, 2, 37, selection, count, true, more, -static_cast<int32_t>(page), 0);
+    if (count == 1 && selection[0] == kPickNextPage) continue;
+    if (count >= 1 && selection[0] <= items.size()) return matches[first + selection[0] - 1];
+    return "";
   }
   return "";
 }

@@ -62,7 +62,7 @@ void AskNewAuxDir() {
              Colour(kShadowSide), 1);
   std::string answer = Params.auxDir;
   LineEditor(" Enter new AuxDir: ", answer, 11, 5, 255, 74,
-             ForbiddenExcept(FileNameChars() + ";[]"));
+             ForbidAllBut(FileNameChars() + ";[]"));
   CloseWindow();
   Params.auxDir = answer.empty() ? std::string() : NormaliseDirList(answer, "AuxDir");
 }
