@@ -1,6 +1,9 @@
 #include "core/app.h"
 
+#include <iostream>
+
 #include "config/colours.h"
+#include "store/io_error.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 
@@ -27,6 +30,10 @@ int RunKiplex(const std::vector<std::string>& args) {
   } catch (const ProgramExit& e) {
     RestoreScreen();
     return e.code;
+  } catch (const RuntimeErrorExit& e) {
+    RestoreScreen();
+    std::cerr << "Runtime error " << e.err << ": " << e.text << "\n";
+    return 1;
   }
 }
 
