@@ -348,6 +348,16 @@ TEST_F(ExplodeTest, TheTerminalIsTakenAtTheFirstFlushOnly) {
   EXPECT_FALSE(term.Active());
 }
 
+TEST_F(ExplodeTest, TheDisplayKindComesFromTheTerminal) {
+  term.SetColours(2);
+  InitScreen();
+  EXPECT_FALSE(ColourMode);
+  term.SetColours(256);
+  InitScreen();
+  EXPECT_TRUE(ColourMode);
+  EXPECT_EQ(term.Begins(), 0);
+}
+
 TEST_F(ExplodeTest, AProgramThatEndsBeforeDrawingNeverTakesTheTerminal) {
   RestoreScreen();
   EXPECT_EQ(term.Begins(), 0);
