@@ -1,7 +1,10 @@
 #include "core/app.h"
 
+#include <iostream>
+
 #include "config/colours.h"
 #include "core/menus.h"
+#include "store/io_error.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
@@ -74,6 +77,10 @@ int RunKiplex(const std::vector<std::string>& args) {
   } catch (const ProgramExit& e) {
     RestoreScreen();
     return e.code;
+  } catch (const RuntimeErrorExit& e) {
+    RestoreScreen();
+    std::cerr << "Runtime error " << e.err << ": " << e.text << "\n";
+    return 1;
   } catch (...) {
     RestoreScreen();
     throw;
