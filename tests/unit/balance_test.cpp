@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "headless_fixture.h"
 #include "tui/text.h"
 
 namespace kiplex {
@@ -120,6 +121,57 @@ TEST(RepairBalance, AlwaysEndsBalancedWithinTheLimit) {
       }
     }
   }
+}
+
+// ---- Values on their way into a file -----------------------------------------
+
+using BalanceForWritingTest = HeadlessTest;
+
+TEST_F(BalanceForWritingTest, ABalancedValuePassesWithoutABox) {
+  std::string value = "say {\\\"}hi";
+  const BalanceCheck check = BalanceForWriting(value);  // a box would wait on no input
+  EXPECT_TRUE(check.balanced);
+  EXPECT_FALSE(check.hasQuote);
+  value = "say \"hi\"";
+  EXPECT_TRUE(BalanceForWriting(value).hasQuote);
+}
+
+TEST_F(BalanceForWritingTest, AnUnbalancedValueIsShownThenRepaired) {
+  WhileWaiting([] {
+    EXPECT_NE(Row(6).find(" The following text is unbalanced: "), std::string::npos);
+    EXPECT_NE(Row(7).find(" a{b\"c "), std::string::npos);
+    EXPECT_NE(Row(9).find("│ OK │"), std::string::npos);
+  });
+  Type("\r");
+  std::string value = "a{b\"c";
+  const BalanceCheck check = BalanceForWriting(value);
+  EXPECT_EQ(value, "a{b\"c}");
+  EXPECT_TRUE(check.balanced);
+  EXPECT_TRUE(check.hasQuote);
+  EXPECT_TRUE(ScriptDone());
+}
+
+// 300 characters: the box shows 252 of them and "...", in four lines of 64.
+TEST_F(BalanceForWritingTest, ALongValueIsShownCutAndRepairedByDeleting) {
+  std::string value = "}" + std::string(299, 'x');
+  WhileWaiting([] {
+    EXPECT_EQ(Row(7, 9, 72), "}" + std::string(63, 'x'));
+    EXPECT_EQ(Row(10, 9, 72), std::string(60, 'x') + "... ");
+  });
+  Type("\r");
+  BalanceForWriting(value);
+  EXPECT_EQ(value, std::string(299, 'x'));
+}
+
+TEST_F(BalanceForWritingTest, ALoneBackslashAtTheEndWouldEscapeTheDelimiter) {
+  Type("\r");
+  std::string value = "C:\\";
+  EXPECT_TRUE(BalanceForWriting(value).balanced);
+  EXPECT_EQ(value, "C:\\\\");
+  EXPECT_TRUE(ScriptDone());
+  std::string raw = "@jan\\";  // bare text: nothing follows it inside a group
+  BalanceForWriting(raw);
+  EXPECT_EQ(raw, "@jan\\");
 }
 
 }  // namespace
