@@ -30,5 +30,8 @@ void SetBaseAttributes();
 // Role colours for a colour (true) or monochrome display; index 24 copies
 // the first menu colour. Shadow side: 2 for colour, 0 for monochrome.
 void SetRoleDefaults(bool colour);
+// The display kind settled after the configuration and the command line:
+// monochrome replaces every role colour by its monochrome default.
+void ApplyDisplayKind(bool colour);
 
 }  // namespace kiplex
