@@ -3,6 +3,19 @@
 namespace kiplex {
 
 uint8_t ColourTable[kColourTableSize] = {};
+uint8_t WorkingNormal = 0x07;
+uint8_t WorkingHighlight = 0x70;
+
+WorkingColoursScope::WorkingColoursScope(uint8_t normal, uint8_t highlight)
+    : savedNormal_(WorkingNormal), savedHighlight_(WorkingHighlight) {
+  WorkingNormal = normal;
+  WorkingHighlight = highlight;
+}
+
+WorkingColoursScope::~WorkingColoursScope() {
+  WorkingNormal = savedNormal_;
+  WorkingHighlight = savedHighlight_;
+}
 
 void SetBaseAttributes() {
   ColourTable[kNormal] = 0x07;

@@ -34,4 +34,22 @@ void SetRoleDefaults(bool colour);
 // monochrome replaces every role colour by its monochrome default.
 void ApplyDisplayKind(bool colour);
 
+// The working colours, normal and highlight: the pair that the choice lists,
+// the overview and the editors draw with. Each such screen sets them to its
+// own role's colours for its life.
+extern uint8_t WorkingNormal;
+extern uint8_t WorkingHighlight;
+
+// Sets the working colours, and puts the previous pair back when it ends.
+class WorkingColoursScope {
+ public:
+  WorkingColoursScope(uint8_t normal, uint8_t highlight);
+  ~WorkingColoursScope();
+  WorkingColoursScope(const WorkingColoursScope&) = delete;
+  WorkingColoursScope& operator=(const WorkingColoursScope&) = delete;
+
+ private:
+  uint8_t savedNormal_, savedHighlight_;
+};
+
 }  // namespace kiplex
