@@ -8,8 +8,8 @@
 #include "config/parameters.h"
 #include "config/section_readers.h"
 #include "config/showformat.h"
-#include "core/runtime_error.h"
 #include "edit/registers.h"
+#include "store/io_error.h"
 
 namespace kiplex {
 
@@ -54,7 +54,7 @@ void SkipSection(const std::string& header, Escapes escapes) {
 }
 
 void CheckRead() {
-  if (gFile.ReadError() != 0) RunTimeError(gFile.ReadError());
+  if (gFile.ReadError() != 0) RuntimeError(gFile.ReadError());
 }
 
 void SetDefaults() {
@@ -97,7 +97,7 @@ void ResolveOverviewNames() {
 
 void ReadConfigurationFirstPass(const std::string& fileName, bool cmdGaveAuxOrReadOnly,
                                 bool cmdGaveDumpFile) {
-  if (!gFile.Open(fileName)) RunTimeError(gFile.ReadError());
+  if (!gFile.Open(fileName)) RuntimeError(gFile.ReadError());
   StartupStage = 1;
   SetDefaults();
   ParameterContext context;

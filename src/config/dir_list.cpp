@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "config/line_text.h"
-#include "config/name_checks.h"
 #include "config/next_token.h"
+#include "store/filenames.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -78,7 +78,7 @@ class ListBuilder {
       if (earlier == element) return;
     // The test looks at what was written: the current directory that makes a
     // relative name absolute is a real directory, whatever its name holds.
-    if (real && !ConfigLegalDir(written)) {
+    if (real && !IsLegalDir(written)) {
       if (!listName_.empty())
         ShowError(" " + listName_ + ": \"" + element + "\" not a valid directory name! ");
       return;

@@ -6,10 +6,10 @@
 #include "config/config_error.h"
 #include "config/dir_list.h"
 #include "config/line_text.h"
-#include "config/name_checks.h"
 #include "config/next_token.h"
 #include "config/parameters.h"
 #include "config/section_readers.h"
+#include "store/filenames.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -99,7 +99,7 @@ void ReadDefaultExtension(const ParameterLine& p) {
   if (extension.empty() || extension[0] != '.') extension = "." + extension;
   if (extension.size() > 4) extension.resize(4);
   for (size_t i = 1; i < extension.size(); ++i)
-    if (!ConfigFileNameChar(extension[i]) || extension[i] == '/')
+    if (FileNameChars().find(extension[i]) == std::string::npos || extension[i] == '/')
       FatalConfigError("Illegal character in \"defaultextention\" definition!");
   Params.defaultExtension = extension;
 }
@@ -168,7 +168,7 @@ void ReadAuxNames(const ParameterLine& p) {
 }
 
 void ReadDumpFile(const ParameterLine& p) {
-  if (ConfigLegalFileName(p.rawValue))
+  if (IsLegalFileName(p.rawValue))
     Params.dumpFile = p.rawValue;
   else
     ShowError(" DumpFile: \"" + p.rawValue + "\" is not a valid file name! ");

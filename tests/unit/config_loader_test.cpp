@@ -7,6 +7,7 @@
 #include "config/showformat.h"
 #include "config_test_support.h"
 #include "edit/registers.h"
+#include "store/io_error.h"
 
 namespace kiplex {
 namespace testing_config {
@@ -70,10 +71,12 @@ TEST_F(LoaderTest, FatalErrorBeforeTheFileIsOpenedIsOneLine) {
 
 TEST_F(LoaderTest, AnUnreadableFileEndsThroughTheRunTimeErrorReporter) {
   const std::string missing = (dir_ / "missing.cfg").string();
-  const LoadResult r = Run([&] { LoadConfiguration(missing, false, false); });
-  EXPECT_TRUE(r.exited);
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err.rfind("Runtime error 2: ", 0), 0u) << r.err;
+  try {
+    LoadConfiguration(missing, false, false);
+    ADD_FAILURE() << "the load went on";
+  } catch (const RuntimeErrorExit& e) {
+    EXPECT_EQ(e.err, 2);
+  }
   EXPECT_EQ(StartupStage, 0);
 }
 
