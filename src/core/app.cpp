@@ -37,15 +37,15 @@ void MenuLoop() {
     pending = false;
     switch (command) {
       case kTopGoto:
-        RunPullDown(GotoMenu, kTopGoto, 12);
+        RunPullDown(GotoPullDown, kTopGoto, 12);
         command = kTopNext;
         break;
       case kTopEdit:
-        EditMenu.selected = 1;
-        RunPullDown(EditMenu, kTopEdit, 14);
+        EditPullDown.selected = 1;
+        RunPullDown(EditPullDown, kTopEdit, 14);
         break;
       case kTopMisc:
-        RunPullDown(MiscMenu, kTopMisc, 17);
+        RunPullDown(MiscPullDown, kTopMisc, 17);
         command = kTopNext;
         break;
       case kTopQuit:

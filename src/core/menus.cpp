@@ -7,11 +7,11 @@ namespace kiplex {
 
 MenuBarRecord TopMenu;
 MenuBarRecord EditorMenu;
-MenuRecord MiscMenu;
-MenuRecord DumpMenu;
+MenuRecord MiscPullDown;
+MenuRecord DumpPullDown;
 MenuRecord DumpModeMenu;
-MenuRecord EditMenu;
-MenuRecord GotoMenu;
+MenuRecord EditPullDown;
+MenuRecord GotoPullDown;
 MenuRecord AddPositionMenu;
 
 namespace {
@@ -58,19 +58,19 @@ void FillMenuTables() {
            {" cOpy ", 52, false}, {" Paste ", 59, false}, {" Save ", 67, false},
            {" Quit ", 74, false}},
           "TNWFDCOPSQ");
-  FillPullDown(MiscMenu,
+  FillPullDown(MiscPullDown,
                {"About        ", "Count entries", "Options      ", "cHange dir   ", "DOS shell    ",
                 "Suspend      ", "Reset        ", "Quit         "},
                "ACOHDSRQ");
-  FillPullDown(DumpMenu,
+  FillPullDown(DumpPullDown,
                {"Dump current    ", "All             ", "Range           ", "Order file      ",
                 "Format of dump  ", "Normal/Sort Mode", "Quit            "},
                "DAROFNQ");
   FillPullDown(DumpModeMenu, {"[X] Normal", "[ ] Sort  "}, "NS");
-  FillPullDown(EditMenu,
+  FillPullDown(EditPullDown,
                {"Edit Entry", "cOpy      ", "Cut       ", "Paste     ", "Replace   ", "Quit      "},
                "EOCPRQ");
-  FillPullDown(GotoMenu,
+  FillPullDown(GotoPullDown,
                {"Label   ", "Number  ", "Entry?  ", "Overview", "First   ", "Quit    "}, "LNEOFQ");
   FillPullDown(AddPositionMenu,
                {"End of File  ", "Current      ", "After Current", "Number       ",

@@ -15,11 +15,11 @@ enum TopMenuItem {
 
 extern MenuBarRecord TopMenu;
 extern MenuBarRecord EditorMenu;
-extern MenuRecord MiscMenu;
-extern MenuRecord DumpMenu;
+extern MenuRecord MiscPullDown;
+extern MenuRecord DumpPullDown;
 extern MenuRecord DumpModeMenu;
-extern MenuRecord EditMenu;
-extern MenuRecord GotoMenu;
+extern MenuRecord EditPullDown;
+extern MenuRecord GotoPullDown;
 extern MenuRecord AddPositionMenu;
 
 void FillMenuTables();

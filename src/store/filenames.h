@@ -1,8 +1,6 @@
-// The file-name layer: which names are legal, what exists and how large it
-// is, erase, rename, unique temporary files, changing directory, free space,
-// searching a directory list, and the path helpers. Two pseudo-names,
-// "[xms]" and "[ems]", stand for the program's memory pools. Nothing here
-// shows anything: every operation answers through its result.
+// The file-name layer: legal names, existence, size, erase, rename, unique
+// files, changing directory, free space, list search and path helpers; also
+// for the memory names "[xms]" and "[ems]". Nothing here shows anything.
 #pragma once
 
 #include <cstdint>

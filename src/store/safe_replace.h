@@ -1,7 +1,6 @@
 // Putting new content in place of a file without ever leaving it half
-// written: a complete temporary file beside the target, synced, given the
-// target's permission bits and renamed over it. A symbolic link is followed
-// and its target replaced, so the link stays.
+// written: a complete, synced temporary file beside it, given its permission
+// bits and renamed over it (a symbolic link is followed, so the link stays).
 #pragma once
 
 #include <string>
