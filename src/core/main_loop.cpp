@@ -8,6 +8,8 @@
 #include "lists/overview.h"
 #include "store/aux_file.h"
 #include "store/bibfiles.h"
+#include "store/filenames.h"
+#include "pattern/pattern.h"
 #include "store/navigation.h"
 #include "store/scanner.h"
 #include "tui/input.h"
@@ -35,7 +37,7 @@ struct LoopState {
 // file-name characters starting before column 10.
 bool OnFileLabel(int row, int col) {
   if (row != kScreenRows) return false;
-  const GrabbedWord w = GrabWord(col, row, FileNameCharsForLabel());
+  const GrabbedWord w = GrabWord(col, row, FileNameChars());
   return w.firstCol > 0 && w.firstCol < 10;
 }
 
@@ -114,8 +116,8 @@ void GotoNumber(Entry& entry, Pattern& pattern, LoopState& s) {
 }
 
 void GotoMenu(Entry& entry, Pattern& pattern, LoopState& s) {
-  MenuRecord& menu = GotoPullDown();
-  const int col = TopMenu().columns[kGoto];
+  MenuRecord& menu = GotoPullDown;
+  const int col = TopMenu.columns[kGoto];
   OpenWindow(2, col, menu.count + 2, 12, Colour(kMenu1), Colour(kMenu1), 1,
              Colour(kShadowAttr), Colour(kShadowSide), 0);
   VerticalMenu(menu, 2, col, menu.count + 2, 12);
@@ -129,17 +131,18 @@ void GotoMenu(Entry& entry, Pattern& pattern, LoopState& s) {
       GotoNumber(entry, pattern, s);
       break;
     case 3:
-      if (!EntryList(entry, pattern))
+    case 4: {
+      bool chosen = false, shown = false;
+      if (menu.selected == 3)
+        EntryList(entry, pattern, chosen, shown);
+      else
+        OverviewPages(entry, pattern, s.overview, shown);
+      if (!shown)
         ShowMessage(" No entries found. ");
       else if (entry.entryNumber != before)
         s.scroll = 0;
       break;
-    case 4:
-      if (!OverviewPages(entry, pattern, s.overview))
-        ShowMessage(" No entries found. ");
-      else if (entry.entryNumber != before)
-        s.scroll = 0;
-      break;
+    }
     case 5: {
       Rewind(entry);
       bool ok = true;
@@ -244,7 +247,7 @@ void MainLoop(Entry& entry, Pattern& pattern) {
   do {
     const int previous = s.command;
     bool wait = false;
-    MenuBar(TopMenu(), s.command, pending);
+    MenuBar(TopMenu, s.command, pending);
     if (s.command == kBarWorkArea && OnFileLabel(MouseRow(), MouseCol())) {
       WaitMouseRelease(255);
       s.command = kFiles;

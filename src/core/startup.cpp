@@ -30,12 +30,6 @@ StartupInfo Startup;
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
@@ -281,7 +275,7 @@ void StartUp(Entry& entry) {
   ClearEntry(entry);
   ClearEntry(Clipboard);
   ThePattern = Pattern{};
-  if (!Startup.patternFile.empty()) LoadPattern(Startup.patternFile, ThePattern);
+  if (!Startup.patternFile.empty()) LoadPattern(ThePattern, Startup.patternFile, nullptr);
   BuildEditFieldLists();
   FillMenuTables();
 }
