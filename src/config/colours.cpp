@@ -47,4 +47,9 @@ void SetRoleDefaults(bool colour) {
   ColourTable[kShadowSide] = colour ? 2 : 0;
 }
 
+void ApplyDisplayKind(bool colour) {
+  if (!colour) SetRoleDefaults(false);
+  ColourTable[kShadowSide] = colour ? 2 : 0;
+}
+
 }  // namespace kiplex

@@ -30,6 +30,9 @@ void SetBaseAttributes();
 // Role colours for a colour (true) or monochrome display; index 24 copies
 // the first menu colour. Shadow side: 2 for colour, 0 for monochrome.
 void SetRoleDefaults(bool colour);
+// The display kind settled after the configuration and the command line:
+// monochrome replaces every role colour by its monochrome default.
+void ApplyDisplayKind(bool colour);
 
 // The working colours, normal and highlight: the pair that the choice lists,
 // the overview and the editors draw with. Each such screen sets them to its

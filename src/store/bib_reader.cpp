@@ -22,6 +22,7 @@ void BibReader::Reset() {
 int BibReader::Open(const std::string& path) {
   const int err = file_.Open(path);
   Reset();
+  if (err == 0) Refill(0);
   return err;
 }
 
@@ -33,6 +34,7 @@ void BibReader::Close() {
 int BibReader::Rewind() {
   const int err = file_.IsOpen() ? file_.SeekStart() : 0;
   Reset();
+  if (err == 0 && file_.IsOpen()) Refill(0);
   return err;
 }
 

@@ -404,7 +404,7 @@ void MenuBar(const MenuBarRecord& bar, int& selected, bool& pending) {
 
   // A handed-over click is taken from the mouse's position; it keeps being
   // taken while the button stays down, and ordinary input follows its release.
-  bool takePosition = handOver;
+  bool takePosition = handOver && MouseInUse;
   bool firstTurn = true;
   for (;;) {
     WriteBarItem(bar, selected, true);
