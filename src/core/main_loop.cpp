@@ -115,13 +115,19 @@ void GotoNumber(Entry& entry, Pattern& pattern, LoopState& s) {
   s.scroll = 0;
 }
 
+// Opens a pull-down under its bar item and runs it; the choice is left in
+// the menu record.
+void RunPullDown(MenuRecord& menu, int barItem, int width) {
+  const int col = TopMenu.columns[barItem];
+  OpenWindow(2, col, menu.count + 2, width, Colour(kMenu1), Colour(kMenu1), 1,
+             Colour(kShadowAttr), Colour(kShadowSide), 0);
+  VerticalMenu(menu, 2, col, menu.count + 2, width);
+  CloseWindow();
+}
+
 void GotoMenu(Entry& entry, Pattern& pattern, LoopState& s) {
   MenuRecord& menu = GotoPullDown;
-  const int col = TopMenu.columns[kGoto];
-  OpenWindow(2, col, menu.count + 2, 12, Colour(kMenu1), Colour(kMenu1), 1,
-             Colour(kShadowAttr), Colour(kShadowSide), 0);
-  VerticalMenu(menu, 2, col, menu.count + 2, 12);
-  CloseWindow();
+  RunPullDown(menu, kGoto, 12);
   const int32_t before = entry.entryNumber;
   switch (menu.selected) {
     case 1:
@@ -286,8 +292,15 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         if (BibFiles.readOnly) ShowError(" " + BibFiles.currentName + " is Read Only! ");
         s.command = kNext;
         break;
-      case kDump:
+      case kEdit:
+        EditPullDown.selected = 1;
+        RunPullDown(EditPullDown, kEdit, 14);
+        break;
       case kMisc:
+        RunPullDown(MiscPullDown, kMisc, 17);
+        s.command = kNext;
+        break;
+      case kDump:
         s.command = kNext;
         break;
       case kPattern:

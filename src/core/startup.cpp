@@ -6,6 +6,7 @@
 #include "config/config_error.h"
 #include "config/config_loader.h"
 #include "config/dir_list.h"
+#include "config/menu_formats.h"
 #include "config/parameters.h"
 #include "core/command_line.h"
 #include "core/menus.h"
@@ -79,8 +80,7 @@ void ScanC() {
     if (IsColourOption(u.name)) ColourMode = true;
     if (u.name == "debug") Startup.debug = true;
   }
-  if (!ColourMode) SetRoleDefaults(false);
-  ColourTable[kShadowSide] = ColourMode ? 2 : 0;
+  ApplyDisplayKind(ColourMode);
 }
 
 // Scan D: /a replaces the aux list, /readonly empties it.
@@ -278,6 +278,7 @@ void StartUp(Entry& entry) {
   if (!Startup.patternFile.empty()) LoadPattern(ThePattern, Startup.patternFile, nullptr);
   BuildEditFieldLists();
   FillMenuTables();
+  BuildFormatMenus();
 }
 
 }  // namespace kiplex

@@ -122,12 +122,13 @@ void SearchAuxDir(std::string& aux, int64_t needed, bool xmsOk, bool emsOk) {
   if (aux.empty()) {
     ShowError(" Can't find a good aux directory! ");
   } else if (!IsPseudo(aux)) {
-    if (!CreateEmptyFile(aux)) {
+    // The place made a file of that name just now; it must still be ours
+    // to write.
+    const bool writable = FileExists(aux) && !IsReadOnly(aux);
+    EraseFile(aux);
+    if (!writable) {
       ShowError(" Can't write to aux file! ");
-      EraseFile(aux);
       aux.clear();
-    } else {
-      EraseFile(aux);
     }
   }
 }

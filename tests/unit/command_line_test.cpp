@@ -5,23 +5,25 @@
 #include <iostream>
 #include <sstream>
 
+#include "config/config_error.h"
 #include "core/app.h"
 #include "core/usage.h"
 
 namespace kiplex {
 namespace {
 
-struct Run {
+struct Outcome {
   int code = -1;
   std::string out;
 };
 
 // Validates a command line the way start-up does, catching the exit.
-Run Validate(std::vector<std::string> args) {
+Outcome Validate(std::vector<std::string> args) {
   CommandArgs = std::move(args);
+  StartupStage = 0;  // the command line is read before the configuration
   std::ostringstream captured;
   std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
-  Run run;
+  Outcome run;
   try {
     ValidateCommandLine();
   } catch (const ProgramExit& e) {
@@ -66,7 +68,7 @@ TEST(CommandLine, ValidationErrorsAreFatalWithTheirTexts) {
       {{"k", "-x", "/h"}, "Illegal option \"/x\". Try \"/?\" for a list of allowed options."},
   };
   for (const Case& c : cases) {
-    const Run run = Validate(c.args);
+    const Outcome run = Validate(c.args);
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "\n" + c.text + "\n");
   }
@@ -75,17 +77,17 @@ TEST(CommandLine, ValidationErrorsAreFatalWithTheirTexts) {
 TEST(CommandLine, HelpOptionsPrintTheUsageTextAndExitZero) {
   const std::string usage = UsageText("", "");
   for (const char* word : {"/h", "-H", "/?", "/help", "--help", "-HELP"}) {
-    const Run run = Validate({"k", word});
+    const Outcome run = Validate({"k", word});
     EXPECT_EQ(run.code, 0) << word;
     EXPECT_EQ(run.out, usage) << word;
   }
   EXPECT_NE(usage.find("\nUsage:  Kiplex [options] bibfile#1 bibfile#2 ... bibfile#8\n\nOptions:\n"),
             std::string::npos);
-  EXPECT_EQ(usage.substr(usage.size() - 2), ".\n\n");
+  EXPECT_EQ(usage.substr(usage.size() - 3), ".\n\n");
 }
 
 TEST(CommandLine, VersionPrintsOneLine) {
-  const Run run = Validate({"k", "--version"});
+  const Outcome run = Validate({"k", "--version"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, "Kiplex version 1.3b\n");
 }
