@@ -3,6 +3,19 @@
 namespace kiplex {
 
 uint8_t ColourTable[kColourTableSize] = {};
+uint8_t WorkingNormal = 0x07;
+uint8_t WorkingHighlight = 0x70;
+
+WorkingColoursScope::WorkingColoursScope(uint8_t normal, uint8_t highlight)
+    : savedNormal_(WorkingNormal), savedHighlight_(WorkingHighlight) {
+  WorkingNormal = normal;
+  WorkingHighlight = highlight;
+}
+
+WorkingColoursScope::~WorkingColoursScope() {
+  WorkingNormal = savedNormal_;
+  WorkingHighlight = savedHighlight_;
+}
 
 void SetBaseAttributes() {
   ColourTable[kNormal] = 0x07;
@@ -31,6 +44,11 @@ void SetRoleDefaults(bool colour) {
   };
   for (const Role& r : roles) ColourTable[r.index] = colour ? r.colour : ColourTable[r.mono];
   ColourTable[kMenuCopy] = ColourTable[kMenu1];
+  ColourTable[kShadowSide] = colour ? 2 : 0;
+}
+
+void ApplyDisplayKind(bool colour) {
+  if (!colour) SetRoleDefaults(false);
   ColourTable[kShadowSide] = colour ? 2 : 0;
 }
 

@@ -30,5 +30,26 @@ void SetBaseAttributes();
 // Role colours for a colour (true) or monochrome display; index 24 copies
 // the first menu colour. Shadow side: 2 for colour, 0 for monochrome.
 void SetRoleDefaults(bool colour);
+// The display kind settled after the configuration and the command line:
+// monochrome replaces every role colour by its monochrome default.
+void ApplyDisplayKind(bool colour);
+
+// The working colours, normal and highlight: the pair that the choice lists,
+// the overview and the editors draw with. Each such screen sets them to its
+// own role's colours for its life.
+extern uint8_t WorkingNormal;
+extern uint8_t WorkingHighlight;
+
+// Sets the working colours, and puts the previous pair back when it ends.
+class WorkingColoursScope {
+ public:
+  WorkingColoursScope(uint8_t normal, uint8_t highlight);
+  ~WorkingColoursScope();
+  WorkingColoursScope(const WorkingColoursScope&) = delete;
+  WorkingColoursScope& operator=(const WorkingColoursScope&) = delete;
+
+ private:
+  uint8_t savedNormal_, savedHighlight_;
+};
 
 }  // namespace kiplex

@@ -1,25 +1,34 @@
 // One parsed BibTeX entry: its position in the (logical) file, key, type and
-// field slots. Values are held whole, whatever their length; `slotOf` maps a
-// field number to the slot that holds it.
+// field slots. Values are held whole, whatever their length, and an entry
+// keeps every field it has; `slotOf` maps a field number to its slot.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "config/fields.h"
 
 namespace kiplex {
 
+// The label that stands for an entry without a key.
+inline const std::string kUnNamedLabel = "{UnNamed}";
+// Values longer than this are "long" (shown and edited with care).
+constexpr size_t kShortValueLength = 255;
+
 struct Entry {
-  int slotCount = 0;          // slots used, 0..36
+  int slotCount = 0;          // slots used, 1..slotCount
   int32_t matchNumber = 0;    // position among entries satisfying the pattern; 0 = no entry
   int32_t entryNumber = 0;    // position among all entries of declared types
   int32_t headerLine = 0;     // line (from 1) of the header in its file
   std::string label;          // the key, blanks removed, case kept
   std::string type;           // lower case, blanks removed
-  std::string slotName[kMaxFields + 1];   // as in the file, lower case
-  std::string slotValue[kMaxFields + 1];  // stored form, whole
-  uint8_t slotOf[kMaxFields + 1] = {};    // by field number: slot, 0 = none
+  // Slots 1..slotCount; the vectors never shrink, so a reused entry does not
+  // allocate again. Slots past 36, and slots whose name has no field number,
+  // are kept and written back all the same.
+  std::vector<std::string> slotName = std::vector<std::string>(kMaxFields + 1);   // lower case
+  std::vector<std::string> slotValue = std::vector<std::string>(kMaxFields + 1);  // stored form
+  int slotOf[kMaxFields + 1] = {};  // by field number: slot, 0 = none
 
   // The stored value of a field number ("" when the entry lacks it).
   const std::string& Value(int field) const {
@@ -28,6 +37,23 @@ struct Entry {
     return slotValue[slotOf[field]];
   }
   bool Has(int field) const { return field >= 1 && field <= kMaxFields && slotOf[field] != 0; }
+  // The field's value is longer than a short string.
+  bool IsLong(int field) const { return Value(field).size() > kShortValueLength; }
+  // Takes slot slotCount + 1 (growing the vectors when needed) and returns it.
+  int NewSlot() {
+    ++slotCount;
+    if (static_cast<size_t>(slotCount) >= slotValue.size()) {
+      slotValue.resize(slotCount + 1);
+      slotName.resize(slotCount + 1);
+    }
+    slotValue[slotCount].clear();
+    slotName[slotCount].clear();
+    return slotCount;
+  }
 };
+
+// Empties the entry (no slots, numbers 0) and sets the field table's count in
+// use back to the declared count. Label, type and headerLine stay.
+void ClearEntry(Entry& entry);
 
 }  // namespace kiplex

@@ -24,6 +24,7 @@ void Apply(const InputEvent& ev) {
       gKeys.push_back(ev.key);
       break;
     case InputEvent::kMouse:
+      if (!MouseInUse) break;  // the mouse is switched off: its reports mean nothing
       gMouseRow = ev.mouse.row;
       gMouseCol = ev.mouse.col;
       gButtons = ev.mouse.buttons;
@@ -81,6 +82,11 @@ bool WaitForInput(int timeoutMs) {
     }
     Pump(wait);
   }
+}
+
+bool WaitForEvent(int timeoutMs) {
+  FlushScreen();
+  return Pump(timeoutMs);
 }
 
 bool MouseReset() {

@@ -17,6 +17,10 @@ void FlushKeyboard();       // drops every key typed ahead
 // Waits until a key is waiting or a mouse button is down, or until timeoutMs
 // passed (negative: no limit). Returns false on time-out.
 bool WaitForInput(int timeoutMs);
+// Waits for the next report of the terminal (a key, a mouse report or a
+// resize) and takes it, or until timeoutMs passed (negative: no limit).
+// Returns false on time-out. Used to follow a held button without polling.
+bool WaitForEvent(int timeoutMs);
 
 // Mouse driver operations.
 bool MouseReset();          // whether a mouse is there; show counter := 0

@@ -255,7 +255,10 @@ int CursorRow() { return gCursorRow; }
 int CursorCol() { return gCursorCol; }
 void ShowCursor(bool shown) { gCursorShown = shown; }
 
-void InitScreen() { gWanted = true; }
+void InitScreen() {
+  ColourMode = TheTerminal().Colours() >= 8;
+  gWanted = true;
+}
 
 void RestoreScreen() {
   gWindow = {1, 1, kScreenRows, kScreenCols};

@@ -22,7 +22,7 @@ enum ScanCode : uint8_t {
 };
 
 struct MenuRecord {
-  std::string items[16];  // 1..15, at most 40 characters each
+  std::string items[17];  // 1..16 (a format menu with twelve formats has 16), at most 40 characters each
   int count = 0;
   int selected = 1;       // highlighted on entry; the chosen item on return
   int style = 1;          // 0 none, 1 whole row, 2 item text, 3 "=>" marker

@@ -1,0 +1,162 @@
+#include "config/config_loader.h"
+
+#include "config/config_error.h"
+#include "config/config_file.h"
+#include "config/fields.h"
+#include "config/line_text.h"
+#include "config/menu_formats.h"
+#include "config/parameters.h"
+#include "config/section_readers.h"
+#include "config/showformat.h"
+#include "edit/registers.h"
+#include "store/io_error.h"
+
+namespace kiplex {
+
+namespace {
+
+ConfigFile gFile;
+
+// The keyword of a section header: the line (blanks already removed) begins
+// with a backslash and holds a "{"; "" when it is no header.
+std::string HeaderKeyword(const std::string& line) {
+  const size_t open = line.find('{');
+  if (line.empty() || line[0] != '\\' || open == std::string::npos) return "";
+  return LowerAscii(line.substr(1, open - 1));
+}
+
+// Brace count of a line whose escaped braces do not count: "\{" and "\}",
+// and for the ShowFormat also "\\" (an escaped backslash before a brace).
+int CountWithEscapes(const std::string& line, bool backslashEscapes) {
+  int balance = 0;
+  for (size_t at = 0; at < line.size(); ++at) {
+    const char next = at + 1 < line.size() ? line[at + 1] : '\0';
+    if (line[at] == '\\' && (next == '{' || next == '}' || (backslashEscapes && next == '\\'))) {
+      ++at;
+      continue;
+    }
+    balance += (line[at] == '{') - (line[at] == '}');
+  }
+  return balance;
+}
+
+enum class Escapes { kNone, kRegisters, kShowFormat };
+
+int Count(const std::string& line, Escapes escapes) {
+  if (escapes == Escapes::kNone) return BraceBalance(line);
+  return CountWithEscapes(line, escapes == Escapes::kShowFormat);
+}
+
+void SkipSection(const std::string& header, Escapes escapes) {
+  int depth = Count(header, escapes);
+  std::string line;
+  while (depth > 0 && !gFile.Exhausted() && gFile.Next(line)) depth += Count(line, escapes);
+}
+
+void CheckRead() {
+  if (gFile.ReadError() != 0) RuntimeError(gFile.ReadError());
+}
+
+void SetDefaults() {
+  Params = Parameters{};
+  ClearFieldsAndTypes();
+  PatternFormats = MenuFormatTable{};
+  DumpFormats = MenuFormatTable{};
+  ClearRegisters();
+  ClearShowFormat();
+}
+
+void FirstPass(ParameterContext& context) {
+  std::string raw;
+  while (gFile.Next(raw)) {
+    const std::string line = RemoveBlanks(raw);
+    if (gFile.Exhausted()) break;  // the last line is never taken as a header
+    const std::string keyword = HeaderKeyword(line);
+    if (keyword.empty()) continue;
+    if (keyword == "fields") ReadFieldsSection(gFile);
+    else if (keyword == "entrytypes") ReadEntryTypesSection(gFile);
+    else if (keyword == "parameters") ReadParametersSection(gFile, context);
+    else if (keyword == "registers") ReadRegistersSection(gFile);
+    else if (keyword == "colors" || keyword == "colours") ReadColoursSection(gFile);
+    else if (keyword == "patternformats") ReadMenuFormatSection(gFile, PatternFormats);
+    else if (keyword == "dumpformats") ReadMenuFormatSection(gFile, DumpFormats);
+    else SkipSection(line, keyword == "showformat" ? Escapes::kShowFormat : Escapes::kNone);
+  }
+  CheckRead();
+}
+
+void ResolveOverviewNames() {
+  Params.overviewCount = 0;
+  for (int n = 0; n < Params.overviewNameCount; ++n)
+    for (int i = 1; i <= Fields.declaredCount && Params.overviewCount < 3; ++i)
+      if (Fields.decl[i].name == LowerAscii(Params.overviewNames[n]))
+        Params.overviewFields[Params.overviewCount++] = i;
+}
+
+}  // namespace
+
+void ReadConfigurationFirstPass(const std::string& fileName, bool cmdGaveAuxOrReadOnly,
+                                bool cmdGaveDumpFile) {
+  if (!gFile.Open(fileName)) RuntimeError(gFile.ReadError());
+  StartupStage = 1;
+  SetDefaults();
+  ParameterContext context;
+  context.cmdGaveAuxOrReadOnly = cmdGaveAuxOrReadOnly;
+  context.cmdGaveDumpFile = cmdGaveDumpFile;
+  FirstPass(context);
+
+  if (!context.versionSeen) FatalConfigError(" Missing version number in the configuration file! ");
+  StartupStage = 2;
+  if (Fields.count == 0) FatalConfigError(" No fields defined in the configuration file! ");
+  if (EntryTypes.count == 0) FatalConfigError(" No entry types defined in the configuration file! ");
+  Fields.declaredCount = Fields.count;
+  for (int i = 1; i <= EntryTypes.count; ++i) {
+    std::string& name = EntryTypes.type[i].name;
+    name = LowerAscii(name).substr(0, 40);
+  }
+  ResolveOverviewNames();
+}
+
+void ReadConfigurationSecondPass() {
+  gFile.Rewind();
+  std::string raw;
+  while (!ShowFormatCompiled() && gFile.Next(raw)) {
+    const std::string line = RemoveBlanks(TabsToBlanks(raw));
+    if (gFile.Exhausted()) break;
+    const std::string keyword = HeaderKeyword(line);
+    if (keyword.empty()) continue;
+    if (keyword == "showformat") ReadShowFormatSection(gFile);
+    else SkipSection(line, keyword.find("register") != std::string::npos ? Escapes::kRegisters
+                                                                          : Escapes::kNone);
+  }
+  CheckRead();
+  gFile.Close();
+  if (!ShowFormatCompiled()) FatalConfigError(" \"ShowFormat\" environment missing in .CFG file! ");
+}
+
+void BuildEditFieldLists() {
+  const int mode = Params.editFieldMode;
+  for (int t = 1; t <= EntryTypes.count; ++t) {
+    EntryType& type = EntryTypes.type[t];
+    type.editFields.clear();
+    if (mode == 4) {
+      for (int f = 1; f <= Fields.declaredCount; ++f) type.editFields.push_back(f);
+      continue;
+    }
+    for (int f : type.fields) {
+      const bool wanted = f > 0 ? (mode & 1) != 0 : (mode & 2) != 0;
+      if (wanted && type.editFields.size() < static_cast<size_t>(kMaxFields))
+        type.editFields.push_back(f > 0 ? f : -f);
+    }
+  }
+}
+
+void LoadConfiguration(const std::string& fileName, bool cmdGaveAuxOrReadOnly,
+                       bool cmdGaveDumpFile) {
+  ReadConfigurationFirstPass(fileName, cmdGaveAuxOrReadOnly, cmdGaveDumpFile);
+  ReadConfigurationSecondPass();
+  BuildEditFieldLists();
+  BuildFormatMenus();
+}
+
+}  // namespace kiplex

@@ -1,0 +1,26 @@
+// Loading the configuration file: defaults, the first pass over every
+// section but the ShowFormat, the checks after it, the second pass that
+// compiles the ShowFormat, and the tables derived from what the file gave.
+#pragma once
+
+#include <string>
+
+namespace kiplex {
+
+// The whole load, for callers that run nothing between the passes. Returns
+// only when the file was accepted.
+void LoadConfiguration(const std::string& fileName, bool cmdGaveAuxOrReadOnly,
+                       bool cmdGaveDumpFile);
+
+// The steps of the load, for start-up, which runs its own steps between
+// them: opening and the first pass (with its checks; the start-up stage is
+// 2 afterwards), then the second pass, which closes the file.
+void ReadConfigurationFirstPass(const std::string& fileName, bool cmdGaveAuxOrReadOnly,
+                                bool cmdGaveDumpFile);
+void ReadConfigurationSecondPass();
+
+// Each entry type's edit-field list from the edit-field mode: 4 every
+// declared field, 1 the required, 2 the optional, 3 both, 0 none.
+void BuildEditFieldLists();
+
+}  // namespace kiplex

@@ -1,0 +1,20 @@
+// Small text operations the configuration readers apply to every line:
+// removing blanks, ASCII lower and upper case, trimming and brace counts.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kiplex {
+
+std::string RemoveBlanks(std::string_view text);     // every 0x20 removed, tabs stay
+std::string LowerAscii(std::string_view text);       // A-Z to a-z only
+std::string TrimLeadingBlanks(std::string_view text);
+std::string TrimTrailingBlanks(std::string_view text);
+std::string TabsToBlanks(std::string_view text);
+// Number of "{" minus number of "}".
+int BraceBalance(std::string_view text);
+// A whole number in decimal with an optional sign, fitting in 32 bits.
+bool ParseWholeNumber(std::string_view text, long long& value);
+
+}  // namespace kiplex

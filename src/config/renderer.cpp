@@ -1,0 +1,227 @@
+#include "config/renderer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "config/colours.h"
+#include "config/condition.h"
+#include "config/fields.h"
+#include "config/showformat.h"
+#include "store/bibfiles.h"
+#include "tui/input.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+
+namespace kiplex {
+
+FieldSpotTable FieldSpots;
+
+namespace {
+
+constexpr int kTextWidth = 78;   // output columns 1..78 = screen columns 2..79
+constexpr int kTextRows = 22;    // screen rows 3..24
+
+void DrawFrame(uint8_t frameAttr) {
+  FillRect(2, 2, 1, 78, Cp437(0xCD), frameAttr);
+  FillRect(25, 2, 1, 78, Cp437(0xCD), frameAttr);
+  FillRect(3, 1, kTextRows, 1, Cp437(0xBA), frameAttr);
+  FillRect(3, 80, kTextRows, 1, Cp437(0xBA), frameAttr);
+  if (MouseInUse) {
+    PutChar(2, 1, Cp437(0x1E), frameAttr);
+    PutChar(2, 80, Cp437(0x1E), frameAttr);
+    PutChar(25, 1, Cp437(0x1F), frameAttr);
+    PutChar(25, 80, Cp437(0x1F), frameAttr);
+  }
+  PaintAttr(2, 1, 24, 1, frameAttr);
+  PaintAttr(2, 80, 24, 1, frameAttr);
+}
+
+void DrawFrameTexts(const Entry& entry, const std::string& type, uint8_t frameAttr, bool editing,
+                    bool twoNumbers) {
+  WriteOnFrame(2, Colour(kEntry1), entry.label);
+  if (entry.matchNumber > 0) {
+    std::string numbers = std::to_string(entry.entryNumber);
+    if (twoNumbers) numbers = std::to_string(entry.matchNumber) + EncodeUtf8(Cp437(0xCD)) + numbers;
+    WriteOnFrame(3, frameAttr, numbers);
+  }
+  if (!editing) WriteOnFrame(4, Colour(kEntry1), BibFileLabel());
+  WriteOnFrame(6, Colour(kEntry1), type);
+}
+
+// Walks the compiled ShowFormat for one entry, keeping the output position.
+class Renderer {
+ public:
+  Renderer(const Entry& entry, int first) : entry_(entry), first_(first) {}
+
+  int Run(const std::vector<uint16_t>& code) {
+    bool taken = false;
+    for (size_t i = 0; i < code.size();) {
+      const uint16_t u = code[i++];
+      if (u < 0x100) {
+        size_t end = i;
+        while (end < code.size() && code[end] < 0x100) ++end;
+        std::string text;
+        for (size_t k = i - 1; k < end; ++k) text += static_cast<char>(code[k]);
+        for (char32_t ch : DecodeText(text)) Put(ch, colour_);
+        i = end;
+      } else if (u == kShowBold) {
+        colour_ = Colour(kEntry2);
+      } else if (u == kShowBoldEnd) {
+        colour_ = Colour(kEntry1);
+      } else if (u == kShowLineBreak) {
+        LineBreak(code[i++]);
+      } else if (u == kShowIf || u == kShowElseIf) {
+        std::string condition;
+        while (i < code.size() && code[i] != kShowBranch) condition += static_cast<char>(code[i++]);
+        ++i;
+        if (u == kShowElseIf && taken) {
+          i = SkipBranch(code, i);
+        } else if (EvaluateCondition(condition, entry_)) {
+          taken = true;
+        } else {
+          i = SkipBranch(code, i);
+          taken = false;
+        }
+      } else if (u >= kShowBranchEnd) {
+        taken = true;
+      } else if (u == kShowValue || u == kShowNamedValue) {
+        const int field = code[i++];
+        if (entry_.Has(field)) DrawReference(field, u == kShowNamedValue);
+      } else if (u == kShowLineEnd) {
+        EndLine();
+      }
+    }
+    return line_;
+  }
+
+  // Blanks what is left of the current row and every text row below it.
+  void BlankBelow() {
+    BlankRest();
+    const int top = std::max(3, Row(line_) + 1);
+    if (top <= 24) FillRect(top, 2, 24 - top + 1, kTextWidth, U' ', Colour(kEntry1));
+  }
+
+ private:
+  bool Visible(int line) const { return first_ < line && line < first_ + kTextRows + 1; }
+  int Row(int line) const { return line - first_ + 2; }
+
+  void Put(char32_t ch, uint8_t attr) {
+    if (Visible(line_)) PutChar(Row(line_), col_ + 1, ch, attr);
+    if (spot_) {
+      spot_->endCol = col_ + 1;
+      spot_->endRow = Row(line_);
+    }
+    if (++col_ > kTextWidth) {
+      col_ = 1;
+      ++line_;
+    }
+  }
+
+  void BlankRest() {
+    if (Visible(line_) && col_ <= kTextWidth)
+      FillRect(Row(line_), col_ + 1, 1, kTextWidth - col_ + 1, U' ', Colour(kEntry1));
+  }
+
+  void EndLine() {
+    BlankRest();
+    col_ = 1;
+    ++line_;
+  }
+
+  void LineBreak(int n) {
+    if (n == 0) {
+      if (col_ > 1) EndLine();
+      return;
+    }
+    BlankRest();
+    for (int k = 1; k <= n; ++k)
+      if (Visible(line_ + k)) FillRect(Row(line_ + k), 2, 1, kTextWidth, U' ', Colour(kEntry1));
+    line_ += n;
+    col_ = 1;
+  }
+
+  // Index just after the end of the branch whose body starts at `i`.
+  static size_t SkipBranch(const std::vector<uint16_t>& code, size_t i) {
+    for (int open = 1; i < code.size(); ++i) {
+      if (code[i] == kShowBranch) ++open;
+      else if (code[i] >= kShowBranchEnd && --open == 0) return i + 1;
+    }
+    return i;
+  }
+
+  void DrawReference(int field, bool named) {
+    FieldSpot* spot = nullptr;
+    if (FieldSpots.count < kMaxFieldSpots) {
+      spot = &FieldSpots.spot[FieldSpots.count++];
+      *spot = FieldSpot{field, col_ + 1, Row(line_), col_ + 1, Row(line_)};
+    }
+    spot_ = spot;
+    if (named) {
+      std::string name = Fields.decl[field].name + ": ";
+      if (name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
+      for (char32_t ch : DecodeText(name)) Put(ch, Colour(kEntry2));
+    }
+    DrawValue(entry_.Value(field));
+    spot_ = nullptr;
+  }
+
+  // Draws a value word-wrapped: a piece that would end the line inside a
+  // word is cut at its last blank, and blanks at a line start are dropped.
+  void DrawValue(const std::string& value) {
+    const std::u32string chars = DecodeText(value);
+    const size_t n = chars.size();
+    size_t pos = 0;
+    for (bool start = true;; start = false) {
+      if (start || col_ == 1)
+        while (pos < n && chars[pos] == U' ') ++pos;
+      if (pos >= n) return;
+      const size_t room = static_cast<size_t>(kTextWidth - col_ + 1);
+      size_t take = std::min(room, n - pos);
+      size_t used = take;
+      bool cut = false;
+      if (take == room && pos + take < n && chars[pos + take - 1] != U' ' &&
+          chars[pos + take] != U' ') {
+        for (size_t k = take; k-- > 0;) {
+          if (chars[pos + k] == U' ') {
+            take = k;
+            used = k + 1;
+            cut = true;
+            break;
+          }
+        }
+      }
+      for (size_t k = 0; k < take; ++k) Put(chars[pos + k], colour_);
+      pos += used;
+      if (cut) EndLine();
+    }
+  }
+
+  const Entry& entry_;
+  const int first_;
+  int line_ = 1;
+  int col_ = 1;
+  uint8_t colour_ = Colour(kEntry1);
+  FieldSpot* spot_ = nullptr;
+};
+
+}  // namespace
+
+int Draw(const Entry& entry, int firstLine, bool editing, bool twoNumbers) {
+  FieldSpots.count = 0;
+  const uint8_t frameAttr = Colour(editing ? kEntry3 : kEntry1);
+  DrawFrame(frameAttr);
+  DrawFrameTexts(entry, NormalisedType(entry.type), frameAttr, editing, twoNumbers);
+  Renderer renderer(entry, firstLine);
+  const int lines = renderer.Run(CompiledShowFormat());
+  renderer.BlankBelow();
+  return lines;
+}
+
+std::string BibFileLabel() {
+  std::u32string name = DecodeText(BibFiles.currentName);
+  if (name.size() > 30) name = U".." + name.substr(name.size() - 28);
+  const std::string prefix = BibFiles.link ? "+" : BibFiles.readOnly ? "*" : "";
+  return prefix + EncodeUtf8(name);
+}
+
+}  // namespace kiplex

@@ -1,0 +1,24 @@
+// The readers of the configuration's sections, called by the loader with
+// the header line already read; each reads through the section's closing
+// line and stops the program on the errors the section can have.
+#pragma once
+
+#include "config/line_source.h"
+
+namespace kiplex {
+
+// What the parameters section needs from the command line, and what it
+// reports back to the loader.
+struct ParameterContext {
+  bool cmdGaveAuxOrReadOnly = false;  // auxdir and auxnames are ignored
+  bool cmdGaveDumpFile = false;       // dumpfile is ignored
+  bool versionSeen = false;
+};
+
+void ReadParametersSection(LineSource& lines, ParameterContext& context);
+void ReadFieldsSection(LineSource& lines);
+void ReadEntryTypesSection(LineSource& lines);
+void ReadRegistersSection(LineSource& lines);
+void ReadColoursSection(LineSource& lines);
+
+}  // namespace kiplex

@@ -1,0 +1,81 @@
+#include "core/menus.h"
+
+#include <initializer_list>
+#include <string>
+
+namespace kiplex {
+
+MenuBarRecord TopMenu;
+MenuBarRecord EditorMenu;
+MenuRecord MiscPullDown;
+MenuRecord DumpPullDown;
+MenuRecord DumpModeMenu;
+MenuRecord EditPullDown;
+MenuRecord GotoPullDown;
+MenuRecord AddPositionMenu;
+
+namespace {
+
+struct BarItem {
+  const char* text;
+  int column;
+  bool pullDown;
+};
+
+void FillBar(MenuBarRecord& bar, std::initializer_list<BarItem> items, const char* hotKeys) {
+  bar = MenuBarRecord{};
+  for (const BarItem& item : items) {
+    ++bar.count;
+    bar.items[bar.count] = item.text;
+    bar.columns[bar.count] = item.column;
+    bar.pullDown[bar.count] = item.pullDown;
+  }
+  bar.hotKeys = hotKeys;
+}
+
+// Every pull-down opens on its first item, highlights the item text and
+// takes hot keys.
+void FillPullDown(MenuRecord& menu, std::initializer_list<const char*> items, const char* hotKeys) {
+  menu = MenuRecord{};
+  for (const char* item : items) menu.items[++menu.count] = item;
+  menu.selected = 1;
+  menu.style = 2;
+  menu.hotKeysOn = true;
+  menu.hotKeys = hotKeys;
+}
+
+}  // namespace
+
+void FillMenuTables() {
+  FillBar(TopMenu,
+          {{" Next ", 2, false}, {" Back ", 9, false}, {" Goto ", 16, true}, {" Edit ", 23, true},
+           {" Add ", 30, true}, {" Dump ", 36, true}, {" Pattern ", 43, false},
+           {" Files ", 53, false}, {" Misc ", 61, true}, {" Quit ", 74, false}},
+          "NBGEADPFMQ");
+  FillBar(EditorMenu,
+          {{" Type ", 2, false}, {" Name ", 9, false}, {" Which? ", 16, true},
+           {" Fields ", 25, true}, {" Default ", 34, false}, {" Clear ", 44, false},
+           {" cOpy ", 52, false}, {" Paste ", 59, false}, {" Save ", 67, false},
+           {" Quit ", 74, false}},
+          "TNWFDCOPSQ");
+  FillPullDown(MiscPullDown,
+               {"About        ", "Count entries", "Options      ", "cHange dir   ", "DOS shell    ",
+                "Suspend      ", "Reset        ", "Quit         "},
+               "ACOHDSRQ");
+  FillPullDown(DumpPullDown,
+               {"Dump current    ", "All             ", "Range           ", "Order file      ",
+                "Format of dump  ", "Normal/Sort Mode", "Quit            "},
+               "DAROFNQ");
+  FillPullDown(DumpModeMenu, {"[X] Normal", "[ ] Sort  "}, "NS");
+  FillPullDown(EditPullDown,
+               {"Edit Entry", "cOpy      ", "Cut       ", "Paste     ", "Replace   ", "Quit      "},
+               "EOCPRQ");
+  FillPullDown(GotoPullDown,
+               {"Label   ", "Number  ", "Entry?  ", "Overview", "First   ", "Quit    "}, "LNEOFQ");
+  FillPullDown(AddPositionMenu,
+               {"End of File  ", "Current      ", "After Current", "Number       ",
+                "Before Entry?", "First entry  ", "Quit         "},
+               "ECANBFQ");
+}
+
+}  // namespace kiplex

@@ -1,0 +1,27 @@
+// The program's menu tables: the top menu bar, the entry editor's bar and the
+// pull-down menus, with their items, columns, hot keys and pull-down marks.
+// FillMenuTables gives them their contents; start-up calls it on every start.
+#pragma once
+
+#include "tui/widgets.h"
+
+namespace kiplex {
+
+// Codes of the top menu's items.
+enum TopMenuItem {
+  kTopNext = 1, kTopBack, kTopGoto, kTopEdit, kTopAdd, kTopDump, kTopPattern, kTopFiles,
+  kTopMisc, kTopQuit
+};
+
+extern MenuBarRecord TopMenu;
+extern MenuBarRecord EditorMenu;
+extern MenuRecord MiscPullDown;
+extern MenuRecord DumpPullDown;
+extern MenuRecord DumpModeMenu;
+extern MenuRecord EditPullDown;
+extern MenuRecord GotoPullDown;
+extern MenuRecord AddPositionMenu;
+
+void FillMenuTables();
+
+}  // namespace kiplex

@@ -1,0 +1,215 @@
+#include "edit/line_editor.h"
+
+#include <cstdint>
+
+#include "config/colours.h"
+#include "config/parameters.h"
+#include "edit/choose_register.h"
+#include "edit/line_edit.h"
+#include "edit/registers.h"
+#include "store/balance.h"
+#include "tui/input.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+#include "tui/widgets.h"
+
+namespace kiplex {
+
+namespace {
+
+constexpr int kRegisterWidth = 74;
+
+// What the user asked for, in the editor's own terms.
+enum class Command { kNone, kLeave, kClose, kSave, kRecall };
+
+// Number of continuation bytes a UTF-8 lead byte announces; -1 for a byte
+// that cannot start a character.
+int Continuations(uint8_t lead) {
+  if (lead < 0x80) return 0;
+  if (lead >= 0xC2 && lead <= 0xDF) return 1;
+  if (lead >= 0xE0 && lead <= 0xEF) return 2;
+  if (lead >= 0xF0 && lead <= 0xF4) return 3;
+  return -1;
+}
+
+class LineEditorScreen {
+ public:
+  LineEditorScreen(const std::string& prompt, const std::string& text, int row, int column,
+                   int maxLength, int width, const ForbiddenSet& forbidden)
+      : prompt_(prompt),
+        promptLength_(TextWidth(prompt)),
+        row_(row),
+        column_(column),
+        width_(width),
+        forbidden_(forbidden),
+        edit_(text, maxLength, width - promptLength_, width == kRegisterWidth) {}
+
+  std::string Run();
+
+ private:
+  int TextColumn() const { return column_ + promptLength_; }
+  void DrawStart();
+  void Draw();
+  Command Handle(uint8_t key);
+  Command HandleMouse();
+  void TypeCharacter(uint8_t lead);
+  void Leave();
+
+  const std::string prompt_;
+  const int promptLength_;
+  const int row_, column_, width_;
+  const ForbiddenSet& forbidden_;
+  LineEdit edit_;
+  std::string drawnText_;
+  int drawnOffset_ = -1;
+  int markedCol_ = 0;  // the cell painted as the mouse text cursor
+  int pendingKey_ = -1;  // a key read ahead while a character was gathered
+};
+
+void LineEditorScreen::DrawStart() {
+  WriteStr(row_, column_, prompt_, Colour(kDialog3));
+  if (MouseInUse) {
+    const uint8_t attr = Colour(kDialog1);
+    WriteOnFrame(1, attr, "[" + EncodeUtf8(Cp437(0xFE)) + "]");
+    WriteOnFrame(6, attr, "[ok]");
+    if (width_ == kRegisterWidth) WriteOnFrame(4, attr, "[S]" + EncodeUtf8(Cp437(0xCD)) + "[R]");
+  }
+  Draw();
+}
+
+// Rewrites the visible part when the text or the offset changed, then
+// places the cursor.
+void LineEditorScreen::Draw() {
+  const uint8_t attr = Colour(kDialog1);
+  const std::string text = edit_.Text();
+  if (text != drawnText_ || edit_.Offset() != drawnOffset_) {
+    for (int i = 0; i < edit_.VisibleWidth(); ++i) {
+      const int position = edit_.Offset() + i + 1;
+      const char32_t ch =
+          position <= edit_.Length() ? DecodeText(edit_.CharAt(position))[0] : U' ';
+      PutChar(row_, TextColumn() + i, ch, attr);
+    }
+    drawnText_ = text;
+    drawnOffset_ = edit_.Offset();
+    markedCol_ = 0;
+  }
+  const int col = TextColumn() + edit_.Cursor() - edit_.Offset() - 1;
+  if (Params.mouseCursorGiven && col != markedCol_) {
+    if (markedCol_ != 0) PaintAttr(row_, markedCol_, 1, 1, attr);
+    PaintAttr(row_, col, 1, 1, Colour(kDialog2));
+    markedCol_ = col;
+  }
+  SetCursor(row_, col);
+  ShowCursor(true);
+}
+
+// A typed byte starts a character: the rest of a UTF-8 sequence follows at
+// once. Only a whole character none of whose bytes is forbidden goes in; a
+// sequence that is not valid UTF-8 is dropped.
+void LineEditorScreen::TypeCharacter(uint8_t lead) {
+  const int more = Continuations(lead);
+  if (more < 0) return;
+  std::string ch(1, static_cast<char>(lead));
+  while (static_cast<int>(ch.size()) <= more && KeyPressed()) {
+    const uint8_t next = ReadKey();
+    if ((next & 0xC0) != 0x80) {
+      pendingKey_ = next;
+      break;
+    }
+    ch += static_cast<char>(next);
+  }
+  if (static_cast<int>(ch.size()) != more + 1 || BytesOfChars(ch, 1) != ch.size()) return;
+  if (!Forbids(forbidden_, ch)) edit_.Type(ch);
+}
+
+Command LineEditorScreen::HandleMouse() {
+  const int col = MouseCol(), row = MouseRow();
+  const int x = col - column_, y = row - row_ + 1;
+  Command command = Command::kNone;
+  if (y == 0 && x >= 1 && x <= 3) {
+    command = Command::kClose;
+  } else if (y == 1) {
+    if (x >= promptLength_ && x < width_) edit_.MoveTo(edit_.Offset() + x - promptLength_ + 1);
+    else if (x == promptLength_ - 1) edit_.OnExtended(kScanHome);
+    else if (x == width_) edit_.OnExtended(kScanEnd);
+  } else if (y > 1) {
+    const std::string word = GrabWord(col, row, "RS[]ko").word;
+    if (word == "[ok]") command = Command::kLeave;
+    else if (word == "[S]" && width_ == kRegisterWidth) command = Command::kSave;
+    else if (word == "[R]" && width_ == kRegisterWidth) command = Command::kRecall;
+  }
+  WaitMouseRelease(255);
+  return command;
+}
+
+Command LineEditorScreen::Handle(uint8_t key) {
+  if (key == kKeyMouse) return HandleMouse();
+  LineAction action;
+  if (key == kKeyExtended) {
+    action = edit_.OnExtended(ReadKey());
+  } else {
+    action = edit_.OnKey(key);
+    if (action == LineAction::kCharacter) TypeCharacter(key);
+  }
+  switch (action) {
+    case LineAction::kLeave: return Command::kLeave;
+    case LineAction::kSaveRegister: return Command::kSave;
+    case LineAction::kRecallRegister: return Command::kRecall;
+    default: return Command::kNone;
+  }
+}
+
+void LineEditorScreen::Leave() {
+  edit_.ToEnd();
+  Draw();
+  // The mouse pointer is already hidden: every wait hides it on its return.
+  std::string text = edit_.Text();
+  if (!IsBalanced(text).balanced) {
+    ShowError(" Braces in text not balanced! ");
+    RepairBalance(text, static_cast<size_t>(edit_.Limit()));
+    edit_.Replace(text);
+    edit_.ToEnd();
+    Draw();
+  }
+  ShowCursor(false);
+}
+
+std::string LineEditorScreen::Run() {
+  DrawStart();
+  for (;;) {
+    uint8_t key;
+    if (pendingKey_ >= 0) {
+      key = static_cast<uint8_t>(pendingKey_);
+      pendingKey_ = -1;
+    } else {
+      key = ReadKeyOrMouse();
+    }
+    switch (Handle(key)) {
+      case Command::kLeave:
+        Leave();
+        return edit_.Text();
+      case Command::kClose:
+        edit_.Restore();
+        Leave();
+        return edit_.Text();
+      case Command::kSave:
+        if (const char k = ChooseRegister(false)) StoreRegister(k, edit_.Text());
+        break;
+      case Command::kRecall:
+        if (const char k = ChooseRegister(true)) edit_.Replace(Register(k));
+        break;
+      case Command::kNone:
+        break;
+    }
+    Draw();
+  }
+}
+
+}  // namespace
+
+void LineEditor(const std::string& prompt, std::string& text, int row, int column, int maxLength,
+                int width, const ForbiddenSet& forbidden) {
+  text = LineEditorScreen(prompt, text, row, column, maxLength, width, forbidden).Run();
+}
+
+}  // namespace kiplex

@@ -1,0 +1,99 @@
+// The program's only door to the Linux file system: status, permissions,
+// open files, unique files, rename, fsync, free space, working directory and
+// environment; plus a small seam that lets tests make these calls fail.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kiplex {
+namespace host {
+
+// Every call that can fail returns 0 or the errno of the failure.
+
+struct FileStatus {
+  bool isDirectory = false;
+  bool isRegular = false;
+  int64_t size = 0;
+  uint32_t mode = 0;  // permission bits (07777)
+  uint32_t owner = 0, group = 0;
+  uint64_t device = 0, inode = 0;
+  int64_t modifiedNs = 0;  // modification time, nanoseconds since the epoch
+};
+
+// Follows symbolic links.
+int Stat(const std::string& path, FileStatus* status);
+// The target of a symbolic link as stored in it (EINVAL: not a link).
+int ReadLink(const std::string& path, std::string* target);
+
+// The program's permission rules, applied even to root: a path may be
+// written when it has a write bit set and the user may write it; a directory
+// may be searched when it has an execute bit set and the user may search it.
+bool MayWrite(const std::string& path);
+bool MaySearch(const std::string& path);
+
+// The mode a newly created file gets (0666 less the umask).
+uint32_t NewFileMode();
+
+int Remove(const std::string& path);
+int Rename(const std::string& from, const std::string& to);  // replaces `to`
+int RenameNoReplace(const std::string& from, const std::string& to);  // EEXIST when `to` exists
+int SyncDirectory(const std::string& directory);
+
+// Free bytes for the user on the file system holding `path` (statvfs).
+int FreeBytes(const std::string& path, int64_t* bytes);
+
+std::string CurrentDirectory();  // empty when it cannot be read
+int ChangeDir(const std::string& path);
+
+// The variable's value; empty when it is not set.
+std::string GetEnv(const std::string& name);
+
+// An open file descriptor; closed when the object goes.
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+
+  int OpenForReading(const std::string& path);
+  int Create(const std::string& path);          // read/write, created or emptied
+  int OpenForWriting(const std::string& path);  // write only, content kept
+  // A new file of mode 0600 with a unique name starting with `prefix`
+  // (a directory ending in "/" plus the start of the name).
+  int CreateUnique(const std::string& prefix, std::string* name);
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // Reads up to `count` bytes; `*got` < count only at the end of the file.
+  int ReadAt(int64_t offset, void* buffer, size_t count, size_t* got);
+  // Writes all `count` bytes or fails.
+  int WriteAt(int64_t offset, const void* buffer, size_t count);
+  int Truncate(int64_t size);
+  // Reserves the blocks for `size` bytes without changing the file's size;
+  // file systems that cannot do so report success.
+  int Reserve(int64_t size);
+  int Sync();
+  int GetStatus(FileStatus* status);
+  int SetMode(uint32_t mode);
+  int SetOwner(uint32_t owner, uint32_t group);
+  int Close();
+
+ private:
+  int fd_ = -1;
+};
+
+// Test seam. The `nth` call of the kind from now on (1 = the next one) and
+// every later one fail with `error`, until ClearFaults. Writes are
+// calls of File::WriteAt; syncs are File::Sync and SyncDirectory.
+enum class FaultOp { kWrite, kRename, kSync };
+void InjectFault(FaultOp op, int nth, int error);
+// FreeBytes answers `bytes` for every path, until ClearFaults.
+void InjectFreeSpace(int64_t bytes);
+void ClearFaults();
+
+}  // namespace host
+}  // namespace kiplex

@@ -1,0 +1,40 @@
+// Plain host file access for the readers that need speed: a file opened for
+// reading by descriptor, read in large blocks, and a whole small file read at
+// once. Errors come back as errno values with their text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace kiplex {
+
+class RawInputFile {
+ public:
+  RawInputFile() = default;
+  RawInputFile(const RawInputFile&) = delete;
+  RawInputFile& operator=(const RawInputFile&) = delete;
+  ~RawInputFile() { Close(); }
+
+  // 0 on success, else the errno of the failure.
+  int Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  // Bytes read into `buf` (0 at the end of the file); -errno on failure.
+  long Read(char* buf, size_t size);
+  // Back to the first byte; 0 or errno.
+  int SeekStart();
+
+ private:
+  int fd_ = -1;
+};
+
+// The text of an errno value ("No such file or directory").
+std::string ErrorText(int err);
+// Whether the name exists (as any kind of file).
+bool PathExists(const std::string& path);
+// Whether the name is an existing regular file.
+bool IsRegularFile(const std::string& path);
+// The name made absolute against the current directory (symbolic links kept).
+std::string AbsolutePath(const std::string& path);
+
+}  // namespace kiplex

@@ -1,0 +1,146 @@
+#include "pattern/pattern_file.h"
+
+#include <cstring>
+
+#include "config/parameters.h"
+#include "host/raw_file.h"
+#include "tui/widgets.h"
+
+namespace kiplex {
+
+namespace {
+
+constexpr size_t kTokensAt = 0, kCountsAt = 25, kTermsAt = 50, kListsAt = 6450, kTailAt = 7350;
+
+// The name with ".ptn" when its last part has no extension.
+std::string WithExtension(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) return name;
+  return name + ".ptn";
+}
+
+// The file to read for a name: as given, else along TexInputs; "" when the
+// name cannot be a file name.
+std::string Resolve(const std::string& name) {
+  if (name.find_first_of("*? ") != std::string::npos) return "";
+  const std::string file = WithExtension(name);
+  if (file.find('/') != std::string::npos || PathExists(file)) return AbsolutePath(file);
+  const std::string& dirs = Params.texInputs;
+  for (size_t from = 0; from <= dirs.size();) {
+    size_t to = dirs.find(';', from);
+    if (to == std::string::npos) to = dirs.size();
+    std::string dir = dirs.substr(from, to - from);
+    if (!dir.empty()) {
+      if (dir.back() != '/') dir += '/';
+      if (PathExists(dir + file)) return AbsolutePath(dir + file);
+    }
+    from = to + 1;
+  }
+  return AbsolutePath(file);
+}
+
+enum class ReadResult { kLoaded, kNotFound, kCantOpen, kUnreadable };
+
+ReadResult ReadPatternFile(const std::string& path, Pattern& pattern) {
+  if (!PathExists(path)) return ReadResult::kNotFound;
+  RawInputFile file;
+  if (file.Open(path) != 0 || !IsRegularFile(path)) return ReadResult::kCantOpen;
+  PatternRecord record;
+  size_t got = 0;
+  while (got < record.size()) {
+    const long n = file.Read(reinterpret_cast<char*>(record.data()) + got, record.size() - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (!DecodePatternRecord(record.data(), got, pattern)) return ReadResult::kUnreadable;
+  pattern.on = pattern.tokenCount > 0;
+  return ReadResult::kLoaded;
+}
+
+}  // namespace
+
+PatternRecord EncodePatternRecord(const Pattern& p) {
+  PatternRecord r{};
+  for (int i = 1; i <= kMaxTerms; ++i) {
+    r[kTokensAt + i - 1] = static_cast<uint8_t>(p.tokens[i]);
+    r[kCountsAt + i - 1] = p.fieldCounts[i];
+    std::memcpy(&r[kTermsAt + (i - 1) * 256], p.terms[i], 256);
+    std::memcpy(&r[kListsAt + (i - 1) * kTermFields], &p.fieldLists[i][1], kTermFields);
+  }
+  r[kTailAt] = p.tokenCount;
+  r[kTailAt + 1] = p.termCount;
+  r[kTailAt + 2] = p.stackDepth;
+  r[kTailAt + 3] = p.on ? 1 : 0;
+  r[kTailAt + 4] = p.ignoreCase ? 1 : 0;
+  return r;
+}
+
+bool DecodePatternRecord(const uint8_t* b, size_t size, Pattern& pattern) {
+  if (size < kPatternRecordSize) return false;
+  const int tokenCount = b[kTailAt], termCount = b[kTailAt + 1], stackDepth = b[kTailAt + 2];
+  if (tokenCount > kMaxTerms || termCount > kMaxTerms || stackDepth > 1) return false;
+  if (b[kTailAt + 3] > 1 || b[kTailAt + 4] > 1) return false;
+  for (int t = 1; t <= termCount; ++t) {
+    if (b[kCountsAt + t - 1] > kTermFields) return false;
+    for (int j = 0; j < b[kCountsAt + t - 1]; ++j)
+      if (b[kListsAt + (t - 1) * kTermFields + j] > kTermFields) return false;
+  }
+  int depth = 0;
+  for (int i = 0; i < tokenCount; ++i) {
+    const int token = static_cast<int8_t>(b[kTokensAt + i]);
+    if (token >= 1 && token <= termCount) ++depth;
+    else if (token == kTokenNot && depth >= 1) continue;
+    else if ((token == kTokenAnd || token == kTokenOr) && depth >= 2) --depth;
+    else return false;
+  }
+  if (depth != stackDepth) return false;
+
+  Pattern p;
+  for (int i = 1; i <= kMaxTerms; ++i) {
+    p.tokens[i] = static_cast<int8_t>(b[kTokensAt + i - 1]);
+    p.fieldCounts[i] = b[kCountsAt + i - 1];
+    std::memcpy(p.terms[i], &b[kTermsAt + (i - 1) * 256], 256);
+    std::memcpy(&p.fieldLists[i][1], &b[kListsAt + (i - 1) * kTermFields], kTermFields);
+  }
+  p.tokenCount = static_cast<uint8_t>(tokenCount);
+  p.termCount = static_cast<uint8_t>(termCount);
+  p.stackDepth = static_cast<uint8_t>(stackDepth);
+  p.on = b[kTailAt + 3] != 0;
+  p.ignoreCase = b[kTailAt + 4] != 0;
+  pattern = p;
+  return true;
+}
+
+bool LoadPattern(Pattern& pattern, const std::string& name, const PatternNameAsker& ask) {
+  const int row = name.empty() ? 21 : 10;
+  std::string tried = name;
+  bool askFirst = name.empty();
+  for (;;) {
+    if (askFirst) {
+      if (!ask) return false;
+      tried = ask(tried, row);
+      if (tried.empty()) return false;
+    }
+    askFirst = true;
+    const std::string path = Resolve(tried);
+    if (path.empty()) continue;
+    Pattern loaded = pattern;
+    switch (ReadPatternFile(path, loaded)) {
+      case ReadResult::kLoaded:
+        pattern = loaded;
+        return true;
+      case ReadResult::kNotFound:
+        ShowError(" File \"" + path + "\" not found! ");
+        break;
+      case ReadResult::kCantOpen:
+        ShowError(" Can't open \"" + path + "\"! ");
+        break;
+      case ReadResult::kUnreadable:
+        ShowError(" Unable to read from \"" + path + "\"! ");
+        break;
+    }
+  }
+}
+
+}  // namespace kiplex

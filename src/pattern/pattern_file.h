@@ -1,0 +1,36 @@
+// Pattern files: one Pattern record of 7355 bytes, laid out field by field
+// (tokens, field counts, term texts, field lists, then the five counters and
+// switches), and loading one into the active pattern.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "pattern/pattern.h"
+
+namespace kiplex {
+
+constexpr size_t kPatternRecordSize = 7355;
+using PatternRecord = std::array<uint8_t, kPatternRecordSize>;
+
+PatternRecord EncodePatternRecord(const Pattern& pattern);
+// Fills `pattern` from a record; false, with `pattern` untouched, when the
+// record holds what the editor can never make (counts above the limits,
+// unknown tokens, term numbers past the term count, an operator without its
+// values, a stack depth that the tokens do not leave).
+bool DecodePatternRecord(const uint8_t* bytes, size_t size, Pattern& pattern);
+
+// Asks for a pattern file name (the box at `row`), preset with `preset`;
+// "" when the user gives none.
+using PatternNameAsker = std::function<std::string(const std::string& preset, int row)>;
+
+// Loads a pattern file into `pattern`. A given name is tried at once; with
+// none, and after every failure (shown with ShowError), `ask` is asked, if
+// there is one. The name takes ".ptn" when it has no extension and is looked
+// for along TexInputs. Returns whether a pattern was loaded; a failure
+// leaves `pattern` as it was.
+bool LoadPattern(Pattern& pattern, const std::string& name, const PatternNameAsker& ask);
+
+}  // namespace kiplex

@@ -1,0 +1,47 @@
+// Brace balance of field values: whether a value can stand between its
+// delimiters (or bare, for a raw value marked by a leading "@") without
+// breaking the file, the repair of an unbalanced value, and the box that
+// reports an unbalanced value on its way into a file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kiplex {
+
+// A backslash and the character after it count as one neutral character, so
+// escaped braces and double quotes never open or close anything.
+struct BalanceCheck {
+  bool balanced = true;
+  bool hasQuote = false;  // an unescaped double quote: the value must go in braces
+};
+
+// A plain value is balanced when every "}" closes an earlier "{" and none is
+// left open. A raw value is balanced when its groups, braced or quoted, all
+// close: a "}" outside any group, or one that would end a quoted group,
+// breaks it. An empty value is balanced.
+BalanceCheck IsBalanced(std::string_view value);
+
+// Make the value balanced in place, keeping it within `limit` characters
+// when it was (pass std::string::npos for no limit). Short form (one-line
+// inputs, values of at most 255 characters): a "}" without its "{" gets one
+// put at the front, and open braces are closed at the end. Long form (field
+// texts): such a "}" is deleted instead. Raw values, in both forms: a stray
+// "}" is deleted, a "}" ending a quoted group becomes a double quote, and
+// open groups are closed at the end. Where closing at the end would pass the
+// limit, the braces that cannot be matched are deleted instead.
+void RepairBalance(std::string& value, size_t limit);
+void RepairLongBalance(std::string& value, size_t limit);
+
+// The box " The following text is unbalanced: " showing the value (a value
+// of more than 255 characters shows its first 252 and "...") with "OK".
+void ShowUnbalanced(std::string_view value);
+
+// The check made on every value that is written to a file: an unbalanced
+// value, or a plain one ending in a lone backslash (which would escape its
+// closing delimiter), is shown in the box above and repaired. Returns the
+// check of the value as it now stands.
+BalanceCheck BalanceForWriting(std::string& value);
+
+}  // namespace kiplex

@@ -1,0 +1,48 @@
+// The current bibliography file open for reading: large block reads into one
+// reused buffer, lines handed out in place (no copy) without their LF or
+// CR LF ends, whatever their length, with the count of lines read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/raw_file.h"
+
+namespace kiplex {
+
+class BibReader {
+ public:
+  BibReader();
+  // Opens the file at its start; 0 or the errno of the failure.
+  int Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return file_.IsOpen(); }
+  // Back to the first line of the open file (line counter 0); 0 or errno.
+  int Rewind();
+
+  // The next line, without its end, valid until the next call; false when
+  // no line is left. A read error ends the program (RuntimeError).
+  bool NextLine(std::string_view& line);
+  // No line is left to read.
+  bool AtEnd() const { return begin_ == end_ && fileDone_; }
+  // Lines read since the file was opened or rewound.
+  int32_t LineCount() const { return lineCount_; }
+  // The first line of the file ended in CR LF.
+  bool CrLf() const { return crlf_; }
+
+ private:
+  void Reset();
+  void Refill(size_t keep);
+
+  RawInputFile file_;
+  std::vector<char> buf_;
+  size_t begin_ = 0, end_ = 0;          // unread bytes
+  size_t lineStart_ = 0, lineEnd_ = 0;  // the line last handed out
+  bool fileDone_ = true;
+  bool crlf_ = false;
+  int32_t lineCount_ = 0;
+};
+
+}  // namespace kiplex

@@ -1,0 +1,9 @@
+#include "store/io_error.h"
+
+#include "host/raw_file.h"
+
+namespace kiplex {
+
+void RuntimeError(int err) { throw RuntimeErrorExit{err, ErrorText(err)}; }
+
+}  // namespace kiplex

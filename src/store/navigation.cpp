@@ -1,0 +1,162 @@
+#include "store/navigation.h"
+
+#include "config/parameters.h"
+#include "pattern/pattern.h"
+#include "store/bibfiles.h"
+#include "store/io_error.h"
+#include "store/parser.h"
+#include "store/scanner.h"
+
+namespace kiplex {
+
+namespace {
+
+std::string Line;  // the header of the entry reached
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+void OpenCurrentFile() {
+  if (const int err = CurrentBibFile.Open(BibFiles.currentName)) RuntimeError(err);
+  LineRemainder.clear();
+}
+
+void MakeCurrent(int position) {
+  BibFiles.linkPosition = position;
+  BibFiles.current = BibFiles.linkOrder[position];
+  BibFiles.currentName = BibFiles.slot[BibFiles.current].name;
+  CurrentBibFile.Close();
+}
+
+bool ContainsFolded(const std::string& text, const std::string& what) {
+  if (what.size() > text.size()) return false;
+  for (size_t i = 0; i + what.size() <= text.size(); ++i) {
+    size_t k = 0;
+    while (k < what.size() && Lower(text[i + k]) == Lower(what[k])) ++k;
+    if (k == what.size()) return true;
+  }
+  return false;
+}
+
+// The key in a header line equals `key`, letter case aside.
+bool KeyEquals(const std::string& header, const std::string& key) {
+  size_t open = header.find_first_of("{(");
+  if (open == std::string::npos) return false;
+  size_t k = 0;
+  for (size_t i = open + 1; i < header.size() && header[i] != ','; ++i) {
+    if (header[i] == ' ' || header[i] == '\t') continue;
+    if (k == key.size() || Lower(header[i]) != Lower(key[k])) return false;
+    ++k;
+  }
+  return k == key.size();
+}
+
+// One step forward; the fields of each entry passed are read when the
+// pattern is off and AlwaysReadFields is on.
+void Step(Entry& entry, bool withFields, const Pattern& pattern, bool& ok) {
+  AdvanceToMatch(ok, Line, pattern, entry);
+  if (ok && !pattern.on && Params.alwaysReadFields) ParseEntry(entry, Line, withFields);
+}
+
+void Forward(Entry& entry, int32_t number, bool withFields, const Pattern& pattern, bool& ok) {
+  while (ok && entry.matchNumber < number) {
+    const int32_t before = entry.matchNumber;
+    Step(entry, withFields, pattern, ok);
+    if (entry.matchNumber != before + 1) break;  // wrapped around
+  }
+}
+
+void ParseReached(Entry& entry, bool withFields, const Pattern& pattern) {
+  if (entry.matchNumber == 0 || pattern.on || Params.alwaysReadFields) return;
+  ParseEntry(entry, Line, withFields);
+}
+
+}  // namespace
+
+const std::string& NavigationLine() { return Line; }
+
+void Rewind(Entry& entry) {
+  entry.matchNumber = 0;
+  entry.entryNumber = 0;
+  if (BibFiles.link) {
+    MakeCurrent(1);
+    BibFiles.slot[BibFiles.current].matchBase = 0;
+    BibFiles.slot[BibFiles.current].entryBase = 0;
+  }
+  OpenCurrentFile();
+}
+
+bool ContinueInNextLinkedFile(Entry& entry) {
+  if (!BibFiles.link || BibFiles.linkPosition >= BibFiles.linkCount) return false;
+  MakeCurrent(BibFiles.linkPosition + 1);
+  BibFile& file = BibFiles.slot[BibFiles.current];
+  file.entryBase = entry.entryNumber;
+  file.matchBase = entry.matchNumber;
+  OpenCurrentFile();
+  return true;
+}
+
+void GotoEntry(Entry& entry, int32_t number, bool withFields, const std::string& label,
+               const Pattern& pattern, bool& ok) {
+  ok = true;
+  if (label.empty()) {
+    const int32_t start = entry.matchNumber;
+    if (number == start) return;
+    if (number < start) {
+      if (BibFiles.link && BibFiles.linkPosition > 1) {
+        int position = BibFiles.linkPosition;
+        while (position > 1 && BibFiles.slot[BibFiles.linkOrder[position]].matchBase >= number)
+          --position;
+        if (position == 1) {
+          Rewind(entry);
+        } else {
+          MakeCurrent(position);
+          OpenCurrentFile();
+          entry.matchNumber = BibFiles.slot[BibFiles.current].matchBase;
+          entry.entryNumber = BibFiles.slot[BibFiles.current].entryBase;
+        }
+      } else {
+        Rewind(entry);
+      }
+    }
+    Forward(entry, number, withFields, pattern, ok);
+    ParseReached(entry, withFields, pattern);
+    return;
+  }
+
+  const bool exact = label.size() >= 2 && label.front() == '<' && label.back() == '>';
+  const std::string key = exact ? label.substr(1, label.size() - 2) : label;
+  // The search stops after it has come round to where it started (the
+  // start entry itself is looked at once more).
+  const int32_t startEntry = entry.entryNumber > 0 ? entry.entryNumber : 1;
+  int32_t previous = entry.entryNumber;
+  bool wrapped = false, matched = false;
+  for (;;) {
+    Step(entry, withFields, pattern, ok);
+    if (!ok) break;
+    if (entry.entryNumber <= previous) wrapped = true;
+    previous = entry.entryNumber;
+    matched = exact ? KeyEquals(Line, key) : ContainsFolded(Line, key);
+    if (matched || (wrapped && entry.entryNumber >= startEntry)) break;
+  }
+  if (!matched) ok = false;
+  ParseReached(entry, withFields, pattern);
+}
+
+void RestorePosition(Entry& entry, Pattern& pattern, int32_t matchNumber, int32_t entryNumber) {
+  if (entry.matchNumber == matchNumber) return;
+  if (entry.entryNumber > entryNumber) Rewind(entry);
+  const bool wasOn = pattern.on;
+  pattern.on = false;
+  bool ok = true, moved = false;
+  while (ok && entry.entryNumber < entryNumber) {
+    const int32_t before = entry.entryNumber;
+    AdvanceToMatch(ok, Line, pattern, entry);
+    moved = true;
+    if (entry.entryNumber != before + 1) break;  // wrapped around
+  }
+  if (moved && ok) ParseEntry(entry, Line, true);
+  pattern.on = wasOn;
+  entry.matchNumber = matchNumber;
+}
+
+}  // namespace kiplex

@@ -1,0 +1,120 @@
+#include "store/scanner.h"
+
+#include "config/fields.h"
+#include "pattern/pattern.h"
+#include "store/escape.h"
+#include "store/navigation.h"
+#include "store/parser.h"
+
+namespace kiplex {
+
+BibReader CurrentBibFile;
+std::string LineRemainder;
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// `raw` without its blanks, in lower case, equals the type name.
+bool TypeIs(std::string_view raw, const std::string& name) {
+  size_t k = 0;
+  for (char c : raw) {
+    if (c == ' ' || c == '\t') continue;
+    if (k == name.size() || Lower(c) != name[k]) return false;
+    ++k;
+  }
+  return k == name.size();
+}
+
+// The line (starting with "@") opens an entry of a declared type.
+bool IsDeclaredHeader(const std::string& line) {
+  size_t open = line.find_first_of("{(");
+  if (open == std::string::npos) return false;
+  const std::string_view type(line.data() + 1, open - 1);
+  for (int i = 1; i <= EntryTypes.count; ++i)
+    if (TypeIs(type, EntryTypes.type[i].name)) return true;
+  return false;
+}
+
+}  // namespace
+
+void ReadContentLine(std::string& line) {
+  std::string_view raw;
+  while (line.empty() && !CurrentBibFile.AtEnd()) {
+    if (!CurrentBibFile.NextLine(raw)) break;
+    size_t first = 0, last = raw.size();
+    while (first < last && IsSpace(raw[first])) ++first;
+    while (last > first && IsSpace(raw[last - 1])) --last;
+    line.assign(raw.data() + first, last - first);
+    for (char& c : line)
+      if (c == '\t') c = ' ';
+    EncodeEscapes(line);
+  }
+}
+
+bool FindNextHeader(std::string& line, Entry& entry) {
+  line.swap(LineRemainder);
+  LineRemainder.clear();
+  std::string_view raw;
+  for (;;) {
+    if (line.empty() || line[0] != '@') {
+      line.clear();
+      while (!CurrentBibFile.AtEnd() && CurrentBibFile.NextLine(raw)) {
+        size_t first = 0;
+        // A byte-order mark in front of the first line is no text.
+        if (CurrentBibFile.LineCount() == 1 && raw.substr(0, 3) == "\xEF\xBB\xBF") first = 3;
+        while (first < raw.size() && IsSpace(raw[first])) ++first;
+        if (first < raw.size() && raw[first] == '@') {
+          line.assign(raw.data() + first, raw.size() - first);
+          break;
+        }
+      }
+    }
+    if (CurrentBibFile.AtEnd()) {
+      line.clear();
+      if (ContinueInNextLinkedFile(entry)) continue;
+      return false;
+    }
+    if (IsDeclaredHeader(line)) return true;
+    line.clear();
+  }
+}
+
+void AdvanceToMatch(bool& found, std::string& line, const Pattern& pattern, Entry& entry) {
+  if (!found) return;
+  Fields.count = Fields.declaredCount;
+  int32_t start = entry.entryNumber;
+  int lap = 0;
+  if (start <= 0) {
+    start = 1;
+    lap = 1;
+  }
+  enum Step { kNoMatch, kMatch, kEnd };
+  auto step = [&]() {
+    if (!FindNextHeader(line, entry)) return kEnd;
+    ++entry.entryNumber;
+    entry.headerLine = CurrentBibFile.LineCount();
+    if (entry.entryNumber == start) --lap;
+    bool match = true;
+    if (pattern.on) {
+      ParseEntry(entry, line, true);
+      match = MatchPattern(entry, pattern);
+    }
+    if (match) ++entry.matchNumber;
+    return match ? kMatch : kNoMatch;
+  };
+  Step result;
+  do result = step();
+  while (result == kNoMatch);
+  if (result == kEnd) {
+    Rewind(entry);
+    do result = step();
+    while (result == kNoMatch && lap >= 0);
+    if (result != kMatch) Rewind(entry);
+  }
+  found = result == kMatch;
+}
+
+}  // namespace kiplex

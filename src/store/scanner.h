@@ -1,0 +1,37 @@
+// Reading the current bibliography file forward: content lines, the search
+// for the next header of a declared entry type (running on into the next
+// linked file in LINK mode), and the advance to the next entry that
+// satisfies the pattern, wrapping around once.
+#pragma once
+
+#include <string>
+
+#include "store/bib_reader.h"
+#include "store/entry.h"
+
+namespace kiplex {
+
+struct Pattern;
+
+// The reading state of the current bibliography file.
+extern BibReader CurrentBibFile;
+// What followed the end of the last parsed entry on its line ("" if nothing);
+// the next header search starts with it.
+extern std::string LineRemainder;
+
+// When `line` is empty, reads lines until one is not empty once cleaned
+// (tabs to blanks, trimmed, escapes hidden) or the file ends.
+void ReadContentLine(std::string& line);
+
+// Reads forward to the next header line of a declared entry type and leaves
+// it in `line` (leading blanks removed); false at the end of the file (of
+// the last linked file in LINK mode). A header read as the file's very last
+// line is not taken.
+bool FindNextHeader(std::string& line, Entry& entry);
+
+// Moves to the next entry that satisfies the pattern, wrapping around to the
+// first entry once. Does nothing when `found` is false; on return `found`
+// tells whether a matching entry is current (its header is in `line`).
+void AdvanceToMatch(bool& found, std::string& line, const Pattern& pattern, Entry& entry);
+
+}  // namespace kiplex

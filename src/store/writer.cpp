@@ -1,0 +1,156 @@
+#include "store/writer.h"
+
+#include <vector>
+
+#include "config/parameters.h"
+#include "store/balance.h"
+
+namespace kiplex {
+
+namespace {
+
+constexpr size_t kWrapColumn = 76;
+
+struct WriterBuffers {
+  std::string line;
+  std::string value;
+  std::vector<bool> numbered;  // by slot: written as a table field
+};
+WriterBuffers W;
+
+bool AllDigits(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+class Writer {
+ public:
+  Writer(LineSink& out, int32_t& chars) : out_(out), chars_(chars) { chars_ = 0; }
+
+  void Emit(std::string_view line) {
+    out_.WriteLine(line);
+    chars_ += static_cast<int32_t>(line.size()) + 2;
+  }
+
+  // One "name = value" of BibTeX text; the last line stays in W.line for the
+  // "," or the line end that follows it.
+  void Field(const std::string& name, const std::string& stored, bool first) {
+    if (!first) W.line += ',';
+    Emit(W.line);
+    W.value = stored;
+    const BalanceCheck check = BalanceForWriting(W.value);
+    const bool raw = !W.value.empty() && W.value[0] == '@';
+    std::string_view text(W.value);
+    char opener = '\0', closer = '\0';
+    if (raw) {
+      text.remove_prefix(1);
+    } else if (!AllDigits(W.value)) {
+      const bool braces = Params.fieldDelimiterBraces || check.hasQuote;
+      opener = braces ? '{' : '"';
+      closer = braces ? '}' : '"';
+    }
+    W.line = "  ";
+    W.line += name;
+    W.line += " = ";
+    if (opener) W.line += opener;
+    // The first line's words are counted from the column after "name = {";
+    // a continuation line counts whole, its indent included.
+    size_t column = name.size() + 6;
+    size_t uncounted = W.line.size();
+    bool lineHasWords = false;
+    size_t i = 0;
+    for (;;) {
+      while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+      if (i >= text.size()) break;
+      size_t end = i;
+      while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+      const std::string_view word = text.substr(i, end - i);
+      i = end;
+      if (!lineHasWords) {
+        W.line += word;
+      } else if (column + (W.line.size() - uncounted) + 1 + word.size() <= kWrapColumn) {
+        W.line += ' ';
+        W.line += word;
+      } else {
+        Emit(W.line);
+        W.line.assign(name.size() + 5, ' ');
+        W.line += word;
+        column = 0;
+        uncounted = 0;
+      }
+      lineHasWords = true;
+    }
+    if (closer) W.line += closer;
+  }
+
+ private:
+  LineSink& out_;
+  int32_t& chars_;
+};
+
+void MarkNumbered(const Entry& entry) {
+  W.numbered.assign(entry.slotCount + 1, false);
+  for (int f = 1; f <= Fields.count; ++f)
+    if (entry.slotOf[f] > 0 && entry.slotOf[f] <= entry.slotCount) W.numbered[entry.slotOf[f]] = true;
+}
+
+void WriteBibTeX(Writer& w, const Entry& entry, const FieldSelection& selection) {
+  W.line = "@";
+  for (char c : entry.type) W.line += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  W.line += '{';
+  if (entry.label != kUnNamedLabel) W.line += entry.label;
+  W.line += ',';
+  bool first = true;
+  for (int f = 1; f <= Fields.count; ++f) {
+    if (!entry.Has(f) || !selection.field[f] || entry.Value(f).empty()) continue;
+    w.Field(Fields.decl[f].name, entry.Value(f), first);
+    first = false;
+  }
+  if (selection.others) {
+    MarkNumbered(entry);
+    for (int s = 1; s <= entry.slotCount; ++s) {
+      if (W.numbered[s] || entry.slotValue[s].empty() || entry.slotName[s].empty()) continue;
+      w.Field(entry.slotName[s], entry.slotValue[s], first);
+      first = false;
+    }
+  }
+  w.Emit(W.line);
+  w.Emit("}");
+}
+
+void WriteValues(Writer& w, const Entry& entry, const FieldSelection& selection) {
+  std::string& line = W.line;
+  line.clear();
+  bool first = true;
+  for (int f = 1; f <= Fields.count; ++f) {
+    if (!selection.field[f]) continue;
+    if (!first) line += ';';
+    first = false;
+    W.value = entry.Value(f);
+    BalanceForWriting(W.value);
+    line += W.value;
+  }
+  line += ';';
+  line += entry.label;
+  w.Emit(line);
+}
+
+}  // namespace
+
+FieldSelection FieldSelection::All() {
+  FieldSelection s;
+  for (bool& b : s.field) b = true;
+  s.others = true;
+  return s;
+}
+
+void WriteEntry(LineSink& out, const Entry& entry, const FieldSelection& selection, int mode,
+                int32_t& chars) {
+  Writer w(out, chars);
+  if (mode == kWriteValues) WriteValues(w, entry, selection);
+  else WriteBibTeX(w, entry, selection);
+}
+
+}  // namespace kiplex

@@ -1,0 +1,52 @@
+// The BibTeX writer: an Entry as BibTeX text (fields in field-table order,
+// values wrapped at 76 columns) or as one line of semicolon-separated
+// values, onto any line sink, after the balance check of every value.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "config/fields.h"
+#include "store/entry.h"
+
+namespace kiplex {
+
+// Where written lines go; each line comes without its end.
+class LineSink {
+ public:
+  virtual ~LineSink() = default;
+  virtual void WriteLine(std::string_view line) = 0;
+};
+
+// Lines gathered in a string, each followed by `lineEnd`.
+class StringSink : public LineSink {
+ public:
+  explicit StringSink(std::string lineEnd = "\n") : lineEnd_(std::move(lineEnd)) {}
+  void WriteLine(std::string_view line) override {
+    text.append(line);
+    text += lineEnd_;
+  }
+  std::string text;
+
+ private:
+  std::string lineEnd_;
+};
+
+// Which fields to write, by field number; `others` covers the slots that
+// have no field number in the table (fields met past a full table, a field
+// given twice), which are written after the rest with their names as read.
+struct FieldSelection {
+  bool field[kMaxFields + 1] = {};
+  bool others = false;
+  static FieldSelection All();
+};
+
+enum WriteMode { kWriteBibTeX = 0, kWriteValues = 1 };
+
+// Writes the entry; `chars` is set to the number of characters written,
+// each line end counting as 2.
+void WriteEntry(LineSink& out, const Entry& entry, const FieldSelection& selection, int mode,
+                int32_t& chars);
+
+}  // namespace kiplex

@@ -1,0 +1,485 @@
+#include "tui/widgets.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "config/colours.h"
+#include "tui/input.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+
+namespace kiplex {
+
+namespace {
+
+uint8_t Fold(uint8_t key) { return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key; }
+
+int Len(const std::string& text) { return TextWidth(text); }
+
+// The characters of a text from `from` (0-based), at most `count` of them.
+std::string Piece(const std::u32string& chars, int from, int count) {
+  return EncodeUtf8(chars.substr(from, count));
+}
+
+// Swallows the rest of a click: the press that opened or closed a box must not
+// act again in what lies under it.
+void SwallowClick() {
+  if (MouseInUse) WaitMouseRelease(255);
+}
+
+// A press that asked for nothing: while the button stays down, wait for the
+// next report of the terminal instead of reading the same press again.
+void AwaitMouseChange() {
+  if (MouseInUse && AnyButtonDown()) WaitForEvent(-1);
+}
+
+// Boxes of the widgets: double frame, opening animation, the table's shadow.
+void OpenWidgetBox(int top, int left, int height, int width, uint8_t attr) {
+  OpenWindow(top, left, height, width, attr, attr, 2, Colour(kShadowAttr), Colour(kShadowSide), 1);
+}
+
+// Index (0-based) of an item's hot letter: the first occurrence of its key,
+// else the first non-blank character, else the first character.
+int HotLetter(const std::u32string& item, char key) {
+  const size_t at = item.find(static_cast<char32_t>(static_cast<unsigned char>(key)));
+  if (key != 0 && at != std::u32string::npos) return static_cast<int>(at);
+  for (size_t i = 0; i < item.size(); ++i)
+    if (item[i] != U' ') return static_cast<int>(i);
+  return 0;
+}
+
+char KeyOf(const std::string& hotKeys, int item) {
+  return item >= 1 && item <= static_cast<int>(hotKeys.size()) ? hotKeys[item - 1] : 0;
+}
+
+// Writes an item in its colour with its hot letter in the hot-letter colour.
+void WriteItem(int row, int col, const std::string& item, char key, uint8_t attr,
+               uint8_t hotAttr) {
+  WriteStr(row, col, item, attr);
+  const std::u32string chars = DecodeText(item);
+  if (!chars.empty()) PaintAttr(row, col + HotLetter(chars, key), 1, 1, hotAttr);
+}
+
+// ---- Boxes with buttons ----------------------------------------------------
+
+// One button of a question box, in absolute screen columns.
+struct Button {
+  std::string text;
+  int frameLeft = 0;   // left corner
+  int frameRight = 0;  // right corner
+};
+
+// The three lines of a row of framed buttons, three blanks apart.
+void ButtonLines(const std::vector<std::string>& texts, std::string lines[3]) {
+  for (size_t k = 0; k < texts.size(); ++k) {
+    if (k > 0)
+      for (int i = 0; i < 3; ++i) lines[i] += "   ";
+    std::string bar;
+    for (int i = 0; i < Len(texts[k]) + 2; ++i) bar += "─";
+    lines[0] += "┌" + bar + "┐";
+    lines[1] += "│ " + texts[k] + " │";
+    lines[2] += "└" + bar + "┘";
+  }
+}
+
+// Number of text lines a box of interior width `width` gives `length`
+// characters, kept to what fits between `top` and the screen's last row with
+// `extra` more rows for frame and buttons.
+int TextLines(int length, int width, int top, int extra) {
+  const int lines = (length - 1) / width + 1;
+  return std::max(1, std::min(lines, 26 - top - extra));
+}
+
+// The question box shared by AskTwo and AskThree. Returns the chosen button
+// (1-based). `letters`: a key equal to a button's first letter chooses it.
+int ButtonBox(const std::string& text, const std::string& title,
+              const std::vector<std::string>& texts, bool letters) {
+  const int n = static_cast<int>(texts.size());
+  std::string lines[3];
+  ButtonLines(texts, lines);
+  const int lineLen = Len(lines[1]);
+  const int length = Len(text);
+  int e = std::min(length, 64);
+  e = std::max(e, lineLen + 2);
+  e = std::max(e, Len(title) + 2);
+  e = std::min(e, 78);
+  const int textLines = TextLines(length, e, 6, 5);
+  const int top = 6, left = (80 - e) / 2, width = e + 2, height = textLines + 5;
+  const uint8_t boxAttr = Colour(kMessage1), litAttr = Colour(kMessage2);
+
+  SwallowClick();
+  OpenWidgetBox(top, left, height, width, boxAttr);
+  if (!title.empty()) WriteOnFrame(2, boxAttr, title);
+  if (length <= e) {
+    WriteCentred(1, text);
+  } else {
+    const std::u32string chars = DecodeText(text);
+    for (int r = 0; r < textLines; ++r) WriteInWindow(r + 1, 1, Piece(chars, r * e, e));
+  }
+  const int l = (e - lineLen) / 2 + 1;
+  for (int i = 0; i < 3; ++i) WriteInWindow(height - 4 + i, l, lines[i]);
+
+  std::vector<Button> buttons(n);
+  int at = left + l;
+  for (int k = 0; k < n; ++k) {
+    buttons[k].text = texts[k];
+    buttons[k].frameLeft = at;
+    buttons[k].frameRight = at + Len(texts[k]) + 3;
+    at = buttons[k].frameRight + 4;
+  }
+  const int middleRow = top + height - 3;
+  auto paint = [&](int k, uint8_t attr) {
+    PaintAttr(middleRow, buttons[k - 1].frameLeft + 1, 1, Len(buttons[k - 1].text) + 2, attr);
+  };
+  int current = 1;
+  paint(current, litAttr);
+  auto moveTo = [&](int k) {
+    if (k == current) return;
+    paint(current, boxAttr);
+    current = k;
+    paint(current, litAttr);
+  };
+
+  FlushKeyboard();
+  int chosen = 0;
+  while (chosen == 0) {
+    const uint8_t key = ReadKeyOrMouse();
+    if (key == kKeyExtended) {
+      const uint8_t scan = ReadKey();
+      if (n >= 2 && scan == kScanLeft) moveTo(std::max(1, current - 1));
+      if (n >= 2 && scan == kScanRight) moveTo(std::min(n, current + 1));
+    } else if (key == kKeyEnter) {
+      chosen = current;
+    } else if (key == kKeyMouse) {
+      const int row = MouseRow(), col = MouseCol();
+      if (row >= top + height - 4 && row <= top + height - 2)
+        for (int k = 1; k <= n && chosen == 0; ++k)
+          if (col >= buttons[k - 1].frameLeft && col <= buttons[k - 1].frameRight) chosen = k;
+      if (chosen == 0) AwaitMouseChange();
+    } else if (letters) {
+      for (int k = 1; k <= n && chosen == 0; ++k)
+        if (!texts[k - 1].empty() && Fold(key) == Fold(texts[k - 1][0])) chosen = k;
+    }
+  }
+  CloseWindow();
+  SwallowClick();
+  return chosen;
+}
+
+// ---- Vertical menu ---------------------------------------------------------
+
+struct MenuView {
+  MenuRecord& menu;
+  int top, left, width;
+
+  int TextCol() const { return menu.style == 3 ? left + 4 : left + 2; }
+  char Key(int i) const { return KeyOf(menu.hotKeys, i); }
+
+  // The item under the pointer, 0 when the pointer is not on an item row.
+  int ItemAtMouse() const {
+    const int row = MouseRow(), col = MouseCol();
+    if (col >= left && col < left + width && row > top && row < top + menu.count + 1)
+      return row - top;
+    return 0;
+  }
+
+  void Leave(int o) const {
+    if (o < 1 || o > menu.count) return;
+    const int row = top + o;
+    switch (menu.style) {
+      case 1:
+        PaintAttr(row, left + 1, 1, width - 2, Colour(kMenu1));
+        PaintHot(o);
+        break;
+      case 2:
+        PaintAttr(row, left + 2, 1, Len(menu.items[o]), Colour(kMenu1));
+        PaintHot(o);
+        break;
+      case 3:
+        WriteStr(row, left + 1, "  ", Colour(kMenu1));
+        break;
+      default:
+        break;
+    }
+  }
+
+  void Enter(int n) const {
+    if (n < 1 || n > menu.count) return;
+    const int row = top + n;
+    switch (menu.style) {
+      case 1: PaintAttr(row, left + 1, 1, width - 2, Colour(kMenu2)); break;
+      case 2: PaintAttr(row, left + 2, 1, Len(menu.items[n]), Colour(kMenu2)); break;
+      case 3: WriteStr(row, left + 1, "=>", Colour(kMenu2)); break;
+      default: break;
+    }
+  }
+
+  void PaintHot(int i) const {
+    const std::u32string chars = DecodeText(menu.items[i]);
+    if (!chars.empty()) PaintAttr(top + i, TextCol() + HotLetter(chars, Key(i)), 1, 1, Colour(kMenu3));
+  }
+};
+
+// Follows a held button over the items. Returns true when it was released
+// over an item, which is then the selection.
+bool DragMenu(const MenuView& view) {
+  MenuRecord& menu = view.menu;
+  const int before = menu.selected;
+  int lit = 0;
+  for (;;) {
+    const int under = view.ItemAtMouse();
+    if (under != lit) {
+      view.Leave(lit);
+      view.Enter(under);
+      lit = under;
+    }
+    menu.selected = under != 0 ? under : menu.count;
+    if (!AnyButtonDown()) break;
+    WaitForEvent(-1);
+  }
+  if (lit != 0) return true;
+  menu.selected = before;
+  return false;
+}
+
+// ---- Menu bar --------------------------------------------------------------
+
+void WriteBarItem(const MenuBarRecord& bar, int i, bool selected) {
+  if (i < 1 || i > bar.count) return;
+  if (selected)
+    WriteStr(1, bar.columns[i], bar.items[i], Colour(kTopMenu2));
+  else
+    WriteItem(1, bar.columns[i], bar.items[i], KeyOf(bar.hotKeys, i), Colour(kTopMenu1),
+              Colour(kTopMenu3));
+}
+
+// The item of the bar at a column of row 1, 0 between items.
+int BarItemAt(const MenuBarRecord& bar, int col) {
+  for (int i = 1; i <= bar.count; ++i)
+    if (bar.columns[i] <= col && col < bar.columns[i] + Len(bar.items[i])) return i;
+  return 0;
+}
+
+bool IsFrameChar(int col, int row) {
+  const int code = Cp437Code(GetCharAt(col, row));
+  return code >= 0xBA && code <= 0xCD;
+}
+
+// The navigation code of a press below row 1.
+int WorkAreaCode(int row, int col) {
+  if (row == 2 && (col == 1 || col == 80)) return kBarPrevPage;
+  if (row == 25 && (col == 1 || col == 80)) return kBarNextPage;
+  if (row == 2 && IsFrameChar(col, row)) return kBarFirst;
+  if (row == 25 && IsFrameChar(col, row)) return kBarLast;
+  return kBarWorkArea;
+}
+
+}  // namespace
+
+uint8_t ReadKeyOrMouse() {
+  if (!MouseInUse) return ReadKey();
+  ShowMouse();
+  while (!KeyPressed() && !AnyButtonDown()) WaitForInput(-1);
+  HideMouse();
+  return KeyPressed() ? ReadKey() : static_cast<uint8_t>(kKeyMouse);
+}
+
+GrabbedWord GrabWord(int col, int row, const std::string& set) {
+  const std::u32string chars = DecodeText(set);
+  auto inSet = [&](int c) { return chars.find(GetCharAt(c, row)) != std::u32string::npos; };
+  GrabbedWord result;
+  if (MouseInUse) HideMouse();
+  result.attr = GetAttrAt(col, row);
+  if (result.attr == 0xF0) result.attr = GetAttrAt(col + 1, row);
+  if (col >= 1 && col <= kScreenCols && inSet(col)) {
+    int first = col;
+    while (first > 1 && inSet(first - 1)) --first;
+    result.firstCol = first;
+    std::u32string word;
+    for (int c = first; c <= kScreenCols && inSet(c); ++c) word += GetCharAt(c, row);
+    result.word = EncodeUtf8(word);
+  }
+  if (MouseInUse) ShowMouse();
+  return result;
+}
+
+void MessageBox(const std::string& text, uint8_t boxAttr, uint8_t buttonAttr) {
+  const int length = Len(text);
+  const int w = std::min(std::max(8, length), 74);
+  const int n = TextLines(length, w, 8, 5);
+  const int top = 8, left = (80 - w) / 2;
+  SwallowClick();
+  OpenWidgetBox(top, left, n + 5, w + 2, boxAttr);
+  const std::u32string chars = DecodeText(text);
+  for (int r = 0; r < n; ++r) WriteInWindow(r + 1, 1, Piece(chars, r * w, w));
+  const int b = (w - 6) / 2 + 1;
+  WriteInWindow(n + 1, b, "┌────┐");
+  WriteInWindow(n + 2, b, "│ Ok │");
+  WriteInWindow(n + 3, b, "└────┘");
+  PaintAttr(top + n + 2, left + b + 1, 1, 4, buttonAttr);
+
+  FlushKeyboard();
+  for (;;) {
+    const uint8_t key = ReadKeyOrMouse();
+    if (key == kKeyEnter || key == kKeyEsc || key == 'O') break;
+    if (key == kKeyExtended) {
+      ReadKey();
+    } else if (key == kKeyMouse) {
+      const int relCol = MouseCol() - left, relRow = MouseRow() - top;
+      if (relCol >= b && relCol <= b + 5 && relRow >= n + 1 && relRow <= n + 3) break;
+      AwaitMouseChange();
+    }
+  }
+  CloseWindow();
+  SwallowClick();
+}
+
+void ShowMessage(const std::string& text) {
+  MessageBox(text, Colour(kMessage1), Colour(kMessage2));
+}
+
+void ShowError(const std::string& text) { MessageBox(text, Colour(kError1), Colour(kError2)); }
+
+bool AskTwo(const std::string& text, const std::string& title, const std::string& first,
+            const std::string& second) {
+  std::vector<std::string> texts{first};
+  if (!second.empty()) texts.push_back(second);
+  return ButtonBox(text, title, texts, true) == 1;
+}
+
+int AskThree(const std::string& text, const std::string& first, const std::string& second,
+             const std::string& third) {
+  return ButtonBox(text, "", {first, second, third}, false);
+}
+
+bool AskYesNo(const std::string& text) { return AskTwo(text, "", "Yes", "No"); }
+
+void VerticalMenu(MenuRecord& menu, int top, int left, int height, int width) {
+  const MenuView view{menu, top, left, width};
+  FillRect(top + 1, left + 1, height - 2, width - 2, U' ', Colour(kMenu1));
+  for (int i = 1; i <= menu.count; ++i)
+    WriteItem(top + i, view.TextCol(), menu.items[i], view.Key(i), Colour(kMenu1), Colour(kMenu3));
+
+  if (MouseInUse && AnyButtonDown() && DragMenu(view)) return;
+
+  view.Enter(menu.selected);
+  for (;;) {
+    const uint8_t key = ReadKeyOrMouse();
+    int next = menu.selected;
+    if (key == kKeyExtended) {
+      const uint8_t scan = ReadKey();
+      if (scan == kScanUp) next = menu.selected <= 1 ? menu.count : menu.selected - 1;
+      if (scan == kScanDown) next = menu.selected >= menu.count ? 1 : menu.selected + 1;
+    } else if (key == kKeyEsc) {
+      menu.selected = menu.count;
+      return;
+    } else if (key == kKeyEnter) {
+      return;
+    } else if (key == kKeyMouse) {
+      const int under = view.ItemAtMouse();
+      menu.selected = under != 0 ? under : menu.count;
+      if (MouseRow() != 1) WaitMouseRelease(255);
+      return;
+    } else if (menu.hotKeysOn) {
+      for (int i = 1; i <= menu.count; ++i)
+        if (Fold(key) == Fold(static_cast<uint8_t>(view.Key(i))) && view.Key(i) != 0) {
+          menu.selected = i;
+          return;
+        }
+    }
+    if (next != menu.selected) {
+      view.Leave(menu.selected);
+      menu.selected = next;
+      view.Enter(next);
+    }
+  }
+}
+
+void MenuBar(const MenuBarRecord& bar, int& selected, bool& pending) {
+  const bool handOver = pending;
+  pending = false;
+  FlushKeyboard();
+  FillRect(1, 1, 1, 80, U' ', Colour(kTopMenu1));
+  for (int i = 1; i <= bar.count; ++i) WriteBarItem(bar, i, false);
+
+  // A handed-over click is taken from the mouse's position; it keeps being
+  // taken while the button stays down, and ordinary input follows its release.
+  bool takePosition = handOver && MouseInUse;
+  bool firstTurn = true;
+  for (;;) {
+    WriteBarItem(bar, selected, true);
+    uint8_t key;
+    if (takePosition && (firstTurn || AnyButtonDown())) {
+      if (!firstTurn) WaitForEvent(-1);
+      key = kKeyMouse;
+    } else {
+      takePosition = false;
+      key = ReadKeyOrMouse();
+    }
+    firstTurn = false;
+
+    const int old = selected;
+    bool done = false;
+    const bool mouse = key == kKeyMouse;
+    int code = 0;
+    if (mouse) {
+      if (MouseRow() == 1) {
+        // A press on an item stands for its hot key (an item without one is
+        // chosen directly).
+        const int item = BarItemAt(bar, MouseCol());
+        const char hot = KeyOf(bar.hotKeys, item);
+        if (item != 0 && hot != 0) {
+          key = static_cast<uint8_t>(hot);
+        } else if (item != 0) {
+          selected = item;
+          done = true;
+        }
+      } else {
+        code = WorkAreaCode(MouseRow(), MouseCol());
+        selected = code;
+        done = true;
+        if (code == kBarWorkArea) pending = true;
+      }
+    }
+    if (!done) {
+      if (key == kKeyEsc) {
+        selected = bar.count;
+        done = true;
+      } else if (key == kKeyEnter) {
+        done = true;
+      } else if (key == kKeyExtended) {
+        const bool inRange = selected >= 1 && selected <= bar.count;
+        switch (ReadKey()) {
+          case kScanLeft: selected = (!inRange || selected == 1) ? bar.count : selected - 1; break;
+          case kScanRight: selected = (!inRange || selected == bar.count) ? 1 : selected + 1; break;
+          case kScanDown: done = inRange && bar.pullDown[selected]; break;
+          case kScanPgDn: selected = kBarNextPage; done = true; break;
+          case kScanPgUp: selected = kBarPrevPage; done = true; break;
+          case kScanHome: selected = kBarFirst; done = true; break;
+          case kScanEnd: selected = kBarLast; done = true; break;
+          default: break;
+        }
+      } else if (key != kKeyMouse && key != 0) {
+        const size_t at = bar.hotKeys.find(static_cast<char>(Fold(key)));
+        if (at != std::string::npos && static_cast<int>(at) < bar.count) {
+          selected = static_cast<int>(at) + 1;
+          done = true;
+        }
+      }
+    }
+    if (selected != old) {
+      WriteBarItem(bar, old, false);
+      WriteBarItem(bar, selected, true);
+    }
+    if (mouse) {
+      const bool opensPullDown = selected >= 1 && selected <= bar.count && bar.pullDown[selected];
+      if (code == kBarWorkArea || (!opensPullDown && !handOver))
+        WaitMouseRelease(255);
+      else if (!done && !takePosition)
+        AwaitMouseChange();
+    }
+    if (done) return;
+  }
+}
+
+}  // namespace kiplex

@@ -1,0 +1,204 @@
+// Real bibliographies (the .bib files that tests/corpus/fetch puts into the
+// build tree): every entry is visited once in file order, the count agrees
+// with a count made here, and writing an entry and reading it back keeps
+// its values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "config/colours.h"
+#include "host/clock.h"
+#include "host/headless_terminal.h"
+#include "store/writer.h"
+#include "store_fixture.h"
+#include "tui/input.h"
+#include "tui/screen.h"
+
+namespace kiplex {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kTypes[] = {"article", "book", "booklet", "conference", "inbook",
+                              "incollection", "inproceedings", "manual", "mastersthesis",
+                              "misc", "phdthesis", "proceedings", "techreport", "unpublished",
+                              "periodical", "collection", "online", "thesis", "report"};
+const char* const kFields[] = {"author", "title", "journal", "year#", "month", "volume",
+                               "number", "pages", "publisher", "address", "booktitle",
+                               "editor", "edition", "series", "note", "isbn", "issn", "url",
+                               "doi", "abstract", "keywords", "institution", "school",
+                               "organization", "type", "chapter", "howpublished", "key"};
+
+std::vector<std::string> CorpusFiles() {
+  std::vector<std::string> files;
+  const char* dir = std::getenv("KIPLEX_CORPUS_DIR");
+  if (!dir || !fs::is_directory(dir)) return files;
+  for (const auto& f : fs::recursive_directory_iterator(dir))
+    if (f.is_regular_file() && f.path().extension() == ".bib") files.push_back(f.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool Declared(const std::string& type) {
+  for (const char* t : kTypes)
+    if (type == t) return true;
+  return false;
+}
+
+// Headers counted from the raw text: lines that start (after blanks) with
+// "@" and a declared type before the first "{" or "(", the last line aside.
+int CountHeaders(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  int count = 0;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    const size_t at = l.find_first_not_of(" \t\xEF\xBB\xBF");
+    if (at == std::string::npos || l[at] != '@') continue;
+    const size_t open = l.find_first_of("{(", at);
+    if (open == std::string::npos) continue;
+    std::string type;
+    for (size_t k = at + 1; k < open; ++k)
+      if (l[k] != ' ' && l[k] != '\t') type += static_cast<char>(std::tolower(l[k]));
+    if (Declared(type)) ++count;
+  }
+  return count;
+}
+
+std::string Squeeze(const std::string& v) {
+  std::string out;
+  for (char c : v) {
+    if (c == ' ' || c == '\t') {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+using Fields_ = std::vector<std::pair<std::string, std::string>>;
+
+Fields_ NonEmptyFields(const Entry& e) {
+  Fields_ f;
+  for (int s = 1; s <= e.slotCount; ++s)
+    if (!e.slotValue[s].empty() && !e.slotName[s].empty())
+      f.push_back({e.slotName[s], Squeeze(e.slotValue[s])});
+  std::sort(f.begin(), f.end());
+  return f;
+}
+
+class CorpusTest : public StoreTest {
+ protected:
+  FakeClock clock;
+  HeadlessTerminal term{clock};
+  int unbalancedBoxes = 0;
+
+  void SetUp() override {
+    StoreTest::SetUp();
+    std::vector<const char*> fields(std::begin(kFields), std::end(kFields));
+    ClearFieldsAndTypes();
+    for (std::string name : fields) {
+      const bool num = name.back() == '#';
+      if (num) name.pop_back();
+      Fields.decl[++Fields.count] = FieldDecl{name, false, num};
+    }
+    Fields.declaredCount = Fields.count;
+    for (const char* t : kTypes) EntryTypes.type[++EntryTypes.count].name = t;
+    // Values the writer finds unbalanced are shown in a box; the user says OK.
+    SetClock(&clock);
+    SetTerminal(&term);
+    ResetScreen();
+    ResetInput();
+    SetBaseAttributes();
+    SetRoleDefaults(true);
+    InitScreen();
+    term.SetIdleHandler([this](int) {
+      ++unbalancedBoxes;
+      term.PushKeys("\r");
+    });
+  }
+  void TearDown() override {
+    RestoreScreen();
+    ResetInput();
+    SetTerminal(nullptr);
+    SetClock(nullptr);
+    StoreTest::TearDown();
+  }
+};
+
+TEST_F(CorpusTest, EveryFileBrowsesCountsAndRoundTrips) {
+  const std::vector<std::string> files = CorpusFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no corpus: tests/corpus/fetch found no .bib files (KIPLEX_CORPUS_DIR="
+                 << (std::getenv("KIPLEX_CORPUS_DIR") ? std::getenv("KIPLEX_CORPUS_DIR") : "")
+                 << ")";
+  long total = 0, compared = 0, skippedRepaired = 0;
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    const std::string text = ReadWhole(path);
+    Use({path});
+
+    // Next from the first entry: each entry once, in file order, then entry 1.
+    std::vector<Fields_> values;
+    std::vector<int> repairedAt;
+    std::string rewritten, firstLabel;
+    int32_t lastLine = 0;
+    bool wrapped = false;
+    for (int32_t n = 1;; ++n) {
+      if (!Next()) break;
+      if (e.matchNumber != n) {
+        wrapped = e.matchNumber == 1 && e.label == firstLabel;
+        break;
+      }
+      ASSERT_EQ(e.entryNumber, n);
+      ASSERT_GE(e.headerLine, lastLine);
+      lastLine = e.headerLine;
+      if (n == 1) firstLabel = e.label;
+      values.push_back(NonEmptyFields(e));
+      const int boxesBefore = unbalancedBoxes;
+      StringSink out;
+      int32_t chars;
+      WriteEntry(out, e, FieldSelection::All(), kWriteBibTeX, chars);
+      if (unbalancedBoxes != boxesBefore) repairedAt.push_back(n);
+      rewritten += out.text + "\n";
+    }
+    const int count = static_cast<int>(values.size());
+    EXPECT_EQ(count, CountHeaders(text));
+    if (count > 0) {
+      EXPECT_TRUE(wrapped);
+    }
+    total += count;
+
+    // What was written reads back with the same values.
+    Use({WriteFile("rewritten.bib", rewritten + "\n")});
+    for (int n = 1; n <= count; ++n) {
+      ASSERT_TRUE(Next());
+      ASSERT_EQ(e.matchNumber, n);
+      if (std::find(repairedAt.begin(), repairedAt.end(), n) != repairedAt.end()) {
+        ++skippedRepaired;
+        continue;
+      }
+      EXPECT_EQ(NonEmptyFields(e), values[n - 1]) << "entry " << n << " " << e.label;
+      ++compared;
+    }
+  }
+  std::cout << files.size() << " files, " << total << " entries, " << compared
+            << " read back alike, " << skippedRepaired << " repaired when written\n";
+}
+
+}  // namespace
+}  // namespace kiplex

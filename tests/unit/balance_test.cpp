@@ -1,0 +1,178 @@
+#include "store/balance.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "headless_fixture.h"
+#include "tui/text.h"
+
+namespace kiplex {
+namespace {
+
+struct CheckCase {
+  const char* value;
+  bool balanced;
+  bool hasQuote;
+};
+
+TEST(IsBalanced, PlainAndRawValues) {
+  const CheckCase cases[] = {
+      {"", true, false},
+      {"Smith, J.", true, false},
+      {"A {B} C", true, false},
+      {"{{a}b}", true, false},
+      {"a{b", false, false},
+      {"a}b", false, false},
+      {"a}b{c", false, false},        // equal counts, but the "}" closes nothing
+      {"a\\{b", true, false},         // escaped braces are neutral
+      {"a\\}b}", false, false},
+      {"a\\\\}", false, false},       // an escaped backslash does not hide the brace
+      {"say \"hi\"", true, true},
+      {"\\\"quoted\\\"", true, false},  // escaped double quotes need no braces
+      {"@jan", true, false},
+      {"@\"A\" # {B}", true, false},
+      {"@{a\"b}", true, false},       // a double quote inside braces is neutral
+      {"@\"a{b}c\"", true, false},
+      {"@\"abc", false, false},
+      {"@{abc", false, false},
+      {"@jan}", false, false},        // a bare "}" would end the entry
+      {"@\"a}", false, false},        // a "}" cannot end a quoted group
+      {"@\"a\\\"", false, false},     // the escaped quote does not close
+      {"@", true, false},
+  };
+  for (const CheckCase& c : cases) {
+    const BalanceCheck check = IsBalanced(c.value);
+    EXPECT_EQ(check.balanced, c.balanced) << c.value;
+    EXPECT_EQ(check.hasQuote, c.hasQuote) << c.value;
+  }
+}
+
+struct RepairCase {
+  const char* value;
+  size_t limit;
+  const char* shortForm;
+  const char* longForm;
+};
+
+TEST(RepairBalance, ShortFormOpensAtTheFrontLongFormDeletes) {
+  const size_t none = std::string::npos;
+  const RepairCase cases[] = {
+      {"balanced {x}", none, "balanced {x}", "balanced {x}"},
+      {"a{b", none, "a{b}", "a{b}"},
+      {"a{{b", none, "a{{b}}", "a{{b}}"},
+      {"a}b", none, "{a}b", "ab"},
+      {"}}x", none, "{{}}x", "x"},
+      {"a}b{c", none, "{a}b{c}", "ab{c}"},
+      {"a\\{b{", none, "a\\{b{}", "a\\{b{}"},
+      {"a{b\\", none, "a{b\\\\}", "a{b\\\\}"},  // the closer must not be escaped
+      // At the limit nothing is added: what cannot be matched goes.
+      {"ab{", 3, "ab", "ab"},
+      {"x}y", 3, "xy", "xy"},
+      {"{a}}{b", 6, "{a}b", "{a}{b}"},
+      {"}@x{", std::string::npos, "{}@x{}", "@x{}"},  // a plain value turned raw
+      // Raw values.
+      {"@\"abc", none, "@\"abc\"", "@\"abc\""},
+      {"@\"a{b", none, "@\"a{b}\"", "@\"a{b}\""},
+      {"@{a", none, "@{a}", "@{a}"},
+      {"@jan}", none, "@jan", "@jan"},
+      {"@\"a}b", none, "@\"a\"b", "@\"a\"b"},
+      {"@\"ab", 4, "@ab", "@ab"},
+  };
+  for (const RepairCase& c : cases) {
+    std::string s = c.value;
+    RepairBalance(s, c.limit);
+    EXPECT_EQ(s, c.shortForm) << c.value;
+    std::string l = c.value;
+    RepairLongBalance(l, c.limit);
+    EXPECT_EQ(l, c.longForm) << c.value;
+  }
+}
+
+TEST(RepairBalance, KeepsUtf8WholeAndCountsCharactersForTheLimit) {
+  std::string s = "Gödel{";  // six characters, seven bytes
+  RepairBalance(s, 7);
+  EXPECT_EQ(s, "Gödel{}");
+  s = "Gödel{";
+  RepairBalance(s, 6);
+  EXPECT_EQ(s, "Gödel");
+}
+
+// Whatever the text, the repair leaves it balanced, and never longer than
+// the limit when it was within it.
+TEST(RepairBalance, AlwaysEndsBalancedWithinTheLimit) {
+  std::mt19937 rng(7);
+  const char alphabet[] = {'{', '}', '"', '\\', 'a', ' ', '@'};
+  for (int round = 0; round < 20000; ++round) {
+    std::string v;
+    const int len = static_cast<int>(rng() % 12);
+    for (int i = 0; i < len; ++i) v += alphabet[rng() % sizeof alphabet];
+    const size_t limit = (round % 3 == 0) ? std::string::npos : v.size() + rng() % 3;
+    for (bool longForm : {false, true}) {
+      std::string r = v;
+      if (longForm) RepairLongBalance(r, limit);
+      else RepairBalance(r, limit);
+      EXPECT_TRUE(IsBalanced(r).balanced) << "[" << v << "] -> [" << r << "]";
+      if (limit != std::string::npos) {
+        EXPECT_LE(r.size(), limit) << v;
+      }
+      if (IsBalanced(v).balanced) {
+        EXPECT_EQ(r, v);
+      }
+    }
+  }
+}
+
+// ---- Values on their way into a file -----------------------------------------
+
+using BalanceForWritingTest = HeadlessTest;
+
+TEST_F(BalanceForWritingTest, ABalancedValuePassesWithoutABox) {
+  std::string value = "say {\\\"}hi";
+  const BalanceCheck check = BalanceForWriting(value);  // a box would wait on no input
+  EXPECT_TRUE(check.balanced);
+  EXPECT_FALSE(check.hasQuote);
+  value = "say \"hi\"";
+  EXPECT_TRUE(BalanceForWriting(value).hasQuote);
+}
+
+TEST_F(BalanceForWritingTest, AnUnbalancedValueIsShownThenRepaired) {
+  WhileWaiting([] {
+    EXPECT_NE(Row(6).find(" The following text is unbalanced: "), std::string::npos);
+    EXPECT_NE(Row(7).find(" a{b\"c "), std::string::npos);
+    EXPECT_NE(Row(9).find("│ OK │"), std::string::npos);
+  });
+  Type("\r");
+  std::string value = "a{b\"c";
+  const BalanceCheck check = BalanceForWriting(value);
+  EXPECT_EQ(value, "a{b\"c}");
+  EXPECT_TRUE(check.balanced);
+  EXPECT_TRUE(check.hasQuote);
+  EXPECT_TRUE(ScriptDone());
+}
+
+// 300 characters: the box shows 252 of them and "...", in four lines of 64.
+TEST_F(BalanceForWritingTest, ALongValueIsShownCutAndRepairedByDeleting) {
+  std::string value = "}" + std::string(299, 'x');
+  WhileWaiting([] {
+    EXPECT_EQ(Row(7, 9, 72), "}" + std::string(63, 'x'));
+    EXPECT_EQ(Row(10, 9, 72), std::string(60, 'x') + "... ");
+  });
+  Type("\r");
+  BalanceForWriting(value);
+  EXPECT_EQ(value, std::string(299, 'x'));
+}
+
+TEST_F(BalanceForWritingTest, ALoneBackslashAtTheEndWouldEscapeTheDelimiter) {
+  Type("\r");
+  std::string value = "C:\\";
+  EXPECT_TRUE(BalanceForWriting(value).balanced);
+  EXPECT_EQ(value, "C:\\\\");
+  EXPECT_TRUE(ScriptDone());
+  std::string raw = "@jan\\";  // bare text: nothing follows it inside a group
+  BalanceForWriting(raw);
+  EXPECT_EQ(raw, "@jan\\");
+}
+
+}  // namespace
+}  // namespace kiplex

@@ -1,0 +1,61 @@
+#include "store/bib_reader.h"
+
+#include "store_fixture.h"
+
+namespace kiplex {
+namespace {
+
+class BibReaderTest : public StoreTest {
+ protected:
+  std::vector<std::string> ReadAll(const std::string& text, bool& crlf) {
+    BibReader r;
+    EXPECT_EQ(r.Open(WriteFile("r.txt", text)), 0);
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (!r.AtEnd()) {
+      EXPECT_TRUE(r.NextLine(line));
+      lines.emplace_back(line);
+    }
+    EXPECT_FALSE(r.NextLine(line));
+    EXPECT_EQ(r.LineCount(), static_cast<int32_t>(lines.size()));
+    crlf = r.CrLf();
+    return lines;
+  }
+};
+
+TEST_F(BibReaderTest, LinesWholeAcrossBlocksWithEitherLineEnd) {
+  const std::string huge(600 * 1024, 'h');  // longer than one block
+  std::string text, expectText;
+  std::vector<std::string> expect;
+  for (int i = 0; i < 40000; ++i) {
+    expect.push_back("line " + std::to_string(i) + (i % 7 == 0 ? "\t x" : ""));
+    if (i == 20000) expect.back() = huge;
+  }
+  expect.push_back("");
+  expect.push_back("last, without line end");
+  for (size_t i = 0; i < expect.size(); ++i)
+    text += expect[i] + (i + 1 < expect.size() ? (i % 2 ? "\r\n" : "\n") : "");
+  bool crlf;
+  EXPECT_EQ(ReadAll(text, crlf), expect);
+  EXPECT_FALSE(crlf);
+  EXPECT_EQ(ReadAll("a\r\nb\n", crlf), (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(crlf);
+  EXPECT_TRUE(ReadAll("", crlf).empty());
+}
+
+TEST_F(BibReaderTest, RewindStartsAgain) {
+  BibReader r;
+  ASSERT_EQ(r.Open(WriteFile("r.txt", "one\ntwo\n")), 0);
+  std::string_view line;
+  ASSERT_TRUE(r.NextLine(line));
+  ASSERT_TRUE(r.NextLine(line));
+  EXPECT_TRUE(r.AtEnd());
+  ASSERT_EQ(r.Rewind(), 0);
+  EXPECT_EQ(r.LineCount(), 0);
+  ASSERT_TRUE(r.NextLine(line));
+  EXPECT_EQ(line, "one");
+  EXPECT_NE(r.Open(dir + "/missing"), 0);
+}
+
+}  // namespace
+}  // namespace kiplex

@@ -1,0 +1,179 @@
+#include "config/config_loader.h"
+
+#include "config/colours.h"
+#include "config/fields.h"
+#include "config/menu_formats.h"
+#include "config/parameters.h"
+#include "config/showformat.h"
+#include "config_test_support.h"
+#include "edit/registers.h"
+#include "store/io_error.h"
+
+namespace kiplex {
+namespace testing_config {
+namespace {
+
+using LoaderTest = ConfigTest;
+
+const char kParameters[] = "\\parameters{\nversion = 1.3b\n}\n";
+const char kFields[] = "\\fields{\nauthor\ntitle\n}\n";
+const char kTypes[] = "\\entrytypes{\narticle{author, title}\n}\n";
+const char kShow[] = "\\showformat{\n<<author>>\n}\n";
+
+TEST_F(LoaderTest, FatalErrorsOfTheFirstPassGoToStandardOutput) {
+  const LoadResult r = Load(std::string(kFields) + kTypes + kShow + "end\n");
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out,
+            "\nConfiguration file error:\n    Missing version number in the configuration file! \n");
+  EXPECT_TRUE(r.boxes.empty());
+}
+
+TEST_F(LoaderTest, FatalErrorsAfterTheFirstPassShowABoxThenShutDown) {
+  struct Case {
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {std::string(kParameters) + kShow + "end\n",
+       " No fields defined in the configuration file! "},
+      {std::string(kParameters) + kFields + kShow + "end\n",
+       " No entry types defined in the configuration file! "},
+      {std::string(kParameters) + kFields + kTypes + "end\n",
+       " \"ShowFormat\" environment missing in .CFG file! "},
+      // A header indented with a tab is no header in the first pass.
+      {std::string(kParameters) + "\t\\fields{\nauthor\n}\n" + kShow + "end\n",
+       " No fields defined in the configuration file! "},
+      // A header on the very last line is never recognised.
+      {std::string(kParameters) + kFields + kTypes + "\\showformat{<<author>>}",
+       " \"ShowFormat\" environment missing in .CFG file! "},
+      {std::string(kParameters) + kShow + "\\fields{\n",
+       " No fields defined in the configuration file! "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const LoadResult r = Load(c.text);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.BoxShowed(c.message));
+    EXPECT_FALSE(ScreenTaken());  // shut down after the box
+    EXPECT_EQ(StartupStage, 2);
+  }
+}
+
+TEST_F(LoaderTest, FatalErrorBeforeTheFileIsOpenedIsOneLine) {
+  const LoadResult r = Run([] { FatalConfigError("Can't find a configuration file!"); });
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "\nCan't find a configuration file!\n");
+}
+
+TEST_F(LoaderTest, AnUnreadableFileEndsThroughTheRunTimeErrorReporter) {
+  const std::string missing = (dir_ / "missing.cfg").string();
+  try {
+    LoadConfiguration(missing, false, false);
+    ADD_FAILURE() << "the load went on";
+  } catch (const RuntimeErrorExit& e) {
+    EXPECT_EQ(e.err, 2);
+  }
+  EXPECT_EQ(StartupStage, 0);
+}
+
+TEST_F(LoaderTest, FileLayouts) {
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"sections back to back, each kind after each",
+       std::string("\\fields{\nauthor\ntitle\n}\n\\entrytypes{\n") +
+           "article{author}\n}\n\\parameters{\nversion=1.3b\n}\n\\registers{\nA{x}\n}\n"
+           "\\colors{\nentry{black on cyan}\n}\n\\patternformats{\nauthor\n}\n"
+           "\\dumpformats{\ntitle\n}\n\\showformat{\n<<author>>\n}\nend\n"},
+      {"free text between sections and a header written with blanks",
+       std::string("Kiplex configuration\n\n") + kParameters + "some notes {with braces}\n" +
+           " \\ F ields { \nauthor\ntitle\n}\n" + kTypes + kShow + "end\n"},
+      {"a tab-indented ShowFormat header is found by the second pass",
+       std::string(kParameters) + kFields + kTypes + "\t\\ShowFormat{\n<<author>>\n}\nend\n"},
+      {"unknown sections are skipped whole",
+       std::string(kParameters) + kFields + kTypes +
+           "\\notes{\n\\parameters{\nversion = 9\n}\n}\n" + kShow + "end\n"},
+      {"lines end in CR LF",
+       "\\parameters{\r\nversion = 1.3b\r\n}\r\n\\fields{\r\nauthor\r\ntitle\r\n}\r\n"
+       "\\entrytypes{\r\narticle{author, title}\r\n}\r\n\\showformat{\r\n<<author>>\r\n}\r\nend\r\n"},
+      {"a ShowFormat with an escaped brace does not swallow what follows",
+       std::string(kParameters) + kFields + kTypes + "\\showformat{\n\\{ <<author>>\n}\n" +
+           "\\colours{\nentry{black on cyan}\n}\nend\n"},
+      {"escaped braces of registers are not counted by the second pass",
+       std::string(kParameters) + kFields + kTypes + "\\registers{\nA{\\{}\n}\n" + kShow + "end\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LoadResult r = Load(c.text);
+    ASSERT_FALSE(r.exited) << r.out;
+    EXPECT_EQ(Fields.count, 2);
+    EXPECT_EQ(FieldNumber("title"), 2);
+    EXPECT_EQ(EntryTypes.count, 1);
+    EXPECT_TRUE(ShowFormatCompiled());
+  }
+  // What the back-to-back and the last two files set.
+  Load(cases[0].text);
+  EXPECT_EQ(Register('A'), "x");
+  EXPECT_EQ(Colour(kEntry1), 0x30);
+  EXPECT_EQ(PatternFormats.count, 1);
+  EXPECT_EQ(DumpFormats.count, 1);
+  Load(cases[5].text);
+  EXPECT_EQ(Colour(kEntry1), 0x30);
+  Load(cases[6].text);
+  EXPECT_EQ(Register('A'), "\\{");
+}
+
+TEST_F(LoaderTest, LongLinesAreCutTo255Characters) {
+  const std::string longLine = "title" + std::string(250, ' ') + "cut";
+  const LoadResult r = Load(std::string(kParameters) + "\\fields{\nauthor\n" + longLine + "\n}\n" +
+                            "\\entrytypes{\narticle{author, title}\n}\n" + kShow + "end\n");
+  ASSERT_FALSE(r.exited) << r.out;
+  EXPECT_EQ(Fields.decl[2].name, "title");
+}
+
+TEST_F(LoaderTest, ASecondLoadStartsFromTheDefaults) {
+  ASSERT_FALSE(LoadWith("\\parameters{\nstickylist = yes\n}\n\\registers{\nQ{q}\n}\n"
+                        "\\fields{\nextra\n}\n\\dumpformats{\nextra\n}\n").exited);
+  EXPECT_EQ(Fields.count, 4);
+  ASSERT_FALSE(Load(kMinimal).exited);
+  EXPECT_FALSE(Params.stickyList);
+  EXPECT_EQ(Register('Q'), "");
+  EXPECT_EQ(Fields.count, 3);
+  EXPECT_EQ(DumpFormats.count, 0);
+}
+
+TEST_F(LoaderTest, TheShippedConfigurationIsAccepted) {
+  const std::filesystem::path shipped =
+      std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "cfg" / "kiplex.cfg";
+  const LoadResult r = Run([&] { LoadConfiguration(shipped.string(), false, false); });
+  ASSERT_FALSE(r.exited) << r.out;
+  EXPECT_TRUE(r.boxes.empty());
+  EXPECT_GE(Fields.count, 30);
+  EXPECT_LE(Fields.count, 36);
+  for (const char* name : {"author", "title", "journal", "year", "doi", "url", "isbn", "abstract",
+                           "keywords", "eprint", "urldate", "language"})
+    EXPECT_NE(FieldNumber(name), 0) << name;
+  EXPECT_TRUE(Fields.decl[FieldNumber("title")].cap);
+  for (const char* name : {"year", "volume", "number"})
+    EXPECT_TRUE(Fields.decl[FieldNumber(name)].num) << name;
+  for (const char* type : {"article", "book", "booklet", "conference", "inbook", "incollection",
+                           "inproceedings", "manual", "mastersthesis", "misc", "phdthesis",
+                           "proceedings", "techreport", "unpublished", "online", "thesis"})
+    EXPECT_NE(EntryTypeNumber(type), 0) << type;
+  const EntryType& article = EntryTypes.type[EntryTypeNumber("article")];
+  EXPECT_EQ(article.fields[0], FieldNumber("author"));
+  EXPECT_EQ(Params.auxDir, "[bibdir]");
+  EXPECT_GT(PatternFormats.count, 0);
+  EXPECT_GT(DumpFormats.count, 0);
+  EXPECT_TRUE(ShowFormatCompiled());
+}
+
+}  // namespace
+}  // namespace testing_config
+}  // namespace kiplex

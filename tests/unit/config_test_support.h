@@ -1,0 +1,149 @@
+// Shared by the configuration tests: a configuration written to a temporary
+// file and loaded on the headless terminal, with what the load printed,
+// the error boxes it showed and its exit code.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/colours.h"
+#include "config/config_error.h"
+#include "config/config_loader.h"
+#include "core/app.h"
+#include "host/clock.h"
+#include "host/headless_terminal.h"
+#include "tui/input.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+
+namespace kiplex {
+namespace testing_config {
+
+// The smallest configuration the loader accepts; tests add to it.
+inline const char kMinimal[] =
+    "\\parameters{\n version = 1.3b\n}\n"
+    "\\fields{\n author\n title{cap}\n year{num}\n}\n"
+    "\\entrytypes{\n article{author, title, <year>}\n}\n"
+    "\\showformat{\n<<author>>\n}\n"
+    "end\n";
+
+struct LoadResult {
+  bool exited = false;
+  int code = 0;
+  std::string out;                  // what went to standard output
+  std::string err;                  // what went to standard error
+  std::vector<std::string> boxes;   // the screen's text each time the program waited for a key
+  bool BoxShowed(const std::string& text) const {
+    for (const std::string& screen : boxes)
+      if (screen.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+class ConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kiplex_config_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    oldCwd_ = std::filesystem::current_path();
+    terminal_ = std::make_unique<HeadlessTerminal>(Clock());
+    SetTerminal(terminal_.get());
+    SetClock(&Clock());
+    terminal_->SetIdleHandler([this](int) {
+      if (++waits_ > 50) throw std::runtime_error("the program kept waiting for keys");
+      result_.boxes.push_back(ScreenText());
+      terminal_->PushKeys("\r");
+    });
+    ResetScreen();
+    ResetInput();
+    InitScreen();
+    SetBaseAttributes();
+    ColourMode = true;
+    SetRoleDefaults(true);
+    StartupStage = 0;
+  }
+
+  void TearDown() override {
+    RestoreScreen();
+    std::filesystem::current_path(oldCwd_);
+    std::filesystem::remove_all(dir_);
+    SetTerminal(nullptr);
+  }
+
+  static std::string ScreenText() {
+    std::u32string text;
+    const CellGrid& cells = ScreenCells();
+    for (int row = 0; row < kScreenRows; ++row) {
+      for (int col = 0; col < kScreenCols; ++col) text += cells[row * kScreenCols + col].ch;
+      text += U'\n';
+    }
+    return EncodeUtf8(text);
+  }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::filesystem::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+
+  // Runs `action` as the program would, catching its end and its output.
+  LoadResult Run(const std::function<void()>& action) {
+    result_ = LoadResult{};
+    waits_ = 0;
+    std::ostringstream out, err;
+    std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
+    std::streambuf* oldErr = std::cerr.rdbuf(err.rdbuf());
+    auto restore = [&] {
+      std::cout.rdbuf(oldOut);
+      std::cerr.rdbuf(oldErr);
+    };
+    try {
+      action();
+    } catch (const ProgramExit& e) {
+      result_.exited = true;
+      result_.code = e.code;
+    } catch (...) {
+      restore();
+      throw;
+    }
+    restore();
+    result_.out = out.str();
+    result_.err = err.str();
+    return result_;
+  }
+
+  LoadResult Load(const std::string& text, bool cmdGaveAux = false, bool cmdGaveDump = false) {
+    const std::string path = Write("test.cfg", text);
+    return Run([&] { LoadConfiguration(path, cmdGaveAux, cmdGaveDump); });
+  }
+
+  // The minimal configuration with `extra` put before its end.
+  LoadResult LoadWith(const std::string& extra) {
+    std::string text = kMinimal;
+    text.insert(text.rfind("end\n"), extra);
+    return Load(text);
+  }
+
+  std::filesystem::path dir_;
+  std::filesystem::path oldCwd_;
+  static FakeClock& Clock() {
+    static FakeClock clock;
+    return clock;
+  }
+  std::unique_ptr<HeadlessTerminal> terminal_;
+  LoadResult result_;
+  int waits_ = 0;
+};
+
+}  // namespace testing_config
+}  // namespace kiplex

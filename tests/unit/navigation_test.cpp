@@ -1,0 +1,147 @@
+#include "store_fixture.h"
+
+namespace kiplex {
+namespace {
+
+class NavigationTest : public StoreTest {
+ protected:
+  std::string Entries(const std::string& prefix, int count, int yearFrom) {
+    std::string text = "% " + prefix + "\n";
+    for (int i = 1; i <= count; ++i)
+      text += "@article{" + prefix + std::to_string(i) + ",\n  author = {Author " + prefix +
+              std::to_string(i) + "},\n  year = " + std::to_string(yearFrom + i) + "\n}\n\n";
+    return text;
+  }
+  void UseLinked() {
+    Use({WriteFile("a.bib", Entries("a", 3, 1980)), WriteFile("b.bib", Entries("b", 2, 1990))});
+  }
+  void ExpectAt(const std::string& label, int32_t number, int slot) {
+    EXPECT_EQ(e.label, label);
+    EXPECT_EQ(e.matchNumber, number);
+    EXPECT_EQ(BibFiles.current, slot);
+  }
+};
+
+TEST_F(NavigationTest, LinkedFilesReadAsOne) {
+  UseLinked();
+  for (int i = 1; i <= 3; ++i) ASSERT_TRUE(Next());
+  ExpectAt("a3", 3, 1);
+  ASSERT_TRUE(Next());
+  ExpectAt("b1", 4, 2);
+  EXPECT_EQ(e.entryNumber, 4);
+  EXPECT_EQ(e.Value(FieldNumber("author")), "Author b1");
+  EXPECT_EQ(BibFiles.slot[2].entryBase, 3);
+  EXPECT_EQ(BibFiles.linkPosition, 2);
+  Back();
+  ExpectAt("a3", 3, 1);
+  EXPECT_EQ(e.Value(FieldNumber("author")), "Author a3");
+  ASSERT_TRUE(Next());
+  ASSERT_TRUE(Next());
+  ExpectAt("b2", 5, 2);
+  ASSERT_TRUE(Next());
+  ExpectAt("a1", 1, 1);  // wrapped around to the first linked file
+}
+
+TEST_F(NavigationTest, GotoByNumberAcrossLinkedFiles) {
+  UseLinked();
+  ASSERT_TRUE(GotoNumber(5));
+  ExpectAt("b2", 5, 2);
+  ASSERT_TRUE(GotoNumber(4));
+  ExpectAt("b1", 4, 2);  // stays in the second file
+  ASSERT_TRUE(GotoNumber(2));
+  ExpectAt("a2", 2, 1);
+  ASSERT_TRUE(GotoNumber(5));
+  ASSERT_TRUE(GotoNumber(1));
+  ExpectAt("a1", 1, 1);
+  EXPECT_EQ(BibFiles.linkPosition, 1);
+  GotoNumber(9);  // past the last entry: the advance wraps around
+  EXPECT_NE(e.matchNumber, 9);
+  EXPECT_EQ(e.label, "a1");
+}
+
+TEST_F(NavigationTest, LabelSearchPlainAndExact) {
+  UseText("@article{smith90, title = {A}}\n@book{Smith90b, title = {B}}\n"
+          "@article{jones, title = {C}}\n\n");
+  EXPECT_TRUE(GotoLabel("SMITH90"));
+  EXPECT_EQ(e.label, "smith90");
+  EXPECT_TRUE(GotoLabel("smith90"));
+  EXPECT_EQ(e.label, "Smith90b");  // the next header holding the text
+  EXPECT_TRUE(GotoLabel("<SMITH90>"));
+  EXPECT_EQ(e.label, "smith90");  // only the key that equals it
+  EXPECT_TRUE(GotoLabel("<smith90b>"));
+  EXPECT_EQ(e.label, "Smith90b");
+  EXPECT_TRUE(GotoLabel("art"));  // part of the type: the plain search looks at the whole header
+  EXPECT_EQ(e.label, "jones");
+  EXPECT_FALSE(GotoLabel("<smith>"));
+  EXPECT_FALSE(GotoLabel("nowhere"));
+}
+
+TEST_F(NavigationTest, LabelSearchUnderPatternEnds) {
+  UseText("@article{a, author = {Knuth}}\n@article{b, author = {Other}}\n"
+          "@article{c, author = {Knuth}}\n\n");
+  SetPattern(FieldNumber("author"), "knuth");
+  ASSERT_TRUE(Next());
+  EXPECT_FALSE(GotoLabel("<b>"));  // b does not fit the pattern: the search must end
+  EXPECT_TRUE(GotoLabel("<c>"));
+  EXPECT_EQ(e.matchNumber, 2);
+}
+
+TEST_F(NavigationTest, PatternSkipsAndRestorePositionReturns) {
+  UseLinked();
+  SetPattern(FieldNumber("year"), "1982-1991");
+  ASSERT_TRUE(Next());
+  ExpectAt("a2", 1, 1);
+  ASSERT_TRUE(Next());
+  ASSERT_TRUE(Next());
+  ExpectAt("b1", 3, 2);
+  EXPECT_EQ(e.entryNumber, 4);
+  const int32_t match = e.matchNumber, entry = e.entryNumber;
+  // A scan over the whole database, as the dump or a rebuild makes.
+  Rewind(e);
+  bool ok = true;
+  std::string line;
+  while (ok && e.matchNumber < 3) AdvanceToMatch(ok, line, p, e);
+  while (ok) {
+    const int32_t before = e.entryNumber;
+    p.on = false;
+    AdvanceToMatch(ok, line, p, e);
+    p.on = true;
+    if (e.entryNumber <= before) break;
+  }
+  RestorePosition(e, p, match, entry);
+  ExpectAt("b1", 3, 2);
+  EXPECT_EQ(e.entryNumber, 4);
+  EXPECT_EQ(e.Value(FieldNumber("year")), "1991");
+  EXPECT_TRUE(p.on);
+  Back();
+  ExpectAt("a3", 2, 1);
+}
+
+TEST_F(NavigationTest, MatchNumberIsEntryNumberWithPatternOff) {
+  UseLinked();
+  auto check = [&] { EXPECT_EQ(e.matchNumber, e.entryNumber) << e.label; };
+  for (int i = 0; i < 7; ++i) {
+    ASSERT_TRUE(Next());
+    check();
+  }
+  Back();
+  check();
+  GotoNumber(5);
+  check();
+  GotoNumber(1);
+  check();
+  GotoLabel("<b1>");
+  check();
+  GotoLabel("a2");
+  check();
+}
+
+TEST_F(NavigationTest, EmptyFileHasNoEntry) {
+  UseText("% nothing here\n@string{x = {y}}\n\n");
+  EXPECT_FALSE(Next());
+  EXPECT_EQ(e.matchNumber, 0);
+  EXPECT_EQ(e.entryNumber, 0);
+}
+
+}  // namespace
+}  // namespace kiplex

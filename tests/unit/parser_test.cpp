@@ -1,0 +1,179 @@
+#include "store_fixture.h"
+
+namespace kiplex {
+namespace {
+
+struct ValueCase {
+  const char* what;
+  std::string body;    // the entry's lines after its header
+  const char* field;
+  std::string stored;  // the value as the entry must hold it
+};
+
+class ParserTest : public StoreTest {};
+
+TEST_F(ParserTest, StoredFormsOfValues) {
+  const std::string longWord(600, 'x');
+  const ValueCase cases[] = {
+      {"braced with a braced part", "  title = {A {B} C},\n}", "title", "A {B} C"},
+      {"double quoted", "  author = \"Smith, J.\",\n}", "author", "Smith, J."},
+      {"bare number", "  year = 1993,\n}", "year", "1993"},
+      {"bare macro", "  month = jan,\n}", "month", "@jan"},
+      {"quoted then macro", "  title = \"A\" # {B},\n}", "title", "@\"A\" # {B}"},
+      {"braced then macro", "  note = {A} # b,\n}", "note", "@{A} # b"},
+      {"macro then braced", "  note = pre # {B},\n}", "note", "@pre # {B}"},
+      {"number and word", "  year = 1993a,\n}", "year", "@1993a"},
+      {"three lines joined", "  title = {One\n   two\t\n\tthree},\n}", "title", "One two three"},
+      {"quoted over lines", "  title = \"One\n two\",\n}", "title", "One two"},
+      {"last field, brace on its line", "  title = {T},\n  year = 1993}", "year", "1993"},
+      {"last field, brace on the next line", "  title = {T},\n  year = {1993}\n}", "year",
+       "1993"},
+      {"value on the next line", "  title =\n  {Next line},\n}", "title", "Next line"},
+      {"escapes kept as written", "  title = {A \\{ B \\} C \\\" D \\% E \\\\},\n}", "title",
+       "A \\{ B \\} C \\\" D \\% E \\\\"},
+      {"comma inside braces", "  title = {a, b, c},\n}", "title", "a, b, c"},
+      {"empty braces", "  note = {},\n  title = {T}\n}", "note", ""},
+      {"name in capitals", "  TITLE = {Caps},\n}", "title", "Caps"},
+      {"600-character line", "  title = {" + longWord + "},\n}", "title", longWord},
+  };
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseText("@article{key,\n" + c.body + "\n@misc{after, note = {x}}\n\n");
+    ASSERT_TRUE(Next());
+    EXPECT_EQ(e.label, "key");
+    EXPECT_EQ(e.Value(FieldNumber(c.field)), c.stored);
+  }
+}
+
+TEST_F(ParserTest, HeaderGivesTypeAndLabel) {
+  struct {
+    const char* header;
+    const char* type;
+    const char* label;
+  } cases[] = {
+      {"@Article{ doe 84 , title = {T}}", "article", "doe84"},
+      {"  @ BOOK (Knuth:TAOCP, title = {T})", "book", "Knuth:TAOCP"},
+      {"@misc{, title = {T}}", "misc", "{UnNamed}"},
+      {"@misc{justakey}", "misc", "justakey"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    UseText(std::string(c.header) + "\n\n");
+    ASSERT_TRUE(Next());
+    EXPECT_EQ(e.type, c.type);
+    EXPECT_EQ(e.label, c.label);
+  }
+}
+
+TEST_F(ParserTest, LongValuesAreKeptWhole) {
+  std::string v3000, v20000;
+  for (int i = 0; v3000.size() < 3000; ++i) v3000 += "word" + std::to_string(i) + " ";
+  v3000.pop_back();
+  for (int i = 0; v20000.size() < 20000; ++i) v20000 += "w" + std::to_string(i) + " ";
+  v20000.pop_back();
+  // The 20,000-character value is spread over lines of 100 characters.
+  std::string spread;
+  for (size_t i = 0; i < v20000.size(); i += 100) {
+    size_t end = v20000.find(' ', i + 100);
+    if (end == std::string::npos) end = v20000.size();
+    spread += v20000.substr(i, end - i) + "\n";
+    i = end - 100;
+  }
+  UseText("@article{big,\n  title = {" + v3000 + "},\n  abstract = {" + spread +
+          "},\n  note = {" + v3000 + "}\n}\n\n");
+  ASSERT_TRUE(Next());
+  EXPECT_EQ(e.Value(FieldNumber("title")), v3000);
+  EXPECT_EQ(e.Value(FieldNumber("abstract")), v20000);
+  EXPECT_EQ(e.Value(FieldNumber("note")), v3000);
+  EXPECT_TRUE(e.IsLong(FieldNumber("abstract")));
+}
+
+TEST_F(ParserTest, CrLfFileReadsLikeLf) {
+  const std::string lf = "@article{a,\n  title = {One\n two},\n  year = 1990\n}\n@book{b,\n"
+                         "  title = \"B\"\n}\n\n";
+  std::string crlf;
+  for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  UseText(crlf);
+  ASSERT_TRUE(Next());
+  EXPECT_EQ(e.Value(FieldNumber("title")), "One two");
+  EXPECT_EQ(e.Value(FieldNumber("year")), "1990");
+  ASSERT_TRUE(Next());
+  EXPECT_EQ(e.label, "b");
+  EXPECT_EQ(e.Value(FieldNumber("title")), "B");
+  EXPECT_TRUE(CurrentBibFile.CrLf());
+}
+
+TEST_F(ParserTest, TwoEntriesOnOneLine) {
+  UseText("@article{one, title = {First}} @book{two, title = {Second}}\n\n");
+  ASSERT_TRUE(Next());
+  EXPECT_EQ(e.label, "one");
+  EXPECT_EQ(LineRemainder, "@book{two, title = {Second}}");
+  ASSERT_TRUE(Next());
+  EXPECT_EQ(e.label, "two");
+  EXPECT_EQ(e.entryNumber, 2);
+  EXPECT_EQ(e.headerLine, 1);
+  EXPECT_EQ(e.Value(FieldNumber("title")), "Second");
+}
+
+TEST_F(ParserTest, UndeclaredFieldJoinsTableUntilNextSearch) {
+  UseText("@article{a,\n  Weird = {W},\n  title = {T}\n}\n@article{b,\n  title = {U}\n}\n\n");
+  const int declared = Fields.count;
+  ASSERT_TRUE(Next());
+  ASSERT_EQ(Fields.count, declared + 1);
+  EXPECT_EQ(Fields.decl[declared + 1].name, "weird");
+  EXPECT_EQ(e.Value(declared + 1), "W");
+  EXPECT_EQ(e.slotName[e.slotOf[declared + 1]], "weird");
+  bool ok = true;
+  std::string line;
+  AdvanceToMatch(ok, line, p, e);
+  EXPECT_EQ(Fields.count, declared);
+}
+
+TEST_F(ParserTest, UndeclaredTypesAreSkippedAndNotCounted) {
+  UseText("@string{jan = \"January\"}\n@comment{x}\n@article{a, title = {T}}\n"
+          "@preamble{\"p\"}\n@book{b, title = {U}}\n\n");
+  ASSERT_TRUE(Next());
+  EXPECT_EQ(e.label, "a");
+  EXPECT_EQ(e.headerLine, 3);
+  ASSERT_TRUE(Next());
+  EXPECT_EQ(e.label, "b");
+  EXPECT_EQ(e.entryNumber, 2);
+  ASSERT_TRUE(Next());
+  EXPECT_EQ(e.label, "a");  // wrapped around
+}
+
+TEST_F(ParserTest, HeaderOnTheVeryLastLineIsNotFound) {
+  UseText("@article{a, title = {T}}\n@book{b, title = {U}}");
+  ASSERT_TRUE(Next());
+  EXPECT_EQ(e.label, "a");
+  ASSERT_TRUE(Next());
+  EXPECT_EQ(e.label, "a");
+  EXPECT_EQ(e.entryNumber, 1);
+  UseText("@article{a, title = {T}}\n@book{b, title = {U}}\n");
+  ASSERT_TRUE(Next());
+  ASSERT_TRUE(Next());
+  EXPECT_EQ(e.label, "a");  // a last line with its line end is still the last line
+}
+
+TEST_F(ParserTest, TextAfterTheLastFieldOnTheLastLineIsRead) {
+  UseText("@article{a,\n  title = {T}, year = 1999}");
+  ASSERT_TRUE(Next());
+  EXPECT_EQ(e.Value(FieldNumber("title")), "T");
+  EXPECT_EQ(e.Value(FieldNumber("year")), "1999");
+}
+
+TEST_F(ParserTest, EveryFieldIsKeptPastAFullTable) {
+  DeclareFields({"title"}, {"article"});
+  std::string body;
+  for (int i = 1; i <= 50; ++i) body += "  f" + std::to_string(i) + " = {v" + std::to_string(i) + "},\n";
+  UseText("@article{many,\n" + body + "  title = {T}\n}\n\n");
+  ASSERT_TRUE(Next());
+  EXPECT_EQ(e.slotCount, 51);
+  EXPECT_EQ(Fields.count, kMaxFields);
+  EXPECT_EQ(e.slotName[50], "f50");
+  EXPECT_EQ(e.slotValue[50], "v50");
+  EXPECT_EQ(e.Value(1), "T");
+}
+
+}  // namespace
+}  // namespace kiplex

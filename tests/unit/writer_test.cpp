@@ -1,0 +1,148 @@
+#include "store/writer.h"
+
+#include "headless_fixture.h"
+#include "store_fixture.h"
+
+namespace kiplex {
+namespace {
+
+class WriterTest : public HeadlessTest {
+ protected:
+  Entry e;
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    DeclareStandardFields();
+    Params = Parameters{};
+    e = Entry{};
+    e.type = "article";
+    e.label = "doe84";
+  }
+  void Set(const std::string& name, const std::string& value) {
+    const int slot = e.NewSlot();
+    e.slotName[slot] = name;
+    e.slotValue[slot] = value;
+    if (int f = FieldNumber(name)) e.slotOf[f] = slot;
+  }
+  std::string Write(int mode = kWriteBibTeX, FieldSelection sel = FieldSelection::All()) {
+    StringSink out;
+    WriteEntry(out, e, sel, mode, chars);
+    return out.text;
+  }
+  int32_t chars = -1;
+};
+
+TEST_F(WriterTest, ExampleEntryByteForByte) {
+  Set("title", "An Example Title");
+  Set("author", "Jane Q. Doe");
+  EXPECT_EQ(Write(),
+            "@ARTICLE{doe84,\n"
+            "  author = {Jane Q. Doe},\n"
+            "  title = {An Example Title}\n"
+            "}\n");
+  EXPECT_EQ(chars, 15 + 2 + 25 + 2 + 28 + 2 + 1 + 2);
+}
+
+TEST_F(WriterTest, DelimitersFollowTheStoredForm) {
+  Params.fieldDelimiterBraces = false;
+  Set("author", "Jane Q. Doe");
+  Set("title", "A {\"}uote");
+  Set("year", "1984");
+  Set("month", "@jan");
+  Set("note", "@\"A\" # {B}");
+  Set("journal", "");  // empty values are left out
+  e.label = kUnNamedLabel;
+  EXPECT_EQ(Write(),
+            "@ARTICLE{,\n"
+            "  author = \"Jane Q. Doe\",\n"
+            "  title = {A {\"}uote},\n"
+            "  year = 1984,\n"
+            "  month = jan,\n"
+            "  note = \"A\" # {B}\n"
+            "}\n");
+}
+
+TEST_F(WriterTest, LongValuesWrapAtColumn76WithIndent) {
+  std::string words;
+  for (int i = 1; i <= 20; ++i) words += (i > 1 ? " word" : "word") + std::string(i < 10 ? "0" : "") + std::to_string(i);
+  Set("title", words);
+  Set("note", std::string(90, 'x') + " tail");
+  EXPECT_EQ(Write(),
+            "@ARTICLE{doe84,\n"
+            "  title = {word01 word02 word03 word04 word05 word06 word07 word08 word09\n"
+            "          word10 word11 word12 word13 word14 word15 word16 word17 word18\n"
+            "          word19 word20},\n"
+            "  note = {" + std::string(90, 'x') + "\n"
+            "         tail}\n"
+            "}\n");
+}
+
+TEST_F(WriterTest, SlotsWithoutFieldNumberAreWrittenAfterTheRest) {
+  Set("title", "First");
+  Set("title", "Second");  // given twice: the later one is the field's value
+  Set("x-extra", "kept");
+  EXPECT_EQ(Write(),
+            "@ARTICLE{doe84,\n"
+            "  title = {Second},\n"
+            "  title = {First},\n"
+            "  x-extra = {kept}\n"
+            "}\n");
+  FieldSelection onlyTitle;
+  onlyTitle.field[FieldNumber("title")] = true;
+  EXPECT_EQ(Write(kWriteBibTeX, onlyTitle), "@ARTICLE{doe84,\n  title = {Second}\n}\n");
+}
+
+TEST_F(WriterTest, ValuesLineKeepsStoredForms) {
+  Set("author", "Jane Q. Doe");
+  Set("year", "1984");
+  Set("month", "@jan");
+  FieldSelection sel;
+  for (const char* f : {"author", "year", "month", "note"}) sel.field[FieldNumber(f)] = true;
+  EXPECT_EQ(Write(kWriteValues, sel), "Jane Q. Doe;1984;@jan;;doe84\n");
+  EXPECT_EQ(chars, 28 + 2);
+}
+
+TEST_F(WriterTest, UnbalancedValueIsShownAndRepaired) {
+  Set("title", "A {B");
+  bool shown = false;
+  WhileWaiting([&] {
+    for (int r = 1; r <= kScreenRows; ++r)
+      if (Row(r).find(" The following text is unbalanced: ") != std::string::npos) shown = true;
+    term.PushKeys("\r");
+  });
+  EXPECT_EQ(Write(), "@ARTICLE{doe84,\n  title = {A {B}}\n}\n");
+  EXPECT_TRUE(shown);
+}
+
+class RoundTripTest : public StoreTest {};
+
+TEST_F(RoundTripTest, ParseWriteParseKeepsValues) {
+  const std::string text =
+      "@Article{rt1,\n  Title = \"A \\\"quoted\\\" {Title} over\n  two lines\",\n"
+      "  author = {Doe, J. and Roe, R.},\n  month = jan # \"~1\",\n  year = 1984,\n"
+      "  note = {" + std::string(400, 'n') + " " + std::string(30, 'm') + "},\n"
+      "  unknown = {U}\n}\n@book{rt2, title = {B}, publisher = pub}\n\n";
+  UseText(text);
+  std::string rewritten;
+  std::vector<Entry> first;
+  while (Next() && (first.empty() || e.entryNumber > first.back().entryNumber)) {
+    first.push_back(e);
+    StringSink out;
+    int32_t chars;
+    WriteEntry(out, e, FieldSelection::All(), kWriteBibTeX, chars);
+    rewritten += out.text + "\n";
+  }
+  ASSERT_EQ(first.size(), 2u);
+  UseText(rewritten + "\n");
+  for (const Entry& before : first) {
+    ASSERT_TRUE(Next());
+    EXPECT_EQ(e.label, before.label);
+    EXPECT_EQ(e.slotCount, before.slotCount);
+    for (int s = 1; s <= before.slotCount; ++s) {
+      const int f = FieldNumber(before.slotName[s]);
+      EXPECT_EQ(e.Value(f), before.slotValue[s]) << before.slotName[s];
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kiplex
