@@ -65,8 +65,9 @@ void Cell(std::string_view arg, const std::string& name, ScriptStep& step) {
 }
 
 void AddKeys(std::vector<ScriptStep>& steps, const std::string& keys) {
-  if (steps.empty() || steps.back().kind != ScriptStep::kKeys) steps.push_back(ScriptStep{});
-  steps.back().keys += keys;
+  ScriptStep step;
+  step.keys = keys;
+  steps.push_back(step);
 }
 
 void AddNamed(std::vector<ScriptStep>& steps, const std::string& name) {
@@ -120,9 +121,22 @@ std::vector<ScriptStep> ParseKeyNotation(std::string_view text) {
       AddNamed(steps, std::string(text.substr(i + 1, close - i - 1)));
       i = close + 1;
     } else {
-      AddKeys(steps, std::string(1, c));
-      ++i;
+      // A character of several UTF-8 bytes is one keystroke.
+      size_t end = i + 1;
+      while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+      AddKeys(steps, std::string(text.substr(i, end - i)));
+      i = end;
     }
+  }
+  return steps;
+}
+
+std::vector<ScriptStep> KeystrokesOf(std::string_view bytes) {
+  std::vector<ScriptStep> steps;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const size_t n = bytes[i] == '\0' && i + 1 < bytes.size() ? 2 : 1;
+    AddKeys(steps, std::string(bytes.substr(i, n)));
+    i += n - 1;
   }
   return steps;
 }

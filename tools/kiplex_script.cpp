@@ -1,6 +1,7 @@
 // kiplex-script: runs the whole program on the headless terminal, typing the
-// key notation read from standard input, and prints the screen when the
-// input is used up and the program waits, or when the program ends.
+// key notation read from standard input (one keystroke each time the program
+// waits for input), and prints the screen at each <screen>, when the input
+// is used up and the program waits, and when the program ends.
 //
 //   kiplex-script [--attrs] [--] [kiplex arguments]
 #include <cstdio>
@@ -91,17 +92,20 @@ int main(int argc, char** argv) {
   HeadlessTerminal terminal(clock);
   SetClock(&clock);
   SetTerminal(&terminal);
+  // Each time the program waits, it gets the next step; when a part is used
+  // up the screen is printed, and after the last part the run ends.
   HeldMouse mouse;
-  size_t next = 0;
-  auto queueNext = [&] {
-    for (const ScriptStep& step : parts[next]) QueueStep(terminal, step, mouse);
-    ++next;
-  };
-  queueNext();
+  size_t part = 0, step = 0;
   terminal.SetIdleHandler([&](int) {
-    PrintScreen(terminal, attrs);
-    if (next == parts.size()) throw InputUsedUp{};
-    queueNext();
+    for (;;) {
+      if (step < parts[part].size()) {
+        QueueStep(terminal, parts[part][step++], mouse);
+        return;
+      }
+      PrintScreen(terminal, attrs);
+      if (++part == parts.size()) throw InputUsedUp{};
+      step = 0;
+    }
   });
   try {
     const int code = RunKiplex(args);

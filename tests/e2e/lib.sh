@@ -22,7 +22,8 @@ trap e2e_cleanup EXIT
 
 # The pane as text, one line a row (25 lines).
 e2e_screen() { e2e_tmux capture-pane -p -t "$E2E_TARGET"; }
-# One row (1..25) of the pane; with colours when the second argument is -e.
+# One row (1..25) of the pane (trailing blanks dropped); with colours when the
+# second argument is -e.
 e2e_row() { e2e_tmux capture-pane -p ${2:-} -t "$E2E_TARGET" | sed -n "${1}p"; }
 # A tmux format about the pane, e.g. '#{alternate_on}'.
 e2e_pane() { e2e_tmux display-message -p -t "$E2E_TARGET" "$1"; }
@@ -43,6 +44,39 @@ e2e_until() {
     [ "$SECONDS" -ge "$deadline" ] && e2e_fail "timed out waiting for $what"
     sleep 0.05
   done
+}
+
+# The cells of a row shown in one pair of colours, given as the SGR numbers
+# "FG;BG" (e.g. "97;41", bright white on red); separate runs joined by "|".
+e2e_cells_in() {
+  e2e_row "$1" -e | perl -CSD -e '
+    my ($want) = @ARGV;
+    local $/;
+    my $s = <STDIN>;
+    chomp $s;
+    my ($fg, $bg, $out, $in) = (39, 49, "", 0);
+    while ($s =~ /\G(?:\e\[([0-9;]*)m|(.))/gcs) {
+      if (defined $1) {
+        my @p = split /;/, ($1 eq "" ? "0" : $1);
+        while (@p) {
+          my $p = shift @p;
+          if ($p == 0) { ($fg, $bg) = (39, 49) }
+          elsif ($p == 38 || $p == 48) {
+            my $v = shift @p;
+            $v = $v == 5 ? "5;" . shift(@p) : join(";", $v, splice(@p, 0, 3));
+            if ($p == 38) { $fg = "38;$v" } else { $bg = "48;$v" }
+          }
+          elsif (($p >= 30 && $p <= 39) || ($p >= 90 && $p <= 97)) { $fg = $p }
+          elsif (($p >= 40 && $p <= 49) || ($p >= 100 && $p <= 107)) { $bg = $p }
+        }
+        next;
+      }
+      my $match = "$fg;$bg" eq $want;
+      if ($match) { $out .= $2 } elsif ($in) { $out .= "|" }
+      $in = $match;
+    }
+    $out =~ s/\|$//;
+    print "$out\n";' "$2"
 }
 
 e2e_has_text() { e2e_screen | grep -qF -- "$1"; }

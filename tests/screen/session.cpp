@@ -102,78 +102,57 @@ void Session::Run(std::vector<std::string> args) {
   cv_.notify_all();
 }
 
-// In the program's thread: the program waits and nothing is queued.
+// In the program's thread, whenever the program waits with an empty queue.
 void Session::OnIdle() {
   std::unique_lock<std::mutex> lock(mu_);
-  idle_ = true;
-  cv_.notify_all();
-  cv_.wait(lock, [this] { return resume_ || stop_; });
-  idle_ = false;
-  resume_ = false;
-  if (stop_) throw SessionStopped{};
+  for (;;) {
+    if (stop_) throw SessionStopped{};
+    if (!pending_.empty()) {
+      const ScriptStep step = pending_.front();
+      pending_.pop_front();
+      QueueStep(terminal_, step, mouse_);
+      return;
+    }
+    idle_ = true;
+    cv_.notify_all();
+    cv_.wait(lock, [this] { return stop_ || !pending_.empty(); });
+    idle_ = false;
+  }
 }
 
 void Session::WaitIdle() {
   std::unique_lock<std::mutex> lock(mu_);
-  if (idle_ && !terminal_.QueueEmpty()) {
-    resume_ = true;
-    cv_.notify_all();
-  }
-  const bool done = cv_.wait_for(lock, kIdleLimit, [this] {
-    return ended_ || (idle_ && !resume_ && terminal_.QueueEmpty());
-  });
+  const bool done = cv_.wait_for(lock, kIdleLimit, [this] { return ended_ || (idle_ && pending_.empty()); });
   if (!done) throw std::runtime_error("the program neither waited for input nor ended in time");
 }
 
-void Session::Queue(const ScriptStep& step) { QueueStep(terminal_, step, mouse_); }
+void Session::Give(const std::vector<ScriptStep>& steps) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    pending_.insert(pending_.end(), steps.begin(), steps.end());
+  }
+  cv_.notify_all();
+  WaitIdle();
+}
 
 void Session::Type(std::string_view notation) {
-  for (const ScriptStep& step : ParseKeyNotation(notation)) {
-    if (step.kind == ScriptStep::kScreen) WaitIdle();
-    else Queue(step);
-  }
-  WaitIdle();
+  std::vector<ScriptStep> steps;
+  for (const ScriptStep& step : ParseKeyNotation(notation))
+    if (step.kind != ScriptStep::kScreen) steps.push_back(step);
+  Give(steps);
 }
 
-void Session::Keys(std::string_view bytes) {
-  terminal_.PushKeys(std::string(bytes));
-  WaitIdle();
-}
+void Session::Keys(std::string_view bytes) { Give(KeystrokesOf(bytes)); }
 
-void Session::Click(int row, int col) {
-  Press(row, col);
-  Release();
-}
+void Session::Click(int row, int col) { Type("<click:" + std::to_string(row) + "," + std::to_string(col) + ">"); }
 
-void Session::Press(int row, int col) {
-  ScriptStep step;
-  step.kind = ScriptStep::kPress;
-  step.row = row;
-  step.col = col;
-  Queue(step);
-  WaitIdle();
-}
+void Session::Press(int row, int col) { Type("<press:" + std::to_string(row) + "," + std::to_string(col) + ">"); }
 
-void Session::Move(int row, int col) {
-  ScriptStep step;
-  step.kind = ScriptStep::kMove;
-  step.row = row;
-  step.col = col;
-  Queue(step);
-  WaitIdle();
-}
+void Session::Move(int row, int col) { Type("<move:" + std::to_string(row) + "," + std::to_string(col) + ">"); }
 
-void Session::Release() {
-  ScriptStep step;
-  step.kind = ScriptStep::kRelease;
-  Queue(step);
-  WaitIdle();
-}
+void Session::Release() { Type("<release>"); }
 
-void Session::Advance(int ms) {
-  terminal_.PushAdvance(ms);
-  WaitIdle();
-}
+void Session::Advance(int ms) { Type("<wait:" + std::to_string(ms) + ">"); }
 
 bool Session::Ended() {
   std::lock_guard<std::mutex> lock(mu_);

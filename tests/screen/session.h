@@ -1,10 +1,13 @@
 // The Session harness: the whole program run in a thread of its own on the
 // headless terminal and the fake clock, in a fresh directory, driven like a
 // user (keys in kiplex-script's notation, mouse, clock) and read back cell
-// by cell. Every input call returns once the program waits again or ended.
+// by cell. Input is given one keystroke or mouse report each time the program
+// waits; every input call returns once all of it was taken and the program
+// waits again, or has ended.
 #pragma once
 
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -43,7 +46,7 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Input. <screen> in the notation only waits until the program is idle.
+  // Input; <screen> in the notation does nothing here.
   void Type(std::string_view notation);
   void Keys(std::string_view bytes);  // raw key bytes
   void Click(int row, int col);
@@ -77,7 +80,7 @@ class Session {
  private:
   void Run(std::vector<std::string> args);
   void OnIdle();
-  void Queue(const ScriptStep& step);
+  void Give(const std::vector<ScriptStep>& steps);
 
   FakeClock clock_;
   HeadlessTerminal terminal_{clock_};
@@ -87,8 +90,8 @@ class Session {
 
   std::mutex mu_;
   std::condition_variable cv_;
-  bool idle_ = false;     // the program waits in the idle handler
-  bool resume_ = false;   // it may go on
+  std::deque<ScriptStep> pending_;  // input the program has not yet been given
+  bool idle_ = false;     // the program waits in the idle handler with nothing pending
   bool stop_ = false;     // it must unwind
   bool ended_ = false;
   int exitCode_ = -1;
