@@ -19,6 +19,7 @@ void CutLine(std::string& line) {
 
 bool ConfigFile::Open(const std::string& name) {
   Close();
+  errno = 0;
   in_.open(name, std::ios::binary);
   if (!in_) {
     readError_ = errno != 0 ? errno : ENOENT;

@@ -52,7 +52,7 @@ std::string Absolute(const std::string& dir) {
 
 class ListBuilder {
  public:
-  ListBuilder(std::string_view listName)
+  explicit ListBuilder(std::string_view listName)
       : listName_(listName), pseudoAllowed_(LowerAscii(listName).find("auxdir") != std::string::npos) {}
 
   void Add(const std::string& written) {

@@ -30,8 +30,14 @@ bool HeadlessTerminal::NextEvent(int timeoutMs, InputEvent& ev) {
     Item item;
     {
       std::unique_lock<std::mutex> lock(mu_);
+      // A poll sees mouse reports, but of the keys only the rest of the
+      // burst already begun: the user types the next key when the program
+      // waits for it, so keys given ahead are not lost to a flush.
+      if (timeoutMs == 0 &&
+          (queue_.empty() || (queue_.front().event.kind == InputEvent::kKey &&
+                              queue_.front().burst != lastBurst_)))
+        return false;
       if (queue_.empty()) {
-        if (timeoutMs == 0) return false;  // a poll, not a wait
         lock.unlock();
         if (idle_) idle_(timeoutMs);
         lock.lock();
@@ -45,6 +51,7 @@ bool HeadlessTerminal::NextEvent(int timeoutMs, InputEvent& ev) {
       }
       item = std::move(queue_.front());
       queue_.pop_front();
+      lastBurst_ = item.burst;
     }
     if (item.action) {
       item.action();
@@ -61,11 +68,14 @@ bool HeadlessTerminal::NextEvent(int timeoutMs, InputEvent& ev) {
 }
 
 void HeadlessTerminal::PushKeys(const std::string& bytes) {
+  std::lock_guard<std::mutex> lock(mu_);
+  ++bursts_;
   for (unsigned char b : bytes) {
-    InputEvent ev;
-    ev.kind = InputEvent::kKey;
-    ev.key = b;
-    PushEvent(ev);
+    Item item;
+    item.event.kind = InputEvent::kKey;
+    item.event.key = b;
+    item.burst = bursts_;
+    queue_.push_back(std::move(item));
   }
 }
 
@@ -73,6 +83,7 @@ void HeadlessTerminal::PushEvent(const InputEvent& ev) {
   std::lock_guard<std::mutex> lock(mu_);
   Item item;
   item.event = ev;
+  item.burst = ++bursts_;
   queue_.push_back(std::move(item));
 }
 
@@ -90,6 +101,7 @@ void HeadlessTerminal::PushAdvance(int ms) {
   std::lock_guard<std::mutex> lock(mu_);
   Item item;
   item.advanceMs = ms;
+  item.burst = ++bursts_;
   queue_.push_back(std::move(item));
 }
 
@@ -97,6 +109,7 @@ void HeadlessTerminal::PushAction(std::function<void()> action) {
   std::lock_guard<std::mutex> lock(mu_);
   Item item;
   item.action = std::move(action);
+  item.burst = ++bursts_;
   queue_.push_back(std::move(item));
 }
 

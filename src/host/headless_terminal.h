@@ -27,7 +27,10 @@ class HeadlessTerminal : public Terminal {
   void Suspend() override { active_ = false; }
   void Resume() override { active_ = true; }
 
-  // Input, taken by the program in the order given.
+  // Input, taken by the program in the order given. Each call is one burst,
+  // as a user types it: a poll (a wait of 0 ms) takes mouse reports, but
+  // keys only from the burst already begun, so keys given ahead of a wait
+  // are not flushed.
   void PushKeys(const std::string& bytes);
   void PushEvent(const InputEvent& ev);
   void PushMouse(MouseReport::Kind kind, int row, int col, int buttons);
@@ -54,10 +57,13 @@ class HeadlessTerminal : public Terminal {
     InputEvent event;
     int advanceMs = -1;
     std::function<void()> action;
+    uint64_t burst = 0;
   };
   FakeClock& clock_;
   mutable std::mutex mu_;
   std::deque<Item> queue_;
+  uint64_t bursts_ = 0;
+  uint64_t lastBurst_ = 0;
   std::function<void(int)> idle_;
   CellGrid cells_{};
   int cursorRow_ = 1, cursorCol_ = 1;

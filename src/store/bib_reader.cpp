@@ -1,5 +1,6 @@
 #include "store/bib_reader.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "store/io_error.h"
@@ -7,8 +8,38 @@
 namespace kiplex {
 
 namespace {
+
 constexpr size_t kBlockSize = 256 * 1024;
+
+// Line ends in [p, p + n), eight bytes at a time: each byte of `lanes`
+// counts the line ends seen at its place, gathered before it can overflow.
+size_t CountNewlines(const char* p, size_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFULL;
+  size_t count = 0, i = 0;
+  while (i + 8 <= n) {
+    uint64_t lanes = 0;
+    for (int round = 0; round < 255 && i + 8 <= n; ++round, i += 8) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      const uint64_t x = w ^ (kOnes * '\n');  // zero bytes where the line ends are
+      const uint64_t nonzero = ((x & kLow7) + kLow7) | x;
+      lanes += (~nonzero >> 7) & kOnes;
+    }
+    const uint64_t pairs = (lanes & kEvenBytes) + ((lanes >> 8) & kEvenBytes);
+    count += static_cast<size_t>((pairs * 0x0001000100010001ULL) >> 48);
+  }
+  for (; i < n; ++i) count += p[i] == '\n';
+  return count;
 }
+
+const char* LastNewline(const char* p, size_t n) {
+  while (n > 0)
+    if (p[--n] == '\n') return p + n;
+  return nullptr;
+}
+
+}  // namespace
 
 BibReader::BibReader() : buf_(kBlockSize) {}
 
@@ -86,6 +117,45 @@ bool BibReader::NextLine(std::string_view& line) {
   ++lineCount_;
   line = std::string_view(buf_.data() + lineStart_, stop - lineStart_);
   return true;
+}
+
+bool BibReader::NextLineStartingWith(char mark, std::string_view& line) {
+  size_t from = begin_;  // where the search for the mark goes on
+  for (;;) {
+    const char* base = buf_.data();
+    const void* hit = std::memchr(base + from, mark, end_ - from);
+    if (!hit) {
+      const char* nl = LastNewline(base + begin_, end_ - begin_);
+      const size_t partial = nl ? static_cast<size_t>(nl - base) + 1 : begin_;
+      lineCount_ += static_cast<int32_t>(CountNewlines(base + begin_, partial - begin_));
+      begin_ = partial;
+      if (fileDone_) {
+        if (begin_ < end_) ++lineCount_;  // the last line, without a line end
+        begin_ = end_;
+        return false;
+      }
+      const size_t searched = end_ - begin_;
+      Refill(begin_);
+      from = begin_ + searched;
+      continue;
+    }
+    const size_t pos = static_cast<size_t>(static_cast<const char*>(hit) - base);
+    const char* nl = LastNewline(base + begin_, pos - begin_);
+    const size_t start = nl ? static_cast<size_t>(nl - base) + 1 : begin_;
+    const size_t skipped = CountNewlines(base + begin_, start - begin_);
+    size_t k = start;
+    // A byte-order mark in front of the first line is no text.
+    if (lineCount_ + skipped == 0 && pos - start >= 3 && std::memcmp(base + start, "\xEF\xBB\xBF", 3) == 0)
+      k += 3;
+    while (k < pos && (base[k] == ' ' || base[k] == '\t')) ++k;
+    if (k != pos) {
+      from = pos + 1;  // the mark stands inside a line
+      continue;
+    }
+    lineCount_ += static_cast<int32_t>(skipped);
+    begin_ = start;
+    return NextLine(line);
+  }
 }
 
 }  // namespace kiplex

@@ -25,6 +25,10 @@ class BibReader {
   // The next line, without its end, valid until the next call; false when
   // no line is left. A read error ends the program (RuntimeError).
   bool NextLine(std::string_view& line);
+  // Skips, counting them, the lines whose first character other than blanks
+  // and tabs is not `mark`, and hands out the next line whose is, as
+  // NextLine does; false (every line read) when there is none.
+  bool NextLineStartingWith(char mark, std::string_view& line);
   // No line is left to read.
   bool AtEnd() const { return begin_ == end_ && fileDone_; }
   // Lines read since the file was opened or rewound.

@@ -61,15 +61,9 @@ bool FindNextHeader(std::string& line, Entry& entry) {
   for (;;) {
     if (line.empty() || line[0] != '@') {
       line.clear();
-      while (!CurrentBibFile.AtEnd() && CurrentBibFile.NextLine(raw)) {
-        size_t first = 0;
-        // A byte-order mark in front of the first line is no text.
-        if (CurrentBibFile.LineCount() == 1 && raw.substr(0, 3) == "\xEF\xBB\xBF") first = 3;
-        while (first < raw.size() && IsSpace(raw[first])) ++first;
-        if (first < raw.size() && raw[first] == '@') {
-          line.assign(raw.data() + first, raw.size() - first);
-          break;
-        }
+      if (!CurrentBibFile.AtEnd() && CurrentBibFile.NextLineStartingWith('@', raw)) {
+        const size_t at = raw.find('@');
+        line.assign(raw.data() + at, raw.size() - at);
       }
     }
     if (CurrentBibFile.AtEnd()) {

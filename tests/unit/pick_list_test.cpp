@@ -283,7 +283,7 @@ TEST_F(PickListTest, MouseButtonsOnTheFrame) {
     Click(c.row, c.col);
     Keys("\r");  // confirms what is marked when the click did not end the list
     EXPECT_EQ(Run(kSeven, 5, 15, false, {}, true, 101, 0), c.result);
-    FlushKeyboard();  // the Enter that a list ended by the click left unread
+    if (!terminal_->QueueEmpty()) ReadKey();  // the Enter that a list ended by the click left unread
   }
 }
 

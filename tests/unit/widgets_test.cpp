@@ -24,7 +24,7 @@ TEST_F(WidgetTest, ReadKeyOrMouseGivesKeysAndPressesInTheirOrder) {
 TEST_F(WidgetTest, ReadKeyOrMouseLetsAWaitingKeyWinOverAHeldButton) {
   HoldPress(5, 5);
   term.PushKeys("x");
-  WaitForEvent(0);  // the key arrives while the button is still down
+  WaitForEvent(10);  // the key arrives while the button is still down
   EXPECT_EQ(ReadKeyOrMouse(), 'x');
   EXPECT_EQ(ReadKeyOrMouse(), kKeyMouse);
 }

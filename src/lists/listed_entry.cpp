@@ -1,0 +1,59 @@
+#include "lists/listed_entry.h"
+
+#include <string_view>
+
+#include "pattern/pattern.h"
+#include "store/bibfiles.h"
+#include "store/io_error.h"
+#include "store/navigation.h"
+#include "store/scanner.h"
+
+namespace kiplex {
+
+ListedEntry PlaceOf(const Entry& entry) {
+  ListedEntry place;
+  place.matchNumber = entry.matchNumber;
+  place.entryNumber = entry.entryNumber;
+  place.headerLine = entry.headerLine;
+  place.linkPosition = BibFiles.link ? BibFiles.linkPosition : 1;
+  return place;
+}
+
+void MoveToNumber(Entry& entry, int32_t number, bool withFields, const Pattern& pattern) {
+  bool ok = true;
+  GotoEntry(entry, number, withFields, "", pattern, ok);
+}
+
+void JumpToListed(Entry& entry, const ListedEntry& place, const Pattern& pattern) {
+  if (BibFiles.link) {
+    CurrentBibFile.Close();
+    BibFiles.linkPosition = place.linkPosition;
+    BibFiles.current = BibFiles.linkOrder[place.linkPosition];
+    BibFiles.currentName = BibFiles.slot[BibFiles.current].name;
+    if (const int err = CurrentBibFile.Open(BibFiles.currentName)) RuntimeError(err);
+  } else {
+    Rewind(entry);
+  }
+  LineRemainder.clear();
+  std::string_view line;
+  while (CurrentBibFile.LineCount() < place.headerLine - 1 && CurrentBibFile.NextLine(line)) {
+  }
+  // The header line waits in the line remainder, where the next header
+  // search starts; the search counts it as read already.
+  if (CurrentBibFile.NextLine(line)) {
+    const size_t at = line.find('@');
+    if (at != std::string_view::npos) LineRemainder.assign(line.substr(at));
+  }
+  entry.matchNumber = place.matchNumber - 1;
+  entry.entryNumber = place.entryNumber - 1;
+  MoveToNumber(entry, place.matchNumber, true, pattern);
+}
+
+void ReturnToEntry(Entry& entry, Pattern& pattern, int32_t matchNumber, int32_t entryNumber) {
+  // The scan may have ended on the remembered entry itself, read without
+  // its fields: then it is read again from the start.
+  if (entry.matchNumber == matchNumber) Rewind(entry);
+  RestorePosition(entry, pattern, matchNumber, entryNumber);
+}
+
+}  // namespace kiplex

@@ -1,0 +1,39 @@
+// An entry's place as the entry list and the overview record it for each
+// row, and the moves both screens make: start a page at an entry number, go
+// on to the next entry, jump straight to a recorded row, and go back to the
+// entry that was current before the screen opened.
+#pragma once
+
+#include <cstdint>
+
+#include "store/entry.h"
+
+namespace kiplex {
+
+struct Pattern;
+
+struct ListedEntry {
+  int32_t matchNumber = 0;
+  int32_t entryNumber = 0;
+  int32_t headerLine = 0;
+  int linkPosition = 1;  // LINK mode: the place of its file in the link order
+};
+
+// The place of the current entry.
+ListedEntry PlaceOf(const Entry& entry);
+
+// Moves to the entry with this matchNumber (or, past the last one, round to
+// the first); the entry is parsed, with its fields when `withFields` is set.
+// Callers compare the entry's matchNumber with the one asked for.
+void MoveToNumber(Entry& entry, int32_t number, bool withFields, const Pattern& pattern);
+
+// Makes the recorded entry current with all its fields, reading its file
+// only from the start up to the entry: in LINK mode its linked file becomes
+// the current file.
+void JumpToListed(Entry& entry, const ListedEntry& place, const Pattern& pattern);
+
+// The entry that was current, with this matchNumber and entryNumber, becomes
+// current again with all its fields (in LINK mode with its file).
+void ReturnToEntry(Entry& entry, Pattern& pattern, int32_t matchNumber, int32_t entryNumber);
+
+}  // namespace kiplex

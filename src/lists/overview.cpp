@@ -1,0 +1,240 @@
+#include "lists/overview.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "config/colours.h"
+#include "config/parameters.h"
+#include "lists/listed_entry.h"
+#include "pattern/pattern.h"
+#include "tui/input.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+#include "tui/widgets.h"
+
+namespace kiplex {
+
+namespace {
+
+constexpr int kTop = 3, kLeft = 2, kFirstRow = kTop + 1, kFirstCol = kLeft + 1;
+constexpr int kMaxCells = 4;
+// No line grows past this while the cells are laid out; it is then cut to
+// the 76 columns shown.
+constexpr int kLineLimit = 80;
+
+const std::string kBothPages = "[PgDn]═[PgUp]";
+const std::string kNextOnly = "[PgDn]═══════";
+const std::string kPreviousOnly = "═══════[PgUp]";
+const std::string kNoPages = "═════════════";
+const std::string kTitleEraser = "═══════════════";
+
+struct Row {
+  ListedEntry place;
+  std::u32string cells[kMaxCells];
+};
+
+std::u32string Trimmed(const std::string& value) {
+  size_t first = 0, last = value.size();
+  while (first < last && value[first] == ' ') ++first;
+  while (last > first && value[last - 1] == ' ') --last;
+  // Only what can reach the line counts: a longer cell leaves the rest of
+  // the line off the right edge all the same.
+  const std::string_view kept(value.data() + first, last - first);
+  return DecodeText(kept.substr(0, BytesOfChars(kept, kLineLimit)));
+}
+
+class Overview {
+ public:
+  Overview(Entry& entry, Pattern& pattern) : entry_(entry), pattern_(pattern) {
+    cellCount_ = 1 + std::clamp(Params.overviewCount, 0, kMaxCells - 1);
+  }
+
+  // Runs the pages from `base`; true when an entry was chosen.
+  bool Run(int32_t base) {
+    OpenWindow(kTop, kLeft, 22, 78, WorkingNormal, WorkingNormal, 2, Colour(kShadowAttr), 0, 0);
+    WriteOnFrame(2, WorkingNormal, "Overview");
+    if (MouseInUse) WriteOnFrame(1, WorkingNormal, "[■]");
+    bool chosen = false;
+    for (bool pageDone = false; !pageDone;) {
+      Collect(base);
+      DrawPage(base);
+      switch (Choose()) {
+        case Action::kPreviousPage:
+          base = std::max<int32_t>(base - kOverviewPage, 0);
+          MoveToNumber(entry_, base + 1, true, pattern_);
+          break;
+        case Action::kNextPage:
+          base += kOverviewPage;
+          break;
+        case Action::kChoose:
+          JumpToListed(entry_, rows_[cursor_ - 1].place, pattern_);
+          chosen = pageDone = true;
+          break;
+        case Action::kBackOut:
+          pageDone = true;
+          break;
+      }
+    }
+    if (MouseInUse) HideMouse();
+    CloseWindow();
+    return chosen;
+  }
+
+ private:
+  enum class Action { kPreviousPage, kNextPage, kChoose, kBackOut };
+
+  // The rows after `base`, read with their fields, from the entry navigation
+  // stands on.
+  void Collect(int32_t base) {
+    rowCount_ = 0;
+    while (rowCount_ < kOverviewPage && entry_.matchNumber == base + rowCount_ + 1) {
+      Row& row = rows_[rowCount_++];
+      row.place = PlaceOf(entry_);
+      row.cells[0] = Trimmed(entry_.label);
+      for (int c = 1; c < cellCount_; ++c)
+        row.cells[c] = Trimmed(entry_.Value(Params.overviewFields[c - 1]));
+      MoveToNumber(entry_, entry_.matchNumber + 1, true, pattern_);
+    }
+    hasNext_ = rowCount_ == kOverviewPage && entry_.matchNumber == base + kOverviewPage + 1;
+    hasPrevious_ = base > 0;
+  }
+
+  std::string Line(int r) const {
+    size_t widths[kMaxCells] = {};
+    for (int i = 0; i < rowCount_; ++i)
+      for (int c = 0; c < cellCount_; ++c) widths[c] = std::max(widths[c], rows_[i].cells[c].size());
+    std::u32string line;
+    for (int c = 0; c < cellCount_; ++c) {
+      const size_t start = line.size();
+      line += rows_[r].cells[c];
+      while (line.size() - start < widths[c] + 1 && line.size() < kLineLimit) line += U' ';
+    }
+    line.resize(kOverviewLineWidth, U' ');
+    return EncodeUtf8(line);
+  }
+
+  void DrawPage(int32_t base) {
+    if (MouseInUse) HideMouse();
+    WriteOnFrame(3, WorkingNormal, kTitleEraser);
+    if (rowCount_ > 0)
+      WriteOnFrame(3, WorkingNormal,
+                   "(" + std::to_string(base + 1) + " to " + std::to_string(base + rowCount_) +
+                       ")");
+    for (int r = 1; r <= kOverviewPage; ++r)
+      WriteInWindow(r, 1, r <= rowCount_ ? Line(r - 1) : std::string(kOverviewLineWidth, ' '));
+    if (MouseInUse)
+      WriteOnFrame(4, WorkingNormal,
+                   hasNext_ && hasPrevious_ ? kBothPages
+                   : hasNext_               ? kNextOnly
+                   : hasPrevious_           ? kPreviousOnly
+                                            : kNoPages);
+    cursor_ = 1;
+    PaintRow(cursor_, WorkingHighlight);
+    if (MouseInUse) ShowMouse();
+  }
+
+  void PaintRow(int r, uint8_t attr) {
+    PaintAttr(kFirstRow + r - 1, kFirstCol, 1, kOverviewLineWidth, attr);
+  }
+
+  void MoveCursor(int to) {
+    PaintRow(cursor_, WorkingNormal);
+    cursor_ = to;
+    PaintRow(cursor_, WorkingHighlight);
+  }
+
+  // Keys and presses until the page is left.
+  Action Choose() {
+    for (;;) {
+      const uint8_t key = ReadKeyOrMouse();
+      if (MouseInUse) HideMouse();
+      Action action;
+      const bool done = key == kKeyMouse ? Mouse(action) : Key(key, action);
+      if (MouseInUse) ShowMouse();
+      if (done) return action;
+    }
+  }
+
+  bool Key(uint8_t key, Action& action) {
+    if (key == kKeyEnter && rowCount_ > 0) {
+      action = Action::kChoose;
+      return true;
+    }
+    if (key == kKeyEsc) {
+      action = Action::kBackOut;
+      return true;
+    }
+    if (key != kKeyExtended) return false;
+    switch (ReadKey()) {
+      case kScanUp:
+        if (rowCount_ > 0) MoveCursor(cursor_ > 1 ? cursor_ - 1 : rowCount_);
+        return false;
+      case kScanDown:
+        if (rowCount_ > 0) MoveCursor(cursor_ < rowCount_ ? cursor_ + 1 : 1);
+        return false;
+      case kScanPgUp:
+        action = Action::kPreviousPage;
+        return hasPrevious_;
+      case kScanPgDn:
+        action = Action::kNextPage;
+        return hasNext_;
+      default:
+        return false;
+    }
+  }
+
+  bool Mouse(Action& action) {
+    const int row = MouseRow(), col = MouseCol();
+    bool done = false;
+    if (row == kTop) {
+      if (GrabWord(col, row, "[]■").word == "[■]") {
+        action = Action::kBackOut;
+        done = true;
+      }
+    } else if (row == kTop + 21) {
+      const std::string word = GrabWord(col, row, "DPU[]gnp").word;
+      if (word == "[PgUp]" && hasPrevious_) {
+        action = Action::kPreviousPage;
+        done = true;
+      } else if (word == "[PgDn]" && hasNext_) {
+        action = Action::kNextPage;
+        done = true;
+      }
+    } else if (row >= kFirstRow && row < kFirstRow + rowCount_ && col >= kFirstCol &&
+               col < kFirstCol + kOverviewLineWidth) {
+      MoveCursor(row - kFirstRow + 1);
+      action = Action::kChoose;
+      done = true;
+    }
+    WaitMouseRelease(255);
+    return done;
+  }
+
+  Entry& entry_;
+  Pattern& pattern_;
+  int cellCount_;
+  Row rows_[kOverviewPage];
+  int rowCount_ = 0;
+  int cursor_ = 1;
+  bool hasNext_ = false, hasPrevious_ = false;
+};
+
+}  // namespace
+
+void OverviewPages(Entry& entry, Pattern& pattern, bool& startFromFirst, bool& shown) {
+  shown = false;
+  int32_t base = startFromFirst ? 0 : std::max<int32_t>(entry.matchNumber - 1, 0);
+  startFromFirst = false;
+  const int32_t savedMatch = entry.matchNumber, savedEntry = entry.entryNumber;
+  MoveToNumber(entry, base + 1, true, pattern);
+  if (entry.entryNumber == 0) {
+    ReturnToEntry(entry, pattern, savedMatch, savedEntry);
+    return;
+  }
+  shown = true;
+  WorkingColoursScope colours(Colour(kList1), Colour(kList2));
+  if (!Overview(entry, pattern).Run(base)) ReturnToEntry(entry, pattern, savedMatch, savedEntry);
+}
+
+}  // namespace kiplex
