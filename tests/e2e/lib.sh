@@ -16,7 +16,7 @@ e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
 e2e_cleanup() {
   e2e_tmux kill-server 2>/dev/null
-  rm -rf "$E2E_DIR"
+  rm -rf "$E2E_DIR" 2>/dev/null
 }
 trap e2e_cleanup EXIT
 
@@ -97,7 +97,7 @@ e2e_move() { e2e_tmux send-keys -t "$E2E_TARGET" -l $'\e[<32;'"$2;$1M"; }
 e2e_release() { e2e_tmux send-keys -t "$E2E_TARGET" -l $'\e[<0;'"$2;$1m"; }
 e2e_click() { e2e_press "$1" "$2"; e2e_release "$1" "$2"; }
 
-# Starts a shell in the pane, shows a line of its own, then runs the
+# Starts (afresh) a shell in the pane, shows a line of its own, then runs the
 # executable with the arguments in E2E_DIR; the screen as it was just before
 # is kept for e2e_check_restored.
 e2e_start() {
@@ -105,16 +105,22 @@ e2e_start() {
   exe="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
   shift
   [ -x "$exe" ] || e2e_fail "no executable $exe"
+  e2e_tmux kill-server 2>/dev/null
+  rm -f "$E2E_DIR/status"
   e2e_tmux new-session -d -s e2e -x 80 -y 25 \
     "cd '$E2E_DIR' && env -i HOME='$E2E_DIR' PATH='$PATH' TERM=xterm-256color LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
   e2e_until "the shell" e2e_has_text '$'
   e2e_keys "clear; echo 'e2e: the screen before the program'" Enter
   e2e_wait_for "e2e: the screen before the program"
-  local cmd="'$exe'"
+  # A script of its own runs the program, so that the exit status is kept
+  # also when a signal ends the program (an interactive shell would drop the
+  # rest of the command line after an interrupt).
+  printf '%s\n' 'ulimit -c 0' '"$@"' 'echo $? > status' > "$E2E_DIR/run"
+  local cmd="bash run '$exe'"
   local a
   for a in "$@"; do cmd+=" '$a'"; done
-  e2e_keys -l "$cmd; echo \$? > status"
-  e2e_wait_for "> status"
+  e2e_keys -l "$cmd"
+  e2e_wait_for "$cmd"
   E2E_BEFORE="$(e2e_screen)"
   e2e_keys Enter
   e2e_until "the program's screen" e2e_program_shown
@@ -124,6 +130,9 @@ e2e_program_shown() {
   [ -s "$E2E_DIR/status" ] && e2e_fail "the program ended at once with $(cat "$E2E_DIR/status")"
   [ "$(e2e_pane '#{alternate_on}')" = 1 ]
 }
+
+# The process id of the program started by e2e_start.
+e2e_program_pid() { pgrep -P "$(pgrep -P "$(e2e_pane '#{pane_pid}')" | head -n 1)" | head -n 1; }
 
 # Waits for the program to end and checks its exit code.
 e2e_expect_exit() {
