@@ -11,6 +11,9 @@ E2E_TARGET="e2e:0.0"
 E2E_DIR="$(mktemp -d "${TMPDIR:-/tmp}/kiplex-e2e.XXXXXX")"
 E2E_BEFORE=""
 E2E_TIMEOUT="${E2E_TIMEOUT:-10}"
+# A copy of the sample bibliography, for tests that start on it.
+E2E_SOURCE="${KIPLEX_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
+cp "$E2E_SOURCE/examples/sample.bib" "$E2E_DIR/sample.bib"
 
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 

@@ -1,7 +1,7 @@
 # The top menu on row 1 and the entry window's frame, in the real terminal;
 # Left and Right move the highlight along the bar.
 source "$(dirname "$0")/lib.sh"
-e2e_start "$1"
+e2e_start "$1" sample.bib
 e2e_wait_row 1 "Quit"
 
 row="$(printf "%-80s" "$(e2e_row 1)")"  # the pane drops trailing blanks
@@ -13,8 +13,12 @@ for item in "2 Next" "9 Back" "16 Goto" "23 Edit" "30 Add" "36 Dump" "43 Pattern
 done
 
 line="$(printf '═%.0s' $(seq 78))"
-[ "$(e2e_row 2)" = "╔${line}╗" ] || e2e_fail "top line of the frame"
-[ "$(e2e_row 25)" = "╚${line}╝" ] || e2e_fail "bottom line of the frame"
+# The corners hold the scroll arrows (the mouse is in use); the bottom line
+# carries the file label from column 3.
+[ "$(e2e_row 2)" = "▲${line}▲" ] || e2e_fail "top line of the frame"
+bottom="$(e2e_row 25)"
+[ "${bottom:0:3}" = "▼═." ] && [ "${bottom:79:1}" = "▼" ] || e2e_fail "bottom line of the frame"
+printf '%s' "$bottom" | grep -qF "/sample.bib═══" || e2e_fail "the file label"
 for r in $(seq 3 24); do
   side="$(e2e_row "$r")"
   [ "${side:0:1}" = "║" ] && [ "${side:79:1}" = "║" ] || e2e_fail "row $r is not framed by ║"

@@ -1,7 +1,7 @@
 # The pull-downs of the top menu: "M" opens Misc with its eight items, a
 # click on " Goto " opens Goto, Esc closes each.
 source "$(dirname "$0")/lib.sh"
-e2e_start "$1"
+e2e_start "$1" sample.bib
 e2e_wait_row 1 "Quit"
 
 e2e_keys M

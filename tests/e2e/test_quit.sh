@@ -1,7 +1,7 @@
 # Leaving: Esc on the bar asks " Really leave? ", "N" keeps the program
 # running, "Y" ends it with exit code 0 and the terminal as it was before.
 source "$(dirname "$0")/lib.sh"
-e2e_start "$1"
+e2e_start "$1" sample.bib
 e2e_wait_row 1 "Quit"
 
 e2e_keys Escape

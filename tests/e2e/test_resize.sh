@@ -1,7 +1,7 @@
 # A window smaller than 80 x 25 shows a one-line notice; once it is large
 # enough again the whole screen comes back, and the program goes on.
 source "$(dirname "$0")/lib.sh"
-e2e_start "$1"
+e2e_start "$1" sample.bib
 e2e_keys M
 e2e_wait_for "Count entries"
 

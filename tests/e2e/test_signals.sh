@@ -2,14 +2,14 @@
 # crash), and taken again, with everything redrawn, after a stop and a continue.
 source "$(dirname "$0")/lib.sh"
 for sig in TERM INT HUP SEGV; do
-  e2e_start "$1"
+  e2e_start "$1" sample.bib
   e2e_wait_row 1 "Quit"
   kill -s "$sig" "$(e2e_program_pid)"
   e2e_expect_exit $((128 + $(kill -l "$sig")))
   e2e_check_restored
 done
 
-e2e_start "$1"
+e2e_start "$1" sample.bib
 e2e_wait_row 1 "Quit"
 e2e_keys M
 e2e_wait_for "Count entries"

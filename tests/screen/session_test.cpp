@@ -7,14 +7,22 @@
 namespace kiplex {
 namespace {
 
+// The program started on a small file of its own.
+SessionOptions OnOneFile() {
+  SessionOptions options;
+  options.files["refs.bib"] = "@book{a, title = {T}}\n";
+  options.args = {"refs.bib"};
+  return options;
+}
+
 TEST(Session, ShowsTheProgramsScreen) {
-  Session s;
+  Session s(OnOneFile());
   EXPECT_EQ(s.Row(1).substr(0, 8), "  Next  ");
-  EXPECT_EQ(s.CharAt(2, 1), U'╔');
-  EXPECT_EQ(s.CharAt(2, 80), U'╗');
+  EXPECT_EQ(s.CharAt(2, 1), U'▲');  // the scroll arrows: the mouse is in use
+  EXPECT_EQ(s.CharAt(2, 80), U'▲');
   EXPECT_EQ(s.CharAt(13, 1), U'║');
-  EXPECT_EQ(s.CharAt(25, 80), U'╝');
-  EXPECT_EQ(s.Row(25).substr(0, 9), "╚══");
+  EXPECT_EQ(s.CharAt(25, 80), U'▼');
+  EXPECT_EQ(s.Row(25).substr(0, 6), "▼═");
   EXPECT_EQ(s.AttrAt(1, 2), Colour(kTopMenu2));
   EXPECT_FALSE(s.Ended());
 }
@@ -22,7 +30,7 @@ TEST(Session, ShowsTheProgramsScreen) {
 // The bar flushes the keys typed ahead each time it starts; keys given one
 // at a time as the program waits all arrive.
 TEST(Session, GivesEachKeyWhenTheProgramWaitsForIt) {
-  Session s;
+  Session s(OnOneFile());
   s.Type("M<Esc><Right>Q");
   EXPECT_NE(s.Screen().find(" Really leave? "), std::string::npos) << s.Screen();
   s.Type("y");
@@ -31,7 +39,7 @@ TEST(Session, GivesEachKeyWhenTheProgramWaitsForIt) {
 }
 
 TEST(Session, ClicksAndDragsWithTheMouse) {
-  Session s;
+  Session s(OnOneFile());
   s.Click(1, 17);
   EXPECT_NE(s.Row(3).find("│ Label    │"), std::string::npos) << s.Screen();
   EXPECT_EQ(s.CharAt(3, 16), U'│');
@@ -46,11 +54,11 @@ TEST(Session, ClicksAndDragsWithTheMouse) {
 
 TEST(Session, UnwindsAWaitingProgramAndStartsAfreshAfterwards) {
   for (int run = 0; run < 3; ++run) {
-    Session s;
+    Session s(OnOneFile());
     s.Type("Q");
     EXPECT_FALSE(s.Ended());
   }
-  Session s;
+  Session s(OnOneFile());
   EXPECT_EQ(s.Screen().find("Really leave?"), std::string::npos);
 }
 

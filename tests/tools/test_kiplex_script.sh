@@ -2,6 +2,7 @@
 # (and 25 lines of 160 hex digits with --attrs), then "exit N" or "waiting".
 set -u
 script="$1"
+bib="$2"  # a bibliography to start on
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Checks one output: the number of screens, the attribute lines, the last line.
@@ -22,18 +23,18 @@ check() {
     END { exit($bad ? 1 : 0) }' >&2 || fail "screen format"
 }
 
-out="$(printf 'Q' | "$script")" || fail "Q: exit status"
+out="$(printf 'Q' | "$script" "$bib")" || fail "Q: exit status"
 check "$out" 1 0 "waiting"
 printf '%s\n' "$out" | grep -qF " Really leave? " || fail "Q: no ' Really leave? ' box"
 
-out="$(printf 'Qy' | "$script")" || fail "Qy: exit status"
+out="$(printf 'Qy' | "$script" "$bib")" || fail "Qy: exit status"
 check "$out" 1 0 "exit 0"
 
-out="$(printf 'M<screen><Esc>' | "$script" --attrs)" || fail "--attrs: exit status"
+out="$(printf 'M<screen><Esc>' | "$script" --attrs -- "$bib")" || fail "--attrs: exit status"
 check "$out" 2 1 "waiting"
 
-err="$(printf 'a<Nonsense>' | "$script" 2>&1 >/dev/null)"
+err="$(printf 'a<Nonsense>' | "$script" "$bib" 2>&1 >/dev/null)"
 [ $? -ne 0 ] || true
 printf '%s' "$err" | grep -qF "<Nonsense>" || fail "an unknown key name is not reported"
-printf 'a<Nonsense>' | "$script" >/dev/null 2>&1 && fail "an unknown key name does not fail"
+printf 'a<Nonsense>' | "$script" "$bib" >/dev/null 2>&1 && fail "an unknown key name does not fail"
 echo "PASS: kiplex-script"
