@@ -9,11 +9,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -141,7 +140,8 @@ class CursesTerminal : public Terminal {
         wait = wait < 0 ? left : std::min(wait, left);
       }
       pollfd fds[2] = {{fd_, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
-      if (poll(fds, fds[1].fd >= 0 ? 2 : 1, wait) < 0 && errno != EINTR) return false;
+      if (poll(fds, fds[1].fd >= 0 ? 2 : 1, wait) < 0 && errno != EINTR)
+        throw std::runtime_error(std::string("cannot wait for the terminal: ") + std::strerror(errno));
       if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN))
         TerminalLost();
     }

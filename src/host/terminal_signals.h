@@ -1,7 +1,6 @@
-// The process's signals as the real terminal needs them: the terminal given
-// back before the program dies of a signal (which is then raised again),
-// stop and continue from job control, and resizes, which wake poll() through
-// a pipe. Only one terminal is guarded at a time.
+// Signals as the real terminal needs them: the terminal given back before a
+// signal ends the program (it is raised again), job-control stop and continue,
+// and resizes, which wake poll() through a pipe. One terminal at a time.
 #pragma once
 
 #include <termios.h>

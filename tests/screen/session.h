@@ -1,9 +1,6 @@
-// The Session harness: the whole program run in a thread of its own on the
-// headless terminal and the fake clock, in a fresh directory, driven like a
-// user (keys in kiplex-script's notation, mouse, clock) and read back cell
-// by cell. Input is given one keystroke or mouse report each time the program
-// waits; every input call returns once all of it was taken and the program
-// waits again, or has ended.
+// The Session harness: the whole program in a thread of its own on the headless
+// terminal and fake clock, in a fresh directory, driven like a user (kiplex-script's
+// key notation, mouse, clock) and read back cell by cell.
 #pragma once
 
 #include <condition_variable>
@@ -39,6 +36,9 @@ struct SessionOptions {
   int32_t timeOfDay = 12 * 360000;  // hundredths of a second since midnight
 };
 
+// Input is given one keystroke or mouse report each time the program waits;
+// every input call returns once all of it was taken and the program waits
+// again, or has ended.
 class Session {
  public:
   explicit Session(SessionOptions options = {});
