@@ -16,8 +16,6 @@ struct ParserBuffers {
   std::string header;  // the header line being taken apart
   std::string text;    // the working text (escapes hidden)
   size_t at = 0;       // where the unread part of `text` starts
-  std::string part;    // the part of a line that belongs to a value
-  std::string value;   // the value being gathered
   std::string name;
 };
 ParserBuffers B;
@@ -30,8 +28,9 @@ void TrimRight(std::string& s) {
 
 bool RestEmpty() { return B.at >= B.text.size(); }
 
-void SkipLeading(std::string_view set) {
-  while (B.at < B.text.size() && set.find(B.text[B.at]) != std::string_view::npos) ++B.at;
+// Skips blanks, and commas too when asked.
+void SkipLeading(bool commas) {
+  while (B.at < B.text.size() && (B.text[B.at] == ' ' || (commas && B.text[B.at] == ','))) ++B.at;
 }
 
 // Replaces the working text by the next content line.
@@ -77,9 +76,9 @@ void ParseField(Entry& entry, size_t eq, int& depth) {
   if (const int field = FieldOfName(B.name)) entry.slotOf[field] = slot;
 
   B.at = eq + 1;
-  SkipLeading(" ");
+  SkipLeading(false);
   if (RestEmpty()) FetchLine();
-  SkipLeading(" ");
+  SkipLeading(false);
 
   const char first = RestEmpty() ? '\0' : B.text[B.at];
   char opener = '\0', closer = '\0';
@@ -95,7 +94,9 @@ void ParseField(Entry& entry, size_t eq, int& depth) {
     bareSeen = true;
   }
 
-  B.value.clear();
+  // The parts of the lines are gathered straight into the slot; escapes are
+  // put back once the value is whole (a part never ends inside an escape).
+  std::string& stored = entry.slotValue[slot];
   for (;;) {
     if (RestEmpty()) {
       if (CurrentBibFile.AtEnd()) break;
@@ -126,31 +127,25 @@ void ParseField(Entry& entry, size_t eq, int& depth) {
         bareSeen = true;
       }
     }
-    B.part.assign(t, B.at, i - B.at);
-    TrimRight(B.part);
-    DecodeEscapes(B.part);
-    B.value += B.part;
+    const size_t partStart = stored.size();
+    stored.append(t, B.at, i - B.at);
+    while (stored.size() > partStart && stored.back() == ' ') stored.pop_back();
     B.at = ended ? i + 1 : t.size();
     if (ended) break;
-    B.value += ' ';
+    stored += ' ';
   }
+  DecodeEscapes(stored);
 
-  std::string& stored = entry.slotValue[slot];
   if (opener != '\0') {
     if (bareSeen) {
-      stored = '@';
-      stored += opener;
-      stored += B.value;
+      const char mark[] = {'@', opener};
+      stored.insert(0, mark, 2);
     } else {
-      const size_t close = B.value.rfind(opener == '{' ? '}' : '"');
-      if (close != std::string::npos) B.value.erase(close);
-      stored = B.value;
+      const size_t close = stored.rfind(opener == '{' ? '}' : '"');
+      if (close != std::string::npos) stored.erase(close);
     }
-  } else if (bareSeen && (delimitedSeen || !AllDigits(B.value))) {
-    stored = '@';
-    stored += B.value;
-  } else {
-    stored = B.value;
+  } else if (bareSeen && (delimitedSeen || !AllDigits(stored))) {
+    stored.insert(0, 1, '@');
   }
   if (!stored.empty() && stored.back() == ' ') stored.pop_back();
 }
@@ -197,16 +192,16 @@ void ParseEntry(Entry& entry, const std::string& headerLine, bool withFields) {
     // "@type{key}": the entry ends on its header line.
     LineRemainder = B.text;
   } else {
-    SkipLeading(" ");
+    SkipLeading(false);
     if (RestEmpty()) FetchLine();
     EncodeEscapes(B.text);
 
     int depth = 0;
     for (;;) {
       TrimRight(B.text);
-      SkipLeading(" ,");
+      SkipLeading(true);
       if (RestEmpty()) FetchLine();
-      SkipLeading(" ,");
+      SkipLeading(true);
       const bool wasEmpty = RestEmpty();
       const size_t eq = B.text.find('=', B.at);
       const bool foundEq = eq != std::string::npos;

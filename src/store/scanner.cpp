@@ -48,8 +48,9 @@ void ReadContentLine(std::string& line) {
     while (first < last && IsSpace(raw[first])) ++first;
     while (last > first && IsSpace(raw[last - 1])) --last;
     line.assign(raw.data() + first, last - first);
-    for (char& c : line)
-      if (c == '\t') c = ' ';
+    if (line.find('\t') != std::string::npos)
+      for (char& c : line)
+        if (c == '\t') c = ' ';
     EncodeEscapes(line);
   }
 }
