@@ -36,6 +36,7 @@ BibReader::BibReader() : buf_(kBlockSize) {}
 
 void BibReader::Reset() {
   begin_ = end_ = lineStart_ = lineEnd_ = 0;
+  bufferOffset_ = 0;
   lineCount_ = 0;
   crlf_ = false;
   fileDone_ = !file_.IsOpen();
@@ -54,7 +55,7 @@ void BibReader::Close() {
 }
 
 int BibReader::Rewind() {
-  const int err = file_.IsOpen() ? file_.SeekStart() : 0;
+  const int err = file_.IsOpen() ? file_.Seek(0) : 0;
   Reset();
   if (err == 0 && file_.IsOpen()) Refill(0);
   return err;
@@ -65,6 +66,7 @@ int BibReader::Rewind() {
 void BibReader::Refill(size_t keep) {
   if (keep > 0) {
     std::memmove(buf_.data(), buf_.data() + keep, end_ - keep);
+    bufferOffset_ += static_cast<int64_t>(keep);
     begin_ -= keep;
     end_ -= keep;
     lineStart_ = lineStart_ >= keep ? lineStart_ - keep : 0;
@@ -75,6 +77,19 @@ void BibReader::Refill(size_t keep) {
   if (n < 0) RuntimeError(static_cast<int>(-n));
   if (n == 0) fileDone_ = true;
   end_ += static_cast<size_t>(n);
+}
+
+void BibReader::ReturnTo(const Place& place) {
+  lineCount_ = place.lineCount;
+  if (place.offset >= bufferOffset_ && place.offset <= bufferOffset_ + static_cast<int64_t>(end_)) {
+    begin_ = static_cast<size_t>(place.offset - bufferOffset_);
+  } else {
+    if (const int err = file_.Seek(place.offset)) RuntimeError(err);
+    begin_ = end_ = lineStart_ = lineEnd_ = 0;
+    bufferOffset_ = place.offset;
+    fileDone_ = false;
+  }
+  if (begin_ == end_ && !fileDone_) Refill(begin_);
 }
 
 bool BibReader::NextLine(std::string_view& line) {
