@@ -1,9 +1,21 @@
 #include "core/shutdown.h"
 
+#include "store/aux_file.h"
+#include "store/filenames.h"
+#include "store/scanner.h"
+#include "tui/input.h"
 #include "tui/screen.h"
 
 namespace kiplex {
 
-void ShutDown() { RestoreScreen(); }
+void ShutDown(bool eraseAux) {
+  CurrentBibFile.Close();
+  if (eraseAux && !AuxFileName.empty()) EraseFile(AuxFileName);
+  if (MouseInUse) {
+    ShowMouse();
+    MouseReset();
+  }
+  RestoreScreen();
+}
 
 }  // namespace kiplex

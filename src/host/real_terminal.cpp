@@ -1,62 +1,371 @@
 #include "host/real_terminal.h"
 
+#define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <term.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
-#include <deque>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <stdexcept>
+#include <string>
+
+#include "host/cell_look.h"
+#include "host/held_output.h"
+#include "host/key_decoder.h"
+#include "host/terminal_signals.h"
 
 namespace kiplex {
 
 namespace {
 
+constexpr int kEscDelayMs = 25;
+const char kMouseOn[] = "\x1b[?1002h\x1b[?1006h";   // button-event tracking, SGR coordinates
+const char kMouseOff[] = "\x1b[?1006l\x1b[?1002l";
+
+int64_t MonotonicMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string Capability(const char* name) {
+  const char* s = tigetstr(name);
+  if (!s || s == reinterpret_cast<const char*>(-1)) return {};
+  return s;
+}
+
+// Box characters need a UTF-8 locale; terminals are UTF-8 nowadays even
+// where the environment names none.
+void ChooseLocale() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset && std::strcmp(codeset, "UTF-8") == 0) return;
+  if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C.utf8");
+}
+
+void WriteRaw(int fd, const std::string& bytes) {
+  const char* p = bytes.data();
+  size_t n = bytes.size();
+  while (n > 0) {
+    const ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+struct TerminfoKey {
+  const char* name;
+  uint8_t scanCode;  // 0: Enter
+};
+
+const TerminfoKey kTerminfoKeys[] = {
+    {"kcuu1", scan::kUp},        {"kcud1", scan::kDown},       {"kcub1", scan::kLeft},
+    {"kcuf1", scan::kRight},     {"khome", scan::kHome},       {"kend", scan::kEnd},
+    {"kpp", scan::kPgUp},        {"knp", scan::kPgDn},         {"kich1", scan::kIns},
+    {"kdch1", scan::kDel},       {"kcbt", scan::kShiftTab},    {"kLFT5", scan::kCtrlLeft},
+    {"kRIT5", scan::kCtrlRight}, {"kHOM5", scan::kCtrlHome},   {"kEND5", scan::kCtrlEnd},
+    {"kPRV5", scan::kCtrlPgUp},  {"kNXT5", scan::kCtrlPgDn},   {"kent", 0},
+};
+
 class CursesTerminal : public Terminal {
  public:
+  ~CursesTerminal() override {
+    End();
+    if (screen_) delscreen(screen_);
+    if (file_) std::fclose(file_);
+  }
+
   bool Begin() override {
     if (active_) return true;
-    if (!initscr()) return false;
-    raw();
-    noecho();
-    keypad(stdscr, TRUE);
-    active_ = true;
+    if (!screen_ && !Open()) return false;
+    Take();
     return true;
   }
-  void End() override {
-    if (!active_) return;
-    endwin();
-    active_ = false;
-  }
+
+  void End() override { Give(false); }
   bool Active() const override { return active_; }
+
   void Present(const CellGrid& cells, int cursorRow, int cursorCol, bool cursorShown) override {
-    for (int r = 0; r < kScreenRows; ++r)
-      for (int c = 0; c < kScreenCols; ++c) {
-        wchar_t w[2] = {static_cast<wchar_t>(cells[r * kScreenCols + c].ch), 0};
-        mvaddnwstr(r, c, w, 1);
-      }
-    curs_set(cursorShown ? 1 : 0);
-    move(cursorRow - 1, cursorCol - 1);
+    if (!active_) return;
+    if (LINES < kScreenRows || COLS < kScreenCols) {
+      ShowTooSmall();
+      return;
+    }
+    for (int i = 0; i < kScreenRows * kScreenCols; ++i) {
+      if (shownValid_ && shown_[i] == cells[i]) continue;
+      DrawCell(i / kScreenCols, i % kScreenCols, cells[i]);
+      shown_[i] = cells[i];
+    }
+    shownValid_ = true;
+    SetCursorVisible(cursorShown);
+    if (cursorShown) move(cursorRow - 1, cursorCol - 1);
     refresh();
   }
+
   bool NextEvent(int timeoutMs, InputEvent& ev) override {
-    if (!pending_.empty()) {
-      ev.kind = InputEvent::kKey;
-      ev.key = pending_.front();
-      pending_.pop_front();
-      return true;
+    if (!active_) throw std::runtime_error(failure_.empty() ? "the terminal is not in use" : failure_);
+    const int64_t start = MonotonicMs();
+    for (;;) {
+      if (decoder_.Take(ev)) return true;
+      if (TakeScreenChanged()) {
+        ScreenChanged();
+        ev = InputEvent{};
+        ev.kind = InputEvent::kResize;
+        return true;
+      }
+      if (ReadInput()) continue;
+      const int64_t now = MonotonicMs();
+      if (decoder_.Pending() && now - lastByteMs_ >= kEscDelayMs) {
+        decoder_.TimeOut();
+        continue;
+      }
+      int wait = -1;
+      if (timeoutMs >= 0) {
+        if (now - start >= timeoutMs) return false;
+        wait = static_cast<int>(timeoutMs - (now - start));
+      }
+      if (decoder_.Pending()) {
+        const int left = static_cast<int>(kEscDelayMs - (now - lastByteMs_));
+        wait = wait < 0 ? left : std::min(wait, left);
+      }
+      pollfd fds[2] = {{fd_, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
+      if (poll(fds, fds[1].fd >= 0 ? 2 : 1, wait) < 0 && errno != EINTR)
+        throw std::runtime_error(std::string("cannot wait for the terminal: ") + std::strerror(errno));
+      if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN))
+        TerminalLost();
     }
-    timeout(timeoutMs);
-    const int ch = getch();
-    if (ch == ERR) return false;
-    ev.kind = InputEvent::kKey;
-    ev.key = static_cast<uint8_t>(ch);
-    return true;
   }
-  int Colours() const override { return 16; }
-  bool HasMouse() const override { return false; }
-  void Suspend() override { End(); }
-  void Resume() override { Begin(); }
+
+  int Colours() const override {
+    if (!screen_) Probe();
+    return colours_;
+  }
+
+  bool HasMouse() const override {
+    if (!screen_) Probe();
+    return mouse_;
+  }
+
+  void Suspend() override { Give(true); }
+  void Resume() override {
+    if (screen_ && !active_) Take();
+  }
 
  private:
+  // Learns what the terminal offers without taking it (nothing is sent).
+  void Probe() const {
+    if (probed_) return;
+    probed_ = true;
+    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    int error = 0;
+    TERMINAL* before = cur_term;
+    if (setupterm(nullptr, fd, &error) == OK) {
+      ReadCapabilities();
+      del_curterm(cur_term);
+    }
+    set_curterm(before);
+    close(fd);
+  }
+
+  void ReadCapabilities() const {
+    const int colours = tigetnum("colors");
+    colours_ = colours > 0 ? colours : 0;
+    mouse_ = !Capability("kmous").empty();
+  }
+
+  bool Open() {
+    fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) return Fail(std::string("cannot open the terminal: ") + std::strerror(errno));
+    if (tcgetattr(fd_, &shell_) != 0) {
+      close(fd_);
+      fd_ = -1;
+      return Fail("standard input is not a terminal");
+    }
+    ChooseLocale();
+    file_ = fdopen(fd_, "r+");
+    // The handlers go in first, so that the library leaves the signals to us.
+    TerminalModes modes;
+    modes.fd = fd_;
+    modes.shell = modes.program = shell_;
+    GuardTerminal(modes);
+    const char* term = std::getenv("TERM");
+    screen_ = newterm(nullptr, file_, file_);
+    if (!screen_) {
+      UnguardTerminal();
+      std::fclose(file_);
+      file_ = nullptr;
+      fd_ = -1;
+      return Fail(std::string("the terminal type \"") + (term ? term : "") + "\" is not known");
+    }
+    set_term(screen_);
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, FALSE);  // keys are decoded here, from the bytes themselves
+    typeahead(-1);          // and a refresh is never cut short by typing
+    ReadCapabilities();
+    probed_ = true;
+    SetUpColours();
+    for (const TerminfoKey& k : kTerminfoKeys) {
+      const std::string keys = k.scanCode ? std::string{'\0', static_cast<char>(k.scanCode)} : "\r";
+      decoder_.AddSequence(Capability(k.name), keys);
+    }
+    mouseOn_ = mouse_ ? kMouseOn : "";
+    mouseOff_ = mouse_ ? kMouseOff : "";
+    giveBack_ = mouseOff_ + Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
+    takeAgain_ = Capability("smcup") + mouseOn_;
+    civis_ = Capability("civis");
+    cnorm_ = Capability("cnorm");
+    return true;
+  }
+
+  bool Fail(const std::string& why) {
+    failure_ = "cannot show the screen: " + why;
+    return false;
+  }
+
+  void SetUpColours() {
+    look_ = 0;
+    if (!has_colors() || start_color() != OK || COLORS < 8) return;
+    look_ = (COLORS >= 16 && COLOR_PAIRS > 128) ? 16 : 8;
+    for (int bg = 0; bg < 8; ++bg)
+      for (int fg = 0; fg < look_; ++fg) {
+        const int pair = PairOf(fg, bg);
+        if (pair > 0 && pair < COLOR_PAIRS) init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
+      }
+  }
+
+  // Pair 0 is the terminal's own colours; when the terminal has no pair to
+  // spare, black on black uses it and is drawn as blanks.
+  int PairOf(int fg, int bg) const {
+    if (look_ == 16) return 1 + bg * 16 + fg;
+    if (COLOR_PAIRS > 64) return 1 + bg * 8 + fg;
+    return bg * 8 + fg;
+  }
+
+  void DrawCell(int row, int col, const Cell& cell) {
+    CellLook look = LookOf(cell.attr, look_);
+    wchar_t ch = static_cast<wchar_t>(cell.ch);
+    if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0) || wcwidth(ch) != 1) ch = L'?';
+    if (look.hidden) ch = L' ';
+    attr_t attrs = A_NORMAL;
+    if (look.bold) attrs |= A_BOLD;
+    if (look.blink) attrs |= A_BLINK;
+    if (look.reverse) attrs |= A_REVERSE;
+    if (look.underline) attrs |= A_UNDERLINE;
+    int pair = 0;
+    if (look_) {
+      pair = PairOf(look.foreground, look.background);
+    }
+    const wchar_t text[2] = {ch, 0};
+    cchar_t cc;
+    setcchar(&cc, text, attrs, static_cast<short>(pair), nullptr);
+    mvadd_wch(row, col, &cc);
+  }
+
+  void ShowTooSmall() {
+    erase();
+    const std::string notice = "Kiplex needs 80 x 25; the window is " +
+                               std::to_string(COLS) + " x " + std::to_string(LINES) + ".";
+    mvaddnstr(0, 0, notice.c_str(), COLS);
+    SetCursorVisible(false);
+    refresh();
+    shownValid_ = false;
+  }
+
+  void SetCursorVisible(bool visible) {
+    if (cursorVisible_ == static_cast<int>(visible)) return;
+    curs_set(visible ? 1 : 0);
+    cursorVisible_ = visible;
+  }
+
+  void Take() {
+    refresh();  // the library sets its modes again and enters the program's screen
+    TerminalModes modes;
+    modes.fd = fd_;
+    modes.shell = shell_;
+    tcgetattr(fd_, &modes.program);
+    modes.giveBack = giveBack_;
+    modes.takeAgain = takeAgain_;
+    GuardTerminal(modes);
+    WriteRaw(fd_, mouseOn_);
+    HoldOutput();
+    decoder_.Reset();
+    active_ = true;
+    ScreenChanged();
+  }
+
+  void Give(bool forChild) {
+    if (!active_) return;
+    WriteRaw(fd_, mouseOff_);
+    endwin();                 // the normal screen and the modes the terminal had
+    tcflush(fd_, TCIFLUSH);   // what was typed for the program is not for the shell
+    ReleaseOutput();
+    if (forChild) SetTerminalOwned(false);
+    else UnguardTerminal();
+    active_ = false;
+  }
+
+  // After a resize, a continue or a new start: the library learns the size
+  // and everything is sent again.
+  void ScreenChanged() {
+    winsize ws{};
+    if (ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+        (ws.ws_row != LINES || ws.ws_col != COLS))
+      resizeterm(ws.ws_row, ws.ws_col);
+    erase();
+    clearok(curscr, TRUE);
+    shownValid_ = false;
+    WriteRaw(fd_, cursorVisible_ == 1 ? cnorm_ : civis_);
+  }
+
+  bool ReadInput() {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) return false;
+    char buf[512];
+    const ssize_t n = read(fd_, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    if (n <= 0) TerminalLost();
+    lastByteMs_ = MonotonicMs();
+    decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)));
+    return true;
+  }
+
+  // The terminal went away (its window was closed).
+  [[noreturn]] void TerminalLost() {
+    GiveBackTerminalNow();
+    throw std::runtime_error("the terminal was closed");
+  }
+
+  int fd_ = -1;
+  std::FILE* file_ = nullptr;
+  SCREEN* screen_ = nullptr;
   bool active_ = false;
-  std::deque<uint8_t> pending_;
+  termios shell_{};
+  std::string failure_;
+  mutable bool probed_ = false;
+  mutable int colours_ = 0;
+  mutable bool mouse_ = false;
+  int look_ = 0;  // colours used: 16, 8 or 0
+  std::string mouseOn_, mouseOff_, giveBack_, takeAgain_, civis_, cnorm_;
+  KeyDecoder decoder_;
+  CellGrid shown_{};
+  bool shownValid_ = false;
+  int cursorVisible_ = 1;
+  int64_t lastByteMs_ = 0;
 };
 
 }  // namespace

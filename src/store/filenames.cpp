@@ -93,6 +93,17 @@ int64_t FileSize(const std::string& name) {
 
 bool IsReadOnly(const std::string& name) { return FileExists(name) && !host::MayWrite(name); }
 
+bool IsReadable(const std::string& name) {
+  host::File file;
+  return FileExists(name) && file.OpenForReading(name) == 0;
+}
+
+bool CreateEmptyFile(const std::string& name) {
+  if (name.empty() || FileExists(name)) return false;
+  host::File file;
+  return file.Create(name) == 0 && file.Close() == 0;
+}
+
 int EraseFile(const std::string& name) {
   if (name == "[xms]" || name == "[ems]") return 0;
   if (name.empty()) return kFileNotFound;

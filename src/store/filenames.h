@@ -34,6 +34,11 @@ int64_t FileSize(const std::string& name);
 // An existing file that has no write bit set or that the user may not write.
 bool IsReadOnly(const std::string& name);
 
+// Whether an existing file can be opened for reading.
+bool IsReadable(const std::string& name);
+// Creates a new empty file; false when it exists already or cannot be made.
+bool CreateEmptyFile(const std::string& name);
+
 // 0 for "[xms]" and "[ems]" without doing anything; else deletes the file.
 int EraseFile(const std::string& name);
 // Renames; an existing `newName` is never replaced (kAccessDenied).

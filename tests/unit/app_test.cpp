@@ -3,13 +3,24 @@
 #include "config/colours.h"
 #include "core/menus.h"
 #include "headless_fixture.h"
+#include "temp_dir.h"
+
+#include <filesystem>
 
 namespace kiplex {
 namespace {
 
+// The whole program on the shipped configuration and a one-entry file.
 class AppTest : public HeadlessTest {
  protected:
-  int Run() { return RunKiplex({"kiplex"}); }
+  testing_files::TempDir dir;
+  int Run() {
+    std::filesystem::copy_file(
+        std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "cfg" / "kiplex.cfg",
+        dir.Path("kiplex.cfg"));
+    testing_files::WriteFile(dir.Path("a.bib"), "@book{knuth84,\n  title = {The TeXbook},\n}\n");
+    return RunKiplex({dir.Path("kiplex"), dir.Path("a.bib")});
+  }
   void QuitYes() { Type("Qy"); }
   // Whether the bar item starting at this column is highlighted.
   static bool BarLit(int col) { return GetAttrAt(col, 1) == Colour(kTopMenu2); }
@@ -29,10 +40,10 @@ TEST_F(AppTest, ShowsTheTopMenuOverTheEntryWindow) {
     EXPECT_EQ(Row(1, 80, 80), " ");
     EXPECT_TRUE(BarLit(2));
     EXPECT_EQ(GetAttrAt(10, 1), Colour(kTopMenu3));  // "B" of " Back "
-    EXPECT_EQ(Row(2, 1, 3), "╔══");
+    EXPECT_EQ(Row(2, 1, 3), "▲══");  // the scroll arrows, with the mouse in use
     EXPECT_EQ(Row(12, 1, 1), "║");
     EXPECT_EQ(Row(12, 80, 80), "║");
-    EXPECT_EQ(Row(25, 78, 80), "══╝");
+    EXPECT_EQ(Row(25, 78, 80), "══▼");
     EXPECT_EQ(GetAttrAt(40, 12), Colour(kEntry1));
   });
   QuitYes();
@@ -113,7 +124,12 @@ TEST_F(AppTest, AClickOnGotoOpensItsPullDown) {
 TEST_F(AppTest, GotoIsChosenByDraggingAndKeepsItsChoice) {
   Press(1, 18);
   Move(4, 20);
-  Release(4, 20);  // "Number  "
+  Release(4, 20);  // "Number  " asks for the number
+  WhileWaiting([] {
+    EXPECT_EQ(WindowDepth(), 2);
+    EXPECT_EQ(Row(5, 29, 47), " Goto entry number ");
+  });
+  Type("\r");  // no number: nothing happens
   WhileWaiting([] { EXPECT_EQ(WindowDepth(), 1); });
   Type("g");
   WhileWaiting([] { EXPECT_EQ(GetAttrAt(18, 4), Colour(kMenu2)); });
@@ -146,20 +162,6 @@ TEST_F(AppTest, AClickOnTheBarWhileAPullDownIsOpenGoesToTheBar) {
   QuitYes();
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(ScriptDone());
-}
-
-TEST_F(AppTest, OtherCommandsLeaveTheScreenAsItWas) {
-  CellGrid before;
-  WhileWaiting([&] { before = ScreenCells(); });
-  Type("nbadpf" + Ext(kScanPgDn) + Ext(kScanHome));
-  Click(12, 40);
-  Click(2, 40);
-  WhileWaiting([&] {
-    for (int i = 80; i < 25 * 80; ++i) EXPECT_TRUE(ScreenCells()[i] == before[i]) << i;
-    EXPECT_EQ(WindowDepth(), 1);
-  });
-  QuitYes();
-  EXPECT_EQ(Run(), 0);
 }
 
 }  // namespace

@@ -101,10 +101,10 @@ class ShowFormatFixture : public ::testing::Test {
     entry.matchNumber = 1;
     entry.entryNumber = 1;
     for (const auto& [name, value] : values) {
-      const int slot = ++entry.slotCount;
+      const int slot = entry.NewSlot();
       entry.slotName[slot] = name;
       entry.slotValue[slot] = value;
-      if (const int field = FieldNumber(name)) entry.slotOf[field] = static_cast<uint8_t>(slot);
+      if (const int field = FieldNumber(name)) entry.slotOf[field] = slot;
     }
     return entry;
   }

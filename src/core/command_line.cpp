@@ -1,0 +1,97 @@
+#include "core/command_line.h"
+
+#include <algorithm>
+
+#include "config/config_error.h"
+#include "core/usage.h"
+
+namespace kiplex {
+
+std::vector<std::string> CommandArgs;
+
+namespace {
+
+const char* const kOptionNames[] = {"a",      "c",     "d",       "p",       "mono",
+                                    "color",  "colour", "link",   "linked",  "noems",
+                                    "noxms",  "nomouse", "readonly", "debug", "h",
+                                    "?",      "help"};
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+bool KnownName(const std::string& name) {
+  return std::find(std::begin(kOptionNames), std::end(kOptionNames), name) !=
+         std::end(kOptionNames);
+}
+
+bool TakesValue(const std::string& name) {
+  return name == "a" || name == "c" || name == "d" || name == "p";
+}
+
+}  // namespace
+
+std::string OptionName(const std::string& word) { return Lower(word.substr(1)); }
+
+bool IsOption(const std::string& word) {
+  if (word.empty()) return false;
+  if (word[0] == '-') return true;
+  return word[0] == '/' && word.size() > 1 && KnownName(OptionName(word));
+}
+
+ValidatedLine ValidateCommandLine() {
+  ValidatedLine v;
+  for (size_t i = 1; i < CommandArgs.size(); ++i) {
+    const std::string& word = CommandArgs[i];
+    if (word == "--help") ShowUsage();
+    if (word == "--version") ShowVersion();
+    if (!IsOption(word)) continue;
+    const std::string name = OptionName(word);
+    if (!KnownName(name))
+      FatalConfigError("Illegal option \"/" + name + "\". Try \"/?\" for a list of allowed options.");
+    if (TakesValue(name) && i + 1 == CommandArgs.size()) {
+      if (name == "a") FatalConfigError("\"/a\" must be followed by a directory list!");
+      FatalConfigError("\"/" + name + "\" must be followed by a file name!");
+    }
+    if (name == "a" || name == "readonly") v.auxGiven = true;
+    if (name == "d") v.dumpGiven = true;
+    if (name == "h" || name == "?" || name == "help") ShowUsage();
+  }
+  return v;
+}
+
+std::vector<OptionUse> OptionsInOrder() {
+  std::vector<OptionUse> uses;
+  for (size_t i = 1; i < CommandArgs.size(); ++i) {
+    if (!IsOption(CommandArgs[i])) continue;
+    OptionUse use;
+    use.name = OptionName(CommandArgs[i]);
+    if (i + 1 < CommandArgs.size()) {
+      use.value = CommandArgs[i + 1];
+      use.hasValue = true;
+    }
+    uses.push_back(use);
+  }
+  return uses;
+}
+
+std::vector<std::string> BibFileArgs() {
+  std::vector<std::string> names;
+  for (size_t i = 1; i < CommandArgs.size() && names.size() < 8; ++i) {
+    if (IsOption(CommandArgs[i])) continue;
+    if (i > 1 && IsOption(CommandArgs[i - 1])) continue;
+    names.push_back(CommandArgs[i]);
+  }
+  return names;
+}
+
+std::string WithoutBlanks(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ') out += c;
+  return out;
+}
+
+}  // namespace kiplex

@@ -1,0 +1,43 @@
+// The command line as start-up reads it: which words are options (with "-",
+// or with "/" when the rest is an option name; any other "/" word is a path),
+// the validation scan, and the value that follows an option.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kiplex {
+
+// The words of the command line; word 0 is the program's own path.
+extern std::vector<std::string> CommandArgs;
+
+// Whether the word is an option, and its name in lower case.
+bool IsOption(const std::string& word);
+std::string OptionName(const std::string& word);
+
+// The validation scan: unknown options and options missing their value are
+// fatal (stage 0); a help option shows the usage text. Also reports whether
+// an aux list (or read-only mode) and a dump file were given.
+struct ValidatedLine {
+  bool auxGiven = false;
+  bool dumpGiven = false;
+};
+ValidatedLine ValidateCommandLine();
+
+// Index of each word that is the option `name` (any of its spellings),
+// paired with the word after it ("" when none).
+struct OptionUse {
+  std::string name;
+  std::string value;
+  bool hasValue = false;
+};
+std::vector<OptionUse> OptionsInOrder();
+
+// The bibliography file names: words that neither are options nor follow
+// one; at most eight.
+std::vector<std::string> BibFileArgs();
+
+// Removes every blank.
+std::string WithoutBlanks(const std::string& text);
+
+}  // namespace kiplex

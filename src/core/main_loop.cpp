@@ -1,0 +1,328 @@
+#include "core/main_loop.h"
+
+#include "config/colours.h"
+#include "config/renderer.h"
+#include "core/menus.h"
+#include "edit/line_editor.h"
+#include "lists/entry_list.h"
+#include "lists/overview.h"
+#include "store/aux_file.h"
+#include "store/bibfiles.h"
+#include "store/filenames.h"
+#include "pattern/pattern.h"
+#include "store/navigation.h"
+#include "store/scanner.h"
+#include "tui/input.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+#include "tui/widgets.h"
+
+namespace kiplex {
+
+namespace {
+
+constexpr int kScreenHeight = 25;
+constexpr int kVisibleLines = kScreenHeight - 3;  // 22 rows of entry text
+
+enum Command { kNext = 1, kBack, kGoto, kEdit, kAdd, kDump, kPattern, kFiles, kMisc, kQuit };
+
+struct LoopState {
+  int command = kNext;
+  int scroll = 0;
+  int total = 0;
+  bool overview = false;  // the next overview starts at the first entry
+};
+
+// Whether a click at (row, col) of row 25 lies on the file label: a word of
+// file-name characters starting before column 10.
+bool OnFileLabel(int row, int col) {
+  if (row != kScreenRows) return false;
+  const GrabbedWord w = GrabWord(col, row, FileNameChars());
+  return w.firstCol > 0 && w.firstCol < 10;
+}
+
+void Next(Entry& entry, Pattern& pattern, LoopState& s) {
+  const int32_t before = entry.entryNumber;
+  bool ok = true;
+  GotoEntry(entry, entry.matchNumber + 1, true, "", pattern, ok);
+  if (!ok) Rewind(entry);
+  if (entry.entryNumber == 0)
+    ShowMessage(" No entry found. ");
+  else if (entry.entryNumber == before)
+    ShowMessage(" No additional entry found. ");
+  else
+    s.scroll = 0;
+}
+
+// Back reads the (logical) file again up to the entry before; in LINK mode
+// only from the start of the linked file that holds it.
+void Back(Entry& entry, Pattern& pattern, LoopState& s) {
+  if (entry.matchNumber < 2) return;
+  bool ok = true;
+  GotoEntry(entry, entry.matchNumber - 1, true, "", pattern, ok);
+  s.scroll = 0;
+}
+
+// A one-line question in its own titled box; returns the answer.
+std::string AskLine(int row, int col, int width, const std::string& title,
+                    const std::string& prompt, int maxLength, int fieldWidth,
+                    const ForbiddenSet& forbidden) {
+  OpenWindow(row, col, 3, width, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
+             Colour(kShadowSide), 1);
+  WriteOnFrame(2, Colour(kDialog3), title);
+  std::string answer;
+  LineEditor(prompt, answer, row + 1, col + 1, maxLength, fieldWidth, forbidden);
+  CloseWindow();
+  return answer;
+}
+
+void GotoLabel(Entry& entry, Pattern& pattern, LoopState& s) {
+  ForbiddenSet forbidden = ForbidControlAndHigh();
+  for (unsigned char c : std::string(" ,.;<>\\")) forbidden.set(c);
+  const std::string text = AskLine(4, 8, 66, "Goto Label", " Goto where? ", 40, 54, forbidden);
+  if (text.empty()) return;
+  const int32_t oldEntry = entry.entryNumber, oldMatch = entry.matchNumber;
+  bool ok = true;
+  GotoEntry(entry, 0, true, text, pattern, ok);
+  if (!ok && oldMatch >= 2) {
+    Rewind(entry);
+    ok = true;
+    GotoEntry(entry, 0, true, text, pattern, ok);
+  }
+  if (!ok) {
+    ShowError(" Entry named \"" + text + "\" not found! ");
+    if (entry.entryNumber != oldEntry) RestorePosition(entry, pattern, oldMatch, oldEntry);
+    return;
+  }
+  s.scroll = 0;
+}
+
+void GotoNumber(Entry& entry, Pattern& pattern, LoopState& s) {
+  const std::string text = AskLine(4, 28, 32, "Goto Number", " Goto entry number ", 6, 30,
+                                   ForbidAllBut("0123456789"));
+  if (text.empty()) return;
+  const int32_t number = std::stoi(text);
+  if (number == entry.matchNumber) return;
+  const int32_t oldEntry = entry.entryNumber, oldMatch = entry.matchNumber;
+  Rewind(entry);
+  bool ok = true;
+  GotoEntry(entry, number, true, "", pattern, ok);
+  if (entry.matchNumber != number) {
+    ShowError(" Tried to go beyond the last entry! ");
+    if (entry.entryNumber != oldEntry) RestorePosition(entry, pattern, oldMatch, oldEntry);
+    return;
+  }
+  s.scroll = 0;
+}
+
+// Opens a pull-down under its bar item and runs it; the choice is left in
+// the menu record.
+void RunPullDown(MenuRecord& menu, int barItem, int width) {
+  const int col = TopMenu.columns[barItem];
+  OpenWindow(2, col, menu.count + 2, width, Colour(kMenu1), Colour(kMenu1), 1,
+             Colour(kShadowAttr), Colour(kShadowSide), 0);
+  VerticalMenu(menu, 2, col, menu.count + 2, width);
+  CloseWindow();
+}
+
+void GotoMenu(Entry& entry, Pattern& pattern, LoopState& s) {
+  MenuRecord& menu = GotoPullDown;
+  RunPullDown(menu, kGoto, 12);
+  const int32_t before = entry.entryNumber;
+  switch (menu.selected) {
+    case 1:
+      GotoLabel(entry, pattern, s);
+      break;
+    case 2:
+      GotoNumber(entry, pattern, s);
+      break;
+    case 3:
+    case 4: {
+      bool chosen = false, shown = false;
+      if (menu.selected == 3)
+        EntryList(entry, pattern, chosen, shown);
+      else
+        OverviewPages(entry, pattern, s.overview, shown);
+      if (!shown)
+        ShowMessage(" No entries found. ");
+      else if (entry.entryNumber != before)
+        s.scroll = 0;
+      break;
+    }
+    case 5: {
+      Rewind(entry);
+      bool ok = true;
+      GotoEntry(entry, 1, true, "", pattern, ok);
+      s.scroll = 0;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// Edit by mouse, Edit Entry and Add are refused in LINK mode, on a
+// read-only file and without an aux file.
+bool EditRefused() {
+  if (BibFiles.link) {
+    ShowError(" Edit not allowed while in LINK mode! ");
+    return true;
+  }
+  if (BibFiles.readOnly) {
+    ShowError(" " + BibFiles.currentName + " is Read Only! ");
+    return true;
+  }
+  if (AuxFileName.empty()) {
+    ShowError(" No valid aux file defined - EDIT disabled! ");
+    return true;
+  }
+  return false;
+}
+
+// After the pattern changed: with it on, count matchNumber again up to the
+// entry that was current; with it off, every entry matches.
+void RecountUnderPattern(Entry& entry, Pattern& pattern, LoopState& s, int32_t remembered) {
+  if (!pattern.on) {
+    entry.matchNumber = entry.entryNumber;
+    return;
+  }
+  if (entry.matchNumber == 0) return;
+  s.overview = true;
+  if (!MatchPattern(entry, pattern)) {
+    Rewind(entry);
+    ClearEntryWindow();
+    return;
+  }
+  Rewind(entry);
+  bool ok = true;
+  for (int32_t n = 1; ok && entry.entryNumber < remembered; ++n) {
+    const int32_t before = entry.entryNumber;
+    GotoEntry(entry, n, true, "", pattern, ok);
+    if (entry.entryNumber <= before) break;
+  }
+}
+
+// The Files command: the position of the current file is saved into its
+// slot; when the dialog leaves the same file current, reading goes on.
+void FilesCommand(Entry& entry) {
+  BibFile& slot = BibFiles.slot[BibFiles.link ? BibFiles.linkOrder[BibFiles.linkPosition]
+                                              : BibFiles.current];
+  slot.savedEntryNumber = entry.entryNumber - (BibFiles.link ? slot.entryBase : 0);
+  slot.savedMatchNumber = entry.matchNumber - (BibFiles.link ? slot.matchBase : 0);
+  slot.savedHeaderLine = entry.headerLine;
+  slot.savedBackupDone = BibFiles.backupDone;
+  WriteFileLabel();
+  if (entry.matchNumber == 0) ClearEntryWindow();
+}
+
+bool Shows(int command) {
+  switch (command) {
+    case kNext: case kBack: case kGoto: case kEdit: case kDump: case kPattern:
+    case kBarNextPage: case kBarPrevPage: case kBarFirst: case kBarLast:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void WriteFileLabel() {
+  FillRect(kScreenRows, 3, 1, 31, Cp437(0xCD), Colour(kEntry1));
+  WriteOnFrame(4, Colour(kEntry1), BibFileLabel());
+}
+
+void ClearEntryWindow() {
+  FillRect(3, 2, 22, 78, U' ', Colour(kEntry1));
+  FillRect(2, 2, 1, 78, Cp437(0xCD), Colour(kEntry1));
+  FillRect(kScreenRows, 2, 1, 78, Cp437(0xCD), Colour(kEntry1));
+}
+
+void MainLoop(Entry& entry, Pattern& pattern) {
+  DrawBox(2, 1, 24, 80, Colour(kEntry1), Colour(kEntry1), 2, 0, 0, 0);
+  WriteFileLabel();
+  if (MouseInUse) {
+    PutChar(2, 1, Cp437(0x1E), Colour(kEntry1));
+    PutChar(2, 80, Cp437(0x1E), Colour(kEntry1));
+    PutChar(25, 1, Cp437(0x1F), Colour(kEntry1));
+    PutChar(25, 80, Cp437(0x1F), Colour(kEntry1));
+  }
+  LoopState s;
+  bool quit = false;
+  bool pending = false;
+  do {
+    const int previous = s.command;
+    bool wait = false;
+    MenuBar(TopMenu, s.command, pending);
+    if (s.command == kBarWorkArea && OnFileLabel(MouseRow(), MouseCol())) {
+      WaitMouseRelease(255);
+      s.command = kFiles;
+    }
+    switch (s.command) {
+      case kBarPrevPage:
+        if (s.scroll > 0) --s.scroll;
+        s.command = kNext;
+        break;
+      case kBarNextPage:
+        if (s.total - s.scroll > kVisibleLines) ++s.scroll;
+        s.command = kNext;
+        break;
+      case kBarFirst:
+        s.scroll = 0;
+        wait = MouseInUse;
+        break;
+      case kBarLast:
+        s.scroll = std::max(0, s.total - kScreenHeight + 3);
+        wait = MouseInUse;
+        break;
+      case kNext:
+        Next(entry, pattern, s);
+        break;
+      case kBack:
+        Back(entry, pattern, s);
+        break;
+      case kGoto:
+        GotoMenu(entry, pattern, s);
+        s.command = kNext;
+        break;
+      case kBarWorkArea:
+        if (entry.matchNumber > 0) EditRefused();
+        break;
+      case kAdd:
+        if (BibFiles.readOnly) ShowError(" " + BibFiles.currentName + " is Read Only! ");
+        s.command = kNext;
+        break;
+      case kEdit:
+        EditPullDown.selected = 1;
+        RunPullDown(EditPullDown, kEdit, 14);
+        break;
+      case kMisc:
+        RunPullDown(MiscPullDown, kMisc, 17);
+        s.command = kNext;
+        break;
+      case kDump:
+        s.command = kNext;
+        break;
+      case kPattern:
+        RecountUnderPattern(entry, pattern, s, entry.entryNumber);
+        s.command = kNext;
+        break;
+      case kFiles:
+        FilesCommand(entry);
+        s.command = kNext;
+        break;
+      case kQuit:
+        quit = AskYesNo(" Really leave? ");
+        s.command = kNext;
+        break;
+      default:
+        break;
+    }
+    if (s.command == kBarWorkArea) s.command = previous;
+    if (Shows(s.command) && entry.matchNumber > 0 && !quit)
+      s.total = Draw(entry, s.scroll, false, pattern.on);
+    if (wait) WaitMouseRelease(255);
+  } while (!quit);
+}
+
+}  // namespace kiplex

@@ -1,0 +1,19 @@
+// The main loop: the entry window under the top menu, one command a pass
+// (navigation, the Goto pull-down, the entry commands, Quit), scrolling of
+// entries longer than the window. Returns when the user confirms Quit.
+#pragma once
+
+#include "pattern/pattern.h"
+#include "store/entry.h"
+
+namespace kiplex {
+
+void MainLoop(Entry& entry, Pattern& pattern);
+
+// Clears the window's inner area and redraws the frame lines without their
+// titles (an entry that no longer fits the pattern is not shown).
+void ClearEntryWindow();
+// Writes the current file's label into the bottom frame line.
+void WriteFileLabel();
+
+}  // namespace kiplex

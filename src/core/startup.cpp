@@ -1,0 +1,284 @@
+#include "core/startup.h"
+
+#include <cstdlib>
+
+#include "config/colours.h"
+#include "config/config_error.h"
+#include "config/config_loader.h"
+#include "config/dir_list.h"
+#include "config/menu_formats.h"
+#include "config/parameters.h"
+#include "core/command_line.h"
+#include "core/menus.h"
+#include "dialogs/bib_file_question.h"
+#include "edit/registers.h"
+#include "pattern/pattern_file.h"
+#include "store/aux_file.h"
+#include "store/bibfiles.h"
+#include "store/filenames.h"
+#include "store/io_error.h"
+#include "store/scanner.h"
+#include "tui/input.h"
+#include "tui/screen.h"
+#include "tui/widgets.h"
+
+namespace kiplex {
+
+Entry CurrentEntry;
+Entry Clipboard;
+Pattern ThePattern;
+StartupInfo Startup;
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+bool IsColourOption(const std::string& n) { return n == "color" || n == "colour"; }
+
+// Scan B: the configuration and pattern names and the display, LINK and
+// memory switches.
+std::string ScanB() {
+  std::string configName;
+  for (const OptionUse& u : OptionsInOrder()) {
+    if (u.name == "c") {
+      configName = WithoutBlanks(u.value);
+      if (configName.empty() || !IsLegalFileName(configName))
+        FatalConfigError("Error in command line - /c");
+    } else if (u.name == "p") {
+      Startup.patternFile = WithoutBlanks(u.value);
+      std::string tested = Startup.patternFile;
+      for (int stars = 0; stars < 2; ++stars) {
+        const size_t at = tested.find('*');
+        if (at != std::string::npos) tested[at] = 'x';
+      }
+      for (char& c : tested)
+        if (c == '?') c = 'h';
+      if (tested.empty() || !IsLegalFileName(tested))
+        FatalConfigError("Error in command line - /p");
+    } else if (u.name == "mono") {
+      ColourMode = false;
+    } else if (IsColourOption(u.name)) {
+      ColourMode = true;
+    } else if (u.name == "link" || u.name == "linked") {
+      BibFiles.link = true;
+    } else if (u.name == "noems") {
+      EmsAllowed = false;
+    } else if (u.name == "noxms") {
+      XmsAllowed = false;
+    }
+  }
+  return configName;
+}
+
+// Scan C: the display again (after the configuration) and the debug flag.
+void ScanC() {
+  for (const OptionUse& u : OptionsInOrder()) {
+    if (u.name == "mono") ColourMode = false;
+    if (IsColourOption(u.name)) ColourMode = true;
+    if (u.name == "debug") Startup.debug = true;
+  }
+  ApplyDisplayKind(ColourMode);
+}
+
+// Scan D: /a replaces the aux list, /readonly empties it.
+void ScanD() {
+  for (const OptionUse& u : OptionsInOrder()) {
+    if (u.name == "a") {
+      std::string list = u.value;
+      if (list.size() > 1 && (list[0] == '\'' || list[0] == '"' || list[0] == '`') &&
+          list.back() == list[0])
+        list = list.substr(1, list.size() - 2);
+      Params.auxDir = NormaliseDirList(WithoutBlanks(list), "CmdLine AuxDir");
+    } else if (u.name == "readonly") {
+      Params.auxDir.clear();
+    }
+  }
+}
+
+// The command interpreter: COMSPEC, else SHELL, else "sh" along PATH.
+void FindCommandInterpreter() {
+  Startup.comspec = Env("COMSPEC");
+  if (Startup.comspec.empty()) Startup.comspec = Env("SHELL");
+  if (Startup.comspec.empty()) Startup.comspec = FindOnPath("sh", PathVariableToList(Env("PATH")));
+  if (Startup.comspec.size() > 79) Startup.comspec.resize(79);
+  if (Startup.comspec.empty())
+    ShowError(" Can't find a command interpreter - set COMSPEC appropriately! ");
+}
+
+void DebugReport() {
+  if (!Startup.debug) return;
+  ShowMessage(" Comspec=\"" + Startup.comspec + "\" ");
+  ShowMessage(" TexInputs=\"" + Params.texInputs + "\" ");
+  ShowMessage(" AuxDir=\"" + Params.auxDir + "\" ");
+  ShowMessage(" Config File=\"" + Startup.configFile + "\" ");
+  ShowMessage(" FreeDiskRequired = MAX(" + std::to_string(Params.freeDiskMinimum) + ",[bibsize]+" +
+              std::to_string(Params.freeDiskMargin) + ") bytes. ");
+  ShowMessage(" FreeListRequired = " + std::to_string(Params.freeListRequired) + " bytes. ");
+}
+
+// The name as the slot keeps it: the default extension when it has none,
+// and the full path.
+std::string SlotName(const std::string& name) {
+  PathParts parts = SplitPath(name);
+  if (parts.extension.empty()) parts.extension = Params.defaultExtension;
+  return ExpandPath(parts.directory + parts.name + parts.extension);
+}
+
+void ChooseBibFiles() {
+  const std::vector<std::string> names = BibFileArgs();
+  BibFiles.current = 0;
+  bool readOnly = false;
+  if (names.empty()) {
+    std::string name;
+    AskBibFile(name, true, true, true, readOnly, 10, 10);
+    if (name.empty()) FatalConfigError(" No bibliography files to process! ");
+    BibFiles.slot[1].name = name;
+    BibFiles.current = 1;
+  } else {
+    for (size_t i = 0; i < names.size(); ++i) {
+      BibFiles.slot[i + 1].name = names[i];
+    }
+    for (int k = 1; k <= static_cast<int>(names.size()); ++k) {
+      BibFile& slot = BibFiles.slot[k];
+      if (BibFiles.current != 0) {
+        slot.name = IsLegalFileName(slot.name) ? SlotName(slot.name) : std::string();
+        continue;
+      }
+      std::string name = slot.name;
+      AskBibFile(name, false, true, true, readOnly, 10, 10);
+      if (!name.empty()) {
+        slot.name = SlotName(name);
+        BibFiles.current = k;
+      } else {
+        slot.name = IsLegalFileName(slot.name) ? SlotName(slot.name) : std::string();
+      }
+    }
+  }
+  if (BibFiles.current == 0) FatalConfigError(" No bibliography files to process! ");
+  BibFiles.currentName = BibFiles.slot[BibFiles.current].name;
+  if (!IsLegalFileName(BibFiles.currentName))
+    FatalConfigError(" Error in command line - bibliography file name ");
+}
+
+void OpenCurrentFile() {
+  if (const int err = CurrentBibFile.Open(BibFiles.currentName)) RuntimeError(err);
+  BibFiles.readOnly = IsReadOnly(BibFiles.currentName);
+  BibFiles.backupDone = false;
+  LineRemainder.clear();
+}
+
+void SetUpLink() {
+  if (!BibFiles.link) return;
+  BibFiles.linkCount = 0;
+  for (int k = 1; k <= kMaxBibFiles; ++k)
+    if (!BibFiles.slot[k].name.empty() && FileExists(BibFiles.slot[k].name))
+      BibFiles.linkOrder[++BibFiles.linkCount] = k;
+  if (BibFiles.linkCount < 2) BibFiles.link = false;
+}
+
+// The second aux name must be writable, or the duplicate check goes off.
+void ProveSecondAuxName() {
+  if (!Params.checkDuplicate || Params.auxName2.empty() || AuxFileName.empty()) return;
+  if (Startup.debug) ShowMessage(" AuxName2 =\"" + Params.auxName2 + "\" ");
+  const std::string name = ExpandPath(Params.auxName2);
+  if (FileExists(name)) {
+    if (IsReadOnly(name)) {
+      ShowError(" Can't write to 2nd \"auxname\" - CheckDuplicate deactivated ");
+      Params.checkDuplicate = false;
+    }
+  } else if (!CreateEmptyFile(name)) {
+    ShowError(" Can't write to 2nd \"auxname\" - CheckDuplicate deactivated ");
+    Params.checkDuplicate = false;
+  } else {
+    EraseFile(name);
+  }
+}
+
+// Scan F and the dump file name.
+void SetUpDumpFile() {
+  for (const OptionUse& u : OptionsInOrder()) {
+    if (u.name != "d") continue;
+    Params.dumpFile = WithoutBlanks(u.value);
+    if (Params.dumpFile.empty())
+      ShowError(" Error in command line - /d not followed by file name! ");
+  }
+  if (Params.dumpFile.empty()) return;
+  if (!IsLegalFileName(Params.dumpFile)) {
+    ShowError(" Error in command line - Illegal DumpFile name! ");
+    Params.dumpFile.clear();
+    return;
+  }
+  Params.dumpFile = SlotName(Params.dumpFile);
+}
+
+}  // namespace
+
+std::string FindConfigFile(const std::string& given, const std::string& exePath) {
+  PathParts parts = SplitPath(given.empty() ? exePath : given);
+  const std::string file = parts.name + ".cfg";
+  if (!given.empty() && !parts.directory.empty()) {
+    const std::string name = parts.directory + file;
+    return FileExists(name) ? ExpandPath(name) : "";
+  }
+  const std::string list =
+      ".;" + PathVariableToList(Env("PATH")) + ";" + DirectoryOf(ExpandPath(exePath));
+  return FindOnPath(file, list);
+}
+
+void StartUp(Entry& entry) {
+  StartupStage = 0;
+  Params = Parameters{};
+  BibFiles = BibFileTable{};
+  Startup = StartupInfo{};
+  ClearRegisters();
+
+  const ValidatedLine given = ValidateCommandLine();
+  SetRoleDefaults(ColourMode);
+  BibFiles.link = false;
+  const std::string configName = ScanB();
+
+  Startup.configFile = FindConfigFile(configName, CommandArgs[0]);
+  if (Startup.configFile.empty()) FatalConfigError("Can't find a configuration file!");
+  InitScreen();
+  ReadConfigurationFirstPass(Startup.configFile, given.auxGiven, given.dumpGiven);
+  ScanC();
+  FillRect(1, 1, 25, 80, U' ', Colour(kEntry1));
+  FindCommandInterpreter();
+  ScanD();
+  ReadConfigurationSecondPass();
+  Params.shellAllowed = true;
+
+  bool mouse = Params.mouse;
+  for (const OptionUse& u : OptionsInOrder())
+    if (u.name == "nomouse") mouse = false;
+  MouseInUse = mouse && MouseReset();
+  if (MouseInUse && Params.mouseCursorGiven)
+    SetTextPointer(Params.mouseCursorFirst, Params.mouseCursorLast);
+  DebugMessages = Startup.debug;
+
+  DebugReport();
+  ChooseBibFiles();
+  OpenCurrentFile();
+  SetUpLink();
+  BibFiles.linkPosition = 1;
+  AuxFileName.clear();
+  if (Startup.debug && !Params.auxName1.empty())
+    ShowMessage(" AuxName1 =\"" + Params.auxName1 + "\" ");
+  ChooseAuxFile(AuxFileName, AuxSpaceNeeded(FileSize(BibFiles.currentName)), XmsAllowed,
+                EmsAllowed, false);
+  ProveSecondAuxName();
+  SetUpDumpFile();
+
+  ClearEntry(entry);
+  ClearEntry(Clipboard);
+  ThePattern = Pattern{};
+  if (!Startup.patternFile.empty()) LoadPattern(ThePattern, Startup.patternFile, nullptr);
+  BuildEditFieldLists();
+  FillMenuTables();
+  BuildFormatMenus();
+}
+
+}  // namespace kiplex

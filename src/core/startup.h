@@ -1,0 +1,36 @@
+// Start-up: the command line, the configuration file, the screen palette,
+// the command interpreter, the bibliography files and LINK mode, the aux
+// file, the dump file, the pattern and the menu tables, in that order.
+// Every failure it cannot live with ends the program (FatalConfigError).
+#pragma once
+
+#include <string>
+
+#include "pattern/pattern.h"
+#include "store/entry.h"
+
+namespace kiplex {
+
+// The records that live for the whole run.
+extern Entry CurrentEntry;
+extern Entry Clipboard;
+extern Pattern ThePattern;
+
+// What start-up found, kept for the debug report and the Misc commands.
+struct StartupInfo {
+  std::string configFile;      // the configuration file read
+  std::string patternFile;     // /p
+  std::string comspec;         // the command interpreter; "" when none was found
+  bool debug = false;
+};
+extern StartupInfo Startup;
+
+void StartUp(Entry& entry);
+
+// Finds the configuration file: `given` (the /c name, or "" for the
+// executable's own name) with the extension ".cfg"; a name with a directory
+// is taken as it stands, a bare one is searched in the current directory,
+// along PATH and in the executable's directory. "" when not found.
+std::string FindConfigFile(const std::string& given, const std::string& exePath);
+
+}  // namespace kiplex

@@ -1,0 +1,8 @@
+// The program's version, as the usage text, --version and the About box show it.
+#pragma once
+
+namespace kiplex {
+
+constexpr const char* kVersion = "1.3b";
+
+}  // namespace kiplex

@@ -1,0 +1,66 @@
+#include "dialogs/bib_file_question.h"
+
+#include "config/colours.h"
+#include "config/parameters.h"
+#include "dialogs/find_file.h"
+#include "edit/line_editor.h"
+#include "store/filenames.h"
+#include "tui/screen.h"
+#include "tui/widgets.h"
+
+namespace kiplex {
+
+namespace {
+
+// The " Bib File: " input in its box; returns the answer.
+std::string AskName(const std::string& preset, int col, int row) {
+  OpenWindow(row, col, 3, 60, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
+             Colour(kShadowSide), 1);
+  std::string answer = preset;
+  LineEditor(" Bib File: ", answer, row + 1, col + 1, 128, 58,
+             ForbidAllBut(FileNameChars() + "*?"));
+  CloseWindow();
+  return answer;
+}
+
+}  // namespace
+
+void AskBibFile(std::string& name, bool askFirst, bool test, bool threeButtons, bool& readOnly,
+                int col, int row) {
+  bool ask = askFirst;
+  for (;; ask = true) {
+    if (ask) {
+      name = AskName(name, col, row);
+      if (name.empty()) return;
+    }
+    std::string found = name;
+    FindFile(found, Params.defaultExtension, Params.texInputs);
+    if (found.empty() || HasWildcards(found) || !IsLegalFileName(found)) continue;
+    found = ExpandPath(found);
+    if (FileExists(found)) {
+      readOnly = IsReadOnly(found);
+      if (test && !IsReadable(found)) {
+        ShowError(" Can't read file " + found + "! ");
+        continue;
+      }
+    } else if (test) {
+      const std::string text = " File " + found + " does not exist. ";
+      const int answer = threeButtons ? AskThree(text, "New name", "Create", "Abort")
+                                      : (AskTwo(text, "", "New Name", "Create") ? 1 : 2);
+      if (answer == 1) continue;
+      if (answer == 3) {
+        name.clear();
+        return;
+      }
+      if (!CreateEmptyFile(found)) {
+        ShowError(" Can't create file " + found + "! ");
+        continue;
+      }
+      readOnly = false;
+    }
+    name = found;
+    return;
+  }
+}
+
+}  // namespace kiplex

@@ -1,0 +1,126 @@
+#include "dialogs/find_file.h"
+
+#include <vector>
+
+#include "host/directory.h"
+#include "lists/pick_list.h"
+#include "store/filenames.h"
+#include "tui/widgets.h"
+
+namespace kiplex {
+
+namespace {
+
+constexpr size_t kPageSize = 40;
+
+std::vector<std::string> SearchDirectories(const std::string& dir, const std::string& path) {
+  std::vector<std::string> dirs;
+  if (!dir.empty()) {
+    dirs.push_back(dir);
+    return dirs;
+  }
+  const std::string cwd = ExpandPath(".");
+  std::string list = path;
+  const bool hasCwd = path == "." || path.find(".;") != std::string::npos || path == cwd ||
+                      path.find(cwd + ";") != std::string::npos;
+  if (!hasCwd) list = ".;" + list;
+  std::string cur;
+  for (char c : list + ";") {
+    if (c == ';' || c == ' ') {
+      if (!cur.empty()) dirs.push_back(cur == "." ? "" : (cur.back() == '/' ? cur : cur + "/"));
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  return dirs;
+}
+
+// Shows the matches a page at a time (PgDn only); returns the chosen one,
+// or "" when the user backed out.
+std::string ChooseMatch(const std::vector<std::string>& matches) {
+  for (size_t first = 0, page = 1; first < matches.size(); first += kPageSize, ++page) {
+    std::vector<std::string> items;
+    for (size_t i = first; i < matches.size() && items.size() < kPageSize; ++i) {
+      const std::string& m = matches[i];
+      items.push_back(m.size() > 37 ? ".." + m.substr(m.size() - 38) : m);
+    }
+    PickSelection selection{};
+    int count = 0;
+    const bool more = first + items.size() < matches.size();
+    PickList(items, 2, 37, selection, count, true, more, -static_cast<int32_t>(page), 0);
+    if (count == 1 && selection[0] == kPickNextPage) continue;
+    if (count >= 1 && selection[0] <= items.size()) return matches[first + selection[0] - 1];
+    return "";
+  }
+  return "";
+}
+
+}  // namespace
+
+bool HasWildcards(const std::string& name) {
+  return name.find_first_of("*?") != std::string::npos;
+}
+
+bool WildcardMatch(const std::string& pattern, const std::string& name) {
+  size_t p = 0, n = 0, star = std::string::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+void FindFile(std::string& name, const std::string& defaultExtension,
+              const std::string& searchPath) {
+  PathParts parts = SplitPath(name);
+  if (!IsLegalDir(parts.directory)) {
+    ShowError(" Illegal path \"" + parts.directory + "\"! ");
+    return;
+  }
+  if (parts.extension.empty()) parts.extension = defaultExtension;
+  const std::string typed = parts.directory + parts.name + parts.extension;
+  const bool wild = HasWildcards(parts.name + parts.extension);
+  if ((parts.name.size() > 1 && parts.name[0] == '*') ||
+      (parts.extension.size() > 2 && parts.extension[1] == '*')) {
+    ShowError(" Unallowed DOS wildcard! ");
+    name = typed;
+    return;
+  }
+  if (!wild && !IsLegalFileName(parts.name + parts.extension)) {
+    ShowError(" Illegal file name \"" + parts.name + parts.extension + "\"! ");
+    name = typed;
+    return;
+  }
+  const std::string base = parts.name + parts.extension;
+  std::vector<std::string> matches;
+  for (const std::string& dir : SearchDirectories(parts.directory, searchPath)) {
+    if (!wild) {
+      if (FileExists(dir + base)) {
+        name = dir + base;
+        return;
+      }
+      continue;
+    }
+    for (const std::string& file : ListFiles(dir))
+      if (WildcardMatch(base, file)) matches.push_back(dir + file);
+  }
+  name = typed;
+  if (!matches.empty()) {
+    const std::string chosen = ChooseMatch(matches);
+    if (!chosen.empty()) name = chosen;
+  }
+}
+
+}  // namespace kiplex

@@ -1,0 +1,21 @@
+// Resolving a typed file name: a default extension, a search path tried in
+// order, and wildcards offered as a list of the matching files.
+#pragma once
+
+#include <string>
+
+namespace kiplex {
+
+// Whether the name holds "*" or "?".
+bool HasWildcards(const std::string& name);
+// DOS-style match of one name against a pattern with "*" and "?".
+bool WildcardMatch(const std::string& pattern, const std::string& name);
+
+// Resolves `name` in place. The directories searched are the name's own
+// directory, or else `searchPath` (";"-separated) with the current
+// directory in front. Refusals are shown as error boxes and leave the name
+// as typed (completed with the default extension when it had none).
+void FindFile(std::string& name, const std::string& defaultExtension,
+              const std::string& searchPath);
+
+}  // namespace kiplex

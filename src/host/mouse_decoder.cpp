@@ -1,0 +1,85 @@
+#include "host/mouse_decoder.h"
+
+#include <algorithm>
+
+namespace kiplex {
+
+namespace {
+
+constexpr int kWheel = 64, kMotion = 32;
+
+// xterm numbers the buttons 0 left, 1 middle, 2 right (3: none).
+int ButtonBit(int code) {
+  switch (code & 3) {
+    case 0: return 1;
+    case 1: return 4;
+    case 2: return 2;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+MouseDecoder::Result MouseDecoder::Decode(std::string_view rest) {
+  Result r;
+  if (rest.size() < 3) {
+    r.incomplete = rest == std::string_view("\x1b[").substr(0, rest.size());
+    return r;
+  }
+  if (rest.substr(0, 3) == "\x1b[M") {  // Esc [ M and three bytes of 32 + value
+    if (rest.size() < 6) {
+      r.incomplete = true;
+      return r;
+    }
+    const int code = static_cast<unsigned char>(rest[3]) - 32;
+    const int x = static_cast<unsigned char>(rest[4]) - 32;
+    const int y = static_cast<unsigned char>(rest[5]) - 32;
+    return FromButtonCode(6, code, x, y, (code & 3) == 3 && !(code & kMotion));
+  }
+  if (rest.substr(0, 3) != "\x1b[<") return r;
+  int numbers[3] = {0, 0, 0};
+  int n = 0;
+  bool digits = false;
+  for (size_t i = 3; i < rest.size(); ++i) {
+    const char c = rest[i];
+    if (c >= '0' && c <= '9') {
+      numbers[n] = std::min(numbers[n] * 10 + (c - '0'), 100000);
+      digits = true;
+    } else if (c == ';' && digits && n < 2) {
+      ++n;
+      digits = false;
+    } else if ((c == 'M' || c == 'm') && digits && n == 2) {
+      return FromButtonCode(i + 1, numbers[0], numbers[1], numbers[2], c == 'm');
+    } else {
+      return r;  // some other sequence
+    }
+  }
+  r.incomplete = true;
+  return r;
+}
+
+MouseDecoder::Result MouseDecoder::FromButtonCode(size_t length, int code, int x, int y,
+                                                   bool release) {
+  Result r;
+  r.length = length;
+  if (code & kWheel) return r;
+  const int bit = ButtonBit(code);
+  MouseReport& m = r.report;
+  if (code & kMotion) {
+    m.kind = MouseReport::kMove;
+    if (bit) buttons_ |= bit;
+  } else if (release) {
+    m.kind = MouseReport::kRelease;
+    buttons_ = bit ? (buttons_ & ~bit) : 0;
+  } else {
+    m.kind = MouseReport::kPress;
+    buttons_ |= bit;
+  }
+  m.row = std::clamp(y, 1, kScreenRows);
+  m.col = std::clamp(x, 1, kScreenCols);
+  m.buttons = buttons_;
+  r.hasReport = true;
+  return r;
+}
+
+}  // namespace kiplex

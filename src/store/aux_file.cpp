@@ -1,0 +1,159 @@
+#include "store/aux_file.h"
+
+#include <algorithm>
+
+#include "config/colours.h"
+#include "config/dir_list.h"
+#include "config/parameters.h"
+#include "edit/line_editor.h"
+#include "store/bibfiles.h"
+#include "store/filenames.h"
+#include "tui/screen.h"
+#include "tui/widgets.h"
+
+namespace kiplex {
+
+std::string AuxFileName;
+bool XmsAllowed = true;
+bool EmsAllowed = true;
+bool DebugMessages = false;
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+bool IsPseudo(const std::string& name) { return name == "[xms]" || name == "[ems]"; }
+
+void Debug(const std::string& text) {
+  if (DebugMessages) ShowMessage(text);
+}
+
+// Creates the file when it does not exist yet, to prove the place writable;
+// a file that is already there is only tested, never emptied or erased.
+bool ProveWritable(const std::string& name, bool* created) {
+  *created = false;
+  if (FileExists(name)) return !IsReadOnly(name);
+  const std::string made = CreateEmptyFile(name) ? name : "";
+  *created = !made.empty();
+  return *created;
+}
+
+std::vector<std::string> ListElements(const std::string& list) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : list + ";") {
+    if (c == ';' || c == ' ' || c == '{' || c == '}') {
+      if (!cur.empty()) out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  return out;
+}
+
+// The " Enter new AuxDir: " question; the answer replaces AuxDir.
+void AskNewAuxDir() {
+  OpenWindow(10, 4, 3, 76, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
+             Colour(kShadowSide), 1);
+  std::string answer = Params.auxDir;
+  LineEditor(" Enter new AuxDir: ", answer, 11, 5, 255, 74,
+             ForbidAllBut(FileNameChars() + ";[]"));
+  CloseWindow();
+  Params.auxDir = answer.empty() ? std::string() : NormaliseDirList(answer, "AuxDir");
+}
+
+void ChooseFixedName(std::string& aux, int64_t needed, bool xmsOk, bool emsOk) {
+  const std::string fixed = Params.auxName1;
+  aux = IsPseudo(Lower(fixed)) ? Lower(fixed) : ExpandPath(fixed);
+  if (!IsPseudo(aux) && !IsLegalFileName(aux)) {
+    ShowError(" AuxName \"" + aux + "\" is illegal - file editing disabled! ");
+    aux.clear();
+    return;
+  }
+  bool created = false;
+  const bool writable = aux == "[xms]" ? xmsOk : aux == "[ems]" ? emsOk : ProveWritable(aux, &created);
+  if (!writable) {
+    ShowError(" Can't write to AuxName \"" + aux + "\" - file editing disabled. ");
+    aux.clear();
+    return;
+  }
+  if (created) EraseFile(aux);
+  if (FreeSpace(aux) < needed &&
+      AskTwo(" Not enough disk space in drive " + DirectoryOf(aux) + ": for auxiliary file. ", "",
+             "Disable file edit", "Use anyway"))
+    aux.clear();
+}
+
+// One pass over the AuxDir list; the first place that offers a writable
+// file with enough room wins.
+void SearchAuxDir(std::string& aux, int64_t needed, bool xmsOk, bool emsOk) {
+  std::string list = Params.auxDir;
+  const std::string bibDir = DirectoryOf(BibFiles.currentName);
+  for (size_t at; (at = list.find("[bibdir]")) != std::string::npos;)
+    list.replace(at, 8, bibDir);
+  aux.clear();
+  for (const std::string& element : ListElements(list)) {
+    if (element == "[xms]") {
+      if (xmsOk) aux = element;
+    } else if (element == "[ems]") {
+      if (emsOk) aux = element;
+    } else {
+      std::string dir = element == "." ? "" : element;
+      if (!dir.empty() && dir.back() != '/') dir += '/';
+      if (!IsLegalDir(dir)) {
+        Debug(" Auxdir: \"" + element + "\" is not a valid path string. ");
+        continue;
+      }
+      aux = MakeTempFile(dir);
+      if (aux.empty()) Debug(" Auxdir: Couldn't write to \"" + element + "\". ");
+    }
+    if (!aux.empty() && FreeSpace(aux) < needed) {
+      Debug(" Auxdir: Not enough free space in \"" + element + "\". ");
+      if (!IsPseudo(aux)) EraseFile(aux);
+      aux.clear();
+    }
+    if (!aux.empty()) break;
+  }
+  if (aux.empty()) {
+    ShowError(" Can't find a good aux directory! ");
+  } else if (!IsPseudo(aux)) {
+    // The place made a file of that name just now; it must still be ours
+    // to write.
+    const bool writable = FileExists(aux) && !IsReadOnly(aux);
+    EraseFile(aux);
+    if (!writable) {
+      ShowError(" Can't write to aux file! ");
+      aux.clear();
+    }
+  }
+}
+
+}  // namespace
+
+void ChooseAuxFile(std::string& aux, int64_t needed, bool xmsOk, bool emsOk, bool keepOld) {
+  if (Params.auxDir.empty()) {
+    aux.clear();
+    return;
+  }
+  if (!aux.empty() && !keepOld) EraseFile(aux);
+  if (!Params.auxName1.empty()) {
+    if (aux.empty()) ChooseFixedName(aux, needed, xmsOk, emsOk);
+  } else {
+    do {
+      SearchAuxDir(aux, needed, xmsOk, emsOk);
+      if (aux.empty()) AskNewAuxDir();
+    } while (aux.empty() && !Params.auxDir.empty());
+  }
+  Debug(" Aux file is \"" + aux + "\" ");
+}
+
+int64_t AuxSpaceNeeded(int64_t fileSize) {
+  return std::max<int64_t>(Params.freeDiskMinimum, fileSize + Params.freeDiskMargin);
+}
+
+}  // namespace kiplex

@@ -1,0 +1,87 @@
+#include "key_notation.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kiplex {
+namespace {
+
+// The keystrokes of a notation, each as its key bytes in hex ("0 48").
+std::string Keystrokes(const std::string& notation) {
+  std::string out;
+  for (const ScriptStep& step : ParseKeyNotation(notation)) {
+    if (step.kind != ScriptStep::kKeys) return "not only keys";
+    if (!out.empty()) out += " | ";
+    for (size_t i = 0; i < step.keys.size(); ++i) {
+      static const char kHex[] = "0123456789ABCDEF";
+      const unsigned char b = step.keys[i];
+      if (i) out += ' ';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
+TEST(KeyNotation, NamesTheProgramsKeyCodes) {
+  const struct {
+    const char* notation;
+    const char* keys;
+  } cases[] = {
+      {"ab", "61 | 62"},
+      {"a\nb\r\n", "61 | 62"},  // newlines are ignored
+      {"é", "C3 A9"},           // one keystroke
+      {"<Enter><Esc><Tab><BS><lt>", "0D | 1B | 09 | 08 | 3C"},
+      {"<S-Tab><Ins><Del>", "00 0F | 00 52 | 00 53"},
+      {"<Up><Down><Left><Right>", "00 48 | 00 50 | 00 4B | 00 4D"},
+      {"<Home><End><PgUp><PgDn>", "00 47 | 00 4F | 00 49 | 00 51"},
+      {"<C-Left><C-Right><C-Home><C-End>", "00 73 | 00 74 | 00 77 | 00 75"},
+      {"<C-PgUp><C-PgDn>", "00 84 | 00 76"},
+      {"<C-a><C-z><C-C>", "01 | 1A | 03"},
+      {"<A-a><A-q><A-m><A-S>", "00 1E | 00 10 | 00 32 | 00 1F"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Keystrokes(c.notation), c.keys) << c.notation;
+}
+
+TEST(KeyNotation, MouseClockAndScreenSteps) {
+  const std::vector<ScriptStep> steps =
+      ParseKeyNotation("<click:3,80><press:25,1><move:2,2><release><wait:2550><screen>");
+  const ScriptStep::Kind kinds[] = {ScriptStep::kPress, ScriptStep::kRelease, ScriptStep::kPress,
+                                    ScriptStep::kMove,  ScriptStep::kRelease, ScriptStep::kWait,
+                                    ScriptStep::kScreen};
+  ASSERT_EQ(steps.size(), 7u);
+  for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i].kind, kinds[i]) << i;
+  EXPECT_EQ(steps[0].row, 3);
+  EXPECT_EQ(steps[0].col, 80);
+  EXPECT_EQ(steps[3].row, 2);
+  EXPECT_EQ(steps[5].ms, 2550);
+}
+
+TEST(KeyNotation, RefusesWhatItDoesNotKnow) {
+  for (const char* bad : {"<Foo>", "a<", "<click:26,1>", "<click:1,81>", "<click:0,5>",
+                          "<press:3>", "<wait:x>", "<wait:>", "<C-1>", "<release:1,1>"})
+    EXPECT_THROW(ParseKeyNotation(bad), NotationError) << bad;
+}
+
+TEST(KeyNotation, MouseStepsKeepTheHeldButtonAndThePointer) {
+  FakeClock clock;
+  HeadlessTerminal terminal(clock);
+  HeldMouse mouse;
+  for (const ScriptStep& step : ParseKeyNotation("<press:4,5><move:6,7><release>"))
+    QueueStep(terminal, step, mouse);
+  const int expected[3][4] = {{MouseReport::kPress, 4, 5, 1},
+                              {MouseReport::kMove, 6, 7, 1},
+                              {MouseReport::kRelease, 6, 7, 0}};
+  for (const auto& e : expected) {
+    InputEvent ev;
+    ASSERT_TRUE(terminal.NextEvent(0, ev));
+    EXPECT_EQ(ev.mouse.kind, e[0]);
+    EXPECT_EQ(ev.mouse.row, e[1]);
+    EXPECT_EQ(ev.mouse.col, e[2]);
+    EXPECT_EQ(ev.mouse.buttons, e[3]);
+  }
+}
+
+}  // namespace
+}  // namespace kiplex

@@ -1,0 +1,198 @@
+#include "session.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/app.h"
+#include "tui/text.h"
+
+namespace kiplex {
+
+namespace {
+
+constexpr auto kIdleLimit = std::chrono::seconds(10);
+
+// Thrown from the idle handler to unwind a program that still waits.
+struct SessionStopped {};
+
+std::filesystem::path FreshDirectory() {
+  std::random_device random;
+  const auto base = std::filesystem::temp_directory_path();
+  for (;;) {
+    const auto dir = base / ("kiplex-session-" + std::to_string(random()));
+    if (std::filesystem::create_directory(dir)) return dir;
+  }
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::filesystem::path BuildDir() {
+  const char* dir = std::getenv("KIPLEX_BUILD_DIR");
+  return dir && *dir ? std::filesystem::path(dir) : std::filesystem::current_path();
+}
+
+}  // namespace
+
+Session::Session(SessionOptions options) {
+  dir_ = FreshDirectory();
+  for (const auto& [name, text] : options.files) WriteFile(dir_ / name, text);
+  std::string executable = options.executable;
+  if (!options.configFile.empty()) {
+    std::filesystem::copy_file(options.configFile, dir_ / "kiplex.cfg",
+                               std::filesystem::copy_options::overwrite_existing);
+  } else if (!options.config.empty()) {
+    WriteFile(dir_ / "kiplex.cfg", options.config);
+  }
+  if (executable.empty())
+    executable = (options.config.empty() && options.configFile.empty() ? BuildDir() : dir_) / "kiplex";
+
+  terminal_.SetColours(options.colours);
+  clock_.SetTimeOfDay(options.timeOfDay);
+  terminal_.SetIdleHandler([this](int) { OnIdle(); });
+  SetClock(&clock_);
+  SetTerminal(&terminal_);
+  previousDir_ = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+
+  std::vector<std::string> args = {executable};
+  args.insert(args.end(), options.args.begin(), options.args.end());
+  program_ = std::thread([this, args] { Run(args); });
+  WaitIdle();
+}
+
+Session::~Session() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    stop_ = true;
+  }
+  cv_.notify_all();
+  program_.join();
+  SetTerminal(nullptr);
+  SetClock(nullptr);
+  std::error_code ignored;
+  std::filesystem::current_path(previousDir_, ignored);
+  std::filesystem::remove_all(dir_, ignored);
+  if (!error_.empty()) ADD_FAILURE() << "the program ended with an exception: " << error_;
+}
+
+void Session::Run(std::vector<std::string> args) {
+  int code = -1;
+  try {
+    code = RunKiplex(args);
+  } catch (const SessionStopped&) {
+  } catch (const std::exception& e) {
+    error_ = e.what();
+  } catch (...) {
+    error_ = "an unknown exception";
+  }
+  std::lock_guard<std::mutex> lock(mu_);
+  ended_ = true;
+  exitCode_ = code;
+  cv_.notify_all();
+}
+
+// In the program's thread, whenever the program waits with an empty queue.
+void Session::OnIdle() {
+  std::unique_lock<std::mutex> lock(mu_);
+  for (;;) {
+    if (stop_) throw SessionStopped{};
+    if (!pending_.empty()) {
+      const ScriptStep step = pending_.front();
+      pending_.pop_front();
+      QueueStep(terminal_, step, mouse_);
+      return;
+    }
+    idle_ = true;
+    cv_.notify_all();
+    cv_.wait(lock, [this] { return stop_ || !pending_.empty(); });
+    idle_ = false;
+  }
+}
+
+void Session::WaitIdle() {
+  std::unique_lock<std::mutex> lock(mu_);
+  const bool done = cv_.wait_for(lock, kIdleLimit, [this] { return ended_ || (idle_ && pending_.empty()); });
+  if (!done) throw std::runtime_error("the program neither waited for input nor ended in time");
+}
+
+void Session::Give(const std::vector<ScriptStep>& steps) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    pending_.insert(pending_.end(), steps.begin(), steps.end());
+  }
+  cv_.notify_all();
+  WaitIdle();
+}
+
+void Session::Type(std::string_view notation) {
+  std::vector<ScriptStep> steps;
+  for (const ScriptStep& step : ParseKeyNotation(notation))
+    if (step.kind != ScriptStep::kScreen) steps.push_back(step);
+  Give(steps);
+}
+
+void Session::Keys(std::string_view bytes) { Give(KeystrokesOf(bytes)); }
+
+void Session::Click(int row, int col) { Type("<click:" + std::to_string(row) + "," + std::to_string(col) + ">"); }
+
+void Session::Press(int row, int col) { Type("<press:" + std::to_string(row) + "," + std::to_string(col) + ">"); }
+
+void Session::Move(int row, int col) { Type("<move:" + std::to_string(row) + "," + std::to_string(col) + ">"); }
+
+void Session::Release() { Type("<release>"); }
+
+void Session::Advance(int ms) { Type("<wait:" + std::to_string(ms) + ">"); }
+
+bool Session::Ended() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return ended_;
+}
+
+int Session::ExitCode() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return exitCode_;
+}
+
+std::string Session::Row(int row) const {
+  const CellGrid cells = terminal_.Cells();
+  std::string out;
+  for (int c = 1; c <= kScreenCols; ++c) out += EncodeUtf8(cells[(row - 1) * kScreenCols + c - 1].ch);
+  return out;
+}
+
+std::string Session::Screen() const {
+  std::string out;
+  for (int r = 1; r <= kScreenRows; ++r) out += Row(r) + "\n";
+  return out;
+}
+
+char32_t Session::CharAt(int row, int col) const {
+  return terminal_.Cells()[(row - 1) * kScreenCols + col - 1].ch;
+}
+
+uint8_t Session::AttrAt(int row, int col) const {
+  return terminal_.Cells()[(row - 1) * kScreenCols + col - 1].attr;
+}
+
+std::string Session::ReadFile(const std::string& name) const {
+  std::ifstream in(dir_ / name, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + name);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool Session::FileExists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+
+}  // namespace kiplex

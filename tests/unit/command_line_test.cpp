@@ -1,0 +1,106 @@
+#include "core/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+
+#include "config/config_error.h"
+#include "core/app.h"
+#include "core/usage.h"
+
+namespace kiplex {
+namespace {
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+};
+
+// Validates a command line the way start-up does, catching the exit.
+Outcome Validate(std::vector<std::string> args) {
+  CommandArgs = std::move(args);
+  StartupStage = 0;  // the command line is read before the configuration
+  std::ostringstream captured;
+  std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
+  Outcome run;
+  try {
+    ValidateCommandLine();
+  } catch (const ProgramExit& e) {
+    run.code = e.code;
+  }
+  std::cout.rdbuf(old);
+  run.out = captured.str();
+  return run;
+}
+
+TEST(CommandLine, OptionWordsAndPaths) {
+  struct Case {
+    const char* word;
+    bool option;
+  } cases[] = {{"-x", true},          {"/mono", true},      {"/MONO", true},
+               {"/c", true},          {"/home/u/a.bib", false}, {"/x", false},
+               {"a.bib", false},      {"-", true},          {"/?", true}};
+  for (const Case& c : cases) EXPECT_EQ(IsOption(c.word), c.option) << c.word;
+}
+
+TEST(CommandLine, FileNamesSkipOptionsAndTheWordAfterThem) {
+  CommandArgs = {"kiplex", "/mono", "a.bib", "b.bib"};
+  EXPECT_EQ(BibFileArgs(), (std::vector<std::string>{"b.bib"}));
+  CommandArgs = {"kiplex", "a.bib", "b.bib", "/mono"};
+  EXPECT_EQ(BibFileArgs(), (std::vector<std::string>{"a.bib", "b.bib"}));
+  CommandArgs = {"kiplex", "/home/u/a.bib", "b.bib"};
+  EXPECT_EQ(BibFileArgs(), (std::vector<std::string>{"/home/u/a.bib", "b.bib"}));
+  CommandArgs = {"kiplex", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  EXPECT_EQ(BibFileArgs().size(), 8u);
+}
+
+TEST(CommandLine, ValidationErrorsAreFatalWithTheirTexts) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string text;
+  } cases[] = {
+      {{"k", "-x"}, "Illegal option \"/x\". Try \"/?\" for a list of allowed options."},
+      {{"k", "a.bib", "/c"}, "\"/c\" must be followed by a file name!"},
+      {{"k", "-d"}, "\"/d\" must be followed by a file name!"},
+      {{"k", "/p"}, "\"/p\" must be followed by a file name!"},
+      {{"k", "/a"}, "\"/a\" must be followed by a directory list!"},
+      {{"k", "-x", "/h"}, "Illegal option \"/x\". Try \"/?\" for a list of allowed options."},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Validate(c.args);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "\n" + c.text + "\n");
+  }
+}
+
+TEST(CommandLine, HelpOptionsPrintTheUsageTextAndExitZero) {
+  const std::string usage = UsageText("", "");
+  for (const char* word : {"/h", "-H", "/?", "/help", "--help", "-HELP"}) {
+    const Outcome run = Validate({"k", word});
+    EXPECT_EQ(run.code, 0) << word;
+    EXPECT_EQ(run.out, usage) << word;
+  }
+  EXPECT_NE(usage.find("\nUsage:  Kiplex [options] bibfile#1 bibfile#2 ... bibfile#8\n\nOptions:\n"),
+            std::string::npos);
+  EXPECT_EQ(usage.substr(usage.size() - 3), ".\n\n");
+}
+
+TEST(CommandLine, VersionPrintsOneLine) {
+  const Outcome run = Validate({"k", "--version"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "Kiplex version 1.3b\n");
+}
+
+TEST(CommandLine, ValuesAfterOptionsAreReadInOrder) {
+  CommandArgs = {"k", "/a", "x", "-readonly", "a.bib", "/d"};
+  const std::vector<OptionUse> uses = OptionsInOrder();
+  ASSERT_EQ(uses.size(), 3u);
+  EXPECT_EQ(uses[0].name, "a");
+  EXPECT_EQ(uses[0].value, "x");
+  EXPECT_EQ(uses[1].name, "readonly");
+  EXPECT_FALSE(uses[2].hasValue);
+}
+
+}  // namespace
+}  // namespace kiplex

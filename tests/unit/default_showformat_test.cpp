@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/colours.h"
+#include "config/config_error.h"
+#include "config/config_loader.h"
+#include "config/renderer.h"
+#include "host/clock.h"
+#include "host/headless_terminal.h"
+#include "pattern/pattern.h"
+#include "store/bibfiles.h"
+#include "store/navigation.h"
+#include "store/scanner.h"
+#include "tui/input.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+
+namespace kiplex {
+namespace {
+
+const std::filesystem::path kSourceDir = std::filesystem::path(__FILE__).parent_path() / ".." / "..";
+
+std::string ScreenRow(int row) {
+  std::u32string text;
+  for (int col = 1; col <= 80; ++col) text += GetCharAt(col, row);
+  return EncodeUtf8(text);
+}
+
+// The shipped configuration's ShowFormat drawing every entry of the shipped
+// sample bibliography, as a user browsing it would see them.
+class ShippedShowFormat : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetClock(&clock_);
+    SetTerminal(&terminal_);
+    // Any wait for a key means an error box: the drawing must show none.
+    terminal_.SetIdleHandler([this](int) {
+      std::string screen;
+      for (int row = 1; row <= 25; ++row) screen += ScreenRow(row) + "\n";
+      boxes_.push_back(screen);
+      terminal_.PushKeys("\r");
+    });
+    ResetScreen();
+    ResetInput();
+    InitScreen();
+    SetBaseAttributes();
+    SetRoleDefaults(true);
+    MouseInUse = true;
+    StartupStage = 0;
+    LoadConfiguration((kSourceDir / "cfg" / "kiplex.cfg").string(), false, false);
+    BibFiles = BibFileTable{};
+    BibFiles.slot[1].name = (kSourceDir / "examples" / "sample.bib").string();
+    BibFiles.currentName = BibFiles.slot[1].name;
+    DrawBox(2, 1, 24, 80, Colour(kEntry1), Colour(kEntry1), 2, 0, 0, 0);
+  }
+
+  void TearDown() override {
+    CurrentBibFile.Close();
+    RestoreScreen();
+    SetTerminal(nullptr);
+    SetClock(nullptr);
+  }
+
+  FakeClock clock_;
+  HeadlessTerminal terminal_{clock_};
+  std::vector<std::string> boxes_;
+};
+
+// The text area's row from its first column.
+std::string TextRow(int row) {
+  std::u32string text;
+  for (int col = 2; col <= 79; ++col) text += GetCharAt(col, row);
+  return EncodeUtf8(text);
+}
+
+std::string Start(const std::string& value) { return EncodeUtf8(DecodeText(value).substr(0, 20)); }
+
+// The text row that starts with the text, 0 when none does.
+int RowStartingWith(const std::string& text) {
+  for (int row = 3; row <= 24; ++row)
+    if (TextRow(row).compare(0, text.size(), text) == 0) return row;
+  return 0;
+}
+
+// Authors (or editors) first, the title highlighted, the year shown, and
+// editors named only once.
+void CheckLooksRight(const Entry& entry) {
+  SCOPED_TRACE(entry.label);
+  EXPECT_NE(ScreenRow(2).find(entry.label), std::string::npos);
+  const int author = FieldNumber("author"), editor = FieldNumber("editor");
+  const int who = entry.Has(author) ? author : editor;
+  if (entry.Has(who)) {
+    EXPECT_EQ(RowStartingWith(Start(entry.Value(who))), 3);
+  }
+  if (entry.Has(FieldNumber("title"))) {
+    const int row = RowStartingWith(Start(entry.Value(FieldNumber("title"))));
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(GetAttrAt(2, row), Colour(kEntry2));
+  }
+  if (entry.Has(FieldNumber("year"))) {
+    bool shown = false;
+    for (int row = 3; row <= 24; ++row)
+      shown = shown || TextRow(row).find(entry.Value(FieldNumber("year"))) != std::string::npos;
+    EXPECT_TRUE(shown);
+  }
+  if (entry.Has(editor) && entry.Has(author)) {
+    int named = 0;
+    for (int row = 3; row <= 24; ++row)
+      named += TextRow(row).find(Start(entry.Value(editor))) != std::string::npos;
+    EXPECT_EQ(named, 1);
+  }
+}
+
+TEST_F(ShippedShowFormat, DrawsEverySampleEntryWithoutErrorBoxes) {
+  Entry entry;
+  Pattern pattern;
+  Rewind(entry);
+  int drawn = 0;
+  for (int32_t n = 1;; ++n) {
+    bool ok = true;
+    GotoEntry(entry, n, true, "", pattern, ok);
+    if (!ok || entry.matchNumber != n) break;
+    EXPECT_LE(Draw(entry, 0, false, false), 22) << entry.label;  // every sample entry fits
+    ++drawn;
+    CheckLooksRight(entry);
+  }
+  EXPECT_GT(drawn, 20);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+}  // namespace
+}  // namespace kiplex
