@@ -54,6 +54,8 @@ class HeaderScan {
   // LastLineHeader then holds its key.
   void End();
   int32_t Lines() const { return lines_; }
+  // A header read last still waits for the line after it.
+  bool Waiting() const { return pending_; }
   const EntryKey* LastLineHeader() const { return hasLast_ ? &last_ : nullptr; }
 
  private:
