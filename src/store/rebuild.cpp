@@ -100,12 +100,20 @@ class AuxWriter : public LineSink {
 // The old file as the header search sees it, around the start line.
 struct OldFile {
   EntrySequence before, after;  // entries whose headers lie before / after the start line
-  bool hasAtLine = false;       // an entry begins on the start line ...
-  EntryKey atLine;              // ... with this key
+  bool hasLineStart = false;    // a header opens the start line ...
+  EntryKey lineStart;           // ... with this key
+  bool hasStartLine = false;    // the start line exists and is not the last line ...
+  std::string startLine;        // ... with this text
   bool hasLastLine = false;     // a header on the very last line (no entry) ...
   EntryKey lastLine;            // ... with this key
   bool crlf = false;            // the first line ends in CR LF
 };
+
+size_t MarkLength(std::string_view line, int32_t lineNumber) {
+  return lineNumber == 1 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark
+             ? kByteOrderMark.size()
+             : 0;
+}
 
 // Reads the file as it is on disk now; false when it cannot be opened.
 bool ReadOldFile(const std::string& path, int32_t startLine, OldFile& old) {
@@ -115,21 +123,17 @@ bool ReadOldFile(const std::string& path, int32_t startLine, OldFile& old) {
     if (line < startLine) {
       old.before.Add(key);
     } else if (line == startLine) {
-      old.hasAtLine = true;
-      old.atLine = key;
+      old.hasLineStart = true;
+      old.lineStart = key;
     } else {
       old.after.Add(key);
     }
   });
   std::string_view line;
   while (reader.NextLine(line)) {
-    if (reader.LineCount() == startLine && HeaderPart(line, startLine).empty() && !reader.AtEnd()) {
-      // A header behind other text: the end of the entry before it.
-      const size_t at = line.find('@');
-      if (at != std::string_view::npos && IsDeclaredHeader(line.substr(at))) {
-        old.hasAtLine = true;
-        old.atLine = HeaderKey(line.substr(at), {});
-      }
+    if (reader.LineCount() == startLine && !reader.AtEnd()) {
+      old.hasStartLine = true;
+      old.startLine.assign(line);
     }
     scan.Line(line);
   }
@@ -149,11 +153,47 @@ bool IsTheEntry(const EntryKey& key, char mode, const Entry& entry, const std::s
   return true;
 }
 
-// The entry that the change is about is still where it was read.
-bool EntryStillThere(const OldFile& old, int32_t startLine, char mode, const Entry& entry,
-                     const std::string& oldName) {
-  if (startLine == kAtEndOfFile) return true;
-  return old.hasAtLine && IsTheEntry(old.atLine, mode, entry, oldName);
+// Where the change begins on the start line: the "@" of the entry the
+// change is about ('R', 'D'), or the first "@" when an entry begins on the
+// line ('I'); npos when the entry is not there.
+struct ChangeStart {
+  size_t bom = 0;      // a byte-order mark in front of the line
+  size_t first = 0;    // the first character after blanks
+  size_t cut = std::string::npos;
+  bool hasKey = false;  // a header begins at the cut ...
+  EntryKey key;         // ... with this key
+};
+
+EntryKey KeyAt(const OldFile& old, const ChangeStart& at, size_t position) {
+  if (position == at.first && old.hasLineStart) return old.lineStart;
+  return HeaderKey(std::string_view(old.startLine).substr(position), {});
+}
+
+ChangeStart FindChangeStart(const OldFile& old, int32_t startLine, char mode, const Entry& entry,
+                            const std::string& oldName) {
+  ChangeStart at;
+  if (!old.hasStartLine) return at;
+  const std::string_view raw = old.startLine;
+  at.bom = MarkLength(raw, startLine);
+  at.first = std::min(raw.find_first_not_of(" \t", at.bom), raw.size());
+  const size_t firstAt = raw.find('@', at.bom);
+  for (size_t p = firstAt; p != std::string_view::npos; p = raw.find('@', p + 1)) {
+    if (!IsDeclaredHeader(raw.substr(p))) continue;
+    const EntryKey key = KeyAt(old, at, p);
+    if (mode == 'I') {
+      at.cut = firstAt;
+      at.hasKey = p == firstAt;
+      if (at.hasKey) at.key = key;
+      return at;
+    }
+    if (IsTheEntry(key, mode, entry, oldName)) {
+      at.cut = p;
+      at.hasKey = true;
+      at.key = key;
+      return at;
+    }
+  }
+  return at;
 }
 
 bool SameStatus(const host::FileStatus& a, const host::FileStatus& b) {
@@ -342,9 +382,9 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
   }
 
   OldFile old;
-  if (FileChangedSince(read) || !ReadOldFile(bib, startLine, old) ||
-      !EntryStillThere(old, startLine, mode, entry, oldName))
-    return giveUp(kChangedText);
+  if (FileChangedSince(read) || !ReadOldFile(bib, startLine, old)) return giveUp(kChangedText);
+  const ChangeStart at = FindChangeStart(old, startLine, mode, entry, oldName);
+  if (startLine != kAtEndOfFile && at.cut == std::string::npos) return giveUp(kChangedText);
 
   Entry work = entry;
   Rewind(work);
@@ -364,30 +404,20 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
   while (out.Ok() && CurrentBibFile.LineCount() < startLine - 1 && CurrentBibFile.NextLine(raw))
     out.Raw(CurrentBibFile.LastLineWithEnd());
 
-  // The start line: text in front of the entry's "@" stays as a line of its
-  // own; a byte-order mark stays at the very front of the file.
+  // The start line: text in front of where the change begins stays as a
+  // line of its own; a byte-order mark stays at the very front of the file.
   std::string buffer, startLineText;
-  bool keepStartLine = false;
-  size_t bom = 0;
-  if (startLine != kAtEndOfFile && CurrentBibFile.NextLine(raw)) {
+  const bool split = startLine != kAtEndOfFile && at.cut != at.first;
+  if (startLine != kAtEndOfFile) {
+    if (!CurrentBibFile.NextLine(raw) || raw != old.startLine) return dropAux(kChangedText);
     startLineText.assign(CurrentBibFile.LastLineWithEnd());
-    if (startLine == 1 && raw.substr(0, kByteOrderMark.size()) == kByteOrderMark)
-      bom = kByteOrderMark.size();
-    const size_t at = raw.find('@', bom);
-    if (at == std::string_view::npos) {
-      out.Raw(startLineText);
-    } else {
-      const size_t first = raw.find_first_not_of(" \t", bom);
-      out.Glue(raw.substr(0, bom));
-      if (first != at) out.WriteLine(raw.substr(bom, at - bom));
-      keepStartLine = first == at;
-      buffer.assign(raw.substr(at));
-    }
+    out.Glue(raw.substr(0, at.bom));
+    if (split) out.WriteLine(raw.substr(at.bom, at.cut - at.bom));
+    buffer.assign(raw.substr(at.cut));
   }
 
   // The old entry is read and dropped; it must be the one the change is about.
   if (mode == 'R' || mode == 'D') {
-    if (buffer.empty()) return dropAux(kChangedText);
     LineRemainder = buffer;
     std::string header;
     if (!FindNextHeader(header, work) || CurrentBibFile.LineCount() != startLine)
@@ -397,8 +427,8 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
     buffer.swap(LineRemainder);
     LineRemainder.clear();
     if (!buffer.empty() && buffer[0] != '@') {
-      const size_t at = buffer.find('@');
-      if (at != std::string::npos) buffer.erase(0, at);
+      const size_t next = buffer.find('@');
+      if (next != std::string::npos) buffer.erase(0, next);
     }
   }
 
@@ -420,8 +450,8 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
     }
   });
   if (!buffer.empty()) {
-    if (mode == 'I' && keepStartLine) {
-      out.Raw(std::string_view(startLineText).substr(bom));
+    if (mode == 'I' && !split) {
+      out.Raw(std::string_view(startLineText).substr(at.bom));
     } else {
       out.WriteLine(buffer);
       if (mode != 'I') movedScan.Line(buffer);
@@ -446,8 +476,11 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
     if (old.hasLastLine) expected.Add(old.lastLine);
     expected.Add(KeyOf(entry));
   } else {
+    // A header that opened the start line in front of the changed entry
+    // now opens the line split off before it.
+    if (mode != 'I' && split && old.hasLineStart) expected.Add(old.lineStart);
     if (mode != 'D') expected.Add(KeyOf(entry));
-    if (mode == 'I') expected.Add(old.atLine);
+    if (mode == 'I' && at.hasKey) expected.Add(at.key);
     if (moved) expected.Add(movedKey);
     expected.Append(old.after);
   }
