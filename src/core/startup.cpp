@@ -274,7 +274,7 @@ void StartUp(Entry& entry) {
   ClearEntry(entry);
   ClearEntry(Clipboard);
   ThePattern = Pattern{};
-  if (!Startup.patternFile.empty()) LoadPattern(ThePattern, Startup.patternFile, nullptr);
+  if (!Startup.patternFile.empty()) LoadPattern(ThePattern, Startup.patternFile, AskPatternFileName);
   BuildEditFieldLists();
   FillMenuTables();
   BuildFormatMenus();

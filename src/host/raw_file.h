@@ -1,6 +1,5 @@
 // Plain host file access for the readers that need speed: a file opened for
-// reading by descriptor, read in large blocks, and a whole small file read at
-// once. Errors come back as errno values with their text.
+// reading by descriptor and read in large blocks. Errors come back as errno values with their text.
 #pragma once
 
 #include <cstddef>
@@ -34,11 +33,5 @@ class RawInputFile {
 
 // The text of an errno value ("No such file or directory").
 std::string ErrorText(int err);
-// Whether the name exists (as any kind of file).
-bool PathExists(const std::string& path);
-// Whether the name is an existing regular file.
-bool IsRegularFile(const std::string& path);
-// The name made absolute against the current directory (symbolic links kept).
-std::string AbsolutePath(const std::string& path);
 
 }  // namespace kiplex
