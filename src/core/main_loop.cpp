@@ -2,6 +2,7 @@
 
 #include "config/colours.h"
 #include "config/renderer.h"
+#include "core/edit_menu.h"
 #include "core/menus.h"
 #include "edit/line_editor.h"
 #include "lists/entry_list.h"
@@ -293,8 +294,7 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         s.command = kNext;
         break;
       case kEdit:
-        EditPullDown.selected = 1;
-        RunPullDown(EditPullDown, kEdit, 14);
+        EditMenu(entry, pattern, s.scroll);
         break;
       case kMisc:
         RunPullDown(MiscPullDown, kMisc, 17);

@@ -25,7 +25,6 @@
 namespace kiplex {
 
 Entry CurrentEntry;
-Entry Clipboard;
 Pattern ThePattern;
 StartupInfo Startup;
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "host/filesystem.h"
+
 namespace kiplex {
 
 class RawInputFile {
@@ -22,6 +24,8 @@ class RawInputFile {
   long Read(char* buf, size_t size);
   // Back to the first byte; 0 or errno.
   int SeekStart();
+  // Size, times and identity of the open file; 0 or errno.
+  int GetStatus(host::FileStatus* status) const { return host::StatDescriptor(fd_, status); }
 
  private:
   int fd_ = -1;

@@ -140,7 +140,7 @@ TEST_F(AppTest, GotoIsChosenByDraggingAndKeepsItsChoice) {
 }
 
 TEST_F(AppTest, EditAlwaysOpensOnItsFirstItem) {
-  Type("e" + Ext(kScanDown) + "\r" + "e");
+  Type("e" + Ext(kScanUp) + "\r" + "e");  // Up wraps to Quit; the next time it opens on Edit Entry
   WhileWaiting([] {
     EXPECT_EQ(Row(3, 23, 36), "│ Edit Entry │");
     EXPECT_EQ(GetAttrAt(25, 3), Colour(kMenu2));
