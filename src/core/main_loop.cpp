@@ -255,6 +255,9 @@ void MainLoop(Entry& entry, Pattern& pattern) {
     const int previous = s.command;
     bool wait = false;
     MenuBar(TopMenu, s.command, pending);
+    // A click in the work area is handed over for editing by mouse; whatever
+    // does not take it here must not hand it back to the bar.
+    pending = false;
     if (s.command == kBarWorkArea && OnFileLabel(MouseRow(), MouseCol())) {
       WaitMouseRelease(255);
       s.command = kFiles;

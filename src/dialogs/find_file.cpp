@@ -15,35 +15,27 @@ namespace {
 constexpr size_t kPageSize = 40;
 constexpr size_t kNameWidth = 37;  // the width of a column of the list
 
+// The directories to search, each once: the name's own directory, or else
+// the current directory and then the search path.
 std::vector<std::string> SearchDirectories(const std::string& dir, const std::string& path) {
-  std::vector<std::string> dirs;
-  if (!dir.empty()) {
-    dirs.push_back(dir);
-    return dirs;
-  }
-  const std::string cwd = ExpandPath(".");
-  std::string list = path;
-  const bool hasCwd = path == "." || path.find(".;") != std::string::npos || path == cwd ||
-                      path.find(cwd + ";") != std::string::npos;
-  if (!hasCwd) list = ".;" + list;
-  // A directory named twice (as "." and by its full path, say) is searched
-  // once, so that no match is offered twice.
-  std::vector<std::string> seen;
+  if (!dir.empty()) return {dir};
+  std::vector<std::string> dirs{""};
+  std::vector<std::string> seen{ExpandPath("./")};
   std::string cur;
-  for (char c : list + ";") {
-    if (c == ';' || c == ' ') {
-      if (!cur.empty()) {
-        const std::string d = cur == "." ? "" : (cur.back() == '/' ? cur : cur + "/");
-        const std::string full = ExpandPath(d.empty() ? "./" : d);
-        if (std::find(seen.begin(), seen.end(), full) == seen.end()) {
-          seen.push_back(full);
-          dirs.push_back(d);
-        }
-      }
-      cur.clear();
-    } else {
+  for (char c : path + ";") {
+    if (c != ';' && c != ' ') {
       cur += c;
+      continue;
     }
+    if (!cur.empty()) {
+      const std::string d = cur.back() == '/' ? cur : cur + "/";
+      const std::string full = ExpandPath(d);
+      if (std::find(seen.begin(), seen.end(), full) == seen.end()) {
+        seen.push_back(full);
+        dirs.push_back(d);
+      }
+    }
+    cur.clear();
   }
   return dirs;
 }

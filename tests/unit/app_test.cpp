@@ -151,6 +151,18 @@ TEST_F(AppTest, EditAlwaysOpensOnItsFirstItem) {
   EXPECT_EQ(Run(), 0);
 }
 
+// A click on the entry text is taken once; it is not handed back to the bar
+// again and again.
+TEST_F(AppTest, AClickOnTheEntryTextIsTakenOnce) {
+  Type("n");
+  Click(4, 40);
+  Type("Q");
+  WhileWaiting([] { EXPECT_EQ(Row(7, 31, 50), "║  Really leave?   ║"); });
+  Type("y");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
 TEST_F(AppTest, AClickOnTheBarWhileAPullDownIsOpenGoesToTheBar) {
   Type("g");
   Click(1, 63);  // " Misc "
