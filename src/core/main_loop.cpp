@@ -2,6 +2,7 @@
 
 #include "config/colours.h"
 #include "config/renderer.h"
+#include "core/edit_menu.h"
 #include "core/menus.h"
 #include "edit/line_editor.h"
 #include "lists/entry_list.h"
@@ -259,6 +260,9 @@ void MainLoop(Entry& entry, Pattern& pattern) {
     // label); it is never handed back to the next menu bar.
     bool pending = false;
     MenuBar(TopMenu, s.command, pending);
+    // A click in the work area is handed over for editing by mouse; whatever
+    // does not take it here must not hand it back to the bar.
+    pending = false;
     if (s.command == kBarWorkArea && OnFileLabel(MouseRow(), MouseCol())) {
       WaitMouseRelease(255);
       s.command = kFiles;
@@ -298,8 +302,7 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         s.command = kNext;
         break;
       case kEdit:
-        EditPullDown.selected = 1;
-        RunPullDown(EditPullDown, kEdit, 14);
+        EditMenu(entry, pattern, s.scroll);
         break;
       case kMisc:
         RunPullDown(MiscPullDown, kMisc, 17);

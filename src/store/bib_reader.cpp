@@ -53,7 +53,11 @@ void BibReader::Reset() {
 int BibReader::Open(const std::string& path) {
   const int err = file_.Open(path);
   Reset();
-  if (err == 0) Refill(0);
+  opened_ = host::FileStatus{};
+  if (err == 0) {
+    file_.GetStatus(&opened_);
+    Refill(0);
+  }
   return err;
 }
 

@@ -35,6 +35,13 @@ class BibReader {
   int32_t LineCount() const { return lineCount_; }
   // The first line of the file ended in CR LF.
   bool CrLf() const { return crlf_; }
+  // The line last handed out as it stands in the file, with its LF or CR LF
+  // (none for a last line without an end); valid until the next call.
+  std::string_view LastLineWithEnd() const {
+    return std::string_view(buf_.data() + lineStart_, begin_ - lineStart_);
+  }
+  // Size, modification time and identity of the file when it was opened.
+  const host::FileStatus& OpenedStatus() const { return opened_; }
 
  private:
   void Reset();
@@ -47,6 +54,7 @@ class BibReader {
   bool fileDone_ = true;
   bool crlf_ = false;
   int32_t lineCount_ = 0;
+  host::FileStatus opened_;
 };
 
 }  // namespace kiplex

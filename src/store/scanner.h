@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "store/bib_reader.h"
 #include "store/entry.h"
@@ -18,6 +19,9 @@ extern BibReader CurrentBibFile;
 // What followed the end of the last parsed entry on its line ("" if nothing);
 // the next header search starts with it.
 extern std::string LineRemainder;
+
+// The line, which starts with "@", opens an entry of a declared type.
+bool IsDeclaredHeader(std::string_view line);
 
 // When `line` is empty, reads lines until one is not empty once cleaned
 // (tabs to blanks, trimmed, escapes hidden) or the file ends.

@@ -68,7 +68,8 @@ Session::Session(SessionOptions options) {
   SetClock(&clock_);
   SetTerminal(&terminal_);
   previousDir_ = std::filesystem::current_path();
-  std::filesystem::current_path(dir_);
+  std::filesystem::create_directories(dir_ / options.workDir);
+  std::filesystem::current_path(dir_ / options.workDir);
 
   std::vector<std::string> args = {executable};
   args.insert(args.end(), options.args.begin(), options.args.end());

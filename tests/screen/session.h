@@ -34,6 +34,9 @@ struct SessionOptions {
   // The program's path (its configuration is looked for beside it); by
   // default build/kiplex, or the session's directory when a configuration is given.
   std::string executable;
+  // The directory the program runs in, relative to the session's (made when
+  // missing); by default the session's directory itself.
+  std::string workDir;
   int colours = 16;
   int32_t timeOfDay = 12 * 360000;  // hundredths of a second since midnight
 };
