@@ -260,9 +260,6 @@ void MainLoop(Entry& entry, Pattern& pattern) {
     // label); it is never handed back to the next menu bar.
     bool pending = false;
     MenuBar(TopMenu, s.command, pending);
-    // A click in the work area is handed over for editing by mouse; whatever
-    // does not take it here must not hand it back to the bar.
-    pending = false;
     if (s.command == kBarWorkArea && OnFileLabel(MouseRow(), MouseCol())) {
       WaitMouseRelease(255);
       s.command = kFiles;
