@@ -27,6 +27,8 @@ struct SessionOptions {
   std::string configFile;
   // Files made in the session's directory before the program starts.
   std::map<std::string, std::string> files;
+  // Of those, the ones made read-only (chmod a-w) before the program starts.
+  std::vector<std::string> readOnly;
   // The command line after the program's name.
   std::vector<std::string> args;
   // The program's path (its configuration is looked for beside it); by
