@@ -1,5 +1,6 @@
 #include "dialogs/find_file.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "host/directory.h"
@@ -13,25 +14,27 @@ namespace {
 
 constexpr size_t kPageSize = 40;
 
+// The directories to search, each once: the name's own directory, or else
+// the current directory and then the search path.
 std::vector<std::string> SearchDirectories(const std::string& dir, const std::string& path) {
-  std::vector<std::string> dirs;
-  if (!dir.empty()) {
-    dirs.push_back(dir);
-    return dirs;
-  }
-  const std::string cwd = ExpandPath(".");
-  std::string list = path;
-  const bool hasCwd = path == "." || path.find(".;") != std::string::npos || path == cwd ||
-                      path.find(cwd + ";") != std::string::npos;
-  if (!hasCwd) list = ".;" + list;
+  if (!dir.empty()) return {dir};
+  std::vector<std::string> dirs{""};
+  std::vector<std::string> seen{ExpandPath("./")};
   std::string cur;
-  for (char c : list + ";") {
-    if (c == ';' || c == ' ') {
-      if (!cur.empty()) dirs.push_back(cur == "." ? "" : (cur.back() == '/' ? cur : cur + "/"));
-      cur.clear();
-    } else {
+  for (char c : path + ";") {
+    if (c != ';' && c != ' ') {
       cur += c;
+      continue;
     }
+    if (!cur.empty()) {
+      const std::string d = cur.back() == '/' ? cur : cur + "/";
+      const std::string full = ExpandPath(d);
+      if (std::find(seen.begin(), seen.end(), full) == seen.end()) {
+        seen.push_back(full);
+        dirs.push_back(d);
+      }
+    }
+    cur.clear();
   }
   return dirs;
 }
