@@ -2,6 +2,7 @@
 
 #include "config/colours.h"
 #include "config/renderer.h"
+#include "core/edit_menu.h"
 #include "core/menus.h"
 #include "edit/line_editor.h"
 #include "lists/entry_list.h"
@@ -76,9 +77,11 @@ std::string AskLine(int row, int col, int width, const std::string& title,
   return answer;
 }
 
+// The label is typed as a text the header line must contain, or as "<key>"
+// for the entry with exactly that key.
 void GotoLabel(Entry& entry, Pattern& pattern, LoopState& s) {
   ForbiddenSet forbidden = ForbidControlAndHigh();
-  for (unsigned char c : std::string(" ,.;<>\\")) forbidden.set(c);
+  for (unsigned char c : std::string(" ,.;\\")) forbidden.set(c);
   const std::string text = AskLine(4, 8, 66, "Goto Label", " Goto where? ", 40, 54, forbidden);
   if (text.empty()) return;
   const int32_t oldEntry = entry.entryNumber, oldMatch = entry.matchNumber;
@@ -102,7 +105,8 @@ void GotoNumber(Entry& entry, Pattern& pattern, LoopState& s) {
                                    ForbidAllBut("0123456789"));
   if (text.empty()) return;
   const int32_t number = std::stoi(text);
-  if (number == entry.matchNumber) return;
+  // There is no entry 0: going there would leave none current.
+  if (number == 0 || number == entry.matchNumber) return;
   const int32_t oldEntry = entry.entryNumber, oldMatch = entry.matchNumber;
   Rewind(entry);
   bool ok = true;
@@ -197,7 +201,7 @@ void RecountUnderPattern(Entry& entry, Pattern& pattern, LoopState& s, int32_t r
   bool ok = true;
   for (int32_t n = 1; ok && entry.entryNumber < remembered; ++n) {
     const int32_t before = entry.entryNumber;
-    GotoEntry(entry, n, true, "", pattern, ok);
+    GotoEntry(entry, n, false, "", pattern, ok);
     if (entry.entryNumber <= before) break;
   }
 }
@@ -211,8 +215,8 @@ void FilesCommand(Entry& entry) {
   slot.savedMatchNumber = entry.matchNumber - (BibFiles.link ? slot.matchBase : 0);
   slot.savedHeaderLine = entry.headerLine;
   slot.savedBackupDone = BibFiles.backupDone;
-  WriteFileLabel();
   if (entry.matchNumber == 0) ClearEntryWindow();
+  WriteFileLabel();
 }
 
 bool Shows(int command) {
@@ -249,10 +253,12 @@ void MainLoop(Entry& entry, Pattern& pattern) {
   }
   LoopState s;
   bool quit = false;
-  bool pending = false;
   do {
     const int previous = s.command;
     bool wait = false;
+    // A click in the work area is used up here (edit by mouse or the file
+    // label); it is never handed back to the next menu bar.
+    bool pending = false;
     MenuBar(TopMenu, s.command, pending);
     if (s.command == kBarWorkArea && OnFileLabel(MouseRow(), MouseCol())) {
       WaitMouseRelease(255);
@@ -293,8 +299,7 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         s.command = kNext;
         break;
       case kEdit:
-        EditPullDown.selected = 1;
-        RunPullDown(EditPullDown, kEdit, 14);
+        EditMenu(entry, pattern, s.scroll);
         break;
       case kMisc:
         RunPullDown(MiscPullDown, kMisc, 17);

@@ -25,7 +25,6 @@
 namespace kiplex {
 
 Entry CurrentEntry;
-Entry Clipboard;
 Pattern ThePattern;
 StartupInfo Startup;
 
@@ -127,6 +126,10 @@ std::string SlotName(const std::string& name) {
   return ExpandPath(parts.directory + parts.name + parts.extension);
 }
 
+// Scan G and the names it found: the first name that stands up to the
+// existence check (or that the user agrees to create) becomes current; the
+// names after it are only resolved, the ones before it that the user gave
+// up are kept as typed.
 void ChooseBibFiles() {
   const std::vector<std::string> names = BibFileArgs();
   BibFiles.current = 0;
@@ -137,24 +140,17 @@ void ChooseBibFiles() {
     if (name.empty()) FatalConfigError(" No bibliography files to process! ");
     BibFiles.slot[1].name = name;
     BibFiles.current = 1;
-  } else {
-    for (size_t i = 0; i < names.size(); ++i) {
-      BibFiles.slot[i + 1].name = names[i];
-    }
-    for (int k = 1; k <= static_cast<int>(names.size()); ++k) {
-      BibFile& slot = BibFiles.slot[k];
-      if (BibFiles.current != 0) {
-        slot.name = IsLegalFileName(slot.name) ? SlotName(slot.name) : std::string();
-        continue;
-      }
-      std::string name = slot.name;
-      AskBibFile(name, false, true, true, readOnly, 10, 10);
-      if (!name.empty()) {
-        slot.name = SlotName(name);
-        BibFiles.current = k;
-      } else {
-        slot.name = IsLegalFileName(slot.name) ? SlotName(slot.name) : std::string();
-      }
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    const int k = static_cast<int>(i) + 1;
+    const bool first = BibFiles.current == 0;
+    std::string name = names[i];
+    AskBibFile(name, false, first, true, readOnly, 10, 10);
+    if (!name.empty()) {
+      BibFiles.slot[k].name = SlotName(name);
+      if (first) BibFiles.current = k;
+    } else {
+      BibFiles.slot[k].name = IsLegalFileName(names[i]) ? SlotName(names[i]) : std::string();
     }
   }
   if (BibFiles.current == 0) FatalConfigError(" No bibliography files to process! ");
@@ -255,8 +251,12 @@ void StartUp(Entry& entry) {
   for (const OptionUse& u : OptionsInOrder())
     if (u.name == "nomouse") mouse = false;
   MouseInUse = mouse && MouseReset();
-  if (MouseInUse && Params.mouseCursorGiven)
-    SetTextPointer(Params.mouseCursorFirst, Params.mouseCursorLast);
+  if (MouseInUse) {
+    if (Params.mouseCursorGiven) SetTextPointer(Params.mouseCursorFirst, Params.mouseCursorLast);
+    ShowMouse();
+    ShowMouse();
+    HideMouse();
+  }
   DebugMessages = Startup.debug;
 
   DebugReport();
@@ -275,7 +275,7 @@ void StartUp(Entry& entry) {
   ClearEntry(entry);
   ClearEntry(Clipboard);
   ThePattern = Pattern{};
-  if (!Startup.patternFile.empty()) LoadPattern(ThePattern, Startup.patternFile, nullptr);
+  if (!Startup.patternFile.empty()) LoadPattern(ThePattern, Startup.patternFile, AskPatternFileName);
   BuildEditFieldLists();
   FillMenuTables();
   BuildFormatMenus();

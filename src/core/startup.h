@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/clipboard.h"
 #include "pattern/pattern.h"
 #include "store/entry.h"
 
@@ -13,7 +14,6 @@ namespace kiplex {
 
 // The records that live for the whole run.
 extern Entry CurrentEntry;
-extern Entry Clipboard;
 extern Pattern ThePattern;
 
 // What start-up found, kept for the debug report and the Misc commands.

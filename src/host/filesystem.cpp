@@ -59,6 +59,13 @@ int Stat(const std::string& path, FileStatus* status) {
   return 0;
 }
 
+int StatDescriptor(int fd, FileStatus* status) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return errno;
+  FillStatus(st, status);
+  return 0;
+}
+
 int ReadLink(const std::string& path, std::string* target) {
   std::vector<char> buffer(PATH_MAX + 1);
   ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size());

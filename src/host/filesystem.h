@@ -24,6 +24,8 @@ struct FileStatus {
 
 // Follows symbolic links.
 int Stat(const std::string& path, FileStatus* status);
+// The status of an open file descriptor.
+int StatDescriptor(int fd, FileStatus* status);
 // The target of a symbolic link as stored in it (EINVAL: not a link).
 int ReadLink(const std::string& path, std::string* target);
 

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kiplex {
@@ -34,24 +33,5 @@ long RawInputFile::Read(char* buf, size_t size) {
 int RawInputFile::Seek(int64_t offset) { return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0; }
 
 std::string ErrorText(int err) { return std::strerror(err); }
-
-bool PathExists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-bool IsRegularFile(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::string AbsolutePath(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  char buf[4096];
-  if (!::getcwd(buf, sizeof buf)) return path;
-  std::string dir = buf;
-  if (dir.empty() || dir.back() != '/') dir += '/';
-  return dir + path;
-}
 
 }  // namespace kiplex

@@ -1,11 +1,12 @@
 // Plain host file access for the readers that need speed: a file opened for
-// reading by descriptor, read in large blocks, and a whole small file read at
-// once. Errors come back as errno values with their text.
+// reading by descriptor and read in large blocks. Errors come back as errno values with their text.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "host/filesystem.h"
 
 namespace kiplex {
 
@@ -24,6 +25,8 @@ class RawInputFile {
   long Read(char* buf, size_t size);
   // To the byte at `offset` from the start; 0 or errno.
   int Seek(int64_t offset);
+  // Size, times and identity of the open file; 0 or errno.
+  int GetStatus(host::FileStatus* status) const { return host::StatDescriptor(fd_, status); }
 
  private:
   int fd_ = -1;
@@ -31,11 +34,5 @@ class RawInputFile {
 
 // The text of an errno value ("No such file or directory").
 std::string ErrorText(int err);
-// Whether the name exists (as any kind of file).
-bool PathExists(const std::string& path);
-// Whether the name is an existing regular file.
-bool IsRegularFile(const std::string& path);
-// The name made absolute against the current directory (symbolic links kept).
-std::string AbsolutePath(const std::string& path);
 
 }  // namespace kiplex

@@ -2,8 +2,13 @@
 
 #include <cstring>
 
+#include "config/colours.h"
 #include "config/parameters.h"
+#include "dialogs/find_file.h"
+#include "edit/line_editor.h"
 #include "host/raw_file.h"
+#include "store/filenames.h"
+#include "tui/screen.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -12,40 +17,21 @@ namespace {
 
 constexpr size_t kTokensAt = 0, kCountsAt = 25, kTermsAt = 50, kListsAt = 6450, kTailAt = 7350;
 
-// The name with ".ptn" when its last part has no extension.
-std::string WithExtension(const std::string& name) {
-  const size_t slash = name.rfind('/');
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) return name;
-  return name + ".ptn";
-}
-
-// The file to read for a name: as given, else along TexInputs; "" when the
-// name cannot be a file name.
+// The file to read for a typed name: ".ptn" when it has no extension,
+// looked for along TexInputs; "" when it cannot be a file name.
 std::string Resolve(const std::string& name) {
-  if (name.find_first_of("*? ") != std::string::npos) return "";
-  const std::string file = WithExtension(name);
-  if (file.find('/') != std::string::npos || PathExists(file)) return AbsolutePath(file);
-  const std::string& dirs = Params.texInputs;
-  for (size_t from = 0; from <= dirs.size();) {
-    size_t to = dirs.find(';', from);
-    if (to == std::string::npos) to = dirs.size();
-    std::string dir = dirs.substr(from, to - from);
-    if (!dir.empty()) {
-      if (dir.back() != '/') dir += '/';
-      if (PathExists(dir + file)) return AbsolutePath(dir + file);
-    }
-    from = to + 1;
-  }
-  return AbsolutePath(file);
+  std::string file = name;
+  FindFile(file, ".ptn", Params.texInputs);
+  if (file.empty() || HasWildcards(file) || !IsLegalFileName(file)) return "";
+  return ExpandPath(file);
 }
 
 enum class ReadResult { kLoaded, kNotFound, kCantOpen, kUnreadable };
 
 ReadResult ReadPatternFile(const std::string& path, Pattern& pattern) {
-  if (!PathExists(path)) return ReadResult::kNotFound;
+  if (!FileExists(path)) return ReadResult::kNotFound;
   RawInputFile file;
-  if (file.Open(path) != 0 || !IsRegularFile(path)) return ReadResult::kCantOpen;
+  if (file.Open(path) != 0) return ReadResult::kCantOpen;
   PatternRecord record;
   size_t got = 0;
   while (got < record.size()) {
@@ -110,6 +96,15 @@ bool DecodePatternRecord(const uint8_t* b, size_t size, Pattern& pattern) {
   p.ignoreCase = b[kTailAt + 4] != 0;
   pattern = p;
   return true;
+}
+
+std::string AskPatternFileName(const std::string& preset, int row) {
+  OpenWindow(row, 3, 3, 76, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
+             Colour(kShadowSide), 1);
+  std::string answer = preset;
+  LineEditor(" Load from file: ", answer, row + 1, 4, 255, 74, ForbidAllBut(FileNameChars() + "*?"));
+  CloseWindow();
+  return answer;
 }
 
 bool LoadPattern(Pattern& pattern, const std::string& name, const PatternNameAsker& ask) {

@@ -25,6 +25,8 @@ bool DecodePatternRecord(const uint8_t* bytes, size_t size, Pattern& pattern);
 // Asks for a pattern file name (the box at `row`), preset with `preset`;
 // "" when the user gives none.
 using PatternNameAsker = std::function<std::string(const std::string& preset, int row)>;
+// The " Load from file: " question in its box at `row`.
+std::string AskPatternFileName(const std::string& preset, int row);
 
 // Loads a pattern file into `pattern`. A given name is tried at once; with
 // none, and after every failure (shown with ShowError), `ask` is asked, if

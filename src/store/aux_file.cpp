@@ -83,8 +83,10 @@ void ChooseFixedName(std::string& aux, int64_t needed, bool xmsOk, bool emsOk) {
     return;
   }
   if (created) EraseFile(aux);
+  // There are no drive letters: the place named is the aux file's directory.
+  const std::string place = IsPseudo(aux) ? aux : DirectoryOf(aux);
   if (FreeSpace(aux) < needed &&
-      AskTwo(" Not enough disk space in drive " + DirectoryOf(aux) + ": for auxiliary file. ", "",
+      AskTwo(" Not enough disk space in drive " + place + ": for auxiliary file. ", "",
              "Disable file edit", "Use anyway"))
     aux.clear();
 }

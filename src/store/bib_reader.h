@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,12 +30,23 @@ class BibReader {
   // and tabs is not `mark`, and hands out the next line whose is, as
   // NextLine does; false (every line read) when there is none.
   bool NextLineStartingWith(char mark, std::string_view& line);
+  // Passes over up to `count` lines at block speed; `copy`, when given,
+  // receives their bytes as they stand, ends included, in pieces. Returns
+  // the number of lines passed (fewer only at the end of the file).
+  int32_t PassLines(int32_t count, const std::function<void(std::string_view)>& copy = {});
   // No line is left to read.
   bool AtEnd() const { return begin_ == end_ && fileDone_; }
   // Lines read since the file was opened or rewound.
   int32_t LineCount() const { return lineCount_; }
   // The first line of the file ended in CR LF.
   bool CrLf() const { return crlf_; }
+  // The line last handed out as it stands in the file, with its LF or CR LF
+  // (none for a last line without an end); valid until the next call.
+  std::string_view LastLineWithEnd() const {
+    return std::string_view(buf_.data() + lineStart_, begin_ - lineStart_);
+  }
+  // Size, modification time and identity of the file when it was opened.
+  const host::FileStatus& OpenedStatus() const { return opened_; }
 
   // A place in the open file: right after the line last handed out.
   struct Place {
@@ -58,6 +70,7 @@ class BibReader {
   bool fileDone_ = true;
   bool crlf_ = false;
   int32_t lineCount_ = 0;
+  host::FileStatus opened_;
 };
 
 }  // namespace kiplex

@@ -116,6 +116,9 @@ int RenameFile(const std::string& oldName, const std::string& newName) {
 }
 
 std::string MakeTempFile(const std::string& directory) {
+  // A directory without write permission takes no file, even from a user
+  // who could write there anyway.
+  if (!host::MayWrite(directory.empty() ? "." : directory)) return "";
   host::File file;
   std::string name;
   if (file.CreateUnique(WithSlash(directory) + "kiplex", &name) != 0) return "";

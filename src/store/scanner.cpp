@@ -28,8 +28,9 @@ bool TypeIs(std::string_view raw, const std::string& name) {
   return k == name.size();
 }
 
-// The line (starting with "@") opens an entry of a declared type.
-bool IsDeclaredHeader(const std::string& line) {
+}  // namespace
+
+bool IsDeclaredHeader(std::string_view line) {
   size_t open = line.find_first_of("{(");
   if (open == std::string::npos) return false;
   const std::string_view type(line.data() + 1, open - 1);
@@ -37,8 +38,6 @@ bool IsDeclaredHeader(const std::string& line) {
     if (TypeIs(type, EntryTypes.type[i].name)) return true;
   return false;
 }
-
-}  // namespace
 
 bool NextContentLine(std::string_view& line) {
   while (!CurrentBibFile.AtEnd() && CurrentBibFile.NextLine(line)) {

@@ -20,6 +20,9 @@ extern BibReader CurrentBibFile;
 // the next header search starts with it.
 extern std::string LineRemainder;
 
+// The line, which starts with "@", opens an entry of a declared type.
+bool IsDeclaredHeader(std::string_view line);
+
 // When `line` is empty, reads lines until one is not empty once cleaned
 // (tabs to blanks, trimmed, escapes hidden) or the file ends.
 void ReadContentLine(std::string& line);

@@ -47,6 +47,11 @@ std::filesystem::path BuildDir() {
 Session::Session(SessionOptions options) {
   dir_ = FreshDirectory();
   for (const auto& [name, text] : options.files) WriteFile(dir_ / name, text);
+  for (const std::string& name : options.readOnly)
+    std::filesystem::permissions(dir_ / name, std::filesystem::perms::owner_write |
+                                                  std::filesystem::perms::group_write |
+                                                  std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
   std::string executable = options.executable;
   if (!options.configFile.empty()) {
     std::filesystem::copy_file(options.configFile, dir_ / "kiplex.cfg",
@@ -63,7 +68,8 @@ Session::Session(SessionOptions options) {
   SetClock(&clock_);
   SetTerminal(&terminal_);
   previousDir_ = std::filesystem::current_path();
-  std::filesystem::current_path(dir_);
+  std::filesystem::create_directories(dir_ / options.workDir);
+  std::filesystem::current_path(dir_ / options.workDir);
 
   std::vector<std::string> args = {executable};
   args.insert(args.end(), options.args.begin(), options.args.end());

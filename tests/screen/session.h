@@ -27,11 +27,16 @@ struct SessionOptions {
   std::string configFile;
   // Files made in the session's directory before the program starts.
   std::map<std::string, std::string> files;
+  // Of those, the ones made read-only (chmod a-w) before the program starts.
+  std::vector<std::string> readOnly;
   // The command line after the program's name.
   std::vector<std::string> args;
   // The program's path (its configuration is looked for beside it); by
   // default build/kiplex, or the session's directory when a configuration is given.
   std::string executable;
+  // The directory the program runs in, relative to the session's (made when
+  // missing); by default the session's directory itself.
+  std::string workDir;
   int colours = 16;
   int32_t timeOfDay = 12 * 360000;  // hundredths of a second since midnight
 };

@@ -140,7 +140,7 @@ TEST_F(AppTest, GotoIsChosenByDraggingAndKeepsItsChoice) {
 }
 
 TEST_F(AppTest, EditAlwaysOpensOnItsFirstItem) {
-  Type("e" + Ext(kScanDown) + "\r" + "e");
+  Type("e" + Ext(kScanUp) + "\r" + "e");  // Up wraps to Quit; the next time it opens on Edit Entry
   WhileWaiting([] {
     EXPECT_EQ(Row(3, 23, 36), "│ Edit Entry │");
     EXPECT_EQ(GetAttrAt(25, 3), Colour(kMenu2));
@@ -149,6 +149,18 @@ TEST_F(AppTest, EditAlwaysOpensOnItsFirstItem) {
   Type("q");
   QuitYes();
   EXPECT_EQ(Run(), 0);
+}
+
+// A click on the entry text is taken once; it is not handed back to the bar
+// again and again.
+TEST_F(AppTest, AClickOnTheEntryTextIsTakenOnce) {
+  Type("n");
+  Click(4, 40);
+  Type("Q");
+  WhileWaiting([] { EXPECT_EQ(Row(7, 31, 50), "║  Really leave?   ║"); });
+  Type("y");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(ScriptDone());
 }
 
 TEST_F(AppTest, AClickOnTheBarWhileAPullDownIsOpenGoesToTheBar) {

@@ -123,7 +123,12 @@ TEST_F(ShippedShowFormat, DrawsEverySampleEntryWithoutErrorBoxes) {
     bool ok = true;
     GotoEntry(entry, n, true, "", pattern, ok);
     if (!ok || entry.matchNumber != n) break;
-    EXPECT_LE(Draw(entry, 0, false, false), 22) << entry.label;  // every sample entry fits
+    // Every sample entry fits the window but one, which is there to be scrolled.
+    const int lines = Draw(entry, 0, false, false);
+    if (entry.label == "garcia2021sparse")
+      EXPECT_GT(lines, 22);
+    else
+      EXPECT_LE(lines, 22) << entry.label;
     ++drawn;
     CheckLooksRight(entry);
   }

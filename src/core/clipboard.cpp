@@ -1,0 +1,7 @@
+#include "core/clipboard.h"
+
+namespace kiplex {
+
+Entry Clipboard;
+
+}  // namespace kiplex

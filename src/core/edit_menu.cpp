@@ -1,0 +1,138 @@
+#include "core/edit_menu.h"
+
+#include <string>
+
+#include "config/colours.h"
+#include "core/clipboard.h"
+#include "core/main_loop.h"
+#include "core/menus.h"
+#include "store/aux_file.h"
+#include "store/bibfiles.h"
+#include "store/navigation.h"
+#include "store/rebuild.h"
+#include "store/scanner.h"
+#include "tui/screen.h"
+#include "tui/widgets.h"
+
+namespace kiplex {
+
+namespace {
+
+enum EditItem { kEditEntry = 1, kEditCopy, kEditCut, kEditPaste, kEditReplace, kEditQuit };
+
+constexpr int kMenuWidth = 14;
+
+// The first failing check shows its error; true when all pass.
+struct Check {
+  bool fails;
+  std::string text;
+};
+bool Allowed(std::initializer_list<Check> checks) {
+  for (const Check& check : checks) {
+    if (check.fails) {
+      ShowError(check.text);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string ReadOnlyText() { return " " + BibFiles.currentName + " is Read Only! "; }
+
+// The position fields of the current entry go with the clipboard's entry,
+// which then becomes the current entry.
+void TakeClipboardAt(Entry& entry) {
+  Clipboard.entryNumber = entry.entryNumber;
+  Clipboard.matchNumber = entry.matchNumber;
+  Clipboard.headerLine = entry.headerLine;
+  entry = Clipboard;
+}
+
+// A change that could not be saved stays in the clipboard.
+void Save(Entry& entry, char mode, Pattern& pattern, const std::string& oldName) {
+  if (!RewriteEntry(entry.headerLine, entry, mode, pattern, oldName)) Clipboard = entry;
+}
+
+void EditEntry(const Entry& entry) {
+  Allowed({{BibFiles.link, " Edit not allowed while in LINK mode! "},
+           {entry.matchNumber == 0, " Nothing to edit! "},
+           {BibFiles.readOnly, ReadOnlyText()},
+           {AuxFileName.empty(), " No valid aux file defined - EDIT disabled! "}});
+}
+
+void Copy(const Entry& entry) {
+  if (Allowed({{entry.matchNumber == 0, " Nothing to copy! "}})) Clipboard = entry;
+}
+
+bool Cut(Entry& entry, Pattern& pattern) {
+  if (!Allowed({{BibFiles.link, " Cut not allowed while in LINK mode! "},
+                {entry.matchNumber == 0, " Nothing to cut! "},
+                {BibFiles.readOnly, ReadOnlyText()},
+                {AuxFileName.empty(), " No valid aux file defined - CUT disabled! "}}))
+    return false;
+  if (!AskYesNo(" Delete " + entry.label + "? ")) return false;
+  Clipboard = entry;
+  Save(entry, 'D', pattern, "");
+  return true;
+}
+
+bool Paste(Entry& entry, Pattern& pattern) {
+  if (!Allowed({{BibFiles.link, " Paste not allowed while in LINK mode! "},
+                {BibFiles.readOnly, ReadOnlyText()},
+                {ClipboardEmpty(), " Clipboard is empty! "},
+                {AuxFileName.empty(), " No valid aux file defined - PASTE disabled! "}}))
+    return false;
+  if (entry.matchNumber == 0) {
+    LineRemainder.clear();
+    bool ok = true;
+    GotoEntry(entry, 1, true, "", pattern, ok);
+    // No entry to go in front of: the new one goes behind the last line.
+    if (entry.matchNumber == 0) entry.headerLine = kAtEndOfFile;
+  }
+  TakeClipboardAt(entry);
+  Save(entry, 'I', pattern, "");
+  return true;
+}
+
+bool Replace(Entry& entry, Pattern& pattern) {
+  if (!Allowed({{BibFiles.link, " Replace not allowed while in LINK mode! "},
+                {BibFiles.readOnly, ReadOnlyText()},
+                {ClipboardEmpty(), " Clipboard is empty! "},
+                {AuxFileName.empty(), " No valid aux file defined - REPLACE disabled! "},
+                {entry.matchNumber == 0, " Can't replace an empty entry! "}}))
+    return false;
+  if (!AskTwo(" Replace \"" + entry.label + "\" by \"" + Clipboard.label + "\"? ", "", "Yes", "No"))
+    return false;
+  const std::string oldName = entry.label;
+  TakeClipboardAt(entry);
+  Save(entry, 'R', pattern, oldName);
+  return true;
+}
+
+}  // namespace
+
+void EditMenu(Entry& entry, Pattern& pattern, [[maybe_unused]] int& scroll) {
+  EditPullDown.selected = kEditEntry;
+  const int left = TopMenu.columns[kTopEdit];
+  const int height = EditPullDown.count + 2;
+  OpenWindow(2, left, height, kMenuWidth, Colour(kMenu1), Colour(kMenu1), 1, Colour(kShadowAttr),
+             Colour(kShadowSide), 0);
+  VerticalMenu(EditPullDown, 2, left, height, kMenuWidth);
+  CloseWindow();
+
+  bool changed = false;
+  switch (EditPullDown.selected) {
+    case kEditEntry: EditEntry(entry); break;
+    case kEditCopy: Copy(entry); break;
+    case kEditCut: changed = Cut(entry, pattern); break;
+    case kEditPaste: changed = Paste(entry, pattern); break;
+    case kEditReplace: changed = Replace(entry, pattern); break;
+    default: break;
+  }
+  if (changed && !MatchPattern(entry, pattern)) {
+    ClearEntryWindow();
+    pattern.on = false;
+  }
+}
+
+}  // namespace kiplex

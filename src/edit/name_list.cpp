@@ -1,0 +1,123 @@
+#include "edit/name_list.h"
+
+#include "config/colours.h"
+#include "config/parameters.h"
+#include "edit/line_editor.h"
+#include "store/aux_file.h"
+#include "store/filenames.h"
+#include "store/navigation.h"
+#include "store/rebuild.h"
+#include "tui/screen.h"
+#include "tui/widgets.h"
+
+namespace kiplex {
+
+namespace {
+
+bool IsMemoryName(const std::string& name) { return name == "[xms]" || name == "[ems]"; }
+
+std::string FoldLetters(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// A place for the list that is not the aux file itself: a new file beside
+// it, else a memory pool.
+std::string ApartFromAux() {
+  std::string name = MakeTempFile(DirectoryOf(AuxFileName));
+  if (!name.empty()) return name;
+  if (XmsAllowed) return "[xms]";
+  if (EmsAllowed) return "[ems]";
+  return "";
+}
+
+void AskNewName(std::string& name) {
+  ForbiddenSet forbidden;
+  for (int c = 0; c <= 0x20; ++c) forbidden.set(c);
+  for (int c = 0x7F; c <= 0xFF; ++c) forbidden.set(c);
+  forbidden.set(',');
+  forbidden.set('\\');
+  OpenWindow(4, 13, 3, 50, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
+             Colour(kShadowSide), 1);
+  LineEditor(" Enter new entry name: ", name, 5, 14, 50, 48, forbidden);
+  CloseWindow();
+}
+
+// Reads the list for `name`; false when the user must give another one.
+bool Accepted(TextStream& list, const std::string& name) {
+  list.Seek(0);
+  list.Reset();
+  const std::string folded = FoldLetters(name);
+  bool accepted = true;
+  std::string line;
+  while (accepted && !list.Eof()) {
+    list.ReadLine(line);
+    if (line.empty()) break;
+    if (line == name) {
+      accepted = false;
+      ShowError(" The name \"" + name + "\" already exists! ");
+    } else if (FoldLetters(line) == folded) {
+      accepted = AskTwo(" \"" + name + "\" is similar to \"" + line + "\"! ", "", "Accept", "Reject");
+    }
+  }
+  list.Close();
+  return accepted;
+}
+
+}  // namespace
+
+void BuildNameList(std::unique_ptr<TextStream>& list, Pattern& pattern, std::string& listName,
+                   Entry& work, const std::string& oldName) {
+  if (!Params.checkDuplicate) return;
+  if (!Params.auxName2.empty()) {
+    listName = IsMemoryName(FoldLetters(Params.auxName2)) ? FoldLetters(Params.auxName2)
+                                                           : ExpandPath(Params.auxName2);
+  } else {
+    ChooseAuxFile(listName, Params.freeListRequired, XmsAllowed, EmsAllowed, true);
+    if (!listName.empty() && !IsMemoryName(listName) && listName == AuxFileName)
+      listName = ApartFromAux();
+  }
+  if (listName.empty()) {
+    ShowError(" Can't open aux list file - CheckDuplicate deactivated! ");
+    Params.checkDuplicate = false;
+    return;
+  }
+  if (DebugMessages) ShowMessage(" List file = \"" + listName + "\" ");
+  list = MakeStream(listName, 2048, "elistaux.mem");
+
+  const bool wasOn = pattern.on;
+  pattern.on = false;
+  Rewind(work);
+  list->Seek(0);
+  list->Rewrite();
+  for (int32_t n = 1;; ++n) {
+    bool ok = true;
+    GotoEntry(work, n, false, "", pattern, ok);
+    if (!ok || work.entryNumber < n) break;
+    if (work.label != oldName) list->WriteLine(work.label);
+  }
+  pattern.on = wasOn;
+  list->Close();
+  Rewind(work);
+  if (!list->StatusOk()) {
+    DisposeStreamAndErase(list, listName);
+    ShowError(" Can't open aux list file - CheckDuplicate deactivated! ");
+    Params.checkDuplicate = false;
+  }
+}
+
+void CheckEntryName(TextStream* list, std::string& name) {
+  for (;;) {
+    if (name.empty()) {
+      ShowError(" Entry must have a name! ");
+      AskNewName(name);
+      continue;
+    }
+    if (!Params.checkDuplicate || !list) return;
+    if (Accepted(*list, name)) return;
+    AskNewName(name);
+  }
+}
+
+}  // namespace kiplex

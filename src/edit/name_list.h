@@ -1,0 +1,30 @@
+// The entry-name list of the duplicate check: the labels of a file's
+// entries, one a line, in a file or a memory pool; written by BuildNameList
+// and searched by CheckEntryName, which asks for another name when the
+// user's one exists already or is the same up to letter case.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "pattern/pattern.h"
+#include "store/entry.h"
+#include "store/stream.h"
+
+namespace kiplex {
+
+// With CheckDuplicate on: places the list (AuxName2, else a place chosen as
+// for the aux file, never the aux file itself) and fills it with the labels
+// of all entries except those equal to `oldName`, scanning with `work`
+// (whose contents are lost). The list is left open, its text closed; the
+// caller disposes of it (DisposeStreamAndErase with `listName`). Without a
+// place for it, CheckDuplicate is switched off for the rest of the run.
+void BuildNameList(std::unique_ptr<TextStream>& list, Pattern& pattern, std::string& listName,
+                   Entry& work, const std::string& oldName);
+
+// Returns once `name` is not empty and, with CheckDuplicate on, is not in
+// the list or has been accepted by the user; asks for a new name (changed
+// in place) as often as needed.
+void CheckEntryName(TextStream* list, std::string& name);
+
+}  // namespace kiplex

@@ -1,0 +1,18 @@
+// The ".bak" copy of the current bibliography file, made before its first
+// change in a run (refs.bib gives refs.bak beside it), written whole to a
+// temporary file and renamed into place, with the file's permission bits.
+#pragma once
+
+#include <string>
+
+namespace kiplex {
+
+// The backup's name for a bibliography file.
+std::string BackupName(const std::string& bibName);
+
+// Makes the backup of the current file and sets its BackupDone; `failed`
+// when the drive has no more free room than the file's size or the copy
+// could not be written (the old backup, if any, then stays as it was).
+void MakeBackup(bool& failed);
+
+}  // namespace kiplex

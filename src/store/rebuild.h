@@ -1,0 +1,62 @@
+// Saving a change: the current bibliography file rebuilt through the aux
+// file with one entry replaced, deleted or inserted. Nothing is written
+// unless the file is still the one that was read; the new file is read back
+// and proved before it takes the old one's place (one atomic rename, or a
+// temporary file beside it); every failure leaves the old file whole.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/filesystem.h"
+#include "pattern/pattern.h"
+#include "store/entry.h"
+#include "store/entry_sequence.h"
+#include "store/stream.h"
+
+namespace kiplex {
+
+// The start line that stands for the end of the file: the entry goes behind
+// the last line (a file without entries to insert in front of).
+constexpr int32_t kAtEndOfFile = INT32_MAX;
+
+// Rebuilds the file around the entry whose header is on `startLine`: 'R'
+// replaces it by `entry`, 'D' deletes it, 'I' inserts `entry` in front of
+// it. `oldName` is the label the entry had (empty for 'D' and 'I'); the
+// name checks run when `entry`'s label differs from it. Afterwards the
+// entry at that place is current in `entry`: the one written ('R', 'I') or
+// the one after the deleted one ('D'; none when it was the last). Returns
+// false when the file was left as it was: `entry` then holds what it held,
+// and the caller keeps it in the clipboard.
+bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
+                  const std::string& oldName);
+
+// The last step of a rebuild: the written aux file (text closed) is read
+// back and must hold `expected`; the current file must still be the one
+// whose status when opened was `read`. Then the aux file takes its place.
+// Every refusal and failure is reported here; true when the new file is in
+// place. After "Abort" to a failed replace the program ends, keeping the
+// file that holds the latest contents.
+bool FinishRewrite(std::unique_ptr<TextStream>& aux, const EntrySequence& expected,
+                   const host::FileStatus& read, std::unique_ptr<TextStream>& nameList,
+                   const std::string& nameListName);
+
+// Destroys the stream (if any) and erases the named file (nothing for
+// "[xms]" and "[ems]").
+void DisposeStreamAndErase(std::unique_ptr<TextStream>& stream, const std::string& name);
+
+// The current file on disk is not the one whose status when opened was
+// `read` (size, modification time, device or inode differ, or it is gone).
+bool FileChangedSince(const host::FileStatus& read);
+
+// Test seam: a hook called at these points of every rebuild.
+enum class RebuildPoint {
+  kAuxBlockWritten,  // a block of the aux file has been written
+  kAuxWritten,       // the aux file is complete, nothing replaced yet
+  kBeforeReplace,    // the aux file has been proved; the replace comes next
+};
+using RebuildHook = void (*)(RebuildPoint);
+void SetRebuildHook(RebuildHook hook);
+
+}  // namespace kiplex

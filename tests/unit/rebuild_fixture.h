@@ -1,0 +1,119 @@
+// A fixture for changing files: the headless screen for the questions and
+// boxes, a small field and type table, a bibliography file in a fresh
+// directory made current, the aux file beside it, and no injected faults.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/fields.h"
+#include "config/parameters.h"
+#include "headless_fixture.h"
+#include "host/filesystem.h"
+#include "pattern/pattern.h"
+#include "store/aux_file.h"
+#include "store/bibfiles.h"
+#include "store/entry.h"
+#include "store/navigation.h"
+#include "store/rebuild.h"
+#include "store/scanner.h"
+#include "store/writer.h"
+#include "store_fixture.h"
+#include "temp_dir.h"
+
+namespace kiplex {
+
+class RebuildTest : public HeadlessTest {
+ protected:
+  testing_files::TempDir dir;
+  std::string bib;
+  Entry e;
+  Pattern p;
+
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    DeclareStandardFields();
+    Params = Parameters{};
+    Params.checkDuplicate = false;
+    BibFiles = BibFileTable{};
+    AuxFileName = dir.Path("aux.tmp");
+    XmsAllowed = EmsAllowed = true;
+    DebugMessages = false;
+    host::ClearFaults();
+    SetRebuildHook(nullptr);
+    e = Entry{};
+    p = Pattern{};
+  }
+  void TearDown() override {
+    CurrentBibFile.Close();
+    host::ClearFaults();
+    SetRebuildHook(nullptr);
+    HeadlessTest::TearDown();
+  }
+
+  // Writes the file and makes it the current one, rewound.
+  void UseText(const std::string& text, const std::string& name = "test.bib") {
+    bib = dir.Path(name);
+    testing_files::WriteFile(bib, text);
+    UseFile(bib);
+  }
+  void UseFile(const std::string& path) {
+    bib = path;
+    BibFiles = BibFileTable{};
+    BibFiles.slot[1].name = path;
+    BibFiles.currentName = path;
+    BibFiles.linkOrder[1] = 1;
+    e = Entry{};
+    Rewind(e);
+  }
+  std::string OnDisk() const { return testing_files::ReadFile(bib); }
+
+  bool GotoLabel(const std::string& label) {
+    bool ok = true;
+    Rewind(e);
+    GotoEntry(e, 0, true, "<" + label + ">", p, ok);
+    return ok;
+  }
+
+  // An entry of the given type and label with (field, value) pairs.
+  static Entry MakeEntry(const std::string& type, const std::string& label,
+                         const std::vector<std::pair<std::string, std::string>>& fields) {
+    Entry entry;
+    entry.type = type;
+    entry.label = label;
+    for (const auto& [name, value] : fields) {
+      const int slot = entry.NewSlot();
+      entry.slotName[slot] = name;
+      entry.slotValue[slot] = value;
+      entry.slotOf[FieldNumber(name)] = slot;
+    }
+    return entry;
+  }
+  // How the writer puts an entry into a file.
+  static std::string Written(const Entry& entry, const std::string& lineEnd = "\n") {
+    StringSink sink(lineEnd);
+    int32_t chars = 0;
+    WriteEntry(sink, entry, FieldSelection::All(), kWriteBibTeX, chars);
+    return sink.text;
+  }
+
+  // Runs `check` when the next box waits for input, then types `keys`.
+  template <typename F>
+  void AtBox(F check, const std::string& keys) {
+    WhileWaiting(check);
+    Type(keys);
+  }
+  // The screen holds the text somewhere.
+  static bool OnScreen(const std::string& text) {
+    for (int r = 1; r <= kScreenRows; ++r)
+      if (Row(r).find(text) != std::string::npos) return true;
+    return false;
+  }
+  // Expects a box showing `text`, answered with `keys`.
+  void ExpectBox(const std::string& text, const std::string& keys) {
+    AtBox([text] { EXPECT_TRUE(OnScreen(text)) << "no box with: " << text; }, keys);
+  }
+};
+
+}  // namespace kiplex
