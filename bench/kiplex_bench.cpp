@@ -2,17 +2,28 @@
 //   kiplex_bench FILE count [TERM]     matching entries (a whole pass)
 //   kiplex_bench FILE goto N [TERM]    start, then Goto Number N
 //   kiplex_bench FILE back N [TERM]    start, Goto Number N, then Back
+//   kiplex_bench FILE replace N        start, Goto Number N, Replace it by
+//                                      itself (the first change: with the .bak)
+//   kiplex_bench FILE rebuild N        the same with the backup already made
 // With TERM, the pattern "author contains TERM" is on.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "config/colours.h"
 #include "config/fields.h"
+#include "host/clock.h"
+#include "host/headless_terminal.h"
 #include "pattern/pattern.h"
+#include "store/aux_file.h"
 #include "store/bibfiles.h"
+#include "store/filenames.h"
 #include "store/navigation.h"
+#include "store/rebuild.h"
 #include "store/scanner.h"
+#include "tui/input.h"
+#include "tui/screen.h"
 
 using namespace kiplex;
 
@@ -60,6 +71,25 @@ int main(int argc, char** argv) {
   }
   GotoEntry(entry, n, true, "", pattern, ok);
   const auto t1 = std::chrono::steady_clock::now();
+  if (op == "replace" || op == "rebuild") {
+    // Any box (none is expected) is answered with Enter.
+    FakeClock clock;
+    HeadlessTerminal terminal(clock);
+    terminal.SetIdleHandler([&terminal](int) { terminal.PushKeys("\r"); });
+    SetClock(&clock);
+    SetTerminal(&terminal);
+    InitScreen();
+    AuxFileName = DirectoryOf(file) + "kiplex_bench.aux";
+    BibFiles.backupDone = op == "rebuild";
+    Entry copy = entry;
+    const bool saved = RewriteEntry(copy.headerLine, copy, 'R', pattern, entry.label);
+    const auto t2 = std::chrono::steady_clock::now();
+    auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    std::fprintf(stderr, "replaced %d (%s): goto %.1f ms, replace %.1f ms\n", copy.matchNumber,
+                 copy.label.c_str(), ms(t1 - t0), ms(t2 - t1));
+    RestoreScreen();
+    return saved ? 0 : 1;
+  }
   if (op == "back") GotoEntry(entry, entry.matchNumber - 1, true, "", pattern, ok);
   const auto t2 = std::chrono::steady_clock::now();
   auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };

@@ -13,6 +13,7 @@ namespace kiplex {
 namespace {
 
 constexpr size_t kPageSize = 40;
+constexpr size_t kNameWidth = 37;  // the width of a column of the list
 
 // The directories to search, each once: the name's own directory, or else
 // the current directory and then the search path.
@@ -46,12 +47,14 @@ std::string ChooseMatch(const std::vector<std::string>& matches) {
     std::vector<std::string> items;
     for (size_t i = first; i < matches.size() && items.size() < kPageSize; ++i) {
       const std::string& m = matches[i];
-      items.push_back(m.size() > 37 ? ".." + m.substr(m.size() - 38) : m);
+      // A long name shows its end, which tells the files apart: ".." and
+      // as many last characters as the column has room for.
+      items.push_back(m.size() > kNameWidth ? ".." + m.substr(m.size() - (kNameWidth - 2)) : m);
     }
     PickSelection selection{};
     int count = 0;
     const bool more = first + items.size() < matches.size();
-    PickList(items, 2, 37, selection, count, true, more, -static_cast<int32_t>(page), 0);
+    PickList(items, 2, kNameWidth, selection, count, true, more, -static_cast<int32_t>(page), 0);
     if (count == 1 && selection[0] == kPickNextPage) continue;
     if (count >= 1 && selection[0] <= items.size()) return matches[first + selection[0] - 1];
     return "";

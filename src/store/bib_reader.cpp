@@ -123,6 +123,47 @@ bool BibReader::NextLine(std::string_view& line) {
   return true;
 }
 
+int32_t BibReader::PassLines(int32_t count, const std::function<void(std::string_view)>& copy) {
+  int32_t passed = 0;
+  std::string_view line;
+  if (count > 0 && lineCount_ == 0) {  // the first line tells the line-end convention
+    if (!NextLine(line)) return 0;
+    if (copy) copy(LastLineWithEnd());
+    ++passed;
+  }
+  bool openLine = false;  // bytes of a line whose end is still to come were passed
+  while (passed < count) {
+    if (begin_ == end_) {
+      if (fileDone_) break;
+      Refill(begin_);
+      continue;
+    }
+    const char* base = buf_.data();
+    size_t stop = end_;
+    size_t found = CountNewlines(base + begin_, end_ - begin_);
+    const size_t wanted = static_cast<size_t>(count - passed);
+    if (found >= wanted) {
+      const char* p = base + begin_;
+      for (size_t k = 0; k < wanted; ++k)
+        p = static_cast<const char*>(std::memchr(p, '\n', base + end_ - p)) + 1;
+      stop = static_cast<size_t>(p - base);
+      found = wanted;
+    }
+    if (copy) copy(std::string_view(base + begin_, stop - begin_));
+    openLine = base[stop - 1] != '\n';
+    passed += static_cast<int32_t>(found);
+    lineCount_ += static_cast<int32_t>(found);
+    begin_ = stop;
+  }
+  if (openLine && AtEnd()) {
+    ++passed;
+    ++lineCount_;
+  }
+  if (begin_ == end_ && !fileDone_) Refill(begin_);
+  lineStart_ = lineEnd_ = begin_;
+  return passed;
+}
+
 bool BibReader::NextLineStartingWith(char mark, std::string_view& line) {
   size_t from = begin_;  // where the search for the mark goes on
   for (;;) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,10 @@ class BibReader {
   // and tabs is not `mark`, and hands out the next line whose is, as
   // NextLine does; false (every line read) when there is none.
   bool NextLineStartingWith(char mark, std::string_view& line);
+  // Passes over up to `count` lines at block speed; `copy`, when given,
+  // receives their bytes as they stand, ends included, in pieces. Returns
+  // the number of lines passed (fewer only at the end of the file).
+  int32_t PassLines(int32_t count, const std::function<void(std::string_view)>& copy = {});
   // No line is left to read.
   bool AtEnd() const { return begin_ == end_ && fileDone_; }
   // Lines read since the file was opened or rewound.

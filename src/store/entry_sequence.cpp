@@ -101,6 +101,33 @@ std::string_view HeaderPart(std::string_view line, int32_t lineNumber) {
   return line.substr(k);
 }
 
+void ScanHeaders(BibReader& reader, const HeaderScan::Found& found, EntryKey* lastLine,
+                 bool* hasLastLine) {
+  *hasLastLine = false;
+  std::string_view line;
+  std::string header;
+  while (reader.NextLineStartingWith('@', line)) {
+    const int32_t number = reader.LineCount();
+    const std::string_view part = HeaderPart(line, number);
+    if (part.empty() || !IsDeclaredHeader(part)) continue;
+    if (reader.AtEnd()) {
+      *lastLine = HeaderKey(part, {});
+      *hasLastLine = true;
+      return;
+    }
+    if (!KeyContinues(part)) {
+      found(number, HeaderKey(part, {}));
+      continue;
+    }
+    // The key goes on in the next line that is not empty.
+    header.assign(part);
+    std::string_view next;
+    bool got = false;
+    while (!got && reader.NextLine(next)) got = !CleanContent(next).empty();
+    found(number, HeaderKey(header, got ? next : std::string_view()));
+  }
+}
+
 void HeaderScan::Report() {
   found_(pendingLine_, HeaderKey(pendingText_, {}));
   pending_ = false;

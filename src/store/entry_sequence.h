@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/bib_reader.h"
+
 namespace kiplex {
 
 struct EntryKey {
@@ -70,6 +72,12 @@ class HeaderScan {
   EntryKey last_;
   bool hasLast_ = false;
 };
+
+// The same scan over a file read with `reader` from its start, passing the
+// lines that hold no header at block speed; returns the key of a header on
+// the very last line (which is no entry) in `lastLine`, when there is one.
+void ScanHeaders(BibReader& reader, const HeaderScan::Found& found, EntryKey* lastLine,
+                 bool* hasLastLine);
 
 // The header part of a line as the header search takes it: the text from
 // the "@" when only blanks and tabs (and on line 1 a byte-order mark) stand

@@ -48,9 +48,9 @@ EntryKey KeyOf(const Entry& entry) {
 // ends; written lines get the file's line end.
 class AuxWriter : public LineSink {
  public:
-  AuxWriter(TextStream& out, std::string lineEnd) : out_(out), lineEnd_(std::move(lineEnd)) {
-    block_.reserve(kBlockSize + 4096);
-  }
+  explicit AuxWriter(TextStream& out) : out_(out) { block_.reserve(kBlockSize + 4096); }
+  // The file's line end, known once its first line has been read.
+  void SetLineEnd(std::string lineEnd) { lineEnd_ = std::move(lineEnd); }
   // A line as it stood in the file, with its end (or none at the file's end).
   void Raw(std::string_view line) {
     block_.append(line);
@@ -60,6 +60,14 @@ class AuxWriter : public LineSink {
   }
   // Bytes that belong in front of the next line.
   void Glue(std::string_view bytes) { block_.append(bytes); }
+  // Copied lines as they stand, handed over in pieces; AddLines counts them.
+  void Bytes(std::string_view bytes) {
+    if (bytes.empty()) return;
+    block_.append(bytes);
+    atLineStart_ = bytes.back() == '\n';
+    Spill();
+  }
+  void AddLines(int32_t lines) { lines_ += lines; }
   void WriteLine(std::string_view line) override {
     EndOpenLine();
     block_.append(line);
@@ -91,7 +99,7 @@ class AuxWriter : public LineSink {
   }
 
   TextStream& out_;
-  std::string lineEnd_;
+  std::string lineEnd_ = "\n";
   std::string block_;
   bool atLineStart_ = true;
   int32_t lines_ = 0;
@@ -102,11 +110,10 @@ struct OldFile {
   EntrySequence before, after;  // entries whose headers lie before / after the start line
   bool hasLineStart = false;    // a header opens the start line ...
   EntryKey lineStart;           // ... with this key
-  bool hasStartLine = false;    // the start line exists and is not the last line ...
+  bool hasStartLine = false;    // the start line, read in the rebuild ...
   std::string startLine;        // ... with this text
   bool hasLastLine = false;     // a header on the very last line (no entry) ...
   EntryKey lastLine;            // ... with this key
-  bool crlf = false;            // the first line ends in CR LF
 };
 
 size_t MarkLength(std::string_view line, int32_t lineNumber) {
@@ -119,30 +126,19 @@ size_t MarkLength(std::string_view line, int32_t lineNumber) {
 bool ReadOldFile(const std::string& path, int32_t startLine, OldFile& old) {
   BibReader reader;
   if (reader.Open(path) != 0) return false;
-  HeaderScan scan([&](int32_t line, const EntryKey& key) {
-    if (line < startLine) {
-      old.before.Add(key);
-    } else if (line == startLine) {
-      old.hasLineStart = true;
-      old.lineStart = key;
-    } else {
-      old.after.Add(key);
-    }
-  });
-  std::string_view line;
-  while (reader.NextLine(line)) {
-    if (reader.LineCount() == startLine && !reader.AtEnd()) {
-      old.hasStartLine = true;
-      old.startLine.assign(line);
-    }
-    scan.Line(line);
-  }
-  scan.End();
-  if (const EntryKey* last = scan.LastLineHeader()) {
-    old.hasLastLine = true;
-    old.lastLine = *last;
-  }
-  old.crlf = reader.CrLf();
+  ScanHeaders(
+      reader,
+      [&](int32_t line, const EntryKey& key) {
+        if (line < startLine) {
+          old.before.Add(key);
+        } else if (line == startLine) {
+          old.hasLineStart = true;
+          old.lineStart = key;
+        } else {
+          old.after.Add(key);
+        }
+      },
+      &old.lastLine, &old.hasLastLine);
   return true;
 }
 
@@ -215,9 +211,7 @@ void Reposition(const Entry& entry, Pattern& pattern) {
 void ReadAgainAt(Entry& entry, Pattern& pattern, int32_t line, int32_t entryNumber,
                  int32_t matchNumber) {
   Rewind(entry);
-  std::string_view skipped;
-  while (CurrentBibFile.LineCount() < line - 1 && CurrentBibFile.NextLine(skipped)) {
-  }
+  CurrentBibFile.PassLines(line - 1);
   const int32_t below = std::max(entryNumber - 1, 0);
   entry.entryNumber = below;
   entry.matchNumber = pattern.on ? std::max(matchNumber - 1, 0) : below;
@@ -246,8 +240,10 @@ bool ReadBack(TextStream& aux, EntrySequence& found) {
   } else {
     BibReader reader;
     if (reader.Open(AuxFileName) != 0) return false;
-    std::string_view line;
-    while (reader.NextLine(line)) scan.Line(line);
+    EntryKey last;
+    bool hasLast = false;
+    ScanHeaders(reader, [&found](int32_t, const EntryKey& key) { found.Add(key); }, &last, &hasLast);
+    return true;
   }
   scan.End();
   return true;
@@ -383,8 +379,6 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
 
   OldFile old;
   if (FileChangedSince(read) || !ReadOldFile(bib, startLine, old)) return giveUp(kChangedText);
-  const ChangeStart at = FindChangeStart(old, startLine, mode, entry, oldName);
-  if (startLine != kAtEndOfFile && at.cut == std::string::npos) return giveUp(kChangedText);
 
   Entry work = entry;
   Rewind(work);
@@ -392,7 +386,7 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
 
   std::unique_ptr<TextStream> aux = MakeStream(AuxFileName, 2048, "origaux.mem");
   aux->Rewrite();
-  AuxWriter out(*aux, old.crlf ? "\r\n" : "\n");
+  AuxWriter out(*aux);
   auto dropAux = [&](const char* error) {
     CurrentBibFile.Close();
     DisposeStreamAndErase(aux, AuxFileName);
@@ -400,16 +394,25 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
   };
 
   // The lines in front of the entry, as they stand.
+  const auto copy = [&out](std::string_view bytes) { out.Bytes(bytes); };
+  out.AddLines(CurrentBibFile.PassLines(startLine - 1, copy));
   std::string_view raw;
-  while (out.Ok() && CurrentBibFile.LineCount() < startLine - 1 && CurrentBibFile.NextLine(raw))
-    out.Raw(CurrentBibFile.LastLineWithEnd());
 
-  // The start line: text in front of where the change begins stays as a
-  // line of its own; a byte-order mark stays at the very front of the file.
+  // The start line must hold the entry (or, for 'I', some entry). Text in
+  // front of where the change begins stays as a line of its own; a
+  // byte-order mark stays at the very front of the file.
   std::string buffer, startLineText;
+  ChangeStart at;
+  if (startLine != kAtEndOfFile) {
+    if (!CurrentBibFile.NextLine(raw) || CurrentBibFile.AtEnd()) return dropAux(kChangedText);
+    old.hasStartLine = true;
+    old.startLine.assign(raw);
+    at = FindChangeStart(old, startLine, mode, entry, oldName);
+    if (at.cut == std::string::npos) return dropAux(kChangedText);
+  }
+  out.SetLineEnd(CurrentBibFile.CrLf() ? "\r\n" : "\n");
   const bool split = startLine != kAtEndOfFile && at.cut != at.first;
   if (startLine != kAtEndOfFile) {
-    if (!CurrentBibFile.NextLine(raw) || raw != old.startLine) return dropAux(kChangedText);
     startLineText.assign(CurrentBibFile.LastLineWithEnd());
     out.Glue(raw.substr(0, at.bom));
     if (split) out.WriteLine(raw.substr(at.bom, at.cut - at.bom));
@@ -457,11 +460,12 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
       if (mode != 'I') movedScan.Line(buffer);
     }
   }
-  while (out.Ok() && CurrentBibFile.NextLine(raw)) {
-    if (movedScan.Waiting()) movedScan.Line(raw);
+  while (movedScan.Waiting() && CurrentBibFile.NextLine(raw)) {
+    movedScan.Line(raw);
     out.Raw(CurrentBibFile.LastLineWithEnd());
   }
   movedScan.End();
+  out.AddLines(CurrentBibFile.PassLines(INT32_MAX, copy));
   CurrentBibFile.Close();
 
   const bool written = out.Finish() && aux->Close() == 0 && aux->StatusOk();

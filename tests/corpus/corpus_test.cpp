@@ -2,53 +2,12 @@
 // build tree): every entry is visited once in file order, the count agrees
 // with a count made here, and writing an entry and reading it back keeps
 // its values.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "config/colours.h"
-#include "host/clock.h"
-#include "host/headless_terminal.h"
-#include "store/writer.h"
-#include "store_fixture.h"
-#include "tui/input.h"
-#include "tui/screen.h"
+#include "corpus_fixture.h"
 
 namespace kiplex {
 namespace {
 
-namespace fs = std::filesystem;
-
-const char* const kTypes[] = {"article", "book", "booklet", "conference", "inbook",
-                              "incollection", "inproceedings", "manual", "mastersthesis",
-                              "misc", "phdthesis", "proceedings", "techreport", "unpublished",
-                              "periodical", "collection", "online", "thesis", "report"};
-const char* const kFields[] = {"author", "title", "journal", "year#", "month", "volume",
-                               "number", "pages", "publisher", "address", "booktitle",
-                               "editor", "edition", "series", "note", "isbn", "issn", "url",
-                               "doi", "abstract", "keywords", "institution", "school",
-                               "organization", "type", "chapter", "howpublished", "key"};
-
-std::vector<std::string> CorpusFiles() {
-  std::vector<std::string> files;
-  const char* dir = std::getenv("KIPLEX_CORPUS_DIR");
-  if (!dir || !fs::is_directory(dir)) return files;
-  for (const auto& f : fs::recursive_directory_iterator(dir))
-    if (f.is_regular_file() && f.path().extension() == ".bib") files.push_back(f.path().string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using namespace corpus;
 
 bool Declared(const std::string& type) {
   for (const char* t : kTypes)
@@ -76,69 +35,6 @@ int CountHeaders(const std::string& text) {
   }
   return count;
 }
-
-std::string Squeeze(const std::string& v) {
-  std::string out;
-  for (char c : v) {
-    if (c == ' ' || c == '\t') {
-      if (!out.empty() && out.back() != ' ') out += ' ';
-    } else {
-      out += c;
-    }
-  }
-  if (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
-using Fields_ = std::vector<std::pair<std::string, std::string>>;
-
-Fields_ NonEmptyFields(const Entry& e) {
-  Fields_ f;
-  for (int s = 1; s <= e.slotCount; ++s)
-    if (!e.slotValue[s].empty() && !e.slotName[s].empty())
-      f.push_back({e.slotName[s], Squeeze(e.slotValue[s])});
-  std::sort(f.begin(), f.end());
-  return f;
-}
-
-class CorpusTest : public StoreTest {
- protected:
-  FakeClock clock;
-  HeadlessTerminal term{clock};
-  int unbalancedBoxes = 0;
-
-  void SetUp() override {
-    StoreTest::SetUp();
-    std::vector<const char*> fields(std::begin(kFields), std::end(kFields));
-    ClearFieldsAndTypes();
-    for (std::string name : fields) {
-      const bool num = name.back() == '#';
-      if (num) name.pop_back();
-      Fields.decl[++Fields.count] = FieldDecl{name, false, num};
-    }
-    Fields.declaredCount = Fields.count;
-    for (const char* t : kTypes) EntryTypes.type[++EntryTypes.count].name = t;
-    // Values the writer finds unbalanced are shown in a box; the user says OK.
-    SetClock(&clock);
-    SetTerminal(&term);
-    ResetScreen();
-    ResetInput();
-    SetBaseAttributes();
-    SetRoleDefaults(true);
-    InitScreen();
-    term.SetIdleHandler([this](int) {
-      ++unbalancedBoxes;
-      term.PushKeys("\r");
-    });
-  }
-  void TearDown() override {
-    RestoreScreen();
-    ResetInput();
-    SetTerminal(nullptr);
-    SetClock(nullptr);
-    StoreTest::TearDown();
-  }
-};
 
 TEST_F(CorpusTest, EveryFileBrowsesCountsAndRoundTrips) {
   const std::vector<std::string> files = CorpusFiles();

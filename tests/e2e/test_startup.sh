@@ -43,6 +43,17 @@ e2e_keys Enter
 e2e_expect_exit 1
 e2e_check_restored
 
+# A fatal error of the first pass after a box: the message is written on the
+# normal screen once the terminal is given back.
+printf '%s\n' '\parameters{' 'texinputs = a*b' 'version = 1.3a' '}' 'end' > "$E2E_DIR/bad.cfg"
+e2e_start "$1" /c bad.cfg sample.bib
+e2e_wait_for "not a valid directory name!"
+e2e_keys Enter
+e2e_expect_exit 1
+e2e_check_restored
+e2e_screen | grep -qx "Configuration file error:" &&
+  e2e_screen | grep -qx "   Incorrect configuration file version!" || e2e_fail "the message after the screen"
+
 # The command line is kept short in a script of its own.
 src="$KIPLEX_SOURCE_DIR"
 if [ "$(basename "$1")" = kiplex ]; then

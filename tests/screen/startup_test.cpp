@@ -88,6 +88,7 @@ TEST(StartUp, FatalErrorsAfterTheFirstPassShowAnErrorBoxAndEndWithCodeOne) {
     s.Type(c.keys);
     EXPECT_EQ(AttrOfText(s, c.text), Colour(kError1)) << c.text << "\n" << s.Screen();
     ASSERT_FALSE(s.Ended()) << c.text;
+    EXPECT_TRUE(s.Terminal().Active()) << c.text;  // the box comes before shutdown
     s.Type("<enter>");
     EXPECT_TRUE(s.Ended()) << c.text;
     EXPECT_EQ(s.ExitCode(), 1) << c.text;
@@ -239,6 +240,28 @@ TEST(StartUp, NamesAfterTheCurrentFileAreResolvedWithoutTheCheck) {
   EXPECT_FALSE(s.FileExists("missing.bib"));
 }
 
+TEST(StartUp, LinkModeNeedsTwoExistingFiles) {
+  {
+    Session s(With({"a.bib", "gone.bib", "b.bib", "/link"}));
+    ASSERT_TRUE(MainScreen(s)) << s.Screen();
+    EXPECT_TRUE(BibFiles.link);
+    EXPECT_EQ(BibFiles.linkCount, 2);
+    EXPECT_EQ(BibFiles.linkOrder[1], 1);
+    EXPECT_EQ(BibFiles.linkOrder[2], 3);
+  }
+  Session s(With({"a.bib", "gone.bib", "-LINKED"}));
+  ASSERT_TRUE(MainScreen(s)) << s.Screen();
+  EXPECT_FALSE(BibFiles.link);
+}
+
+// Wildcards pass the command line's check; the pattern file is then looked
+// for like any typed name.
+TEST(StartUp, APatternNameWithWildcardsIsNoCommandLineError) {
+  Session s(With({"a.bib", "/p", "p*?.ptn"}));
+  EXPECT_FALSE(s.Ended());
+  EXPECT_EQ(s.Screen().find("Error in command line"), std::string::npos) << s.Screen();
+}
+
 TEST(StartUp, AMissingFirstFileCanBeCreated) {
   Session s(With({"gone.bib", "b.bib"}));
   const std::string text = " File " + s.Dir().string() + "/gone.bib does not exist. ";
@@ -293,6 +316,24 @@ TEST(StartUp, ReadOnlyAndAnEmptyAuxListBothSwitchEditingOff) {
   Session s(With({"a.bib"}));
   EXPECT_EQ(AuxFileName.compare(0, s.Dir().string().size() + 1, s.Dir().string() + "/"), 0)
       << AuxFileName;
+}
+
+// Each run starts from what the memory probes and the terminal report.
+TEST(StartUp, MemoryAndColourSwitchesHoldForOneRun) {
+  const std::string list = Config("auxdir = [xms]; [ems]; [bibdir]");
+  {
+    Session s(With({"a.bib", "/noxms"}, list));
+    EXPECT_EQ(AuxFileName, "[ems]");
+  }
+  {
+    Session s(With({"a.bib", "-noems", "/NOXMS", "/mono"}, list));
+    EXPECT_EQ(AuxFileName.compare(0, s.Dir().string().size() + 1, s.Dir().string() + "/"), 0)
+        << AuxFileName;
+    EXPECT_FALSE(ColourMode);
+  }
+  Session s(With({"a.bib"}, list));
+  EXPECT_EQ(AuxFileName, "[xms]");
+  EXPECT_TRUE(ColourMode);
 }
 
 TEST(StartUp, TheAuxListOfTheCommandLineMayBeQuoted) {

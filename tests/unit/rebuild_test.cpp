@@ -3,6 +3,10 @@
 // on disk when a write, a rename or the backup fails.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "core/app.h"
@@ -370,6 +374,36 @@ TEST_F(Rebuild, ChangedOnDiskSinceReadingNothingIsWritten) {
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(OnDisk(), changed);
     EXPECT_FALSE(fs::exists(AuxFileName));
+  }
+}
+
+RebuildPoint KillAt;
+
+// A child process rebuilds and is killed at each point; the file on disk is
+// the old one, whole, every time.
+TEST_F(Rebuild, KilledHalfWayLeavesTheFileWhole) {
+  const std::string original = Big(3 << 20);
+  for (RebuildPoint point : {RebuildPoint::kAuxBlockWritten, RebuildPoint::kAuxWritten,
+                             RebuildPoint::kBeforeReplace}) {
+    SCOPED_TRACE(static_cast<int>(point));
+    UseText(original);
+    BibFiles.backupDone = true;
+    ASSERT_TRUE(GotoNumber(1));
+    KillAt = point;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      SetRebuildHook([](RebuildPoint at) {
+        if (at == KillAt) std::raise(SIGKILL);
+      });
+      Change('R');
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(OnDisk(), original);
+    fs::remove(AuxFileName);
   }
 }
 

@@ -1,0 +1,278 @@
+// The Edit pull-down on the headless screen: which command may run when,
+// the order of its checks, what each one does to the file and the
+// clipboard, and the pattern check after a change.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/clipboard.h"
+#include "core/edit_menu.h"
+#include "core/menus.h"
+#include "rebuild_fixture.h"
+
+namespace kiplex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_files::ReadFile;
+
+const std::string kTwo = "@misc{a, title={A}}\n@misc{b, title={B}}\n\n";
+
+class EditMenuTest : public RebuildTest {
+ protected:
+  int scroll = 0;
+
+  void SetUp() override {
+    RebuildTest::SetUp();
+    FillMenuTables();
+    Clipboard = Entry{};
+  }
+  // Opens the pull-down and chooses the item by its hot key, ahead of the
+  // boxes already scripted.
+  void Choose(char key) {
+    const std::string k(1, key);
+    script.push_front([this, k] { term.PushKeys(k); });
+    EditMenu(e, p, scroll);
+    EXPECT_TRUE(ScriptDone());
+  }
+  bool Next() {
+    bool ok = true;
+    GotoEntry(e, e.matchNumber + 1, true, "", p, ok);
+    return ok && e.matchNumber > 0;
+  }
+};
+
+TEST_F(EditMenuTest, ChecksComeInTheirOrder) {
+  struct Case {
+    const char* name;
+    bool link, readOnly, current, clipboard, aux;
+    char key;
+    std::string error;  // "" = the command goes ahead
+  };
+  const std::string readOnly = "is Read Only!";
+  const std::vector<Case> cases = {
+      {"edit in LINK", true, true, false, false, false, 'E', "Edit not allowed while in LINK mode!"},
+      {"cut in LINK", true, true, false, false, false, 'C', "Cut not allowed while in LINK mode!"},
+      {"paste in LINK", true, true, false, false, false, 'P', "Paste not allowed while in LINK mode!"},
+      {"replace in LINK", true, true, false, false, false, 'R', "Replace not allowed while in LINK mode!"},
+      {"copy in LINK, read only, without aux", true, true, true, false, false, 'O', ""},
+      {"copy without an entry", false, false, false, true, true, 'O', "Nothing to copy!"},
+      {"edit: no entry before read only", false, true, false, true, true, 'E', "Nothing to edit!"},
+      {"cut: no entry before read only", false, true, false, true, true, 'C', "Nothing to cut!"},
+      {"paste: read only before the clipboard", false, true, false, false, false, 'P', readOnly},
+      {"replace: read only before the clipboard", false, true, false, false, false, 'R', readOnly},
+      {"edit read only", false, true, true, true, true, 'E', readOnly},
+      {"cut read only", false, true, true, true, true, 'C', readOnly},
+      {"paste: clipboard before aux", false, false, true, false, false, 'P', "Clipboard is empty!"},
+      {"replace: clipboard before aux", false, false, true, false, false, 'R', "Clipboard is empty!"},
+      {"edit without aux", false, false, true, true, false, 'E', "No valid aux file defined - EDIT disabled!"},
+      {"cut without aux", false, false, true, true, false, 'C', "No valid aux file defined - CUT disabled!"},
+      {"paste without aux", false, false, true, true, false, 'P', "No valid aux file defined - PASTE disabled!"},
+      {"replace without aux", false, false, true, true, false, 'R',
+       "No valid aux file defined - REPLACE disabled!"},
+      {"replace: aux before the entry", false, false, false, true, false, 'R',
+       "No valid aux file defined - REPLACE disabled!"},
+      {"replace without an entry", false, false, false, true, true, 'R', "Can't replace an empty entry!"},
+      {"edit entry with all well", false, false, true, true, true, 'E', ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseText(kTwo);
+    if (c.current) {
+      ASSERT_TRUE(Next());
+    }
+    Clipboard = c.clipboard ? MakeEntry("misc", "z", {{"title", "Z"}}) : Entry{};
+    const Entry clipboardBefore = Clipboard;
+    BibFiles.link = c.link;
+    BibFiles.readOnly = c.readOnly;
+    AuxFileName = c.aux ? dir.Path("aux.tmp") : "";
+    if (!c.error.empty()) ExpectBox(c.error, "\r");
+    Choose(c.key);
+    EXPECT_EQ(OnDisk(), kTwo);
+    if (c.key == 'O' && c.error.empty()) {
+      EXPECT_EQ(Clipboard.label, "a");
+    } else {
+      EXPECT_EQ(Clipboard.label, clipboardBefore.label);
+    }
+  }
+}
+
+TEST_F(EditMenuTest, PullDownAlwaysOpensOnEditEntry) {
+  UseText(kTwo);
+  ASSERT_TRUE(Next());
+  for (const char* keys : {"O", "\x1b", "Q"}) {
+    SCOPED_TRACE(keys);
+    WhileWaiting([] {
+      const int left = TopMenu.columns[kTopEdit];
+      EXPECT_EQ(left, 23);
+      EXPECT_EQ(Row(3, left + 2, left + 11), "Edit Entry");
+      EXPECT_EQ(GetAttrAt(left + 2, 3), Colour(kMenu2));
+      EXPECT_NE(GetAttrAt(left + 2, 4), Colour(kMenu2));
+    });
+    Type(keys);
+    EditMenu(e, p, scroll);
+    EXPECT_TRUE(ScriptDone());
+  }
+}
+
+TEST_F(EditMenuTest, CutAskedNoChangesNothing) {
+  UseText(kTwo);
+  ASSERT_TRUE(Next());
+  Clipboard = MakeEntry("misc", "z", {{"title", "Z"}});
+  ExpectBox(" Delete a? ", "N");
+  Choose('C');
+  EXPECT_EQ(OnDisk(), kTwo);
+  EXPECT_EQ(Clipboard.label, "z");
+  EXPECT_FALSE(fs::exists(dir.Path("test.bak")));
+}
+
+TEST_F(EditMenuTest, CutThenPasteTwiceInsertsTwoCopies) {
+  UseText(kTwo);
+  ASSERT_TRUE(Next());
+  ExpectBox(" Delete a? ", "Y");
+  Choose('C');
+  EXPECT_EQ(OnDisk(), "@misc{b, title={B}}\n\n");
+  EXPECT_EQ(Clipboard.label, "a");
+  EXPECT_EQ(e.label, "b");  // the entry after the cut one
+  const std::string a = Written(Clipboard);
+  Choose('P');
+  EXPECT_EQ(OnDisk(), a + "@misc{b, title={B}}\n\n");
+  EXPECT_EQ(e.label, "a");
+  Choose('P');
+  EXPECT_EQ(OnDisk(), a + a + "@misc{b, title={B}}\n\n");
+  EXPECT_EQ(ReadFile(dir.Path("test.bak")), kTwo);  // made once, before the first change
+}
+
+TEST_F(EditMenuTest, EntryWithoutFieldsLeavesTheClipboardEmpty) {
+  UseText("@misc{bare}\n@misc{b, title={B}}\n\n");
+  ASSERT_TRUE(Next());
+  Choose('O');
+  EXPECT_EQ(Clipboard.label, "bare");
+  ExpectBox("Clipboard is empty!", "\r");
+  Choose('P');
+  ExpectBox("Clipboard is empty!", "\r");
+  Choose('R');
+}
+
+TEST_F(EditMenuTest, PasteIntoAnEmptyFileMakesTheOnlyEntry) {
+  UseText("");
+  Clipboard = MakeEntry("misc", "z", {{"title", "Z"}});
+  Choose('P');
+  EXPECT_EQ(OnDisk(), Written(Clipboard));
+  EXPECT_EQ(e.label, "z");
+  EXPECT_EQ(e.matchNumber, 1);
+}
+
+TEST_F(EditMenuTest, PasteAfterTheLastEntryWasCutGoesToTheFirst) {
+  UseText(kTwo);
+  ASSERT_TRUE(Next());
+  ASSERT_TRUE(Next());
+  ExpectBox(" Delete b? ", "Y");
+  Choose('C');
+  EXPECT_EQ(e.matchNumber, 0);
+  Choose('P');
+  EXPECT_EQ(OnDisk(), Written(Clipboard) + "@misc{a, title={A}}\n\n");
+  EXPECT_EQ(e.label, "b");
+}
+
+TEST_F(EditMenuTest, ReplaceByTheSameLabelMakesNoNameCheck) {
+  Params.checkDuplicate = true;
+  Params.auxName2 = dir.Path("names.lst");
+  UseText(kTwo);
+  ASSERT_TRUE(Next());
+  Choose('O');
+  Clipboard.slotValue[1] = "A again";
+  ExpectBox(" Replace \"a\" by \"a\"? ", "Y");
+  Choose('R');
+  EXPECT_EQ(OnDisk(), Written(Clipboard) + "@misc{b, title={B}}\n\n");
+  EXPECT_FALSE(fs::exists(dir.Path("names.lst")));
+}
+
+TEST_F(EditMenuTest, ReplaceByAnotherLabelChecksTheName) {
+  Params.checkDuplicate = true;
+  Params.auxName2 = dir.Path("names.lst");
+  UseText(kTwo);
+  ASSERT_TRUE(Next());
+  Choose('O');  // a
+  ASSERT_TRUE(Next());
+  ExpectBox(" Replace \"b\" by \"a\"? ", "Y");
+  ExpectBox("The name \"a\" already exists!", "\r");
+  // A new name is asked for, preset with the old one.
+  AtBox([] { EXPECT_TRUE(OnScreen("Enter new entry name: a")); }, Ext(kScanEnd));
+  Type("\bc\r");
+  Choose('R');
+  Entry c = Clipboard;
+  c.label = "c";
+  EXPECT_EQ(OnDisk(), "@misc{a, title={A}}\n" + Written(c) + "\n");
+  EXPECT_EQ(e.label, "c");
+  EXPECT_FALSE(fs::exists(dir.Path("names.lst")));  // the list is gone again
+}
+
+TEST_F(EditMenuTest, SimilarNameIsAskedAboutAndMayBeAccepted) {
+  Params.checkDuplicate = true;
+  Params.auxDir = "[bibdir]";
+  UseText(kTwo);
+  AuxFileName = "[ems]";
+  ASSERT_TRUE(Next());
+  Clipboard = MakeEntry("misc", "B", {{"title", "Big B"}});
+  ExpectBox(" Replace \"a\" by \"B\"? ", "Y");
+  ExpectBox(" \"B\" is similar to \"b\"! ", "A");
+  Choose('R');
+  EXPECT_EQ(OnDisk(), Written(Clipboard) + "@misc{b, title={B}}\n\n");
+  size_t files = 0;
+  for (const auto& f : fs::directory_iterator(dir.Path())) files += f.is_regular_file();
+  EXPECT_EQ(files, 2u);  // the file and its backup: the name list is gone
+}
+
+TEST_F(EditMenuTest, FileChangedByAnotherProgramKeepsTheEntryInTheClipboard) {
+  UseText(kTwo);
+  ASSERT_TRUE(Next());
+  testing_files::WriteFile(bib, kTwo + "% added elsewhere\n");
+  Clipboard = MakeEntry("misc", "z", {{"title", "Z"}});
+  ExpectBox(" Replace \"a\" by \"z\"? ", "Y");
+  ExpectBox("changed by another program", "\r");
+  Choose('R');
+  EXPECT_EQ(OnDisk(), kTwo + "% added elsewhere\n");
+  EXPECT_EQ(Clipboard.label, "z");
+  EXPECT_EQ(Clipboard.Value(FieldNumber("title")), "Z");
+}
+
+// Saved, the rebuild itself switches the pattern off so that the new entry
+// stays reachable; not saved, the entry in memory no longer fits the
+// pattern and the window is cleared.
+TEST_F(EditMenuTest, ChangedEntryOutsideThePatternSwitchesItOff) {
+  for (bool saved : {true, false}) {
+    SCOPED_TRACE(saved ? "saved" : "backup refused");
+    UseText(kTwo);
+    if (!saved) fs::create_directory(dir.Path("test.bak"));
+    DrawBox(2, 1, 24, 80, Colour(kEntry1), Colour(kEntry1), 2, 0, 0, 0);
+    WriteStr(5, 10, "shown entry", Colour(kEntry1));
+    WriteStr(25, 4, "test.bib", Colour(kEntry1));
+    p = Pattern{};
+    p.tokenCount = p.termCount = p.stackDepth = 1;
+    p.tokens[1] = 1;
+    p.fieldCounts[1] = 1;
+    p.fieldLists[1][1] = static_cast<uint8_t>(FieldNumber("title"));
+    p.SetTerm(1, "A");
+    p.on = true;
+    ASSERT_TRUE(Next());
+    Clipboard = MakeEntry("misc", "z", {{"title", "Z"}});
+    ExpectBox(" Replace \"a\" by \"z\"? ", "Y");
+    if (!saved) ExpectBox("Backup failed", "A");
+    Choose('R');
+    EXPECT_FALSE(p.on);
+    EXPECT_EQ(e.label, "z");
+    EXPECT_EQ(OnDisk(), saved ? Written(Clipboard) + "@misc{b, title={B}}\n\n" : kTwo);
+    EXPECT_EQ(Row(5, 2, 79) == std::string(78, ' '), !saved);
+    if (!saved) {
+      for (int col = 2; col <= 79; ++col) {
+        EXPECT_EQ(CodeAt(col, 2), 0xCD);
+        EXPECT_EQ(CodeAt(col, 25), 0xCD);
+      }
+    }
+    fs::remove_all(dir.Path("test.bak"));
+  }
+}
+
+}  // namespace
+}  // namespace kiplex

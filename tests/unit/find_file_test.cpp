@@ -1,0 +1,110 @@
+#include "dialogs/find_file.h"
+
+#include <filesystem>
+
+#include "headless_fixture.h"
+#include "store/filenames.h"
+#include "temp_dir.h"
+
+namespace kiplex {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Names typed in a fresh current directory holding refs.bib, a.bib and
+// lib/ (refs.bib, only.bib, c.bib); boxes are answered by the scripted keys.
+class FindFileTest : public HeadlessTest {
+ protected:
+  testing_files::TempDir dir;
+  fs::path previous;
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    previous = fs::current_path();
+    fs::current_path(dir.Path());
+    fs::create_directories("lib");
+    for (const char* name : {"refs.bib", "a.bib", "lib/refs.bib", "lib/only.bib", "lib/c.bib"})
+      testing_files::WriteFile(name, "");
+  }
+  void TearDown() override {
+    fs::current_path(previous);
+    HeadlessTest::TearDown();
+  }
+  std::string Find(std::string name, const std::string& path = "lib/") {
+    FindFile(name, ".bib", path);
+    EXPECT_TRUE(ScriptDone()) << name;
+    return name;
+  }
+  static bool Shown(const std::string& text) {
+    for (int r = 1; r <= kScreenRows; ++r)
+      if (Row(r).find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(FindFileTest, ANameIsLookedForHereFirstThenAlongThePath) {
+  const struct {
+    const char* typed;
+    std::string path;
+    std::string found;
+  } cases[] = {
+      {"refs", "lib/", "refs.bib"},
+      {"only", "lib/", "lib/only.bib"},
+      {"only", "", "only.bib"},  // not found: as typed, with the extension
+      {"lib/refs.txt", "", "lib/refs.txt"},
+      {"lib/a", "", "lib/a.bib"},  // a directory given is the only one searched
+      {"refs.", "lib/", "refs."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Find(c.typed, c.path), c.found) << c.typed;
+  EXPECT_EQ(Find("only", dir.Path() + ";" + dir.Path("lib/")), dir.Path("lib/only.bib"));
+}
+
+TEST_F(FindFileTest, RefusalsShowTheirBoxAndLeaveTheNameAsTyped) {
+  const struct {
+    const char* typed;
+    std::string box;
+    std::string name;
+  } cases[] = {
+      {"*x.bib", " Unallowed DOS wildcard! ", "*x.bib"},
+      {"refs.*x", " Unallowed DOS wildcard! ", "refs.*x"},
+      {"a b", " Illegal file name \"a b.bib\"! ", "a b.bib"},
+      {"my lib/refs", " Illegal path \"my lib/\"! ", "my lib/refs"},
+  };
+  for (const auto& c : cases) {
+    const std::string box = c.box;
+    WhileWaiting([box] { EXPECT_TRUE(Shown(box)) << box; });
+    Type("\r");
+    EXPECT_EQ(Find(c.typed), c.name) << c.typed;
+  }
+}
+
+// Every match along the path is offered once, even when the path names the
+// current directory in full; a long name shows its end.
+TEST_F(FindFileTest, WildcardsOfferTheMatchingFiles) {
+  for (const std::string& path : {std::string("lib/"), dir.Path() + ";" + dir.Path("lib/")}) {
+    const bool full = path != "lib/";
+    WhileWaiting([full] {
+      std::string screen;
+      for (int r = 1; r <= kScreenRows; ++r) screen += Row(r) + "\n";
+      for (const char* name : {"refs.bib", "a.bib", "lib/refs.bib", "lib/only.bib", "lib/c.bib"}) {
+        EXPECT_NE(screen.find(name), std::string::npos) << name << "\n" << screen;
+      }
+      int matches = 0;
+      for (size_t at = 0; (at = screen.find(".bib", at)) != std::string::npos; ++at) ++matches;
+      EXPECT_EQ(matches, 5) << screen;
+      if (full) {
+        EXPECT_NE(screen.find("/lib/only.bib║"), std::string::npos) << screen;
+      }
+    });
+    Type("\r");
+    const std::string chosen = Find("*", path);
+    EXPECT_TRUE(chosen == "a.bib" || chosen == "refs.bib" || chosen == dir.Path("a.bib") ||
+                chosen == dir.Path("refs.bib"))
+        << chosen;
+  }
+  Type("\x1b");
+  EXPECT_EQ(Find("?.bib"), "?.bib");  // Esc: the name as typed
+  EXPECT_EQ(Find("z*"), "z*.bib");     // no match: no list
+}
+
+}  // namespace
+}  // namespace kiplex

@@ -1,0 +1,104 @@
+// The entry-name list: where it is placed, what it holds, and the questions
+// of the name check.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "edit/name_list.h"
+#include "rebuild_fixture.h"
+#include "tui/widgets.h"
+
+namespace kiplex {
+namespace {
+
+namespace fs = std::filesystem;
+
+class NameList : public RebuildTest {
+ protected:
+  std::unique_ptr<TextStream> list;
+  std::string listName;
+
+  void SetUp() override {
+    RebuildTest::SetUp();
+    Params.checkDuplicate = true;
+  }
+  void TearDown() override {
+    DisposeStreamAndErase(list, listName);
+    RebuildTest::TearDown();
+  }
+  std::vector<std::string> Lines() {
+    std::vector<std::string> lines;
+    list->Seek(0);
+    list->Reset();
+    std::string line;
+    while (!list->Eof()) {
+      list->ReadLine(line);
+      lines.push_back(line);
+    }
+    list->Close();
+    return lines;
+  }
+};
+
+TEST_F(NameList, HoldsEveryLabelButTheOldName) {
+  UseText("@misc{a, title={A}}\n@book{b,\n}\n@misc{c}\n@misc{b, title={again}}\n\n");
+  Params.auxName2 = dir.Path("names.lst");
+  Entry work;
+  BuildNameList(list, p, listName, work, "b");
+  EXPECT_EQ(listName, dir.Path("names.lst"));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"a", "c"}));
+}
+
+TEST_F(NameList, NeverSharesTheFixedAuxFile) {
+  UseText("@misc{a, title={A}}\n\n");
+  Params.auxDir = "[bibdir]";
+  Params.auxName1 = AuxFileName;
+  Entry work;
+  BuildNameList(list, p, listName, work, "");
+  ASSERT_TRUE(list);
+  EXPECT_NE(listName, AuxFileName);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"a"}));
+}
+
+TEST_F(NameList, WithoutAPlaceTheCheckIsSwitchedOff) {
+  UseText("@misc{a, title={A}}\n\n");
+  Params.auxDir = "";
+  Entry work;
+  ExpectBox("Can't open aux list file - CheckDuplicate deactivated!", "\r");
+  BuildNameList(list, p, listName, work, "");
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_FALSE(list);
+  EXPECT_FALSE(Params.checkDuplicate);
+  std::string name = "a";
+  CheckEntryName(list.get(), name);  // no check, no question
+  EXPECT_EQ(name, "a");
+}
+
+TEST_F(NameList, AcceptedSimilarNameIsStillComparedWithTheRest) {
+  UseText("@misc{DOE84, title={A}}\n@misc{doe84, title={B}}\n\n");
+  Params.auxDir = "[xms]";
+  Entry work;
+  BuildNameList(list, p, listName, work, "");
+  EXPECT_EQ(listName, "[xms]");
+  std::string name = "doe84";
+  ExpectBox(" \"doe84\" is similar to \"DOE84\"! ", "A");
+  ExpectBox(" The name \"doe84\" already exists! ", "\r");
+  AtBox([] { EXPECT_TRUE(OnScreen("Enter new entry name:")); }, Ext(kScanEnd));
+  Type("x\r");
+  CheckEntryName(list.get(), name);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(name, "doe84x");
+}
+
+TEST_F(NameList, EmptyNameIsRefused) {
+  UseText("@misc{a, title={A}}\n\n");
+  Params.checkDuplicate = false;
+  std::string name;
+  ExpectBox(" Entry must have a name! ", "\r");
+  Type("n\r");
+  CheckEntryName(nullptr, name);
+  EXPECT_EQ(name, "n");
+}
+
+}  // namespace
+}  // namespace kiplex
