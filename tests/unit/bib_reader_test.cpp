@@ -77,6 +77,58 @@ TEST_F(BibReaderTest, SkippingToMarkedLinesCountsLikeReadingEach) {
   EXPECT_EQ(found, 1 + 6000 + 1);
 }
 
+TEST_F(BibReaderTest, LineEndsAndHeadersSplitByABlockEnd) {
+  // The reader reads 256 KiB at a time; a CR LF or an indented header is cut
+  // at one of the block ends whatever the length of the line in front.
+  constexpr size_t kBlock = 256 * 1024;
+  for (size_t lead : {kBlock - 3, kBlock - 2, kBlock - 1, kBlock, 2 * kBlock - 2, 2 * kBlock - 1}) {
+    SCOPED_TRACE(lead);
+    const std::string filler(lead, 'f');
+    bool crlf;
+    EXPECT_EQ(ReadAll(filler + "\r\n  @x\r\nz", crlf),
+              (std::vector<std::string>{filler, "  @x", "z"}));
+    EXPECT_TRUE(crlf);
+    for (size_t cut : {lead - 1, lead}) {  // the header's blanks stand before and after the cut
+      const std::string text = std::string(cut, 'f') + "\n  @head\n" + std::string(cut, 'g') + "\n";
+      BibReader r;
+      ASSERT_EQ(r.Open(WriteFile("h.txt", text)), 0);
+      std::string_view line;
+      ASSERT_TRUE(r.NextLineStartingWith('@', line));
+      EXPECT_EQ(line, "  @head");
+      EXPECT_EQ(r.LineCount(), 2);
+      EXPECT_FALSE(r.NextLineStartingWith('@', line));
+      EXPECT_EQ(r.LineCount(), 3);
+    }
+  }
+}
+
+TEST_F(BibReaderTest, ReturnToAPlaceInTheBufferOrBehindIt) {
+  std::string text;
+  for (int i = 1; i <= 100000; ++i) text += "line " + std::to_string(i) + "\n";  // several blocks
+  BibReader r;
+  ASSERT_EQ(r.Open(WriteFile("p.txt", text)), 0);
+  std::string_view line;
+  for (int n : {10, 40000, 99999}) {
+    SCOPED_TRACE(n);
+    while (r.LineCount() < n) ASSERT_TRUE(r.NextLine(line));
+    const BibReader::Place place = r.Here();
+    for (int k : {1, 30000}) {  // 30000 lines on, the place has left the buffer
+      for (int i = 0; i < k && r.NextLine(line); ++i) {}
+      r.ReturnTo(place);
+      EXPECT_EQ(r.LineCount(), n);
+      ASSERT_TRUE(r.NextLine(line));
+      EXPECT_EQ(line, "line " + std::to_string(n + 1));
+      r.ReturnTo(place);
+    }
+  }
+  while (r.NextLine(line)) {}
+  const BibReader::Place end = r.Here();
+  ASSERT_EQ(r.Rewind(), 0);
+  r.ReturnTo(end);
+  EXPECT_TRUE(r.AtEnd());
+  EXPECT_EQ(r.LineCount(), 100000);
+}
+
 TEST_F(BibReaderTest, RewindStartsAgain) {
   BibReader r;
   ASSERT_EQ(r.Open(WriteFile("r.txt", "one\ntwo\n")), 0);

@@ -117,6 +117,35 @@ TEST_F(NavigationTest, PatternSkipsAndRestorePositionReturns) {
   ExpectAt("a3", 2, 1);
 }
 
+TEST_F(NavigationTest, MatchUnderPatternIsReadAgainWhole) {
+  // Entries are first read for the pattern's fields only; a match is then
+  // read again from its header, here from behind the read buffer.
+  std::string lines, one(700 * 1024, 'x');
+  for (int i = 0; i < 8000; ++i) lines += "line " + std::to_string(i) + "\n";
+  lines.pop_back();
+  UseText("@article{a,\n  abstract = {" + one + "},\n  author = {Other}\n}\n"
+          "@article{b,\n  abstract = {" + lines + "},\n  note = {" + one + "},\n  author = {Knuth}\n}\n"
+          "@article{c, author = {Knuth}, note = {n}}\n\n");
+  SetPattern(FieldNumber("author"), "knuth");
+  std::string joined = lines;
+  for (char& c : joined)
+    if (c == '\n') c = ' ';
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(GotoNumber(1));
+    EXPECT_EQ(e.label, "b");
+    EXPECT_EQ(e.entryNumber, 2);
+    EXPECT_EQ(e.headerLine, 5);
+    EXPECT_EQ(e.Value(FieldNumber("abstract")), joined);
+    EXPECT_EQ(e.Value(FieldNumber("note")), one);
+    EXPECT_EQ(e.Value(FieldNumber("author")), "Knuth");
+    ASSERT_TRUE(Next());
+    EXPECT_EQ(e.label, "c");
+    EXPECT_EQ(e.matchNumber, 2);
+    EXPECT_EQ(e.headerLine, 8009);
+    EXPECT_EQ(e.Value(FieldNumber("note")), "n");
+  }
+}
+
 TEST_F(NavigationTest, MatchNumberIsEntryNumberWithPatternOff) {
   UseLinked();
   auto check = [&] { EXPECT_EQ(e.matchNumber, e.entryNumber) << e.label; };

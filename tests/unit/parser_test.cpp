@@ -175,5 +175,95 @@ TEST_F(ParserTest, EveryFieldIsKeptPastAFullTable) {
   EXPECT_EQ(e.Value(1), "T");
 }
 
+TEST_F(ParserTest, DelimitersFoundWhereverTheyFallInALongValue) {
+  // Text inside braces is passed over in steps of several characters; a
+  // delimiter or escape at any place must still be seen.
+  const std::string after(20, 'c');
+  for (size_t at = 0; at <= 40; ++at) {
+    SCOPED_TRACE(at);
+    const std::string before(at, 'a');
+    const std::string nested = before + "{b}" + after;
+    const std::string escaped = before + "\\}" + after + "\\\\";
+    UseText("@article{k,\n  title = {" + nested + "}, year = 1999,\n  note = {" + escaped +
+            "}, year = 1999,\n  journal = \"" + before + "{\"}" + after + "\", year = 1999}\n\n");
+    ASSERT_TRUE(Next());
+    EXPECT_EQ(e.Value(FieldNumber("title")), nested);
+    EXPECT_EQ(e.Value(FieldNumber("note")), escaped);
+    EXPECT_EQ(e.Value(FieldNumber("journal")), before + "{\"}" + after);
+    ASSERT_EQ(e.slotCount, 6);
+    for (int slot : {2, 4, 6}) EXPECT_EQ(e.slotValue[slot], "1999");
+  }
+}
+
+// What a parse leaves behind, for comparing a read for some fields with a
+// full read.
+struct ParseOutcome {
+  std::vector<std::string> names, values;
+  std::string type, label, remainder, nextLine;
+  int32_t lineCount = 0;
+  int fieldCount = 0;
+  bool operator==(const ParseOutcome& o) const {
+    return names == o.names && values == o.values && type == o.type && label == o.label &&
+           remainder == o.remainder && nextLine == o.nextLine && lineCount == o.lineCount &&
+           fieldCount == o.fieldCount;
+  }
+};
+
+TEST_F(ParserTest, ReadingForSomeFieldsEndsWhereAFullReadEnds) {
+  const std::string huge(1024 * 1024, 'h');
+  const std::string texts[] = {
+      "@article{k,\n  note = {first\n\tsecond \\} still {inner\n} end}, title = {T\\\"}\n}\n",
+      "@article{k,\n  note = {a\n b}} @book{next, title = {N}}\n",
+      "@article{k,\n  note = {never closed\n  more\n",
+      "@article{k,\n  note = \"q {x\n y} z\",\n  title = {T}}\n",
+      "@article{k,\n  note = {start\n" + huge + "\n end},\n  title = {T}\n}\n",
+      "@article{k,\n  note = {a\n\n   \n\t b}, title = {T}}\n",
+      "@article{k,\r\n  note = {a\r\n b \\\" c\r\n},\r\n  title = {T}\r\n}\r\n",
+      "@article{k,\n  note = {a\n \\\\} title = {T}}\n",
+      "@article{k,\n  note = pre #\n  {bar}, weird = {w\n x},\n  title = {T}}\n",
+      "@article{k\n, note = {a\n b}\n}\n",
+  };
+  // Delimiters and escapes at every place of a line that is passed over.
+  std::vector<std::string> shifted;
+  for (size_t at = 0; at <= 24; ++at) {
+    const std::string before(at, 'a');
+    shifted.push_back("@article{k,\n  note = {x\n" + before + "\\}" + std::string(20, 'c') +
+                      "},   year = 1999,            title = {T}}\n");
+    shifted.push_back("@article{k,\n  note = \"x\n" + before +
+                      "\",   year = 1999,            title = {T}}\n");
+  }
+  // Values of fields outside `kept` are not compared.
+  auto parse = [&](const std::string& text, const FieldSet& kept, bool full) {
+    UseText(text + "@misc{after, note = {x}}\n\n");
+    std::string header;
+    EXPECT_TRUE(FindNextHeader(header, e));
+    if (full) ParseEntry(e, header, true);
+    else ParseEntryKeeping(e, header, kept);
+    ParseOutcome out;
+    for (int s = 1; s <= e.slotCount; ++s) {
+      out.names.push_back(e.slotName[s]);
+      bool keptSlot = false;
+      for (int f = 1; f <= kMaxFields; ++f) keptSlot |= kept.test(f) && e.slotOf[f] == s;
+      out.values.push_back(keptSlot ? e.slotValue[s] : "");
+    }
+    out.type = e.type;
+    out.label = e.label;
+    out.remainder = LineRemainder;
+    out.lineCount = CurrentBibFile.LineCount();
+    out.fieldCount = Fields.count;
+    ReadContentLine(out.nextLine);
+    return out;
+  };
+  FieldSet none, notes, titles;
+  notes.set(FieldNumber("note"));
+  titles.set(FieldNumber("title"));
+  shifted.insert(shifted.end(), std::begin(texts), std::end(texts));
+  for (const std::string& text : shifted) {
+    SCOPED_TRACE(text.substr(0, 60));
+    for (const FieldSet& kept : {none, notes, titles})
+      EXPECT_TRUE(parse(text, kept, false) == parse(text, kept, true)) << "kept " << kept.to_string();
+  }
+}
+
 }  // namespace
 }  // namespace kiplex
