@@ -73,6 +73,14 @@ int BibReader::Rewind() {
   return err;
 }
 
+int BibReader::SeekTo(int64_t offset, int32_t lines) {
+  const int err = file_.IsOpen() ? file_.Seek(offset) : 0;
+  Reset();
+  if (err == 0 && file_.IsOpen()) Refill(0);
+  lineCount_ = lines;
+  return err;
+}
+
 // Moves the bytes from `keep` on to the front of the buffer (growing it when
 // they fill it) and reads the next block behind them.
 void BibReader::Refill(size_t keep) {

@@ -22,6 +22,8 @@ class BibReader {
   bool IsOpen() const { return file_.IsOpen(); }
   // Back to the first line of the open file (line counter 0); 0 or errno.
   int Rewind();
+  // On at the byte `offset`, which begins line `lines` + 1; 0 or errno.
+  int SeekTo(int64_t offset, int32_t lines);
 
   // The next line, without its end, valid until the next call; false when
   // no line is left. A read error ends the program (RuntimeError).
