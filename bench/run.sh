@@ -20,15 +20,18 @@ for mb in 10 100; do
   [ -s "$data/bench$mb.bib" ] || bash "$src/bench/build_data.sh" "$build/corpus" "$data/bench$mb.bib" "$mb"
 done
 
-# Seconds (wall clock) and peak kilobytes of one command: "SECONDS KB".
+# Seconds (wall clock) and peak kilobytes of one command: "SECONDS KB". The
+# output goes to $sink: a file for grep, which stops at the first match
+# instead of counting when it sees its output is /dev/null.
+sink=/dev/null
 measure() {
   local t0 t1 peak="-"
   t0=$(date +%s%N)
   if [ -x /usr/bin/time ]; then
-    peak=$( (/usr/bin/time -f 'PEAK %M' "$@" >/dev/null) 2>&1 | grep '^PEAK' | tail -1)
+    peak=$( (/usr/bin/time -f 'PEAK %M' "$@" >"$sink") 2>&1 | grep '^PEAK' | tail -1)
     peak=${peak#PEAK }
   else
-    "$@" >/dev/null 2>&1
+    "$@" >"$sink" 2>&1
   fi
   t1=$(date +%s%N)
   awk -v ns=$((t1 - t0)) -v p="$peak" 'BEGIN{printf "%.3f %s\n", ns / 1e9, p}'
@@ -50,7 +53,7 @@ for mb in 10 100; do
   cat "$f" >/dev/null
   last=$("$bench" "$f" count)
   lastk=$("$bench" "$f" count knuth)
-  g=$(best grep -c '^@' "$f"); c=$(best cat "$f")
+  g=$(sink="$data/grep.out" best grep -c '^@' "$f"); c=$(best cat "$f")
   gt=${g%% *}
   goto=$(best "$bench" "$f" goto "$last"); back=$(best "$bench" "$f" back "$last")
   gotok=$(best "$bench" "$f" goto "$lastk" knuth); backk=$(best "$bench" "$f" back "$lastk" knuth)

@@ -8,6 +8,8 @@
 #include "core/main_loop.h"
 #include "core/shutdown.h"
 #include "core/startup.h"
+#include "store/aux_file.h"
+#include "store/filenames.h"
 #include "store/io_error.h"
 #include "tui/input.h"
 #include "tui/screen.h"
@@ -22,6 +24,9 @@ int RunKiplex(const std::vector<std::string>& args) {
     ResetInput();
     InitScreen();
     SetBaseAttributes();
+    // The memory probes: what they find is what /noxms and /noems can forbid.
+    XmsAllowed = XmsAvailable();
+    EmsAllowed = EmsAvailable();
     CommandArgs = args;
     if (CommandArgs.empty()) CommandArgs.push_back("kiplex");
     StartUp(CurrentEntry);

@@ -12,7 +12,6 @@
 #include "store/bib_reader.h"
 #include "store/bibfiles.h"
 #include "store/filenames.h"
-#include "store/io_error.h"
 #include "store/navigation.h"
 #include "store/parser.h"
 #include "store/safe_replace.h"
@@ -217,7 +216,7 @@ void Reposition(const Entry& entry, Pattern& pattern) {
 void ReadAgainAt(Entry& entry, Pattern& pattern, int32_t line, int64_t offset,
                  int32_t entryNumber, int32_t matchNumber) {
   Rewind(entry);
-  if (CurrentBibFile.SeekTo(offset, line - 1) != 0) RuntimeError(EIO);
+  CurrentBibFile.ReturnTo({offset, line - 1});
   const int32_t below = std::max(entryNumber - 1, 0);
   entry.entryNumber = below;
   entry.matchNumber = pattern.on ? std::max(matchNumber - 1, 0) : below;

@@ -91,6 +91,11 @@ e2e_wait_for() { e2e_until "\"$1\"" e2e_has_text "$1"; }
 e2e_wait_gone() { e2e_until "\"$1\" to go" e2e_screen_lacks "$1"; }
 e2e_wait_row() { e2e_until "\"$2\" on row $1" e2e_row_has "$1" "$2"; }
 
+# The top frame line names the entry and ends with its number(s), e.g.
+# e2e_wait_entry garcia2021sparse 2 (with a pattern on: "3═12").
+e2e_entry_shown() { local top; top="$(e2e_row 2)"; [[ "$top" == *"═$1═"* && "$top" == *"═$2═▲" ]]; }
+e2e_wait_entry() { e2e_until "entry $1 ($2) on the top line" e2e_entry_shown "$1" "$2"; }
+
 # Keys by tmux's names (Left, Escape, Enter, C-c, ...) or as text.
 e2e_keys() { e2e_tmux send-keys -t "$E2E_TARGET" "$@"; }
 

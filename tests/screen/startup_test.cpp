@@ -318,6 +318,24 @@ TEST(StartUp, ReadOnlyAndAnEmptyAuxListBothSwitchEditingOff) {
       << AuxFileName;
 }
 
+// Each run starts from what the memory probes and the terminal report.
+TEST(StartUp, MemoryAndColourSwitchesHoldForOneRun) {
+  const std::string list = Config("auxdir = [xms]; [ems]; [bibdir]");
+  {
+    Session s(With({"a.bib", "/noxms"}, list));
+    EXPECT_EQ(AuxFileName, "[ems]");
+  }
+  {
+    Session s(With({"a.bib", "-noems", "/NOXMS", "/mono"}, list));
+    EXPECT_EQ(AuxFileName.compare(0, s.Dir().string().size() + 1, s.Dir().string() + "/"), 0)
+        << AuxFileName;
+    EXPECT_FALSE(ColourMode);
+  }
+  Session s(With({"a.bib"}, list));
+  EXPECT_EQ(AuxFileName, "[xms]");
+  EXPECT_TRUE(ColourMode);
+}
+
 TEST(StartUp, TheAuxListOfTheCommandLineMayBeQuoted) {
   SessionOptions options = With({"a.bib", "/a", "'tmp; [xms]'"});
   options.files["tmp/x"] = "";

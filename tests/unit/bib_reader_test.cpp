@@ -117,8 +117,8 @@ TEST_F(BibReaderTest, PassLinesCopiesExactlyAndGoesOnWhereItEnded) {
       EXPECT_EQ(copied, text);
       EXPECT_TRUE(r.AtEnd());
     }
-    // Seeking to where a line begins reads on from there.
-    ASSERT_EQ(r.SeekTo(static_cast<int64_t>(copied.size()), c.passed), 0);
+    // The place where passing ended reads on from there.
+    r.ReturnTo({static_cast<int64_t>(copied.size()), c.passed});
     if (r.NextLine(line)) {
       EXPECT_EQ(r.LineCount(), c.passed + 1);
       EXPECT_EQ(text.compare(copied.size(), line.size(), line), 0);
