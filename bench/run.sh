@@ -2,7 +2,8 @@
 # Benchmarks of the store on ~10 MB and ~100 MB bibliographies built from the
 # corpus: whole-process times of Goto Number to the last entry and of Back
 # from it, with and without a pattern, beside grep -c '^@' and cat, with the
-# ratio of each to grep, and peak memory. Prints figures; never fails a build.
+# ratio of each to grep, and peak memory; and one Replace on the ~100 MB
+# file beside a synced dd copy of it. Prints figures; never fails a build.
 #   bench/run.sh BUILD_DIR
 set -uo pipefail
 build="${1:-build}"
@@ -67,6 +68,23 @@ for mb in 10 100; do
   printf '%-40s %9s %8s %10s\n' "start + Goto Number last, pattern on" "${gotok%% *}" "$(ratio "${gotok%% *}" "$gt")" "${gotok#* }"
   printf '%-40s %9s %8s %10s\n' "Back from the last, pattern on" "$backonlyk" "$(ratio "$backonlyk" "$gt")" "${backk#* }"
 done
+# One Replace of an entry in the middle of the 100 MB file by itself, beside
+# a synced copy of the file by dd.
+f="$data/bench100.bib"
+work="$data/replace100.bib"
+cp "$f" "$work"
+mid=$(( $("$bench" "$work" count) / 2 ))
+d=$(best dd if="$work" of="$data/dd100.copy" bs=1M conv=fsync status=none)
+rm -f "$data/dd100.copy"
+rep=$(best "$bench" "$work" replace "$mid")
+reb=$(best "$bench" "$work" rebuild "$mid")
+printf '\n%s: Replace of entry %d by itself\n' "$work" "$mid"
+printf '%-40s %9s %8s %10s\n' "operation" "seconds" "vs dd" "peak KiB"
+printf '%-40s %9s %8s %10s\n' "dd bs=1M conv=fsync" "${d%% *}" "1.0x" "${d#* }"
+printf '%-40s %9s %8s %10s\n' "start + Goto + Replace, with the .bak" "${rep%% *}" "$(ratio "${rep%% *}" "${d%% *}")" "${rep#* }"
+printf '%-40s %9s %8s %10s\n' "start + Goto + Replace, .bak made" "${reb%% *}" "$(ratio "${reb%% *}" "${d%% *}")" "${reb#* }"
+rm -f "$work" "$data/replace100.bak" "$data/kiplex_bench.aux"
+
 echo
 echo "(The store is driven by bench/kiplex_bench; timing the whole program awaits its main loop.)"
 exit 0
