@@ -4,7 +4,8 @@
 # with and without a pattern, through the store alone (kiplex_bench) and
 # through the whole program (kiplex-script typing the keys), and of the
 # entry list paged ten times; beside grep -c '^@' and cat, with the ratio of
-# each to grep, and peak memory. Prints figures; never fails a build.
+# each to grep, and peak memory; and one Replace on the ~100 MB file beside
+# a synced dd copy of it. Prints figures; never fails a build.
 #   bench/run.sh BUILD_DIR
 set -uo pipefail
 build="${1:-build}"
@@ -21,15 +22,18 @@ for mb in 10 100; do
   [ -s "$data/bench$mb.bib" ] || bash "$src/bench/build_data.sh" "$build/corpus" "$data/bench$mb.bib" "$mb"
 done
 
-# Seconds (wall clock) and peak kilobytes of one command: "SECONDS KB".
+# Seconds (wall clock) and peak kilobytes of one command: "SECONDS KB". The
+# output goes to $sink: a file for grep, which stops at the first match
+# instead of counting when it sees its output is /dev/null.
+sink=/dev/null
 measure() {
   local t0 t1 peak="-"
   t0=$(date +%s%N)
   if [ -x /usr/bin/time ]; then
-    peak=$( (/usr/bin/time -f 'PEAK %M' "$@" >/dev/null) 2>&1 | grep '^PEAK' | tail -1)
+    peak=$( (/usr/bin/time -f 'PEAK %M' "$@" >"$sink") 2>&1 | grep '^PEAK' | tail -1)
     peak=${peak#PEAK }
   else
-    "$@" >/dev/null 2>&1
+    "$@" >"$sink" 2>&1
   fi
   t1=$(date +%s%N)
   awk -v ns=$((t1 - t0)) -v p="$peak" 'BEGIN{printf "%.3f %s\n", ns / 1e9, p}'
@@ -76,7 +80,7 @@ for mb in 10 100; do
   cat "$f" >/dev/null
   last=$("$bench" "$f" count)
   lastk=$("$bench" "$f" count knuth)
-  g=$(best grep -c '^@' "$f"); c=$(best cat "$f")
+  g=$(sink="$data/grep.out" best grep -c '^@' "$f"); c=$(best cat "$f")
   gt=${g%% *}
   goto=$(best "$bench" "$f" goto "$last"); back=$(best "$bench" "$f" back "$last")
   gotok=$(best "$bench" "$f" goto "$lastk" knuth); backk=$(best "$bench" "$f" back "$lastk" knuth)
@@ -110,4 +114,21 @@ for mb in 10 100; do
   row "Back from the last, pattern on" "$(minus "${pbackk%% *}" "${pgotok%% *}") ${pbackk#* }"
   row "start + Goto Entry? + PgDn ten pages" "$plist"
 done
+
+# One Replace of an entry in the middle of the 100 MB file by itself, beside
+# a synced copy of the file by dd.
+f="$data/bench100.bib"
+work="$data/replace100.bib"
+cp "$f" "$work"
+mid=$(( $("$bench" "$work" count) / 2 ))
+d=$(best dd if="$work" of="$data/dd100.copy" bs=1M conv=fsync status=none)
+rm -f "$data/dd100.copy"
+rep=$(best "$bench" "$work" replace "$mid")
+reb=$(best "$bench" "$work" rebuild "$mid")
+printf '\n%s: Replace of entry %d by itself\n' "$work" "$mid"
+printf '%-40s %9s %8s %10s\n' "operation" "seconds" "vs dd" "peak KiB"
+printf '%-40s %9s %8s %10s\n' "dd bs=1M conv=fsync" "${d%% *}" "1.0x" "${d#* }"
+printf '%-40s %9s %8s %10s\n' "start + Goto + Replace, with the .bak" "${rep%% *}" "$(ratio "${rep%% *}" "${d%% *}")" "${rep#* }"
+printf '%-40s %9s %8s %10s\n' "start + Goto + Replace, .bak made" "${reb%% *}" "$(ratio "${reb%% *}" "${d%% *}")" "${reb#* }"
+rm -f "$work" "$data/replace100.bak" "$data/kiplex_bench.aux"
 exit 0

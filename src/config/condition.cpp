@@ -1,5 +1,7 @@
 #include "config/condition.h"
 
+#include "config/line_text.h"
+
 #include <vector>
 
 #include "config/config_error.h"
@@ -11,14 +13,6 @@ namespace kiplex {
 namespace {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = Lower(c);
-  return out;
-}
 
 // First declared number whose name matches, 0 when none does.
 int FirstFieldNamed(const std::string& name) {
@@ -55,7 +49,7 @@ std::string CompileCondition(std::string_view text) {
       continue;
     }
     if (!IsLetter(token[0])) break;
-    const std::string name = LowerCase(token);
+    const std::string name = LowerAscii(token);
     if (const int f = FirstFieldNamed(name)) {
       codes += static_cast<char>(kCondField + f);
     } else if (const int t = FirstTypeNamed(name)) {
@@ -97,7 +91,7 @@ bool EvaluateCondition(std::string_view codes, const Entry& entry) {
 std::string NormalisedType(std::string_view type) {
   std::string out;
   for (char c : type)
-    if (c != ' ') out += Lower(c);
+    if (c != ' ') out += LowerAscii(c);
   return out;
 }
 

@@ -1,6 +1,6 @@
 #include "config/fields.h"
 
-#include <cctype>
+#include "config/line_text.h"
 
 namespace kiplex {
 
@@ -8,16 +8,10 @@ FieldTable Fields;
 EntryTypeTable EntryTypes;
 
 namespace {
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 }  // namespace
 
 int FieldNumber(std::string_view name) {
-  const std::string key = Lower(name);
+  const std::string key = LowerAscii(name);
   int found = 0;
   for (int i = 1; i <= Fields.count; ++i)
     if (Fields.decl[i].name == key) found = i;
@@ -25,7 +19,7 @@ int FieldNumber(std::string_view name) {
 }
 
 int EntryTypeNumber(std::string_view name) {
-  const std::string key = Lower(name);
+  const std::string key = LowerAscii(name);
   int found = 0;
   for (int i = 1; i <= EntryTypes.count; ++i)
     if (EntryTypes.type[i].name == key) found = i;

@@ -3,6 +3,7 @@
 // other module names a field by its number 1..36 and a type by 1..36.
 #pragma once
 
+#include <bitset>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,9 @@ namespace kiplex {
 
 constexpr int kMaxFields = 36;
 constexpr int kMaxEntryTypes = 36;
+
+// Field numbers 1..kMaxFields, as a set.
+using FieldSet = std::bitset<kMaxFields + 1>;
 
 struct FieldDecl {
   std::string name;  // lower case, no blanks, at most 40 characters

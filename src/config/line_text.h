@@ -1,5 +1,6 @@
-// Small text operations the configuration readers apply to every line:
-// removing blanks, ASCII lower and upper case, trimming and brace counts.
+// Small text operations the configuration readers apply to every line, and
+// the rest of the program too: removing blanks, ASCII lower case, trimming
+// and brace counts.
 #pragma once
 
 #include <string>
@@ -9,6 +10,7 @@ namespace kiplex {
 
 std::string RemoveBlanks(std::string_view text);     // every 0x20 removed, tabs stay
 std::string LowerAscii(std::string_view text);       // A-Z to a-z only
+inline char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string TrimLeadingBlanks(std::string_view text);
 std::string TrimTrailingBlanks(std::string_view text);
 std::string TabsToBlanks(std::string_view text);

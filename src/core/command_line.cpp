@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/config_error.h"
+#include "config/line_text.h"
 #include "core/usage.h"
 
 namespace kiplex {
@@ -16,12 +17,6 @@ const char* const kOptionNames[] = {"a",      "c",     "d",       "p",       "mo
                                     "noxms",  "nomouse", "readonly", "debug", "h",
                                     "?",      "help"};
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 bool KnownName(const std::string& name) {
   return std::find(std::begin(kOptionNames), std::end(kOptionNames), name) !=
          std::end(kOptionNames);
@@ -33,7 +28,7 @@ bool TakesValue(const std::string& name) {
 
 }  // namespace
 
-std::string OptionName(const std::string& word) { return Lower(word.substr(1)); }
+std::string OptionName(const std::string& word) { return LowerAscii(word.substr(1)); }
 
 bool IsOption(const std::string& word) {
   if (word.empty()) return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "host/filesystem.h"
@@ -22,8 +23,8 @@ class RawInputFile {
   bool IsOpen() const { return fd_ >= 0; }
   // Bytes read into `buf` (0 at the end of the file); -errno on failure.
   long Read(char* buf, size_t size);
-  // Back to the first byte; 0 or errno.
-  int SeekStart();
+  // To the byte at `offset` from the start; 0 or errno.
+  int Seek(int64_t offset);
   // Size, times and identity of the open file; 0 or errno.
   int GetStatus(host::FileStatus* status) const { return host::StatDescriptor(fd_, status); }
 

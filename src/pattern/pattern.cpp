@@ -101,18 +101,35 @@ bool FieldTest(const Entry& entry, const Pattern& p, int term, int field) {
   return TextTest(value, text, p.ignoreCase);
 }
 
+int TokensUsed(const Pattern& p) { return p.tokenCount <= kMaxTerms ? p.tokenCount : kMaxTerms; }
+
+int FieldsOfTerm(const Pattern& p, int term) {
+  return p.fieldCounts[term] <= kTermFields ? p.fieldCounts[term] : kTermFields;
+}
+
 }  // namespace
+
+FieldSet FieldsOfPattern(const Pattern& p) {
+  FieldSet fields;
+  for (int i = 1; i <= TokensUsed(p); ++i) {
+    const int token = p.tokens[i];
+    if (token < 1 || token > kMaxTerms) continue;
+    for (int j = 1; j <= FieldsOfTerm(p, token); ++j)
+      if (p.fieldLists[token][j] >= 1 && p.fieldLists[token][j] <= kMaxFields) fields.set(p.fieldLists[token][j]);
+  }
+  return fields;
+}
 
 bool MatchPattern(const Entry& entry, const Pattern& p) {
   if (!p.on || p.tokenCount == 0) return true;
   bool stack[kMaxTerms + 1];
   int depth = 0;
-  const int tokens = p.tokenCount <= kMaxTerms ? p.tokenCount : kMaxTerms;
+  const int tokens = TokensUsed(p);
   for (int i = 1; i <= tokens; ++i) {
     const int token = p.tokens[i];
     if (token >= 1 && token <= kMaxTerms) {
       bool value = false;
-      const int fields = p.fieldCounts[token] <= kTermFields ? p.fieldCounts[token] : kTermFields;
+      const int fields = FieldsOfTerm(p, token);
       for (int j = 1; j <= fields && !value; ++j)
         value = FieldTest(entry, p, token, p.fieldLists[token][j]);
       stack[depth++] = value;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "config/fields.h"
+
 namespace kiplex {
 
 struct Entry;
@@ -38,5 +40,7 @@ struct Pattern {
 
 // Whether the entry satisfies the pattern; true when it is off or empty.
 bool MatchPattern(const Entry& entry, const Pattern& pattern);
+// The fields whose values MatchPattern looks at (the entry name aside).
+FieldSet FieldsOfPattern(const Pattern& pattern);
 
 }  // namespace kiplex

@@ -4,6 +4,7 @@
 
 #include "config/colours.h"
 #include "config/dir_list.h"
+#include "config/line_text.h"
 #include "config/parameters.h"
 #include "edit/line_editor.h"
 #include "store/bibfiles.h"
@@ -19,12 +20,6 @@ bool EmsAllowed = true;
 bool DebugMessages = false;
 
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 bool IsPseudo(const std::string& name) { return name == "[xms]" || name == "[ems]"; }
 
@@ -69,7 +64,7 @@ void AskNewAuxDir() {
 
 void ChooseFixedName(std::string& aux, int64_t needed, bool xmsOk, bool emsOk) {
   const std::string fixed = Params.auxName1;
-  aux = IsPseudo(Lower(fixed)) ? Lower(fixed) : ExpandPath(fixed);
+  aux = IsPseudo(LowerAscii(fixed)) ? LowerAscii(fixed) : ExpandPath(fixed);
   if (!IsPseudo(aux) && !IsLegalFileName(aux)) {
     ShowError(" AuxName \"" + aux + "\" is illegal - file editing disabled! ");
     aux.clear();

@@ -11,25 +11,16 @@ namespace {
 
 constexpr size_t kBlockSize = 256 * 1024;
 
-// Line ends in [p, p + n), eight bytes at a time: each byte of `lanes`
-// counts the line ends seen at its place, gathered before it can overflow.
+// Line ends in [p, p + n). The inner loop over a fixed 64 bytes with a
+// one-byte sum is one the compiler turns into vector compares.
 size_t CountNewlines(const char* p, size_t n) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL, kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-  constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFULL;
-  size_t count = 0, i = 0;
-  while (i + 8 <= n) {
-    uint64_t lanes = 0;
-    for (int round = 0; round < 255 && i + 8 <= n; ++round, i += 8) {
-      uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      const uint64_t x = w ^ (kOnes * '\n');  // zero bytes where the line ends are
-      const uint64_t nonzero = ((x & kLow7) + kLow7) | x;
-      lanes += (~nonzero >> 7) & kOnes;
-    }
-    const uint64_t pairs = (lanes & kEvenBytes) + ((lanes >> 8) & kEvenBytes);
-    count += static_cast<size_t>((pairs * 0x0001000100010001ULL) >> 48);
+  size_t count = 0;
+  for (; n >= 64; p += 64, n -= 64) {
+    unsigned char inBlock = 0;
+    for (int i = 0; i < 64; ++i) inBlock += p[i] == '\n';
+    count += inBlock;
   }
-  for (; i < n; ++i) count += p[i] == '\n';
+  for (size_t i = 0; i < n; ++i) count += p[i] == '\n';
   return count;
 }
 
@@ -45,6 +36,7 @@ BibReader::BibReader() : buf_(kBlockSize) {}
 
 void BibReader::Reset() {
   begin_ = end_ = lineStart_ = lineEnd_ = 0;
+  bufferOffset_ = 0;
   lineCount_ = 0;
   crlf_ = false;
   fileDone_ = !file_.IsOpen();
@@ -67,7 +59,7 @@ void BibReader::Close() {
 }
 
 int BibReader::Rewind() {
-  const int err = file_.IsOpen() ? file_.SeekStart() : 0;
+  const int err = file_.IsOpen() ? file_.Seek(0) : 0;
   Reset();
   if (err == 0 && file_.IsOpen()) Refill(0);
   return err;
@@ -78,6 +70,7 @@ int BibReader::Rewind() {
 void BibReader::Refill(size_t keep) {
   if (keep > 0) {
     std::memmove(buf_.data(), buf_.data() + keep, end_ - keep);
+    bufferOffset_ += static_cast<int64_t>(keep);
     begin_ -= keep;
     end_ -= keep;
     lineStart_ = lineStart_ >= keep ? lineStart_ - keep : 0;
@@ -88,6 +81,19 @@ void BibReader::Refill(size_t keep) {
   if (n < 0) RuntimeError(static_cast<int>(-n));
   if (n == 0) fileDone_ = true;
   end_ += static_cast<size_t>(n);
+}
+
+void BibReader::ReturnTo(const Place& place) {
+  lineCount_ = place.lineCount;
+  if (place.offset >= bufferOffset_ && place.offset <= bufferOffset_ + static_cast<int64_t>(end_)) {
+    begin_ = static_cast<size_t>(place.offset - bufferOffset_);
+  } else {
+    if (const int err = file_.Seek(place.offset)) RuntimeError(err);
+    begin_ = end_ = lineStart_ = lineEnd_ = 0;
+    bufferOffset_ = place.offset;
+    fileDone_ = false;
+  }
+  if (begin_ == end_ && !fileDone_) Refill(begin_);
 }
 
 bool BibReader::NextLine(std::string_view& line) {

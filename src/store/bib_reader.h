@@ -48,12 +48,23 @@ class BibReader {
   // Size, modification time and identity of the file when it was opened.
   const host::FileStatus& OpenedStatus() const { return opened_; }
 
+  // A place in the open file: right after the line last handed out.
+  struct Place {
+    int64_t offset;
+    int32_t lineCount;
+  };
+  Place Here() const { return {bufferOffset_ + static_cast<int64_t>(begin_), lineCount_}; }
+  // Reads on again from a place taken since the file was opened or rewound,
+  // from the buffer when it still holds it. A seek error ends the program.
+  void ReturnTo(const Place& place);
+
  private:
   void Reset();
   void Refill(size_t keep);
 
   RawInputFile file_;
   std::vector<char> buf_;
+  int64_t bufferOffset_ = 0;            // where in the file buf_[0] stands
   size_t begin_ = 0, end_ = 0;          // unread bytes
   size_t lineStart_ = 0, lineEnd_ = 0;  // the line last handed out
   bool fileDone_ = true;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "config/line_text.h"
 #include "host/filesystem.h"
 #include "host/memory_pool.h"
 
@@ -18,11 +19,6 @@ bool IsNameChar(char c) { return FileNameChars().find(c) != std::string::npos; }
 
 bool AllNameChars(const std::string& text) {
   return std::all_of(text.begin(), text.end(), IsNameChar);
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // The error code this layer reports for an errno.
@@ -47,7 +43,7 @@ std::string WithoutSlash(const std::string& path) {
 }
 
 bool IsMemoryName(const std::string& name) {
-  std::string lower = Lower(name);
+  std::string lower = LowerAscii(name);
   return lower == "[xms]" || lower == "[ems]";
 }
 
@@ -253,7 +249,7 @@ bool IsOptionWord(const std::string& word, const std::vector<std::string>& optio
   if (word.empty()) return false;
   if (word[0] == '-') return true;
   if (word[0] != '/') return false;
-  std::string rest = Lower(word.substr(1));
+  std::string rest = LowerAscii(word.substr(1));
   return std::find(optionNames.begin(), optionNames.end(), rest) != optionNames.end();
 }
 

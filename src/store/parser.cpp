@@ -16,9 +16,6 @@ struct ParserBuffers {
   std::string header;  // the header line being taken apart
   std::string text;    // the working text (escapes hidden)
   size_t at = 0;       // where the unread part of `text` starts
-  std::string part;    // the part of a line that belongs to a value
-  std::string value;   // the value being gathered
-  std::string name;
 };
 ParserBuffers B;
 
@@ -30,8 +27,9 @@ void TrimRight(std::string& s) {
 
 bool RestEmpty() { return B.at >= B.text.size(); }
 
-void SkipLeading(std::string_view set) {
-  while (B.at < B.text.size() && set.find(B.text[B.at]) != std::string_view::npos) ++B.at;
+// Skips blanks, and commas too when asked.
+void SkipLeading(bool commas) {
+  while (B.at < B.text.size() && (B.text[B.at] == ' ' || (commas && B.text[B.at] == ','))) ++B.at;
 }
 
 // Replaces the working text by the next content line.
@@ -58,106 +56,182 @@ bool AllDigits(const std::string& s) {
 // The field number of a name met in an entry; an unknown name joins the
 // field table while there is room (and it fits the table), else 0.
 int FieldOfName(const std::string& name) {
-  for (int i = 1; i <= Fields.count; ++i)
-    if (Fields.decl[i].name == name) return i;
+  for (int i = 1; i <= Fields.count; ++i) {
+    const std::string& declared = Fields.decl[i].name;
+    if (declared.size() == name.size() && declared[0] == name[0] && declared == name) return i;
+  }
   if (name.empty() || name.size() > kMaxFieldNameLength || Fields.count >= kMaxFields) return 0;
   ++Fields.count;
   Fields.decl[Fields.count] = FieldDecl{name, false, false};
   return Fields.count;
 }
 
+// The state of the walk over a value's characters.
+struct ValueWalk {
+  int depth = 0;
+  char closer = '\0';
+  bool delimitedSeen = false, bareSeen = false;
+  bool ended = false;  // the field has ended
+};
+
+bool Escapable(char c) { return c == '\\' || c == '{' || c == '}' || c == '%' || c == '"'; }
+
+// The characters that matter inside a delimited part of a value.
+struct GroupMarks {
+  bool mark[256] = {};
+  constexpr GroupMarks() : mark() {
+    mark[static_cast<unsigned char>('{')] = mark[static_cast<unsigned char>('}')] = true;
+    mark[static_cast<unsigned char>('"')] = mark[static_cast<unsigned char>('\\')] = true;
+  }
+};
+constexpr GroupMarks kGroupMarks;
+
+// Whether one of the 16 bytes from `p` matters inside a delimited part (a
+// fixed-length loop the compiler turns into vector compares).
+bool HasGroupMark16(const char* p) {
+  unsigned char found = 0;
+  for (int k = 0; k < 16; ++k) {
+    const char c = p[k];
+    found |= static_cast<unsigned char>((c == '{') | (c == '}') | (c == '"') | (c == '\\'));
+  }
+  return found != 0;
+}
+
+// Walks `t` from `i` with the depth rules of a value, to the character that
+// ends the field (`ended` set) or the end of the text; returns where it
+// stopped. A backslash and the character it escapes are passed over as one,
+// so a line walks the same as it stands in the file and with its escapes
+// hidden. (The state is held in locals while walking: the compiler cannot
+// tell the walk from the text it reads.)
+size_t WalkValue(std::string_view t, size_t i, ValueWalk& w) {
+  int depth = w.depth;
+  char closer = w.closer;
+  bool delimitedSeen = w.delimitedSeen, bareSeen = w.bareSeen, ended = false;
+  const char* s = t.data();
+  const size_t n = t.size();
+  for (; i < n; ++i) {
+    if (depth > 0) {  // most of a value: text inside a delimited part
+      while (i + 16 <= n && !HasGroupMark16(s + i)) i += 16;
+      while (i < n && !kGroupMarks.mark[static_cast<unsigned char>(s[i])]) ++i;
+      if (i == n) break;
+    }
+    const char c = s[i];
+    if (c == '\\' && i + 1 < n && Escapable(s[i + 1])) {
+      if (depth == 0) bareSeen = true;
+      ++i;
+    } else if (depth > 0) {
+      if (c == '{') ++depth;
+      else if (depth == 1 && c == closer) --depth;
+      else if (c == '}') --depth;
+    } else if (c == '{' || c == '"') {
+      ++depth;
+      delimitedSeen = true;
+      closer = c == '{' ? '}' : '"';
+    } else if (c == ',') {
+      ended = true;
+      break;
+    } else if (c == ')' || c == '}') {
+      --depth;
+      ended = true;
+      break;
+    } else if (c != ' ' && c != '\t') {
+      bareSeen = true;
+    }
+  }
+  w = ValueWalk{depth, closer, delimitedSeen, bareSeen, ended};
+  return i;
+}
+
+// Passes over the lines of a value that is not kept as they stand in the
+// file, without cleaning or copying them; the line on which the value ends
+// becomes the working text, standing after the end.
+void SkipValueLines(ValueWalk& walk) {
+  std::string_view line;
+  while (NextContentLine(line)) {
+    const size_t stop = WalkValue(line, 0, walk);
+    if (walk.ended) {
+      CleanLine(line, B.text);
+      B.at = stop + 1;
+      return;
+    }
+  }
+  B.text.clear();
+  B.at = 0;
+}
+
 // Parses one "name = value" whose "=" stands at `eq` of the working text;
-// leaves in `depth` -1 when the value closed the entry.
-void ParseField(Entry& entry, size_t eq, int& depth) {
+// leaves in `depth` -1 when the value closed the entry. Unless `kept` holds
+// the field, the value is walked over but not stored.
+void ParseField(Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
   const int slot = entry.NewSlot();
-  B.name.assign(B.text, B.at, eq - B.at);
-  TrimRight(B.name);
-  for (char& c : B.name) c = Lower(c);
-  entry.slotName[slot] = B.name;
-  if (const int field = FieldOfName(B.name)) entry.slotOf[field] = slot;
+  std::string& name = entry.slotName[slot];
+  name.assign(B.text, B.at, eq - B.at);
+  TrimRight(name);
+  for (char& c : name) c = Lower(c);
+  const int field = FieldOfName(name);
+  if (field) entry.slotOf[field] = slot;
+  const bool keep = !kept || (field && kept->test(static_cast<size_t>(field)));
 
   B.at = eq + 1;
-  SkipLeading(" ");
+  SkipLeading(false);
   if (RestEmpty()) FetchLine();
-  SkipLeading(" ");
+  SkipLeading(false);
 
   const char first = RestEmpty() ? '\0' : B.text[B.at];
-  char opener = '\0', closer = '\0';
-  bool delimitedSeen = false, bareSeen = false;
-  depth = 0;
+  char opener = '\0';
+  ValueWalk walk;
   if (first == '{' || first == '"') {
     opener = first;
-    closer = first == '{' ? '}' : '"';
-    depth = 1;
-    delimitedSeen = true;
+    walk.closer = first == '{' ? '}' : '"';
+    walk.depth = 1;
+    walk.delimitedSeen = true;
     ++B.at;
   } else if (first != '\0' && first != ' ') {
-    bareSeen = true;
+    walk.bareSeen = true;
   }
 
-  B.value.clear();
+  // The parts of the lines are gathered straight into the slot; escapes are
+  // put back once the value is whole (a part never ends inside an escape).
+  std::string& stored = entry.slotValue[slot];
   for (;;) {
     if (RestEmpty()) {
       if (CurrentBibFile.AtEnd()) break;
+      if (!keep) {
+        SkipValueLines(walk);
+        break;
+      }
       FetchLine();
       if (RestEmpty()) break;
     }
-    const std::string& t = B.text;
-    size_t i = B.at;
-    bool ended = false;
-    for (; i < t.size(); ++i) {
-      const char c = t[i];
-      if (depth > 0) {
-        if (c == '{') ++depth;
-        else if (depth == 1 && c == closer) --depth;
-        else if (c == '}') --depth;
-      } else if (c == '{' || c == '"') {
-        ++depth;
-        delimitedSeen = true;
-        closer = c == '{' ? '}' : '"';
-      } else if (c == ',') {
-        ended = true;
-        break;
-      } else if (c == ')' || c == '}') {
-        --depth;
-        ended = true;
-        break;
-      } else if (c != ' ') {
-        bareSeen = true;
-      }
+    const size_t stop = WalkValue(B.text, B.at, walk);
+    if (keep) {
+      const size_t partStart = stored.size();
+      stored.append(B.text, B.at, stop - B.at);
+      while (stored.size() > partStart && stored.back() == ' ') stored.pop_back();
     }
-    B.part.assign(t, B.at, i - B.at);
-    TrimRight(B.part);
-    DecodeEscapes(B.part);
-    B.value += B.part;
-    B.at = ended ? i + 1 : t.size();
-    if (ended) break;
-    B.value += ' ';
+    B.at = walk.ended ? stop + 1 : B.text.size();
+    if (walk.ended) break;
+    if (keep) stored += ' ';
   }
+  depth = walk.depth;
+  if (!keep) return;
+  DecodeEscapes(stored);
 
-  std::string& stored = entry.slotValue[slot];
   if (opener != '\0') {
-    if (bareSeen) {
-      stored = '@';
-      stored += opener;
-      stored += B.value;
+    if (walk.bareSeen) {
+      const char mark[] = {'@', opener};
+      stored.insert(0, mark, 2);
     } else {
-      const size_t close = B.value.rfind(opener == '{' ? '}' : '"');
-      if (close != std::string::npos) B.value.erase(close);
-      stored = B.value;
+      const size_t close = stored.rfind(opener == '{' ? '}' : '"');
+      if (close != std::string::npos) stored.erase(close);
     }
-  } else if (bareSeen && (delimitedSeen || !AllDigits(B.value))) {
-    stored = '@';
-    stored += B.value;
-  } else {
-    stored = B.value;
+  } else if (walk.bareSeen && (walk.delimitedSeen || !AllDigits(stored))) {
+    stored.insert(0, 1, '@');
   }
   if (!stored.empty() && stored.back() == ' ') stored.pop_back();
 }
 
-}  // namespace
-
-void ParseEntry(Entry& entry, const std::string& headerLine, bool withFields) {
+void Parse(Entry& entry, const std::string& headerLine, bool withFields, const FieldSet* kept) {
   std::string& h = B.header;
   h = headerLine;
   for (char& c : h)
@@ -197,20 +271,20 @@ void ParseEntry(Entry& entry, const std::string& headerLine, bool withFields) {
     // "@type{key}": the entry ends on its header line.
     LineRemainder = B.text;
   } else {
-    SkipLeading(" ");
+    SkipLeading(false);
     if (RestEmpty()) FetchLine();
     EncodeEscapes(B.text);
 
     int depth = 0;
     for (;;) {
       TrimRight(B.text);
-      SkipLeading(" ,");
+      SkipLeading(true);
       if (RestEmpty()) FetchLine();
-      SkipLeading(" ,");
+      SkipLeading(true);
       const bool wasEmpty = RestEmpty();
       const size_t eq = B.text.find('=', B.at);
       const bool foundEq = eq != std::string::npos;
-      if (foundEq) ParseField(entry, eq, depth);
+      if (foundEq) ParseField(entry, eq, kept, depth);
       if (depth < 0) break;
       // Text still on the last line is read even when the file has ended.
       if (!(foundEq || wasEmpty) || (CurrentBibFile.AtEnd() && RestEmpty())) break;
@@ -222,6 +296,16 @@ void ParseEntry(Entry& entry, const std::string& headerLine, bool withFields) {
   if (first == std::string::npos) LineRemainder.clear();
   else LineRemainder.erase(0, first);
   TrimRight(LineRemainder);
+}
+
+}  // namespace
+
+void ParseEntry(Entry& entry, const std::string& headerLine, bool withFields) {
+  Parse(entry, headerLine, withFields, nullptr);
+}
+
+void ParseEntryKeeping(Entry& entry, const std::string& headerLine, const FieldSet& kept) {
+  Parse(entry, headerLine, true, &kept);
 }
 
 }  // namespace kiplex

@@ -16,4 +16,11 @@ namespace kiplex {
 // entry's end on its line becomes the line remainder.
 void ParseEntry(Entry& entry, const std::string& headerLine, bool withFields);
 
+// As ParseEntry with fields, but only the values of the fields in `kept` are
+// gathered: the other fields get their slot with an empty value, and their
+// lines are passed over as they stand in the file. Enough to test the entry
+// against a pattern; all else (type, label, slots, field table, line
+// remainder, where reading stops) comes out as from ParseEntry.
+void ParseEntryKeeping(Entry& entry, const std::string& headerLine, const FieldSet& kept);
+
 }  // namespace kiplex

@@ -39,18 +39,28 @@ bool IsDeclaredHeader(std::string_view line) {
   return false;
 }
 
+bool NextContentLine(std::string_view& line) {
+  while (!CurrentBibFile.AtEnd() && CurrentBibFile.NextLine(line)) {
+    size_t first = 0, last = line.size();
+    while (first < last && IsSpace(line[first])) ++first;
+    while (last > first && IsSpace(line[last - 1])) --last;
+    line = line.substr(first, last - first);
+    if (!line.empty()) return true;
+  }
+  return false;
+}
+
+void CleanLine(std::string_view line, std::string& out) {
+  out.assign(line.data(), line.size());
+  if (line.find('\t') != std::string_view::npos)
+    for (char& c : out)
+      if (c == '\t') c = ' ';
+  EncodeEscapes(out);
+}
+
 void ReadContentLine(std::string& line) {
   std::string_view raw;
-  while (line.empty() && !CurrentBibFile.AtEnd()) {
-    if (!CurrentBibFile.NextLine(raw)) break;
-    size_t first = 0, last = raw.size();
-    while (first < last && IsSpace(raw[first])) ++first;
-    while (last > first && IsSpace(raw[last - 1])) --last;
-    line.assign(raw.data() + first, last - first);
-    for (char& c : line)
-      if (c == '\t') c = ' ';
-    EncodeEscapes(line);
-  }
+  if (line.empty() && NextContentLine(raw)) CleanLine(raw, line);
 }
 
 bool FindNextHeader(std::string& line, Entry& entry) {
@@ -84,6 +94,9 @@ void AdvanceToMatch(bool& found, std::string& line, const Pattern& pattern, Entr
     start = 1;
     lap = 1;
   }
+  // Under a pattern an entry is first read for the fields the pattern looks
+  // at only; one that matches is read again in full from its header.
+  const FieldSet tested = pattern.on ? FieldsOfPattern(pattern) : FieldSet();
   enum Step { kNoMatch, kMatch, kEnd };
   auto step = [&]() {
     if (!FindNextHeader(line, entry)) return kEnd;
@@ -92,8 +105,13 @@ void AdvanceToMatch(bool& found, std::string& line, const Pattern& pattern, Entr
     if (entry.entryNumber == start) --lap;
     bool match = true;
     if (pattern.on) {
-      ParseEntry(entry, line, true);
+      const BibReader::Place afterHeader = CurrentBibFile.Here();
+      ParseEntryKeeping(entry, line, tested);
       match = MatchPattern(entry, pattern);
+      if (match) {
+        CurrentBibFile.ReturnTo(afterHeader);
+        ParseEntry(entry, line, true);
+      }
     }
     if (match) ++entry.matchNumber;
     return match ? kMatch : kNoMatch;
