@@ -11,7 +11,7 @@ E2E_SOCKETS=()
 E2E_TARGET="e2e:0.0"
 E2E_DIR="$(mktemp -d "${TMPDIR:-/tmp}/kiplex-e2e.XXXXXX")"
 E2E_BEFORE=""
-E2E_TIMEOUT="${E2E_TIMEOUT:-10}"
+E2E_TIMEOUT="${E2E_TIMEOUT:-30}"  # generous: CI machines may be busy
 # A copy of the sample bibliography, for tests that start on it.
 E2E_SOURCE="${KIPLEX_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
 cp "$E2E_SOURCE/examples/sample.bib" "$E2E_DIR/sample.bib"
