@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Benchmarks of the store on ~10 MB and ~100 MB bibliographies built from the
-# corpus: whole-process times of Goto Number to the last entry and of Back
-# from it, with and without a pattern, beside grep -c '^@' and cat, with the
-# ratio of each to grep, and peak memory. Prints figures; never fails a build.
+# Benchmarks on ~10 MB and ~100 MB bibliographies built from the corpus:
+# whole-process times of Goto Number to the last entry and of Back from it,
+# with and without a pattern, through the store alone (kiplex_bench) and
+# through the whole program (kiplex-script typing the keys), and of the
+# entry list paged ten times; beside grep -c '^@' and cat, with the ratio of
+# each to grep, and peak memory; and one Replace on the ~100 MB file beside
+# a synced dd copy of it. Prints figures; never fails a build.
 #   bench/run.sh BUILD_DIR
 set -uo pipefail
 build="${1:-build}"
 src="$(cd "$(dirname "$0")/.." && pwd)"
-cmake --build "$build" --target kiplex_bench >/dev/null || { echo "bench: build failed"; exit 0; }
+cmake --build "$build" --target kiplex_bench kiplex-script >/dev/null || { echo "bench: build failed"; exit 0; }
 bench="$build/kiplex_bench"
 data="$build/bench"
 mkdir -p "$data"
@@ -45,6 +48,31 @@ best() {
   echo "$best"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (b > 0) printf "%.1fx", a / b; else print "-" }'; }
+minus() { awk -v a="$1" -v b="$2" 'BEGIN{d=a-b; if (d<0) d=0; printf "%.3f", d}'; }
+# The whole program typing the keys (kiplex-script's notation) of a key file:
+#   sh "$typed" KEYFILE [kiplex arguments]; keys NAME KEYS makes the key file.
+typed="$data/typed.sh"
+printf '#!/bin/sh\nkeys="$1"; shift\nexec "%s" "$@" <"$keys"\n' "$(cd "$build" && pwd)/kiplex-script" >"$typed"
+keys() { printf '%s' "$2" >"$data/$1.keys"; echo "$data/$1.keys"; }
+pgdns() { printf '<pgdn>%.0s' $(seq "$1"); }
+# The program's own count of the entries it shows (its configuration
+# declares other entry types than kiplex_bench): the last number of its
+# entry list, paged to the end.   shown_count FILE ABOUT [kiplex arguments]
+shown_count() {
+  local f="$1" k
+  k=$(keys count "GE$(pgdns $(($2 / 100 + 100)))<screen><esc>Qy")
+  shift 2
+  sh "$typed" "$k" "$f" "$@" | sed -n 4p | grep -o '([0-9]*\( to [0-9]*\)\{0,1\})' | tr -dc '0-9 ' |
+    awk '{print $NF}'
+}
+row() { printf '%-44s %9s %8s %10s\n' "$1" "${2%% *}" "$(ratio "${2%% *}" "$gt")" "${2#* }"; }
+
+# A pattern file: the entry's author (field 1 of the shipped configuration)
+# contains "knuth", letter case aside; saved switched on.
+perl -e 'my $r = "\0" x 7355;
+  substr($r, 0, 1) = "\x01"; substr($r, 25, 1) = "\x01";
+  substr($r, 50, 6) = "\x05knuth"; substr($r, 6450, 1) = "\x01";
+  substr($r, 7350, 5) = "\x01\x01\x01\x01\x01"; print $r' >"$data/knuth.ptn"
 
 for mb in 10 100; do
   f="$data/bench$mb.bib"
@@ -66,7 +94,41 @@ for mb in 10 100; do
   printf '%-40s %9s %8s %10s\n' "Back from the last (back run - goto run)" "$backonly" "$(ratio "$backonly" "$gt")" "${back#* }"
   printf '%-40s %9s %8s %10s\n' "start + Goto Number last, pattern on" "${gotok%% *}" "$(ratio "${gotok%% *}" "$gt")" "${gotok#* }"
   printf '%-40s %9s %8s %10s\n' "Back from the last, pattern on" "$backonlyk" "$(ratio "$backonlyk" "$gt")" "${backk#* }"
+
+  # The whole program, started on the file and left with Quit.
+  shown=$(shown_count "$f" "$last"); shownk=$(shown_count "$f" "$lastk" /p "$data/knuth.ptn")
+  out=$(sh "$typed" "$(keys check "GE$(pgdns 10)<screen><esc>GN$shown<enter><screen>Qy")" "$f")
+  [[ "$out" == *"(1001 to 1100)"* ]] || echo "bench: the entry list did not reach its eleventh page"
+  [[ "$out" == *"═$shown═▲"* ]] || echo "bench: the program did not reach its last entry, $shown"
+  start=$(best sh "$typed" "$(keys start "Qy")" "$f")
+  pgoto=$(best sh "$typed" "$(keys goto "GN$shown<enter>Qy")" "$f")
+  pback=$(best sh "$typed" "$(keys back "GN$shown<enter>BQy")" "$f")
+  pgotok=$(best sh "$typed" "$(keys gotok "GN$shownk<enter>Qy")" "$f" /p "$data/knuth.ptn")
+  pbackk=$(best sh "$typed" "$(keys backk "GN$shownk<enter>BQy")" "$f" /p "$data/knuth.ptn")
+  plist=$(best sh "$typed" "$(keys list "GE$(pgdns 10)<esc>Qy")" "$f")
+  echo "the whole program (kiplex-script; its configuration shows $shown entries, $shownk by the pattern):"
+  row "start + Quit" "$start"
+  row "start + Goto Number last" "$pgoto"
+  row "Back from the last (back run - goto run)" "$(minus "${pback%% *}" "${pgoto%% *}") ${pback#* }"
+  row "start + Goto Number last, pattern on (/p)" "$pgotok"
+  row "Back from the last, pattern on" "$(minus "${pbackk%% *}" "${pgotok%% *}") ${pbackk#* }"
+  row "start + Goto Entry? + PgDn ten pages" "$plist"
 done
-echo
-echo "(The store is driven by bench/kiplex_bench; timing the whole program awaits its main loop.)"
+
+# One Replace of an entry in the middle of the 100 MB file by itself, beside
+# a synced copy of the file by dd.
+f="$data/bench100.bib"
+work="$data/replace100.bib"
+cp "$f" "$work"
+mid=$(( $("$bench" "$work" count) / 2 ))
+d=$(best dd if="$work" of="$data/dd100.copy" bs=1M conv=fsync status=none)
+rm -f "$data/dd100.copy"
+rep=$(best "$bench" "$work" replace "$mid")
+reb=$(best "$bench" "$work" rebuild "$mid")
+printf '\n%s: Replace of entry %d by itself\n' "$work" "$mid"
+printf '%-40s %9s %8s %10s\n' "operation" "seconds" "vs dd" "peak KiB"
+printf '%-40s %9s %8s %10s\n' "dd bs=1M conv=fsync" "${d%% *}" "1.0x" "${d#* }"
+printf '%-40s %9s %8s %10s\n' "start + Goto + Replace, with the .bak" "${rep%% *}" "$(ratio "${rep%% *}" "${d%% *}")" "${rep#* }"
+printf '%-40s %9s %8s %10s\n' "start + Goto + Replace, .bak made" "${reb%% *}" "$(ratio "${reb%% *}" "${d%% *}")" "${reb#* }"
+rm -f "$work" "$data/replace100.bak" "$data/kiplex_bench.aux"
 exit 0

@@ -100,6 +100,10 @@ int Rename(const std::string& from, const std::string& to) {
   return ErrnoOr(rename(from.c_str(), to.c_str()));
 }
 
+int Link(const std::string& existing, const std::string& newName) {
+  return ErrnoOr(link(existing.c_str(), newName.c_str()));
+}
+
 int RenameNoReplace(const std::string& from, const std::string& to) {
   if (int error = InjectedError(FaultOp::kRename)) return error;
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;

@@ -32,6 +32,7 @@ long RawInputFile::Read(char* buf, size_t size) {
 
 int RawInputFile::Seek(int64_t offset) { return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0; }
 
+
 std::string ErrorText(int err) { return std::strerror(err); }
 
 }  // namespace kiplex

@@ -21,6 +21,29 @@ bool PrepareBackupFile(const std::string& backup, uint32_t mode) {
   return true;
 }
 
+// The backup as a second name of the file itself: the rebuild puts the new
+// file in place by a rename, so the old contents stay under the backup's
+// name without being copied. Only where the directory may be written (the
+// rebuild never rewrites such a file in place); false when it cannot be done.
+bool LinkBackup(const std::string& bib, const std::string& backup) {
+  std::string real, realBackup;
+  if (ResolveLinks(bib, &real) != 0 || ResolveLinks(backup, &realBackup) != 0) return false;
+  const std::string directory = DirectoryOf(real);
+  if (!host::MayWrite(directory) || SameFile(real, realBackup)) return false;
+  host::File probe;
+  std::string temporary;
+  if (probe.CreateUnique(directory + ".kiplex-bak.", &temporary) != 0) return false;
+  probe.Close();
+  host::Remove(temporary);
+  if (host::Link(real, temporary) != 0) return false;
+  if (host::Rename(temporary, realBackup) != 0) {
+    host::Remove(temporary);
+    return false;
+  }
+  host::SyncDirectory(directory);
+  return true;
+}
+
 }  // namespace
 
 std::string BackupName(const std::string& bibName) {
@@ -36,6 +59,11 @@ void MakeBackup(bool& failed) {
   host::FileStatus status;
   if (host::Stat(bib, &status) != 0) return;
   const std::string backup = BackupName(bib);
+  if (LinkBackup(bib, backup)) {
+    failed = false;
+    BibFiles.backupDone = true;
+    return;
+  }
   const bool created = PrepareBackupFile(backup, status.mode);
   if (!ReplaceWithCopy(bib, backup).ok()) {
     if (created) host::Remove(backup);

@@ -1,6 +1,7 @@
 // The ".bak" copy of the current bibliography file, made before its first
-// change in a run (refs.bib gives refs.bak beside it), written whole to a
-// temporary file and renamed into place, with the file's permission bits.
+// change in a run (refs.bib gives refs.bak beside it): a second name of the
+// old file where the rebuild replaces it by a rename, else a copy written to
+// a temporary file and renamed into place, with the file's permission bits.
 #pragma once
 
 #include <string>

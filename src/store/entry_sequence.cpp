@@ -49,12 +49,6 @@ void AssignWithoutBlanks(std::string& out, std::string_view in, bool lower) {
     if (c != ' ') out += lower ? Lower(c) : c;
 }
 
-bool Continues(const std::string& h) {
-  size_t open = h.find_first_of("{(");
-  if (open == std::string::npos) open = h.size();
-  return h.find(',', open) == std::string::npos && h.find_first_of("})", open) == std::string::npos;
-}
-
 }  // namespace
 
 void EntrySequence::Add(const EntryKey& key) {
@@ -69,26 +63,39 @@ void EntrySequence::Append(const EntrySequence& other) {
   count_ += other.count_;
 }
 
-bool KeyContinues(std::string_view header) { return Continues(CleanHeader(header)); }
+bool KeyContinues(std::string_view header) {
+  size_t open = header.find_first_of("{(");
+  if (open == std::string_view::npos) open = header.size();
+  return header.find(',', open) == std::string_view::npos &&
+         header.find_first_of("})", open) == std::string_view::npos;
+}
 
 EntryKey HeaderKey(std::string_view header, std::string_view continuation) {
-  std::string h = CleanHeader(header);
-  size_t open = h.find_first_of("{(");
-  if (open == std::string::npos) open = h.size();
-  size_t comma = h.find(',', open);
-  size_t close = std::string::npos;
-  if (comma == std::string::npos) close = h.find_first_of("})", open);
-  if (comma == std::string::npos && close == std::string::npos) {
-    h += CleanContent(continuation);
-    comma = h.find(',', open);
-  }
-  const size_t labelEnd = comma != std::string::npos ? comma
-                          : close != std::string::npos ? close
-                                                       : h.size();
   EntryKey key;
-  AssignWithoutBlanks(key.type, std::string_view(h).substr(1, open > 0 ? open - 1 : 0), true);
-  const size_t from = std::min(open + 1, labelEnd);
-  AssignWithoutBlanks(key.label, std::string_view(h).substr(from, labelEnd - from), false);
+  const size_t open = header.find_first_of("{(");
+  const size_t comma = open == std::string_view::npos ? open : header.find(',', open);
+  if (comma != std::string_view::npos) {
+    // The usual header: type and key stand before the first comma.
+    for (char c : header.substr(1, open - 1))
+      if (c != ' ' && c != '\t') key.type += Lower(c);
+    for (char c : header.substr(open + 1, comma - open - 1))
+      if (c != ' ' && c != '\t') key.label += c;
+    if (key.label.empty()) key.label = kUnNamedLabel;
+    return key;
+  }
+  std::string h = CleanHeader(header);
+  size_t at = h.find_first_of("{(");
+  if (at == std::string::npos) at = h.size();
+  size_t close = h.find_first_of("})", at);
+  size_t end = close;
+  if (close == std::string::npos) {
+    h += CleanContent(continuation);
+    end = h.find(',', at);
+    if (end == std::string::npos) end = h.size();
+  }
+  AssignWithoutBlanks(key.type, std::string_view(h).substr(1, at > 0 ? at - 1 : 0), true);
+  const size_t from = std::min(at + 1, end);
+  AssignWithoutBlanks(key.label, std::string_view(h).substr(from, end - from), false);
   if (key.label.empty()) key.label = kUnNamedLabel;
   return key;
 }

@@ -1,6 +1,7 @@
 #include "store/rebuild.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "config/parameters.h"
 #include "core/app.h"
@@ -76,6 +77,13 @@ class AuxWriter : public LineSink {
     Spill();
   }
   int32_t Lines() const { return lines_; }
+  // Bytes written so far.
+  int64_t Offset() const { return flushed_ + static_cast<int64_t>(block_.size()); }
+  // A copied last line without an end gets one before anything follows it.
+  void EndOpenLine() {
+    if (!atLineStart_) block_.append(lineEnd_);
+    atLineStart_ = true;
+  }
   bool Ok() { return out_.StatusOk(); }
   bool Finish() {
     Flush();
@@ -83,17 +91,13 @@ class AuxWriter : public LineSink {
   }
 
  private:
-  // A copied last line without an end gets one before anything follows it.
-  void EndOpenLine() {
-    if (!atLineStart_) block_.append(lineEnd_);
-    atLineStart_ = true;
-  }
   void Spill() {
     if (block_.size() >= kBlockSize) Flush();
   }
   void Flush() {
     if (block_.empty()) return;
     out_.WriteText(block_);
+    flushed_ += static_cast<int64_t>(block_.size());
     block_.clear();
     At(RebuildPoint::kAuxBlockWritten);
   }
@@ -103,6 +107,7 @@ class AuxWriter : public LineSink {
   std::string block_;
   bool atLineStart_ = true;
   int32_t lines_ = 0;
+  int64_t flushed_ = 0;
 };
 
 // The old file as the header search sees it, around the start line.
@@ -205,13 +210,13 @@ void Reposition(const Entry& entry, Pattern& pattern) {
   RestorePosition(work, pattern, entry.matchNumber, entry.entryNumber);
 }
 
-// Reads the entry that begins at or after `line` of the new file; its
-// counters continue from one below `entryNumber` and `matchNumber`. No
-// entry is current when none follows.
-void ReadAgainAt(Entry& entry, Pattern& pattern, int32_t line, int32_t entryNumber,
-                 int32_t matchNumber) {
+// Reads the entry that begins at or after `line` of the new file, which
+// starts at byte `offset`; its counters continue from one below
+// `entryNumber` and `matchNumber`. No entry is current when none follows.
+void ReadAgainAt(Entry& entry, Pattern& pattern, int32_t line, int64_t offset,
+                 int32_t entryNumber, int32_t matchNumber) {
   Rewind(entry);
-  CurrentBibFile.PassLines(line - 1);
+  CurrentBibFile.ReturnTo({offset, line - 1});
   const int32_t below = std::max(entryNumber - 1, 0);
   entry.entryNumber = below;
   entry.matchNumber = pattern.on ? std::max(matchNumber - 1, 0) : below;
@@ -311,7 +316,11 @@ bool FinishRewrite(std::unique_ptr<TextStream>& aux, const EntrySequence& expect
   const bool byRename = !IsMemoryName(AuxFileName) && SameFileSystem(AuxFileName, real) &&
                         host::MayWrite(DirectoryOf(real));
   ReplaceResult result;
-  if (byRename) {
+  if (!host::MayWrite(DirectoryOf(real)) && SameFile(real, BackupName(bib))) {
+    // Rewritten in place, the file would take its backup (a second name of
+    // it) along.
+    result.error = EACCES;
+  } else if (byRename) {
     aux.reset();
     result = ReplaceByRename(AuxFileName, bib);
   } else {
@@ -396,6 +405,7 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
   // The lines in front of the entry, as they stand.
   const auto copy = [&out](std::string_view bytes) { out.Bytes(bytes); };
   out.AddLines(CurrentBibFile.PassLines(startLine - 1, copy));
+  const int64_t startLineOffset = out.Offset();
   std::string_view raw;
 
   // The start line must hold the entry (or, for 'I', some entry). Text in
@@ -436,8 +446,11 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
   }
 
   int32_t newHeaderLine = 0;
+  int64_t newHeaderOffset = 0;
   if (mode != 'D') {
+    out.EndOpenLine();
     newHeaderLine = out.Lines() + 1;
+    newHeaderOffset = out.Offset();
     int32_t chars = 0;
     WriteEntry(out, entry, FieldSelection::All(), kWriteBibTeX, chars);
   }
@@ -495,10 +508,11 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
   DisposeStreamAndErase(names, namesName);
   if (startLine == kAtEndOfFile) {
     const int32_t number = static_cast<int32_t>(entriesBefore) + 1;
-    ReadAgainAt(entry, pattern, newHeaderLine, number, pattern.on ? 1 : number);
+    ReadAgainAt(entry, pattern, newHeaderLine, newHeaderOffset, number, pattern.on ? 1 : number);
+  } else if (mode == 'D') {
+    ReadAgainAt(entry, pattern, startLine, startLineOffset, rememberedEntry, rememberedMatch);
   } else {
-    ReadAgainAt(entry, pattern, mode == 'D' ? startLine : newHeaderLine, rememberedEntry,
-                rememberedMatch);
+    ReadAgainAt(entry, pattern, newHeaderLine, newHeaderOffset, rememberedEntry, rememberedMatch);
   }
   return true;
 }

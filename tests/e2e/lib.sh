@@ -6,11 +6,12 @@
 
 set -u
 
-E2E_SOCKET="kiplex-e2e-$$-$RANDOM"
+E2E_SOCKET=""  # a tmux server of its own for each start (see e2e_start)
+E2E_SOCKETS=()
 E2E_TARGET="e2e:0.0"
 E2E_DIR="$(mktemp -d "${TMPDIR:-/tmp}/kiplex-e2e.XXXXXX")"
 E2E_BEFORE=""
-E2E_TIMEOUT="${E2E_TIMEOUT:-10}"
+E2E_TIMEOUT="${E2E_TIMEOUT:-30}"  # generous: CI machines may be busy
 # A copy of the sample bibliography, for tests that start on it.
 E2E_SOURCE="${KIPLEX_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
 cp "$E2E_SOURCE/examples/sample.bib" "$E2E_DIR/sample.bib"
@@ -18,7 +19,8 @@ cp "$E2E_SOURCE/examples/sample.bib" "$E2E_DIR/sample.bib"
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
 e2e_cleanup() {
-  e2e_tmux kill-server 2>/dev/null
+  local socket
+  for socket in "${E2E_SOCKETS[@]}"; do tmux -L "$socket" kill-server 2>/dev/null; done
   rm -rf "$E2E_DIR" 2>/dev/null
 }
 trap e2e_cleanup EXIT
@@ -113,7 +115,11 @@ e2e_start() {
   exe="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
   shift
   [ -x "$exe" ] || e2e_fail "no executable $exe"
-  e2e_tmux kill-server 2>/dev/null
+  # A fresh server for every start: a server being killed cannot be reused
+  # at once without a race.
+  [ -n "$E2E_SOCKET" ] && e2e_tmux kill-server 2>/dev/null
+  E2E_SOCKET="kiplex-e2e-$$-$RANDOM-${#E2E_SOCKETS[@]}"
+  E2E_SOCKETS+=("$E2E_SOCKET")
   rm -f "$E2E_DIR/status"
   e2e_tmux new-session -d -s e2e -x 80 -y 25 \
     "cd '$E2E_DIR' && env -i HOME='$E2E_DIR' PATH='$PATH' TERM=xterm-256color LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"

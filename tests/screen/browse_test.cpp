@@ -258,6 +258,17 @@ TEST(Browse, EditByMouseIsRefusedWhereEditingIsNot) {
   }
 }
 
+TEST(Browse, AddIsRefusedOnAReadOnlyFile) {
+  SessionOptions options = OnFile(Entries(1, 2));
+  options.readOnly = {"refs.bib"};
+  Session s(options);
+  s.Type("NA");
+  EXPECT_TRUE(Shows(s, "/refs.bib is Read Only! ")) << s.Screen();
+  s.Type("<enter>");
+  EXPECT_EQ(Top(s), "▲ e1 1 ▲");
+  EXPECT_FALSE(Shows(s, "Read Only"));
+}
+
 // The file label in the bottom frame line stands for the Files command, not
 // for editing; the label stays however often it is clicked.
 TEST(Browse, ClickOnTheFileLabelIsNoEdit) {

@@ -143,5 +143,40 @@ TEST_F(BibReaderTest, RewindStartsAgain) {
   EXPECT_NE(r.Open(dir + "/missing"), 0);
 }
 
+// Passing lines in blocks hands over the bytes exactly and counts as
+// NextLine would, whatever the blocks' edges; reading goes on where it ended.
+TEST_F(BibReaderTest, PassLinesCopiesExactlyAndGoesOnWhereItEnded) {
+  const std::string huge(600 * 1024, 'h');
+  std::string text;
+  for (int i = 0; i < 30000; ++i) text += (i == 15000 ? huge : "line " + std::to_string(i)) + (i % 3 ? "\r\n" : "\n");
+  text += "last, without line end";
+  struct Case {
+    int32_t count, passed;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{14999, 14999}, Case{15001, 15001}, Case{30000, 30000},
+                       Case{30001, 30001}, Case{INT32_MAX, 30001}}) {
+    SCOPED_TRACE(c.count);
+    BibReader r;
+    ASSERT_EQ(r.Open(WriteFile("p.txt", text)), 0);
+    std::string copied;
+    EXPECT_EQ(r.PassLines(c.count, [&](std::string_view b) { copied.append(b); }), c.passed);
+    EXPECT_EQ(r.LineCount(), c.passed);
+    EXPECT_EQ(text.compare(0, copied.size(), copied), 0);
+    std::string_view line;
+    if (r.NextLine(line)) {
+      EXPECT_EQ(std::string(r.LastLineWithEnd()), text.substr(copied.size(), r.LastLineWithEnd().size()));
+    } else {
+      EXPECT_EQ(copied, text);
+      EXPECT_TRUE(r.AtEnd());
+    }
+    // The place where passing ended reads on from there.
+    r.ReturnTo({static_cast<int64_t>(copied.size()), c.passed});
+    if (r.NextLine(line)) {
+      EXPECT_EQ(r.LineCount(), c.passed + 1);
+      EXPECT_EQ(text.compare(copied.size(), line.size(), line), 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kiplex
