@@ -7,9 +7,6 @@ namespace kiplex {
 FieldTable Fields;
 EntryTypeTable EntryTypes;
 
-namespace {
-}  // namespace
-
 int FieldNumber(std::string_view name) {
   const std::string key = LowerAscii(name);
   int found = 0;
