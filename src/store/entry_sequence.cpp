@@ -1,5 +1,6 @@
 #include "store/entry_sequence.h"
 
+#include "config/line_text.h"
 #include "store/entry.h"
 #include "store/scanner.h"
 
@@ -8,8 +9,6 @@ namespace kiplex {
 namespace {
 
 constexpr uint64_t kBase = 0x100000001B3ULL * 2 + 1;  // odd: the powers never vanish
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 uint64_t KeyHash(const EntryKey& key) {
   uint64_t h = 0xCBF29CE484222325ULL;
@@ -46,7 +45,7 @@ std::string CleanContent(std::string_view line) {
 void AssignWithoutBlanks(std::string& out, std::string_view in, bool lower) {
   out.clear();
   for (char c : in)
-    if (c != ' ') out += lower ? Lower(c) : c;
+    if (c != ' ') out += lower ? LowerAscii(c) : c;
 }
 
 }  // namespace
@@ -77,7 +76,7 @@ EntryKey HeaderKey(std::string_view header, std::string_view continuation) {
   if (comma != std::string_view::npos) {
     // The usual header: type and key stand before the first comma.
     for (char c : header.substr(1, open - 1))
-      if (c != ' ' && c != '\t') key.type += Lower(c);
+      if (c != ' ' && c != '\t') key.type += LowerAscii(c);
     for (char c : header.substr(open + 1, comma - open - 1))
       if (c != ' ' && c != '\t') key.label += c;
     if (key.label.empty()) key.label = kUnNamedLabel;

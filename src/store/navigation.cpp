@@ -1,5 +1,6 @@
 #include "store/navigation.h"
 
+#include "config/line_text.h"
 #include "config/parameters.h"
 #include "pattern/pattern.h"
 #include "store/bibfiles.h"
@@ -12,8 +13,6 @@ namespace kiplex {
 namespace {
 
 std::string Line;  // the header of the entry reached
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void OpenCurrentFile() {
   if (const int err = CurrentBibFile.Open(BibFiles.currentName)) RuntimeError(err);
@@ -31,7 +30,7 @@ bool ContainsFolded(const std::string& text, const std::string& what) {
   if (what.size() > text.size()) return false;
   for (size_t i = 0; i + what.size() <= text.size(); ++i) {
     size_t k = 0;
-    while (k < what.size() && Lower(text[i + k]) == Lower(what[k])) ++k;
+    while (k < what.size() && LowerAscii(text[i + k]) == LowerAscii(what[k])) ++k;
     if (k == what.size()) return true;
   }
   return false;
@@ -44,7 +43,7 @@ bool KeyEquals(const std::string& header, const std::string& key) {
   size_t k = 0;
   for (size_t i = open + 1; i < header.size() && header[i] != ','; ++i) {
     if (header[i] == ' ' || header[i] == '\t') continue;
-    if (k == key.size() || Lower(header[i]) != Lower(key[k])) return false;
+    if (k == key.size() || LowerAscii(header[i]) != LowerAscii(key[k])) return false;
     ++k;
   }
   return k == key.size();

@@ -1,6 +1,7 @@
 #include "store/parser.h"
 
 #include "config/fields.h"
+#include "config/line_text.h"
 #include "config/parameters.h"
 #include "store/escape.h"
 #include "store/scanner.h"
@@ -18,8 +19,6 @@ struct ParserBuffers {
   size_t at = 0;       // where the unread part of `text` starts
 };
 ParserBuffers B;
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void TrimRight(std::string& s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -42,7 +41,7 @@ void FetchLine() {
 void AssignWithoutBlanks(std::string& out, std::string_view in, bool lower) {
   out.clear();
   for (char c : in)
-    if (c != ' ') out += lower ? Lower(c) : c;
+    if (c != ' ') out += lower ? LowerAscii(c) : c;
 }
 
 // Every character is a decimal digit (the last may be a blank).
@@ -167,7 +166,7 @@ void ParseField(Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
   std::string& name = entry.slotName[slot];
   name.assign(B.text, B.at, eq - B.at);
   TrimRight(name);
-  for (char& c : name) c = Lower(c);
+  for (char& c : name) c = LowerAscii(c);
   const int field = FieldOfName(name);
   if (field) entry.slotOf[field] = slot;
   const bool keep = !kept || (field && kept->test(static_cast<size_t>(field)));

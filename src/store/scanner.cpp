@@ -1,6 +1,7 @@
 #include "store/scanner.h"
 
 #include "config/fields.h"
+#include "config/line_text.h"
 #include "pattern/pattern.h"
 #include "store/escape.h"
 #include "store/navigation.h"
@@ -15,14 +16,12 @@ namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // `raw` without its blanks, in lower case, equals the type name.
 bool TypeIs(std::string_view raw, const std::string& name) {
   size_t k = 0;
   for (char c : raw) {
     if (c == ' ' || c == '\t') continue;
-    if (k == name.size() || Lower(c) != name[k]) return false;
+    if (k == name.size() || LowerAscii(c) != name[k]) return false;
     ++k;
   }
   return k == name.size();
