@@ -16,31 +16,6 @@ std::string Entries(int from, int to) {
   return text;
 }
 
-SessionOptions OnFile(const std::string& bib, std::vector<std::string> more = {}) {
-  SessionOptions options;
-  options.files["refs.bib"] = bib;
-  options.args = {"refs.bib"};
-  options.args.insert(options.args.end(), more.begin(), more.end());
-  return options;
-}
-
-// The top frame line with its runs of double lines as single blanks, e.g.
-// "▲ e2 2 ▲": the entry's label and number.
-std::string Top(const Session& s) {
-  std::string out;
-  const std::string row = s.Row(2);
-  const std::string line = "═";
-  for (size_t i = 0; i < row.size();) {
-    if (row.compare(i, line.size(), line) == 0) {
-      if (out.empty() || out.back() != ' ') out += ' ';
-      i += line.size();
-    } else {
-      out += row[i++];
-    }
-  }
-  return out;
-}
-
 bool Shows(const Session& s, const std::string& text) {
   return s.Screen().find(text) != std::string::npos;
 }
@@ -54,14 +29,14 @@ std::vector<std::string> TextRows(const Session& s) {
 
 TEST(Browse, NextShowsEachEntryAndWrapsFromTheLastToTheFirstWithoutAMessage) {
   Session s(OnFile(Entries(1, 3)));
-  EXPECT_EQ(Top(s), "▲ ▲");  // no entry until the first Next
+  EXPECT_EQ(TopLine(s), "▲ ▲");  // no entry until the first Next
   s.Type("<enter>");
-  EXPECT_EQ(Top(s), "▲ e1 1 ▲");
+  EXPECT_EQ(TopLine(s), "▲ e1 1 ▲");
   EXPECT_NE(s.Row(3).find("Title 1"), std::string::npos) << s.Screen();
   s.Type("N");
-  EXPECT_EQ(Top(s), "▲ e2 2 ▲");
+  EXPECT_EQ(TopLine(s), "▲ e2 2 ▲");
   s.Type("NN");
-  EXPECT_EQ(Top(s), "▲ e1 1 ▲");
+  EXPECT_EQ(TopLine(s), "▲ e1 1 ▲");
   EXPECT_NE(s.Row(3).find("Title 1"), std::string::npos);
   EXPECT_FALSE(Shows(s, "found")) << s.Screen();
 }
@@ -82,7 +57,7 @@ TEST(Browse, NextReportsASingleEntryAndAnEmptyFile) {
     EXPECT_TRUE(Shows(s, c.message)) << s.Screen();
     s.Type("<enter>");
     EXPECT_FALSE(Shows(s, c.message));
-    EXPECT_EQ(Top(s), c.nexts == 2 ? "▲ e1 1 ▲" : "▲ ▲");
+    EXPECT_EQ(TopLine(s), c.nexts == 2 ? "▲ e1 1 ▲" : "▲ ▲");
   }
 }
 
@@ -90,10 +65,10 @@ TEST(Browse, BackStepsToTheEntryBeforeAndDoesNothingOnTheFirst) {
   Session s(OnFile(Entries(1, 3)));
   s.Type("NNN");
   s.Type("B");
-  EXPECT_EQ(Top(s), "▲ e2 2 ▲");
+  EXPECT_EQ(TopLine(s), "▲ e2 2 ▲");
   EXPECT_NE(s.Row(3).find("Title 2"), std::string::npos);
   s.Type("B");
-  EXPECT_EQ(Top(s), "▲ e1 1 ▲");
+  EXPECT_EQ(TopLine(s), "▲ e1 1 ▲");
   const std::string before = s.Screen();
   s.Type("B");
   EXPECT_EQ(s.Screen(), before);
@@ -106,11 +81,11 @@ TEST(Browse, GotoNumber) {
   for (int i = 0; i < 300; ++i) words += "word" + std::to_string(i) + " ";
   Session s(OnFile(Entries(1, 2) + "@book{long,\n  title = {" + words + "}\n}\n" + Entries(4, 5)));
   s.Type("GN2<enter>");
-  EXPECT_EQ(Top(s), "▲ e2 2 ▲");
+  EXPECT_EQ(TopLine(s), "▲ e2 2 ▲");
   EXPECT_NE(s.Row(3).find("Title 2"), std::string::npos);
 
   s.Type("GN3<enter><pgdn><pgdn>");
-  EXPECT_EQ(Top(s), "▲ long 3 ▲");
+  EXPECT_EQ(TopLine(s), "▲ long 3 ▲");
   const std::string scrolled = s.Screen();
   EXPECT_EQ(s.Row(3).find("word0 "), std::string::npos);
   s.Type("GN3<enter>");
@@ -129,15 +104,15 @@ TEST(Browse, GotoNumber) {
   s.Type("<enter>");
   EXPECT_EQ(s.Screen(), scrolled);
   s.Type("GN5<enter>");
-  EXPECT_EQ(Top(s), "▲ e5 5 ▲");
+  EXPECT_EQ(TopLine(s), "▲ e5 5 ▲");
   s.Type("GN1<enter>");
-  EXPECT_EQ(Top(s), "▲ e1 1 ▲");
+  EXPECT_EQ(TopLine(s), "▲ e1 1 ▲");
 }
 
 TEST(Browse, GotoNumberTakesOnlyDigits) {
   Session s(OnFile(Entries(1, 12)));
   s.Type("GNx1-2<enter>");
-  EXPECT_EQ(Top(s), "▲ e12 12 ▲");
+  EXPECT_EQ(TopLine(s), "▲ e12 12 ▲");
 }
 
 // A plain text is looked for anywhere in the header lines after the current
@@ -147,23 +122,23 @@ TEST(Browse, GotoLabel) {
                    "@book{smith2000,\n  title = {S2000}\n}\n"
                    "@book{smith,\n  title = {S}\n}\n"));
   s.Type("GLsmith<enter>");
-  EXPECT_EQ(Top(s), "▲ smith2000 4 ▲");
+  EXPECT_EQ(TopLine(s), "▲ smith2000 4 ▲");
   EXPECT_NE(s.Row(3).find("S2000"), std::string::npos);
   s.Type("GFGL<lt>SMITH><enter>");
-  EXPECT_EQ(Top(s), "▲ smith 5 ▲");
+  EXPECT_EQ(TopLine(s), "▲ smith 5 ▲");
   s.Type("GLarticle<enter>");  // the type is part of the header line; the search wraps
-  EXPECT_EQ(Top(s), "▲ jones1999 1 ▲");
+  EXPECT_EQ(TopLine(s), "▲ jones1999 1 ▲");
   s.Type("GLE2<enter>");
-  EXPECT_EQ(Top(s), "▲ e2 3 ▲");
+  EXPECT_EQ(TopLine(s), "▲ e2 3 ▲");
   s.Type("GL<lt>smi><enter>");
   EXPECT_TRUE(Shows(s, " Entry named \"<smi>\" not found! ")) << s.Screen();
   s.Type("<enter>");
-  EXPECT_EQ(Top(s), "▲ e2 3 ▲");
+  EXPECT_EQ(TopLine(s), "▲ e2 3 ▲");
   EXPECT_NE(s.Row(3).find("Title 2"), std::string::npos);
   s.Type("GLno one, at.all;<enter>");  // blanks and , . ; cannot be typed
   EXPECT_TRUE(Shows(s, " Entry named \"nooneatall\" not found! ")) << s.Screen();
   s.Type("<enter>");
-  EXPECT_EQ(Top(s), "▲ e2 3 ▲");
+  EXPECT_EQ(TopLine(s), "▲ e2 3 ▲");
   const std::string before = s.Screen();
   s.Type("GL<enter>");
   EXPECT_EQ(s.Screen(), before);
@@ -187,7 +162,7 @@ TEST(Browse, ScrollsALongEntryAndNotAShortOne) {
   s.Type("<pgdn>");
   std::vector<std::string> rows = TextRows(s);
   EXPECT_TRUE(std::equal(rows.begin(), rows.end() - 1, top.begin() + 1)) << s.Screen();
-  EXPECT_EQ(Top(s), "▲ long 2 ▲");
+  EXPECT_EQ(TopLine(s), "▲ long 2 ▲");
 
   int steps = 1;
   for (;;) {
@@ -218,7 +193,7 @@ TEST(Browse, EscAsksReallyLeave) {
   s.Type("n");
   EXPECT_FALSE(s.Ended());
   EXPECT_FALSE(Shows(s, " Really leave? "));
-  EXPECT_EQ(Top(s), "▲ e1 1 ▲");
+  EXPECT_EQ(TopLine(s), "▲ e1 1 ▲");
   s.Type("Q");
   EXPECT_TRUE(Shows(s, " Really leave? "));
   s.Type("y");
@@ -254,7 +229,7 @@ TEST(Browse, EditByMouseIsRefusedWhereEditingIsNot) {
     s.Type("<enter>");
     EXPECT_EQ(s.Screen(), shown);
     s.Type("N");
-    EXPECT_EQ(Top(s), "▲ e2 2 ▲");
+    EXPECT_EQ(TopLine(s), "▲ e2 2 ▲");
   }
 }
 
@@ -265,7 +240,7 @@ TEST(Browse, AddIsRefusedOnAReadOnlyFile) {
   s.Type("NA");
   EXPECT_TRUE(Shows(s, "/refs.bib is Read Only! ")) << s.Screen();
   s.Type("<enter>");
-  EXPECT_EQ(Top(s), "▲ e1 1 ▲");
+  EXPECT_EQ(TopLine(s), "▲ e1 1 ▲");
   EXPECT_FALSE(Shows(s, "Read Only"));
 }
 
@@ -284,7 +259,7 @@ TEST(Browse, ClickOnTheFileLabelIsNoEdit) {
   s.Click(25, 8);
   EXPECT_EQ(s.Screen(), shown);
   s.Type("N");
-  EXPECT_EQ(Top(s), "▲ e2 2 ▲");
+  EXPECT_EQ(TopLine(s), "▲ e2 2 ▲");
   s.Click(25, 76);  // the entry type at the right is the entry's: edit by mouse
   EXPECT_TRUE(Shows(s, "/refs.bib is Read Only! ")) << s.Screen();
 }

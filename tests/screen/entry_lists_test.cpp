@@ -24,29 +24,6 @@ std::vector<std::string> Numbered(const std::string& prefix, int from, int to) {
   return labels;
 }
 
-SessionOptions OnFile(const std::string& bib, std::vector<std::string> more = {}) {
-  SessionOptions options;
-  options.files["refs.bib"] = bib;
-  options.args = {"refs.bib"};
-  options.args.insert(options.args.end(), more.begin(), more.end());
-  return options;
-}
-
-// The top frame line with its runs of double lines as single blanks.
-std::string Top(const Session& s) {
-  std::string out;
-  const std::string row = s.Row(2), line = "═";
-  for (size_t i = 0; i < row.size();) {
-    if (row.compare(i, line.size(), line) == 0) {
-      if (out.empty() || out.back() != ' ') out += ' ';
-      i += line.size();
-    } else {
-      out += row[i++];
-    }
-  }
-  return out;
-}
-
 bool Shows(const Session& s, const std::string& text) {
   return s.Screen().find(text) != std::string::npos;
 }
@@ -73,23 +50,23 @@ TEST(EntryListSession, ChoosesWithEnterALetterOrTheMouseAndBacksOutWithEsc) {
   EXPECT_NE(s.Row(4).find("alpha          beta           gamma"), std::string::npos);
   EXPECT_NE(s.Row(5).find("zeta           eta"), std::string::npos);
   s.Type("<enter>");
-  EXPECT_EQ(Top(s), "▲ alpha 1 ▲");
+  EXPECT_EQ(TopLine(s), "▲ alpha 1 ▲");
   EXPECT_NE(s.Row(4).find("Title alpha"), std::string::npos) << s.Screen();
 
   s.Type("GEe<enter>");  // the first label after the cursor starting with "e"
-  EXPECT_EQ(Top(s), "▲ epsilon 5 ▲");
+  EXPECT_EQ(TopLine(s), "▲ epsilon 5 ▲");
   s.Type("GEee<down><enter>");  // epsilon, eta, then round the columns to item 2
-  EXPECT_EQ(Top(s), "▲ beta 2 ▲");
+  EXPECT_EQ(TopLine(s), "▲ beta 2 ▲");
   s.Type("GE");
   s.Click(5, 20);  // "eta", item 7
-  EXPECT_EQ(Top(s), "▲ eta 7 ▲");
+  EXPECT_EQ(TopLine(s), "▲ eta 7 ▲");
   EXPECT_FALSE(Shows(s, "(1 to 7)"));
 
   const std::string shown = s.Screen();
   s.Type("GE<right><right><esc>");
   EXPECT_EQ(s.Screen(), shown);
   s.Type("N");
-  EXPECT_EQ(Top(s), "▲ alpha 1 ▲");
+  EXPECT_EQ(TopLine(s), "▲ alpha 1 ▲");
 }
 
 TEST(EntryListSession, PagesOfAHundred) {
@@ -102,9 +79,9 @@ TEST(EntryListSession, PagesOfAHundred) {
   s.Type("<pgdn>");  // there is no third page
   EXPECT_NE(s.Row(3).find("(101)"), std::string::npos);
   s.Type("<enter>");
-  EXPECT_EQ(Top(s), "▲ k101 101 ▲");
+  EXPECT_EQ(TopLine(s), "▲ k101 101 ▲");
   s.Type("GE<pgup><end><enter>");
-  EXPECT_EQ(Top(s), "▲ k100 100 ▲");
+  EXPECT_EQ(TopLine(s), "▲ k100 100 ▲");
 }
 
 TEST(EntryListSession, OverviewPagesFromTheCurrentEntryAndChooses) {
@@ -119,7 +96,7 @@ TEST(EntryListSession, OverviewPagesFromTheCurrentEntryAndChooses) {
   EXPECT_NE(s.Row(8).find("k45"), std::string::npos);
   EXPECT_EQ(s.Row(9).find("k"), std::string::npos);
   s.Type("<down><down><enter>");
-  EXPECT_EQ(Top(s), "▲ k43 43 ▲");
+  EXPECT_EQ(TopLine(s), "▲ k43 43 ▲");
   EXPECT_NE(s.Row(4).find("Title k43"), std::string::npos);
 
   s.Type("GO");  // from the current entry
@@ -127,13 +104,13 @@ TEST(EntryListSession, OverviewPagesFromTheCurrentEntryAndChooses) {
   s.Type("<pgup>");
   EXPECT_NE(s.Row(3).find("(23 to 42)"), std::string::npos) << s.Screen();
   s.Click(10, 40);  // the seventh row
-  EXPECT_EQ(Top(s), "▲ k29 29 ▲");
+  EXPECT_EQ(TopLine(s), "▲ k29 29 ▲");
 
   const std::string shown = s.Screen();
   s.Type("GO<down><esc>");
   EXPECT_EQ(s.Screen(), shown);
   s.Type("N");
-  EXPECT_EQ(Top(s), "▲ k30 30 ▲");
+  EXPECT_EQ(TopLine(s), "▲ k30 30 ▲");
 }
 
 TEST(EntryListSession, EmptyFileHasNoLists) {
@@ -142,7 +119,7 @@ TEST(EntryListSession, EmptyFileHasNoLists) {
     s.Type(std::string("G") + item);
     EXPECT_TRUE(Shows(s, " No entries found. ")) << s.Screen();
     s.Type("<enter>");
-    EXPECT_EQ(Top(s), "▲ ▲");
+    EXPECT_EQ(TopLine(s), "▲ ▲");
   }
 }
 
@@ -154,7 +131,7 @@ TEST(EntryListSession, PatternFromTheCommandLine) {
   options.files["names.ptn"] = PatternOnEntryName("A");
   Session s(options);
   s.Type("NNN");
-  EXPECT_EQ(Top(s), "▲ a3 3 5 ▲");  // matchNumber and entryNumber
+  EXPECT_EQ(TopLine(s), "▲ a3 3 5 ▲");  // matchNumber and entryNumber
   s.Type("GE");
   EXPECT_NE(s.Row(4).find("a1             a2             a3             a4"),
             std::string::npos)
@@ -162,21 +139,21 @@ TEST(EntryListSession, PatternFromTheCommandLine) {
   s.Type("<esc>GO");
   EXPECT_NE(s.Row(3).find("(3 to 4)"), std::string::npos) << s.Screen();
   s.Type("<esc>");
-  EXPECT_EQ(Top(s), "▲ a3 3 5 ▲");
+  EXPECT_EQ(TopLine(s), "▲ a3 3 5 ▲");
 
   s.Type("P");
-  EXPECT_EQ(Top(s), "▲ a3 3 5 ▲");
+  EXPECT_EQ(TopLine(s), "▲ a3 3 5 ▲");
   EXPECT_NE(s.Row(4).find("Title a3"), std::string::npos);
   s.Type("GO");
   EXPECT_NE(s.Row(3).find("(1 to 4)"), std::string::npos) << s.Screen();
   s.Type("<esc>GO");  // the flag is used up
   EXPECT_NE(s.Row(3).find("(3 to 4)"), std::string::npos) << s.Screen();
   s.Type("<esc>GN4<enter>");
-  EXPECT_EQ(Top(s), "▲ a4 4 7 ▲");
+  EXPECT_EQ(TopLine(s), "▲ a4 4 7 ▲");
   s.Type("GN5<enter>");
   EXPECT_TRUE(Shows(s, " Tried to go beyond the last entry! ")) << s.Screen();
   s.Type("<enter>B");
-  EXPECT_EQ(Top(s), "▲ a3 3 5 ▲");
+  EXPECT_EQ(TopLine(s), "▲ a3 3 5 ▲");
 }
 
 // Two linked files read as one: the numbers run on, the label names the
@@ -187,26 +164,26 @@ TEST(EntryListSession, TwoLinkedFiles) {
   Session s(options);
   EXPECT_NE(s.Row(25).find("═+"), std::string::npos) << s.Row(25);
   s.Type("NNNN");
-  EXPECT_EQ(Top(s), "▲ b1 4 ▲");
+  EXPECT_EQ(TopLine(s), "▲ b1 4 ▲");
   EXPECT_NE(s.Row(25).find("/more.bib═"), std::string::npos) << s.Row(25);
   s.Type("B");
-  EXPECT_EQ(Top(s), "▲ a3 3 ▲");
+  EXPECT_EQ(TopLine(s), "▲ a3 3 ▲");
   EXPECT_NE(s.Row(25).find("/refs.bib═"), std::string::npos) << s.Row(25);
   s.Type("GE<end><enter>");
-  EXPECT_EQ(Top(s), "▲ b2 5 ▲");
+  EXPECT_EQ(TopLine(s), "▲ b2 5 ▲");
   EXPECT_NE(s.Row(4).find("Title b2"), std::string::npos);
   EXPECT_NE(s.Row(25).find("/more.bib═"), std::string::npos) << s.Row(25);
   s.Type("GO<esc>");
-  EXPECT_EQ(Top(s), "▲ b2 5 ▲");
+  EXPECT_EQ(TopLine(s), "▲ b2 5 ▲");
   s.Type("GE<esc>");
-  EXPECT_EQ(Top(s), "▲ b2 5 ▲");
+  EXPECT_EQ(TopLine(s), "▲ b2 5 ▲");
   EXPECT_NE(s.Row(25).find("/more.bib═"), std::string::npos) << s.Row(25);
   s.Type("N");
-  EXPECT_EQ(Top(s), "▲ a1 1 ▲");
+  EXPECT_EQ(TopLine(s), "▲ a1 1 ▲");
   s.Type("GN4<enter>B");
-  EXPECT_EQ(Top(s), "▲ a3 3 ▲");
+  EXPECT_EQ(TopLine(s), "▲ a3 3 ▲");
   s.Type("GLb2<enter>");
-  EXPECT_EQ(Top(s), "▲ b2 5 ▲");
+  EXPECT_EQ(TopLine(s), "▲ b2 5 ▲");
 }
 
 }  // namespace

@@ -201,4 +201,26 @@ std::string Session::ReadFile(const std::string& name) const {
 
 bool Session::FileExists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
 
+SessionOptions OnFile(const std::string& bib, std::vector<std::string> more) {
+  SessionOptions options;
+  options.files["refs.bib"] = bib;
+  options.args = {"refs.bib"};
+  options.args.insert(options.args.end(), more.begin(), more.end());
+  return options;
+}
+
+std::string TopLine(const Session& s) {
+  std::string out;
+  const std::string row = s.Row(2), line = "═";
+  for (size_t i = 0; i < row.size();) {
+    if (row.compare(i, line.size(), line) == 0) {
+      if (out.empty() || out.back() != ' ') out += ' ';
+      i += line.size();
+    } else {
+      out += row[i++];
+    }
+  }
+  return out;
+}
+
 }  // namespace kiplex

@@ -104,4 +104,10 @@ class Session {
   std::thread program_;
 };
 
+// The program started on refs.bib holding `bib`, with more words after it.
+SessionOptions OnFile(const std::string& bib, std::vector<std::string> more = {});
+// The top frame line with each run of double lines as one blank, e.g.
+// "▲ e2 2 ▲": the entry's label and number.
+std::string TopLine(const Session& s);
+
 }  // namespace kiplex
