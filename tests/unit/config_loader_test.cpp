@@ -107,6 +107,9 @@ TEST_F(LoaderTest, FileLayouts) {
            "\\colours{\nentry{black on cyan}\n}\nend\n"},
       {"escaped braces of registers are not counted by the second pass",
        std::string(kParameters) + kFields + kTypes + "\\registers{\nA{\\{}\n}\n" + kShow + "end\n"},
+      {"a header without a keyword skips its section like an unknown one",
+       std::string(kParameters) + "\\{ notes\n\\fields{\nbogus\n}\n}\n" + kFields + kTypes + kShow +
+           "end\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -117,7 +120,7 @@ TEST_F(LoaderTest, FileLayouts) {
     EXPECT_EQ(EntryTypes.count, 1);
     EXPECT_TRUE(ShowFormatCompiled());
   }
-  // What the back-to-back and the last two files set.
+  // What the back-to-back file and the two files with escaped braces set.
   Load(cases[0].text);
   EXPECT_EQ(Register('A'), "x");
   EXPECT_EQ(Colour(kEntry1), 0x30);
