@@ -174,7 +174,31 @@ TEST_F(LoaderTest, TheShippedConfigurationIsAccepted) {
   EXPECT_EQ(Params.auxDir, "[bibdir]");
   EXPECT_GT(PatternFormats.count, 0);
   EXPECT_GT(DumpFormats.count, 0);
+  // The menus mark a hot key where it stands in the item's text; a key that
+  // is not there would mark another item's letter.
+  for (const MenuFormatTable* table : {&PatternFormats, &DumpFormats})
+    for (int i = 1; i <= table->count; ++i)
+      EXPECT_NE(table->format[i].title.find(table->format[i].hotKey), std::string::npos)
+          << table->format[i].title;
   EXPECT_TRUE(ShowFormatCompiled());
+}
+
+TEST_F(LoaderTest, TheShippedColoursReadWellOnSixteenColourTerminals) {
+  const std::filesystem::path shipped =
+      std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "cfg" / "kiplex.cfg";
+  ASSERT_FALSE(Run([&] { LoadConfiguration(shipped.string(), false, false); }).exited);
+  // Brown, green and cyan backgrounds are light shades on such terminals:
+  // they carry dark text only. A bright background would blink.
+  for (int index = kTopMenu2; index <= kPattern3; ++index) {
+    const int foreground = Colour(static_cast<ColourIndex>(index)) & 0x0F;
+    const int background = Colour(static_cast<ColourIndex>(index)) >> 4;
+    SCOPED_TRACE(index);
+    EXPECT_LT(background, 8);
+    EXPECT_NE(foreground, background);
+    if (background == 2 || background == 3 || background == 6 || background == 7) {
+      EXPECT_TRUE(foreground < 8 && foreground != 7) << "light text on a light background";
+    }
+  }
 }
 
 }  // namespace
