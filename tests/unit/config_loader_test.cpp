@@ -107,6 +107,9 @@ TEST_F(LoaderTest, FileLayouts) {
            "\\colours{\nentry{black on cyan}\n}\nend\n"},
       {"escaped braces of registers are not counted by the second pass",
        std::string(kParameters) + kFields + kTypes + "\\registers{\nA{\\{}\n}\n" + kShow + "end\n"},
+      {"a brace in a ShowFormat comment does not swallow what follows",
+       std::string("\\showformat{\n<<author>> ; one { too many\n}\n") + kParameters +
+           kFields + kTypes + "end\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
