@@ -28,15 +28,19 @@ bool IsHeader(const std::string& line, std::string& keyword) {
 }
 
 // Brace count of a line whose escaped braces do not count: "\{" and "\}",
-// and for the ShowFormat also "\\" (an escaped backslash before a brace).
-int CountWithEscapes(const std::string& line, bool backslashEscapes) {
+// and for the ShowFormat also "\\" (an escaped backslash before a brace) and
+// nothing from its first ";" on, which starts a comment there.
+int CountWithEscapes(const std::string& line, bool showFormat) {
   int balance = 0;
   for (size_t at = 0; at < line.size(); ++at) {
     const char next = at + 1 < line.size() ? line[at + 1] : '\0';
-    if (line[at] == '\\' && (next == '{' || next == '}' || (backslashEscapes && next == '\\'))) {
+    const bool escaped =
+        next == '{' || next == '}' || (showFormat && (next == '\\' || next == ';'));
+    if (line[at] == '\\' && escaped) {
       ++at;
       continue;
     }
+    if (showFormat && line[at] == ';') break;
     balance += (line[at] == '{') - (line[at] == '}');
   }
   return balance;

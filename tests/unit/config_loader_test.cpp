@@ -110,6 +110,9 @@ TEST_F(LoaderTest, FileLayouts) {
       {"a header without a keyword skips its section like an unknown one",
        std::string(kParameters) + "\\{ notes\n\\fields{\nbogus\n}\n}\n" + kFields + kTypes + kShow +
            "end\n"},
+      {"a brace in a ShowFormat comment does not swallow what follows",
+       std::string("\\showformat{\n<<author>> ; one { too many\n}\n") + kParameters +
+           kFields + kTypes + "end\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
