@@ -1,5 +1,7 @@
 #include "store/scanner.h"
 
+#include <algorithm>
+
 #include "config/fields.h"
 #include "config/line_text.h"
 #include "pattern/pattern.h"
@@ -67,12 +69,20 @@ bool FindNextHeader(std::string& line, Entry& entry) {
   LineRemainder.clear();
   std::string_view raw;
   for (;;) {
+    entry.headerAt = 0;
     if (line.empty() || line[0] != '@') {
       line.clear();
       if (!CurrentBibFile.AtEnd() && CurrentBibFile.NextLineStartingWith('@', raw)) {
         const size_t at = raw.find('@');
         line.assign(raw.data() + at, raw.size() - at);
       }
+    } else {
+      // A header behind the end of the entry before it: the line read last
+      // holds it, with as many "@" from it on as the remainder holds.
+      const auto count = [](std::string_view text) {
+        return static_cast<int32_t>(std::count(text.begin(), text.end(), '@'));
+      };
+      entry.headerAt = std::max(count(CurrentBibFile.LastLineWithEnd()) - count(line), 0);
     }
     if (CurrentBibFile.AtEnd()) {
       line.clear();
