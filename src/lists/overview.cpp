@@ -76,7 +76,6 @@ class Overview {
           break;
       }
     }
-    if (MouseInUse) HideMouse();
     CloseWindow();
     return chosen;
   }

@@ -146,9 +146,11 @@ TEST_F(OverviewTest, MouseChoosesRowsAndPages) {
   EXPECT_EQ(e.label, "e23");
 
   Click(3, 5);  // the close button
+  const int pointer = MouseShowCounter();
   Open();
   EXPECT_EQ(e.label, "e23");
   EXPECT_TRUE(shown);
+  EXPECT_EQ(MouseShowCounter(), pointer);  // shown and hidden as often
 }
 
 TEST_F(OverviewTest, EmptyDatabaseLeavesTheColoursAlone) {
