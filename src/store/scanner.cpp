@@ -16,6 +16,50 @@ namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
+// The entry last found, when its fields were not read. Another entry may
+// begin on the line where it ends, behind its end, and only reading its
+// fields tells where that is. Such an entry starts with an "@" that is not
+// first on its line, so the header search reads the fields after all only
+// when it has passed such an "@" since the unread header (or the header's
+// own line holds one): entries are then counted alike whether their fields
+// were read or not.
+struct UnreadEntry {
+  bool pending = false;
+  bool mustRead = false;  // an "@" stands inside a line already taken
+  uint32_t generation = 0;
+  uint64_t marks = 0;
+  BibReader::Place afterHeader{};
+  std::string header;
+};
+UnreadEntry Unread;
+
+void NoteUnreadEntry(const std::string& header) {
+  Unread.pending = true;
+  Unread.mustRead = header.find('@', 1) != std::string::npos;
+  Unread.generation = CurrentBibFile.Generation();
+  Unread.marks = CurrentBibFile.MarksInsideLines();
+  Unread.afterHeader = CurrentBibFile.Here();
+  Unread.header = header;
+}
+
+// Reads the fields of the unread entry when the lines read since its header
+// may hold the start of another entry behind its end; the reading then goes
+// on from its end, with the line remainder set. False when nothing was done.
+bool ReadUnreadEntry() {
+  if (!Unread.pending) return false;
+  if (Unread.generation != CurrentBibFile.Generation() ||
+      (!Unread.mustRead && Unread.marks == CurrentBibFile.MarksInsideLines())) {
+    Unread.pending = false;
+    return false;
+  }
+  static Entry scratch;
+  const int fieldsInUse = Fields.count;
+  CurrentBibFile.ReturnTo(Unread.afterHeader);
+  ParseEntryKeeping(scratch, Unread.header, FieldSet());
+  Fields.count = fieldsInUse;
+  return true;
+}
+
 // `raw` without its blanks, in lower case, equals the type name.
 bool TypeIs(std::string_view raw, const std::string& name) {
   size_t k = 0;
@@ -57,6 +101,12 @@ void CleanLine(std::string_view line, std::string& out) {
   EncodeEscapes(out);
 }
 
+void FieldsWereRead() { Unread.pending = false; }
+
+void LineOfUnreadEntry(std::string_view line) {
+  if (line.find('@') != std::string_view::npos) Unread.mustRead = true;
+}
+
 void ReadContentLine(std::string& line) {
   std::string_view raw;
   if (line.empty() && NextContentLine(raw)) CleanLine(raw, line);
@@ -72,6 +122,11 @@ bool FindNextHeader(std::string& line, Entry& entry) {
       if (!CurrentBibFile.AtEnd() && CurrentBibFile.NextLineStartingWith('@', raw)) {
         const size_t at = raw.find('@');
         line.assign(raw.data() + at, raw.size() - at);
+      }
+      if (ReadUnreadEntry()) {
+        line.swap(LineRemainder);
+        LineRemainder.clear();
+        continue;
       }
     }
     if (CurrentBibFile.AtEnd()) {
@@ -111,6 +166,8 @@ void AdvanceToMatch(bool& found, std::string& line, const Pattern& pattern, Entr
         CurrentBibFile.ReturnTo(afterHeader);
         ParseEntry(entry, line, true);
       }
+    } else {
+      NoteUnreadEntry(line);
     }
     if (match) ++entry.matchNumber;
     return match ? kMatch : kNoMatch;
