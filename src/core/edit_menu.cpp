@@ -45,6 +45,7 @@ void TakeClipboardAt(Entry& entry) {
   Clipboard.entryNumber = entry.entryNumber;
   Clipboard.matchNumber = entry.matchNumber;
   Clipboard.headerLine = entry.headerLine;
+  Clipboard.headerAt = entry.headerAt;
   entry = Clipboard;
 }
 

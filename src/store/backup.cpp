@@ -59,6 +59,9 @@ void MakeBackup(bool& failed) {
   host::FileStatus status;
   if (host::Stat(bib, &status) != 0) return;
   const std::string backup = BackupName(bib);
+  // A backup made read-only is the user's to keep.
+  host::FileStatus kept;
+  if (host::Stat(backup, &kept) == 0 && !host::MayWrite(backup)) return;
   if (LinkBackup(bib, backup)) {
     failed = false;
     BibFiles.backupDone = true;

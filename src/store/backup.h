@@ -12,8 +12,9 @@ namespace kiplex {
 std::string BackupName(const std::string& bibName);
 
 // Makes the backup of the current file and sets its BackupDone; `failed`
-// when the drive has no more free room than the file's size or the copy
-// could not be written (the old backup, if any, then stays as it was).
+// when the drive has no more free room than the file's size, an old backup
+// is read-only, or the copy could not be written (the old backup, if any,
+// then stays as it was).
 void MakeBackup(bool& failed);
 
 }  // namespace kiplex

@@ -113,6 +113,7 @@ class AuxWriter : public LineSink {
 // The old file as the header search sees it, around the start line.
 struct OldFile {
   EntrySequence before, after;  // entries whose headers lie before / after the start line
+  int32_t lastLineBefore = 0;   // the line of the last header before the start line
   bool hasLineStart = false;    // a header opens the start line ...
   EntryKey lineStart;           // ... with this key
   bool hasStartLine = false;    // the start line, read in the rebuild ...
@@ -136,6 +137,7 @@ bool ReadOldFile(const std::string& path, int32_t startLine, OldFile& old) {
       [&](int32_t line, const EntryKey& key) {
         if (line < startLine) {
           old.before.Add(key);
+          old.lastLineBefore = line;
         } else if (line == startLine) {
           old.hasLineStart = true;
           old.lineStart = key;
@@ -170,6 +172,14 @@ EntryKey KeyAt(const OldFile& old, const ChangeStart& at, size_t position) {
   return HeaderKey(std::string_view(old.startLine).substr(position), {});
 }
 
+// The "@" the entry's header began with when it was read: the
+// headerAt-th of the line; npos when there is no such header there.
+size_t HeaderWhereRead(std::string_view raw, int32_t headerAt) {
+  size_t p = raw.find('@');
+  for (int32_t k = 0; k < headerAt && p != std::string_view::npos; ++k) p = raw.find('@', p + 1);
+  return p != std::string_view::npos && IsDeclaredHeader(raw.substr(p)) ? p : std::string_view::npos;
+}
+
 ChangeStart FindChangeStart(const OldFile& old, int32_t startLine, char mode, const Entry& entry,
                             const std::string& oldName) {
   ChangeStart at;
@@ -177,6 +187,20 @@ ChangeStart FindChangeStart(const OldFile& old, int32_t startLine, char mode, co
   const std::string_view raw = old.startLine;
   at.bom = MarkLength(raw, startLine);
   at.first = std::min(raw.find_first_not_of(" \t", at.bom), raw.size());
+  // Where the entry was read, when that is known and it still stands
+  // there: it is told apart from another entry of its key on the line.
+  if (entry.headerAt > 0) {
+    const size_t p = HeaderWhereRead(raw, entry.headerAt);
+    if (p != std::string_view::npos) {
+      const EntryKey key = KeyAt(old, at, p);
+      if (mode == 'I' || IsTheEntry(key, mode, entry, oldName)) {
+        at.cut = p;
+        at.hasKey = true;
+        at.key = key;
+        return at;
+      }
+    }
+  }
   const size_t firstAt = raw.find('@', at.bom);
   for (size_t p = firstAt; p != std::string_view::npos; p = raw.find('@', p + 1)) {
     if (!IsDeclaredHeader(raw.substr(p))) continue;
@@ -195,6 +219,36 @@ ChangeStart FindChangeStart(const OldFile& old, int32_t startLine, char mode, co
     }
   }
   return at;
+}
+
+// What followed an entry on its last line, as it stands in the file.
+struct Rest {
+  std::string text;  // from its first character other than a blank
+  std::string end;   // the line's end ("" for a last line without one)
+};
+
+// `cleaned` is that text as the parser left it (tabs as blanks, trimmed);
+// the same characters are taken from `lastLine` (with its end), tabs and
+// trailing blanks as they were. Should the two not agree, the cleaned text
+// stands.
+Rest RestOfLine(std::string_view lastLine, const std::string& cleaned) {
+  Rest rest;
+  if (cleaned.empty()) return rest;
+  size_t body = lastLine.size();
+  if (body > 0 && lastLine[body - 1] == '\n') --body;
+  if (body > 0 && lastLine[body - 1] == '\r') --body;
+  rest.end.assign(lastLine.substr(body));
+  size_t trimmed = body;
+  while (trimmed > 0 && (lastLine[trimmed - 1] == ' ' || lastLine[trimmed - 1] == '\t')) --trimmed;
+  rest.text = cleaned;
+  if (cleaned.size() > trimmed) return rest;
+  const size_t from = trimmed - cleaned.size();
+  for (size_t i = 0; i < cleaned.size(); ++i) {
+    const char c = lastLine[from + i] == '\t' ? ' ' : lastLine[from + i];
+    if (c != cleaned[i]) return rest;
+  }
+  rest.text.assign(lastLine.substr(from, body - from));
+  return rest;
 }
 
 bool SameStatus(const host::FileStatus& a, const host::FileStatus& b) {
@@ -357,6 +411,13 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
   const std::string bib = BibFiles.currentName;
   const int32_t rememberedEntry = entry.entryNumber, rememberedMatch = entry.matchNumber;
 
+  // Changed or gone since it was read: no backup is made of it, and the
+  // reading stays where it was (a file that is gone could not be read again).
+  if (FileChangedSince(read)) {
+    ShowError(kChangedText);
+    return false;
+  }
+
   if (!BibFiles.backupDone) {
     bool failed = false;
     MakeBackup(failed);
@@ -412,6 +473,7 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
   // front of where the change begins stays as a line of its own; a
   // byte-order mark stays at the very front of the file.
   std::string buffer, startLineText;
+  Rest rest;
   ChangeStart at;
   if (startLine != kAtEndOfFile) {
     if (!CurrentBibFile.NextLine(raw) || CurrentBibFile.AtEnd()) return dropAux(kChangedText);
@@ -437,12 +499,12 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
       return dropAux(kChangedText);
     ParseEntry(work, header, true);
     if (!IsTheEntry(KeyOf(work), mode, entry, oldName)) return dropAux(kChangedText);
-    buffer.swap(LineRemainder);
+    rest = RestOfLine(CurrentBibFile.LastLineWithEnd(), LineRemainder);
     LineRemainder.clear();
-    if (!buffer.empty() && buffer[0] != '@') {
-      const size_t next = buffer.find('@');
-      if (next != std::string::npos) buffer.erase(0, next);
-    }
+    // A header on the file's very last line is never read: the entry in
+    // front of the deleted one must not be left there.
+    const bool headerLast = split ? old.hasLineStart : old.lastLineBefore == startLine - 1;
+    if (mode == 'D' && rest.text.empty() && CurrentBibFile.AtEnd() && headerLast) out.WriteLine("");
   }
 
   int32_t newHeaderLine = 0;
@@ -465,13 +527,17 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
       movedKey = key;
     }
   });
-  if (!buffer.empty()) {
-    if (mode == 'I' && !split) {
-      out.Raw(std::string_view(startLineText).substr(at.bom));
-    } else {
-      out.WriteLine(buffer);
-      if (mode != 'I') movedScan.Line(buffer);
-    }
+  if (mode == 'I' && !buffer.empty()) {
+    out.Raw(std::string_view(startLineText).substr(split ? at.cut : at.bom));
+  } else if (!rest.text.empty()) {
+    // Words in front of a header there stay as a line of their own.
+    const size_t next = rest.text[0] == '@' ? 0 : rest.text.find('@');
+    const bool header = next != 0 && next != std::string::npos &&
+                        IsDeclaredHeader(std::string_view(rest.text).substr(next));
+    if (header) out.WriteLine(std::string_view(rest.text).substr(0, next));
+    const std::string_view line = std::string_view(rest.text).substr(header ? next : 0);
+    out.Raw(std::string(line) + rest.end);
+    movedScan.Line(line);
   }
   while (movedScan.Waiting() && CurrentBibFile.NextLine(raw)) {
     movedScan.Line(raw);
@@ -495,7 +561,7 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
   } else {
     // A header that opened the start line in front of the changed entry
     // now opens the line split off before it.
-    if (mode != 'I' && split && old.hasLineStart) expected.Add(old.lineStart);
+    if (split && old.hasLineStart) expected.Add(old.lineStart);
     if (mode != 'D') expected.Add(KeyOf(entry));
     if (mode == 'I' && at.hasKey) expected.Add(at.key);
     if (moved) expected.Add(movedKey);

@@ -1,5 +1,7 @@
 #include "store/scanner.h"
 
+#include <algorithm>
+
 #include "config/fields.h"
 #include "config/line_text.h"
 #include "pattern/pattern.h"
@@ -23,6 +25,10 @@ bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 // when it has passed such an "@" since the unread header (or the header's
 // own line holds one): entries are then counted alike whether their fields
 // were read or not.
+int32_t CountMarks(std::string_view text) {
+  return static_cast<int32_t>(std::count(text.begin(), text.end(), '@'));
+}
+
 struct UnreadEntry {
   bool pending = false;
   bool mustRead = false;  // an "@" stands inside a line already taken
@@ -30,22 +36,26 @@ struct UnreadEntry {
   uint64_t marks = 0;
   BibReader::Place afterHeader{};
   std::string header;
+  int32_t headerAt = 0;  // which "@" of its line opens it
 };
 UnreadEntry Unread;
 
-void NoteUnreadEntry(const std::string& header) {
+void NoteUnreadEntry(const std::string& header, int32_t headerAt) {
   Unread.pending = true;
   Unread.mustRead = header.find('@', 1) != std::string::npos;
   Unread.generation = CurrentBibFile.Generation();
   Unread.marks = CurrentBibFile.MarksInsideLines();
   Unread.afterHeader = CurrentBibFile.Here();
   Unread.header = header;
+  Unread.headerAt = headerAt;
 }
 
 // Reads the fields of the unread entry when the lines read since its header
 // may hold the start of another entry behind its end; the reading then goes
-// on from its end, with the line remainder set. False when nothing was done.
-bool ReadUnreadEntry() {
+// on from its end, with the line remainder set; when it ended on its header's
+// line, `marksBefore` receives the number of "@" on that line up to the end
+// (else -1). False when nothing was done.
+bool ReadUnreadEntry(int32_t& marksBefore) {
   if (!Unread.pending) return false;
   if (Unread.generation != CurrentBibFile.Generation() ||
       (!Unread.mustRead && Unread.marks == CurrentBibFile.MarksInsideLines())) {
@@ -57,6 +67,9 @@ bool ReadUnreadEntry() {
   CurrentBibFile.ReturnTo(Unread.afterHeader);
   ParseEntryKeeping(scratch, Unread.header, FieldSet());
   Fields.count = fieldsInUse;
+  marksBefore = CurrentBibFile.Here().offset == Unread.afterHeader.offset
+                    ? Unread.headerAt + CountMarks(Unread.header)
+                    : -1;
   return true;
 }
 
@@ -116,18 +129,27 @@ bool FindNextHeader(std::string& line, Entry& entry) {
   line.swap(LineRemainder);
   LineRemainder.clear();
   std::string_view raw;
+  int32_t marksBefore = -1;  // "@" on the unread entry's line up to its end, when it ended there
   for (;;) {
+    entry.headerAt = 0;
     if (line.empty() || line[0] != '@') {
       line.clear();
+      marksBefore = -1;
       if (!CurrentBibFile.AtEnd() && CurrentBibFile.NextLineStartingWith('@', raw)) {
         const size_t at = raw.find('@');
         line.assign(raw.data() + at, raw.size() - at);
       }
-      if (ReadUnreadEntry()) {
+      if (ReadUnreadEntry(marksBefore)) {
         line.swap(LineRemainder);
         LineRemainder.clear();
         continue;
       }
+    } else {
+      // A header behind the end of the entry before it: the line read last
+      // holds it, with as many "@" from it on as the remainder holds.
+      if (marksBefore < 0) marksBefore = CountMarks(CurrentBibFile.LastLineWithEnd());
+      entry.headerAt = std::max(marksBefore - CountMarks(line), 0);
+      marksBefore = -1;
     }
     if (CurrentBibFile.AtEnd()) {
       line.clear();
@@ -167,7 +189,7 @@ void AdvanceToMatch(bool& found, std::string& line, const Pattern& pattern, Entr
         ParseEntry(entry, line, true);
       }
     } else {
-      NoteUnreadEntry(line);
+      NoteUnreadEntry(line, entry.headerAt);
     }
     if (match) ++entry.matchNumber;
     return match ? kMatch : kNoMatch;

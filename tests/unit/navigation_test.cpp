@@ -180,15 +180,20 @@ TEST_F(NavigationTest, EntryBehindAnotherOnItsLineHasOneNumberHoweverReached) {
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     UseText(text);
+    int32_t lineOf[5], atOf[5];
     for (int n = 1; n <= 4; ++n) {
       ASSERT_TRUE(Next());
       EXPECT_EQ(e.label, labels[n - 1]);
       EXPECT_EQ(e.entryNumber, n);
+      lineOf[n] = e.headerLine;
+      atOf[n] = e.headerAt;
     }
     for (int n : {3, 4, 2, 1, 4}) {
       Rewind(e);
       ASSERT_TRUE(GotoNumber(n));
       EXPECT_EQ(e.label, labels[n - 1]) << "goto " << n;
+      EXPECT_EQ(e.headerLine, lineOf[n]) << "goto " << n;
+      EXPECT_EQ(e.headerAt, atOf[n]) << "goto " << n;
     }
     Back();
     EXPECT_EQ(e.label, "three");

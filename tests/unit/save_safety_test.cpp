@@ -1,0 +1,190 @@
+// Saving on messy files as users have them: entries sharing a line (and a
+// key), text and tabs behind an entry's end, a cut that leaves a one-line
+// entry last in the file, a protected backup, a file deleted by another
+// program. Every byte outside the changed entry must stay as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "rebuild_fixture.h"
+#include "store/io_error.h"
+
+namespace kiplex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_files::ReadFile;
+using testing_files::WriteFile;
+
+class SaveSafety : public RebuildTest {
+ protected:
+  Entry fresh = MakeEntry("misc", "new", {{"title", "Fresh"}});
+
+  // Next, Next, ... from the start as the user steps to entry n.
+  bool GotoNumber(int32_t n) {
+    bool ok = true;
+    Rewind(e);
+    while (ok && e.matchNumber < n) {
+      const int32_t before = e.matchNumber;
+      GotoEntry(e, before + 1, true, "", p, ok);
+      if (e.matchNumber != before + 1) return false;
+    }
+    return ok;
+  }
+  // The change as the Edit pull-down hands it over: the entry given takes
+  // the current entry's place in the file.
+  bool Change(char mode) {
+    if (mode == 'D') return RewriteEntry(e.headerLine, e, 'D', p, "");
+    Entry entry = fresh;
+    entry.entryNumber = e.entryNumber;
+    entry.matchNumber = e.matchNumber;
+    entry.headerLine = e.headerLine;
+    entry.headerAt = e.headerAt;
+    const std::string oldName = mode == 'R' ? e.label : "";
+    const bool saved = RewriteEntry(entry.headerLine, entry, mode, p, oldName);
+    e = entry;
+    return saved;
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& f : fs::directory_iterator(dir.Path())) names.push_back(f.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+struct LayoutCase {
+  const char* name;
+  std::string input;
+  int32_t number;  // the entry changed
+  char mode;
+  std::string before, after;  // the file is before + the written entry (not for 'D') + after
+  std::string lineEnd = "\n";
+};
+
+TEST_F(SaveSafety, TwoEntriesOnALineWithOneKeyTheOneShownIsChanged) {
+  const std::string line = "@misc{dup, title={One}} @misc{dup, title={Two}}\n";
+  const std::string rest = "@misc{y, title={Y}}\n\n";
+  const std::vector<LayoutCase> cases = {
+      {"cut", line + rest, 2, 'D', "@misc{dup, title={One}} \n", rest},
+      {"replace", line + rest, 2, 'R', "@misc{dup, title={One}} \n", rest},
+      {"paste in front", line + rest, 2, 'I', "@misc{dup, title={One}} \n",
+       "@misc{dup, title={Two}}\n" + rest},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseText(c.input);
+    BibFiles.backupDone = true;
+    ASSERT_TRUE(GotoNumber(c.number));
+    ASSERT_EQ(e.Value(FieldNumber("title")), "Two");
+    ASSERT_TRUE(Change(c.mode));
+    const std::string middle = c.mode == 'D' ? "" : Written(fresh);
+    EXPECT_EQ(OnDisk(), c.before + middle + c.after);
+    // The entries are numbered as the file now holds them.
+    ASSERT_TRUE(GotoNumber(1));
+    EXPECT_EQ(e.Value(FieldNumber("title")), "One");
+    ASSERT_TRUE(GotoNumber(c.mode == 'I' ? 3 : 2));
+    EXPECT_EQ(e.label, c.mode == 'I' ? "dup" : c.mode == 'R' ? "new" : "y");
+  }
+}
+
+TEST_F(SaveSafety, TextBehindTheEntryOnItsLastLineStaysAsItWas) {
+  const std::string b = "@misc{b, title={B}}\n\n";
+  const std::vector<LayoutCase> cases = {
+      {"tabs and trailing blanks of a comment", "@misc{a,\n  title={A}\n}\t% note\twith\ttabs  \n" + b, 1,
+       'R', "", "% note\twith\ttabs  \n" + b},
+      {"a comment holding an @", "@misc{a, title={A}} % ask x@y.com\n" + b, 1, 'D', "",
+       "% ask x@y.com\n" + b},
+      {"words in front of the next header", "@misc{a, title={A}} and words @misc{c, title={C}}\t\n" + b, 1,
+       'D', "", "and words \n@misc{c, title={C}}\t\n" + b},
+      {"CR LF", "@misc{a, title={A}} % note\r\n@misc{b, title={B}}\r\n\r\n", 1, 'R', "",
+       "% note\r\n@misc{b, title={B}}\r\n\r\n", "\r\n"},
+      {"the last line without an end", "@misc{a,\n title={A}} % end", 1, 'R', "", "% end"},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseText(c.input);
+    BibFiles.backupDone = true;
+    ASSERT_TRUE(GotoNumber(c.number));
+    ASSERT_TRUE(Change(c.mode));
+    const std::string middle = c.mode == 'D' ? "" : Written(fresh, c.lineEnd);
+    EXPECT_EQ(OnDisk(), c.before + middle + c.after);
+  }
+}
+
+// The header search never takes a header on the file's very last line, so
+// a cut must not leave the entry before it there.
+TEST_F(SaveSafety, CutLeavingAOneLineEntryLastKeepsItInTheFile) {
+  const std::vector<LayoutCase> cases = {
+      {"the cut entry ends the file without a line end", "@misc{a, title={A}}\n@misc{b,\n  title={B}\n}", 2,
+       'D', "@misc{a, title={A}}\n", "\n"},
+      {"the cut entry ends the file", "@misc{a, title={A}}\n@misc{b,\n  title={B}\n}\n", 2, 'D',
+       "@misc{a, title={A}}\n", "\n"},
+      {"the cut entry never closes", "@misc{a, title={A}}\n@misc{b,\n  note={open\n\n% end\n", 2, 'D',
+       "@misc{a, title={A}}\n", "\n"},
+      {"both on one line", "@misc{a, title={A}} @misc{b,\n  title={B}}\n", 2, 'D', "@misc{a, title={A}} \n",
+       "\n"},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseText(c.input);
+    BibFiles.backupDone = true;
+    ASSERT_TRUE(GotoNumber(c.number));
+    ASSERT_TRUE(Change(c.mode));
+    EXPECT_EQ(OnDisk(), c.before + c.after);
+    ASSERT_TRUE(GotoNumber(1));
+    EXPECT_EQ(e.label, "a");
+  }
+}
+
+TEST_F(SaveSafety, ReadOnlyBackupIsNotOverwritten) {
+  const std::string original = "@misc{a, title={A}}\n@misc{b, title={B}}\n\n";
+  const std::string backup = dir.Path("test.bak");
+  for (const char* answer : {"A", "C"}) {
+    SCOPED_TRACE(answer);
+    UseText(original);
+    if (fs::exists(backup)) testing_files::SetMode(backup, 0644);
+    WriteFile(backup, "kept by the user\n");
+    testing_files::SetMode(backup, 0444);
+    ASSERT_TRUE(GotoNumber(1));
+    ExpectBox("Backup failed - possible full disk.", answer);
+    const bool saved = Change('R');
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(saved, answer[0] == 'C');
+    EXPECT_EQ(OnDisk(), saved ? Written(fresh) + "@misc{b, title={B}}\n\n" : original);
+    EXPECT_EQ(ReadFile(backup), "kept by the user\n");
+    EXPECT_EQ(testing_files::Mode(backup), 0444u);
+    EXPECT_FALSE(BibFiles.backupDone);
+  }
+}
+
+// Deleted or changed since it was read, the file gets no backup question and
+// no backup, and the program goes on reading the entries it showed.
+TEST_F(SaveSafety, FileGoneOrChangedIsRefusedBeforeTheBackup) {
+  const std::string original = "@misc{a, title={A}}\n@misc{b, title={B}}\n\n";
+  for (bool deleted : {true, false}) {
+    SCOPED_TRACE(deleted ? "deleted" : "changed");
+    UseText(original);
+    fs::remove(dir.Path("test.bak"));
+    ASSERT_TRUE(GotoNumber(1));
+    if (deleted) fs::remove(bib);
+    else WriteFile(bib, original + "% more\n");
+    ExpectBox("changed by another program", "\r");
+    bool saved = true;
+    try {
+      saved = Change('D');
+    } catch (const RuntimeErrorExit& exit) {
+      ADD_FAILURE() << "the program ended: " << exit.text;
+    }
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(Names(), deleted ? std::vector<std::string>{} : std::vector<std::string>{"test.bib"});
+    EXPECT_EQ(e.label, "a");
+    bool ok = true;
+    GotoEntry(e, 2, true, "", p, ok);
+    EXPECT_EQ(e.label, "b");
+  }
+}
+
+}  // namespace
+}  // namespace kiplex
