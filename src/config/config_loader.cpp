@@ -17,24 +17,30 @@ namespace {
 
 ConfigFile gFile;
 
-// The keyword of a section header: the line (blanks already removed) begins
-// with a backslash and holds a "{"; "" when it is no header.
-std::string HeaderKeyword(const std::string& line) {
+// Whether the line (blanks already removed) is a section header: it begins
+// with a backslash and holds a "{". Its keyword, lower-cased, may be empty
+// ("\{"); such a section is skipped like any unknown one.
+bool IsHeader(const std::string& line, std::string& keyword) {
   const size_t open = line.find('{');
-  if (line.empty() || line[0] != '\\' || open == std::string::npos) return "";
-  return LowerAscii(line.substr(1, open - 1));
+  if (line.empty() || line[0] != '\\' || open == std::string::npos) return false;
+  keyword = LowerAscii(line.substr(1, open - 1));
+  return true;
 }
 
 // Brace count of a line whose escaped braces do not count: "\{" and "\}",
-// and for the ShowFormat also "\\" (an escaped backslash before a brace).
-int CountWithEscapes(const std::string& line, bool backslashEscapes) {
+// and for the ShowFormat also "\\" (an escaped backslash before a brace) and
+// nothing from its first ";" on, which starts a comment there.
+int CountWithEscapes(const std::string& line, bool showFormat) {
   int balance = 0;
   for (size_t at = 0; at < line.size(); ++at) {
     const char next = at + 1 < line.size() ? line[at + 1] : '\0';
-    if (line[at] == '\\' && (next == '{' || next == '}' || (backslashEscapes && next == '\\'))) {
+    const bool escaped =
+        next == '{' || next == '}' || (showFormat && (next == '\\' || next == ';'));
+    if (line[at] == '\\' && escaped) {
       ++at;
       continue;
     }
+    if (showFormat && line[at] == ';') break;
     balance += (line[at] == '{') - (line[at] == '}');
   }
   return balance;
@@ -71,8 +77,8 @@ void FirstPass(ParameterContext& context) {
   while (gFile.Next(raw)) {
     const std::string line = RemoveBlanks(raw);
     if (gFile.Exhausted()) break;  // the last line is never taken as a header
-    const std::string keyword = HeaderKeyword(line);
-    if (keyword.empty()) continue;
+    std::string keyword;
+    if (!IsHeader(line, keyword)) continue;
     if (keyword == "fields") ReadFieldsSection(gFile);
     else if (keyword == "entrytypes") ReadEntryTypesSection(gFile);
     else if (keyword == "parameters") ReadParametersSection(gFile, context);
@@ -123,8 +129,8 @@ void ReadConfigurationSecondPass() {
   while (!ShowFormatCompiled() && gFile.Next(raw)) {
     const std::string line = RemoveBlanks(TabsToBlanks(raw));
     if (gFile.Exhausted()) break;
-    const std::string keyword = HeaderKeyword(line);
-    if (keyword.empty()) continue;
+    std::string keyword;
+    if (!IsHeader(line, keyword)) continue;
     if (keyword == "showformat") ReadShowFormatSection(gFile);
     else SkipSection(line, keyword.find("register") != std::string::npos ? Escapes::kRegisters
                                                                           : Escapes::kNone);

@@ -5,6 +5,7 @@
 #include "config/config_error.h"
 #include "config/line_text.h"
 #include "core/usage.h"
+#include "store/filenames.h"
 
 namespace kiplex {
 
@@ -12,14 +13,13 @@ std::vector<std::string> CommandArgs;
 
 namespace {
 
-const char* const kOptionNames[] = {"a",      "c",     "d",       "p",       "mono",
-                                    "color",  "colour", "link",   "linked",  "noems",
-                                    "noxms",  "nomouse", "readonly", "debug", "h",
-                                    "?",      "help"};
+const std::vector<std::string> kOptionNames = {"a",     "c",       "d",        "p",     "mono",
+                                               "color", "colour",  "link",     "linked", "noems",
+                                               "noxms", "nomouse", "readonly", "debug", "h",
+                                               "?",     "help"};
 
 bool KnownName(const std::string& name) {
-  return std::find(std::begin(kOptionNames), std::end(kOptionNames), name) !=
-         std::end(kOptionNames);
+  return std::find(kOptionNames.begin(), kOptionNames.end(), name) != kOptionNames.end();
 }
 
 bool TakesValue(const std::string& name) {
@@ -30,11 +30,7 @@ bool TakesValue(const std::string& name) {
 
 std::string OptionName(const std::string& word) { return LowerAscii(word.substr(1)); }
 
-bool IsOption(const std::string& word) {
-  if (word.empty()) return false;
-  if (word[0] == '-') return true;
-  return word[0] == '/' && word.size() > 1 && KnownName(OptionName(word));
-}
+bool IsOption(const std::string& word) { return IsOptionWord(word, kOptionNames); }
 
 ValidatedLine ValidateCommandLine() {
   ValidatedLine v;

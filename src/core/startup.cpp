@@ -97,12 +97,13 @@ void ScanD() {
   }
 }
 
-// The command interpreter: COMSPEC, else SHELL, else "sh" along PATH.
+// The command interpreter: COMSPEC, else SHELL, else "sh" along PATH (an
+// "sh" that merely lies in the current directory is not taken). The path is
+// kept whole: a shortened one would name another program or none.
 void FindCommandInterpreter() {
   Startup.comspec = Env("COMSPEC");
   if (Startup.comspec.empty()) Startup.comspec = Env("SHELL");
-  if (Startup.comspec.empty()) Startup.comspec = FindOnPath("sh", PathVariableToList(Env("PATH")));
-  if (Startup.comspec.size() > 79) Startup.comspec.resize(79);
+  if (Startup.comspec.empty()) Startup.comspec = FindInList("sh", PathVariableToList(Env("PATH")));
   if (Startup.comspec.empty())
     ShowError(" Can't find a command interpreter - set COMSPEC appropriately! ");
 }

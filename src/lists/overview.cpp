@@ -27,7 +27,7 @@ const std::string kBothPages = "[PgDn]═[PgUp]";
 const std::string kNextOnly = "[PgDn]═══════";
 const std::string kPreviousOnly = "═══════[PgUp]";
 const std::string kNoPages = "═════════════";
-const std::string kTitleEraser = "═══════════════";
+constexpr int kTitleEraserWidth = 15;
 
 struct Row {
   ListedEntry place;
@@ -116,11 +116,18 @@ class Overview {
 
   void DrawPage(int32_t base) {
     if (MouseInUse) HideMouse();
-    WriteOnFrame(3, WorkingNormal, kTitleEraser);
-    if (rowCount_ > 0)
-      WriteOnFrame(3, WorkingNormal,
-                   "(" + std::to_string(base + 1) + " to " + std::to_string(base + rowCount_) +
-                       ")");
+    // The eraser covers the last range written, which is wider than fifteen
+    // columns once its numbers have five digits.
+    std::string eraser;
+    for (int i = 0; i < std::max(kTitleEraserWidth, titleWidth_); ++i) eraser += "═";
+    WriteOnFrame(3, WorkingNormal, eraser);
+    titleWidth_ = 0;
+    if (rowCount_ > 0) {
+      const std::string title =
+          "(" + std::to_string(base + 1) + " to " + std::to_string(base + rowCount_) + ")";
+      WriteOnFrame(3, WorkingNormal, title);
+      titleWidth_ = static_cast<int>(title.size());
+    }
     for (int r = 1; r <= kOverviewPage; ++r)
       WriteInWindow(r, 1, r <= rowCount_ ? Line(r - 1) : std::string(kOverviewLineWidth, ' '));
     if (MouseInUse)
@@ -217,6 +224,7 @@ class Overview {
   Row rows_[kOverviewPage];
   int rowCount_ = 0;
   int cursor_ = 1;
+  int titleWidth_ = 0;  // of the range title on the frame line
   bool hasNext_ = false, hasPrevious_ = false;
 };
 

@@ -38,6 +38,8 @@ void BibReader::Reset() {
   begin_ = end_ = lineStart_ = lineEnd_ = 0;
   bufferOffset_ = 0;
   lineCount_ = 0;
+  marksInside_ = 0;
+  ++generation_;
   crlf_ = false;
   fileDone_ = !file_.IsOpen();
 }
@@ -84,6 +86,7 @@ void BibReader::Refill(size_t keep) {
 }
 
 void BibReader::ReturnTo(const Place& place) {
+  ++generation_;
   lineCount_ = place.lineCount;
   if (place.offset >= bufferOffset_ && place.offset <= bufferOffset_ + static_cast<int64_t>(end_)) {
     begin_ = static_cast<size_t>(place.offset - bufferOffset_);
@@ -200,6 +203,7 @@ bool BibReader::NextLineStartingWith(char mark, std::string_view& line) {
       k += 3;
     while (k < pos && (base[k] == ' ' || base[k] == '\t')) ++k;
     if (k != pos) {
+      ++marksInside_;
       from = pos + 1;  // the mark stands inside a line
       continue;
     }

@@ -30,6 +30,9 @@ class BibReader {
   // and tabs is not `mark`, and hands out the next line whose is, as
   // NextLine does; false (every line read) when there is none.
   bool NextLineStartingWith(char mark, std::string_view& line);
+  // How many times NextLineStartingWith has met its mark inside a line (not
+  // first on it) since the file was opened.
+  uint64_t MarksInsideLines() const { return marksInside_; }
   // Passes over up to `count` lines at block speed; `copy`, when given,
   // receives their bytes as they stand, ends included, in pieces. Returns
   // the number of lines passed (fewer only at the end of the file).
@@ -57,6 +60,9 @@ class BibReader {
   // Reads on again from a place taken since the file was opened or rewound,
   // from the buffer when it still holds it. A seek error ends the program.
   void ReturnTo(const Place& place);
+  // Changes whenever reading starts again somewhere else (open, close,
+  // rewind, return), so that a Place or count kept from before is known stale.
+  uint32_t Generation() const { return generation_; }
 
  private:
   void Reset();
@@ -70,6 +76,8 @@ class BibReader {
   bool fileDone_ = true;
   bool crlf_ = false;
   int32_t lineCount_ = 0;
+  uint64_t marksInside_ = 0;
+  uint32_t generation_ = 0;
   host::FileStatus opened_;
 };
 

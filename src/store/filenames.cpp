@@ -149,7 +149,11 @@ int64_t FreeSpace(const std::string& name) {
 std::string FindOnPath(const std::string& name, const std::string& pathList) {
   if (name.empty()) return "";
   if (FileExists(name)) return ExpandPath(name);
-  if (name[0] == '/') return "";
+  return FindInList(name, pathList);
+}
+
+std::string FindInList(const std::string& name, const std::string& pathList) {
+  if (name.empty() || name[0] == '/') return "";
   size_t start = 0;
   while (start <= pathList.size()) {
     size_t end = pathList.find(';', start);

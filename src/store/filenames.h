@@ -60,6 +60,9 @@ int64_t FreeSpace(const std::string& name);
 // The full name of `name` in the current directory or, failing that, in the
 // first directory of the ";"-separated list that holds it; "" when none does.
 std::string FindOnPath(const std::string& name, const std::string& pathList);
+// The same search along the list alone: the current directory counts only
+// where the list names it.
+std::string FindInList(const std::string& name, const std::string& pathList);
 // A ":"-separated PATH value as a ";"-separated list whose elements end in "/".
 std::string PathVariableToList(const std::string& value);
 

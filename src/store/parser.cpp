@@ -247,6 +247,7 @@ void Parse(Entry& entry, const std::string& headerLine, bool withFields, const F
   if (comma == std::string::npos) close = h.find_first_of("})", open);
   if (comma == std::string::npos && close == std::string::npos) {
     FetchLine();
+    if (!withFields) LineOfUnreadEntry(B.text);
     DecodeEscapes(B.text);
     h += B.text;
     comma = h.find(',', open);
@@ -262,6 +263,7 @@ void Parse(Entry& entry, const std::string& headerLine, bool withFields, const F
   if (entry.label.empty()) entry.label = kUnNamedLabel;
   if (!withFields) return;
 
+  FieldsWereRead();
   entry.slotCount = 0;
   for (int& s : entry.slotOf) s = 0;
   B.text.assign(h, std::min(labelEnd + 1, h.size()), std::string::npos);

@@ -18,6 +18,61 @@ namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
+// The entry last found, when its fields were not read. Another entry may
+// begin on the line where it ends, behind its end, and only reading its
+// fields tells where that is. Such an entry starts with an "@" that is not
+// first on its line, so the header search reads the fields after all only
+// when it has passed such an "@" since the unread header (or the header's
+// own line holds one): entries are then counted alike whether their fields
+// were read or not.
+int32_t CountMarks(std::string_view text) {
+  return static_cast<int32_t>(std::count(text.begin(), text.end(), '@'));
+}
+
+struct UnreadEntry {
+  bool pending = false;
+  bool mustRead = false;  // an "@" stands inside a line already taken
+  uint32_t generation = 0;
+  uint64_t marks = 0;
+  BibReader::Place afterHeader{};
+  std::string header;
+  int32_t headerAt = 0;  // which "@" of its line opens it
+};
+UnreadEntry Unread;
+
+void NoteUnreadEntry(const std::string& header, int32_t headerAt) {
+  Unread.pending = true;
+  Unread.mustRead = header.find('@', 1) != std::string::npos;
+  Unread.generation = CurrentBibFile.Generation();
+  Unread.marks = CurrentBibFile.MarksInsideLines();
+  Unread.afterHeader = CurrentBibFile.Here();
+  Unread.header = header;
+  Unread.headerAt = headerAt;
+}
+
+// Reads the fields of the unread entry when the lines read since its header
+// may hold the start of another entry behind its end; the reading then goes
+// on from its end, with the line remainder set; when it ended on its header's
+// line, `marksBefore` receives the number of "@" on that line up to the end
+// (else -1). False when nothing was done.
+bool ReadUnreadEntry(int32_t& marksBefore) {
+  if (!Unread.pending) return false;
+  if (Unread.generation != CurrentBibFile.Generation() ||
+      (!Unread.mustRead && Unread.marks == CurrentBibFile.MarksInsideLines())) {
+    Unread.pending = false;
+    return false;
+  }
+  static Entry scratch;
+  const int fieldsInUse = Fields.count;
+  CurrentBibFile.ReturnTo(Unread.afterHeader);
+  ParseEntryKeeping(scratch, Unread.header, FieldSet());
+  Fields.count = fieldsInUse;
+  marksBefore = CurrentBibFile.Here().offset == Unread.afterHeader.offset
+                    ? Unread.headerAt + CountMarks(Unread.header)
+                    : -1;
+  return true;
+}
+
 // `raw` without its blanks, in lower case, equals the type name.
 bool TypeIs(std::string_view raw, const std::string& name) {
   size_t k = 0;
@@ -59,6 +114,12 @@ void CleanLine(std::string_view line, std::string& out) {
   EncodeEscapes(out);
 }
 
+void FieldsWereRead() { Unread.pending = false; }
+
+void LineOfUnreadEntry(std::string_view line) {
+  if (line.find('@') != std::string_view::npos) Unread.mustRead = true;
+}
+
 void ReadContentLine(std::string& line) {
   std::string_view raw;
   if (line.empty() && NextContentLine(raw)) CleanLine(raw, line);
@@ -68,21 +129,27 @@ bool FindNextHeader(std::string& line, Entry& entry) {
   line.swap(LineRemainder);
   LineRemainder.clear();
   std::string_view raw;
+  int32_t marksBefore = -1;  // "@" on the unread entry's line up to its end, when it ended there
   for (;;) {
     entry.headerAt = 0;
     if (line.empty() || line[0] != '@') {
       line.clear();
+      marksBefore = -1;
       if (!CurrentBibFile.AtEnd() && CurrentBibFile.NextLineStartingWith('@', raw)) {
         const size_t at = raw.find('@');
         line.assign(raw.data() + at, raw.size() - at);
       }
+      if (ReadUnreadEntry(marksBefore)) {
+        line.swap(LineRemainder);
+        LineRemainder.clear();
+        continue;
+      }
     } else {
       // A header behind the end of the entry before it: the line read last
       // holds it, with as many "@" from it on as the remainder holds.
-      const auto count = [](std::string_view text) {
-        return static_cast<int32_t>(std::count(text.begin(), text.end(), '@'));
-      };
-      entry.headerAt = std::max(count(CurrentBibFile.LastLineWithEnd()) - count(line), 0);
+      if (marksBefore < 0) marksBefore = CountMarks(CurrentBibFile.LastLineWithEnd());
+      entry.headerAt = std::max(marksBefore - CountMarks(line), 0);
+      marksBefore = -1;
     }
     if (CurrentBibFile.AtEnd()) {
       line.clear();
@@ -121,6 +188,8 @@ void AdvanceToMatch(bool& found, std::string& line, const Pattern& pattern, Entr
         CurrentBibFile.ReturnTo(afterHeader);
         ParseEntry(entry, line, true);
       }
+    } else {
+      NoteUnreadEntry(line, entry.headerAt);
     }
     if (match) ++entry.matchNumber;
     return match ? kMatch : kNoMatch;

@@ -39,6 +39,12 @@ void CleanLine(std::string_view line, std::string& out);
 // line is not taken.
 bool FindNextHeader(std::string& line, Entry& entry);
 
+// The parser has read the fields of the entry last found: what follows its
+// end on its line is known (the line remainder).
+void FieldsWereRead();
+// The parser took a line of the entry last found without reading its fields.
+void LineOfUnreadEntry(std::string_view line);
+
 // Moves to the next entry that satisfies the pattern, wrapping around to the
 // first entry once. Does nothing when `found` is false; on return `found`
 // tells whether a matching entry is current (its header is in `line`).

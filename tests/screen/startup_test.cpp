@@ -194,10 +194,29 @@ TEST(StartUp, TheCommandInterpreterIsComspecThenShellThenShOnPath) {
   }
   {
     Environment env;
+    const std::string longPath = "/opt/" + std::string(100, 'x') + "/bin/sh";
+    env.Set("COMSPEC", longPath);
+    Session s(With({"a.bib"}));
+    EXPECT_EQ(Startup.comspec, longPath);  // a cut path would name no program
+  }
+  // An "sh" in the current directory is not one found on PATH.
+  SessionOptions here = With({"a.bib"});
+  here.files["sh"] = "";
+  here.files["tools/sh"] = "";
+  {
+    Environment env;
+    env.Unset("COMSPEC");
+    env.Unset("SHELL");
+    env.Set("PATH", "/nonexistent:tools");
+    Session s(here);
+    EXPECT_EQ(Startup.comspec, s.Dir().string() + "/tools/sh");
+  }
+  {
+    Environment env;
     env.Unset("COMSPEC");
     env.Unset("SHELL");
     env.Set("PATH", "/nonexistent");
-    Session s(With({"a.bib"}));
+    Session s(here);
     EXPECT_EQ(AttrOfText(s, box), Colour(kError1)) << s.Screen();
     s.Type("<enter>");
     EXPECT_TRUE(MainScreen(s)) << s.Screen();

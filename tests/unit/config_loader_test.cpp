@@ -107,6 +107,12 @@ TEST_F(LoaderTest, FileLayouts) {
            "\\colours{\nentry{black on cyan}\n}\nend\n"},
       {"escaped braces of registers are not counted by the second pass",
        std::string(kParameters) + kFields + kTypes + "\\registers{\nA{\\{}\n}\n" + kShow + "end\n"},
+      {"a header without a keyword skips its section like an unknown one",
+       std::string(kParameters) + "\\{ notes\n\\fields{\nbogus\n}\n}\n" + kFields + kTypes + kShow +
+           "end\n"},
+      {"a brace in a ShowFormat comment does not swallow what follows",
+       std::string("\\showformat{\n<<author>> ; one { too many\n}\n") + kParameters +
+           kFields + kTypes + "end\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -117,7 +123,7 @@ TEST_F(LoaderTest, FileLayouts) {
     EXPECT_EQ(EntryTypes.count, 1);
     EXPECT_TRUE(ShowFormatCompiled());
   }
-  // What the back-to-back and the last two files set.
+  // What the back-to-back file and the two files with escaped braces set.
   Load(cases[0].text);
   EXPECT_EQ(Register('A'), "x");
   EXPECT_EQ(Colour(kEntry1), 0x30);
@@ -171,7 +177,31 @@ TEST_F(LoaderTest, TheShippedConfigurationIsAccepted) {
   EXPECT_EQ(Params.auxDir, "[bibdir]");
   EXPECT_GT(PatternFormats.count, 0);
   EXPECT_GT(DumpFormats.count, 0);
+  // The menus mark a hot key where it stands in the item's text; a key that
+  // is not there would mark another item's letter.
+  for (const MenuFormatTable* table : {&PatternFormats, &DumpFormats})
+    for (int i = 1; i <= table->count; ++i)
+      EXPECT_NE(table->format[i].title.find(table->format[i].hotKey), std::string::npos)
+          << table->format[i].title;
   EXPECT_TRUE(ShowFormatCompiled());
+}
+
+TEST_F(LoaderTest, TheShippedColoursReadWellOnSixteenColourTerminals) {
+  const std::filesystem::path shipped =
+      std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "cfg" / "kiplex.cfg";
+  ASSERT_FALSE(Run([&] { LoadConfiguration(shipped.string(), false, false); }).exited);
+  // Brown, green and cyan backgrounds are light shades on such terminals:
+  // they carry dark text only. A bright background would blink.
+  for (int index = kTopMenu2; index <= kPattern3; ++index) {
+    const int foreground = Colour(static_cast<ColourIndex>(index)) & 0x0F;
+    const int background = Colour(static_cast<ColourIndex>(index)) >> 4;
+    SCOPED_TRACE(index);
+    EXPECT_LT(background, 8);
+    EXPECT_NE(foreground, background);
+    if (background == 2 || background == 3 || background == 6 || background == 7) {
+      EXPECT_TRUE(foreground < 8 && foreground != 7) << "light text on a light background";
+    }
+  }
 }
 
 }  // namespace

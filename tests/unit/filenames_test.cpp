@@ -237,6 +237,11 @@ TEST_F(FileNameLayer, FindOnPathLooksHereFirstThenAlongTheList) {
       {"", "one/"}, {"/nowhere/kiplex.cfg", "one/"},
   };
   for (const auto& m : misses) EXPECT_EQ(FindOnPath(m.name, m.list), "") << m.name << " in " << m.list;
+
+  // The list alone: the current directory only where the list names it.
+  EXPECT_EQ(FindInList("local.cfg", "one/"), "");
+  EXPECT_EQ(FindInList("local.cfg", "one/;./"), At("local.cfg"));
+  EXPECT_EQ(FindInList("kiplex.cfg", "missing/;two/;one/"), At("two/kiplex.cfg"));
 }
 
 TEST_F(FileNameLayer, FreeSpaceOfDisksAndMemoryNames) {

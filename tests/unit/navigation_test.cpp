@@ -165,6 +165,47 @@ TEST_F(NavigationTest, MatchNumberIsEntryNumberWithPatternOff) {
   check();
 }
 
+TEST_F(NavigationTest, EntryBehindAnotherOnItsLineHasOneNumberHoweverReached) {
+  // Goto Number passes entries without reading their fields; the entry that
+  // begins where another ends must still be counted as when Next reads them.
+  const std::string texts[] = {
+      "@article{one, title = {First}} @book{two, title = {Second}}\n"
+      "@misc{three, note = {x}}\n@misc{four, note = {y}}\n\n",
+      "@article{one,\n  title = {First},\n  year = {2015}}@book{two,\n  title = {Second}\n}\n"
+      "@misc{three, note = {mail a@b.org}}\n@misc{four, note = {y}}\n\n",
+      "@article{one, author = {a@b.org},\n  title = {@First}}\n% c@d\n"
+      "@book{two, title = {Second}} @misc{three, note = {x}}\n@misc{four, note = {y}}\n\n",
+  };
+  const char* labels[] = {"one", "two", "three", "four"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    UseText(text);
+    int32_t lineOf[5], atOf[5];
+    for (int n = 1; n <= 4; ++n) {
+      ASSERT_TRUE(Next());
+      EXPECT_EQ(e.label, labels[n - 1]);
+      EXPECT_EQ(e.entryNumber, n);
+      lineOf[n] = e.headerLine;
+      atOf[n] = e.headerAt;
+    }
+    for (int n : {3, 4, 2, 1, 4}) {
+      Rewind(e);
+      ASSERT_TRUE(GotoNumber(n));
+      EXPECT_EQ(e.label, labels[n - 1]) << "goto " << n;
+      EXPECT_EQ(e.headerLine, lineOf[n]) << "goto " << n;
+      EXPECT_EQ(e.headerAt, atOf[n]) << "goto " << n;
+    }
+    Back();
+    EXPECT_EQ(e.label, "three");
+    Back();
+    EXPECT_EQ(e.label, "two");
+    EXPECT_EQ(e.Value(FieldNumber("title")), "Second");
+    Rewind(e);
+    ASSERT_TRUE(GotoLabel("<three>"));
+    EXPECT_EQ(e.matchNumber, 3);
+  }
+}
+
 TEST_F(NavigationTest, EmptyFileHasNoEntry) {
   UseText("% nothing here\n@string{x = {y}}\n\n");
   EXPECT_FALSE(Next());

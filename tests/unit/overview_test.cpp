@@ -114,6 +114,19 @@ TEST_F(OverviewTest, StartsAtTheCurrentEntryOrTheFirst) {
   EXPECT_EQ(e.Value(FieldNumber("author")), "Author 30");
 }
 
+// A range title shorter than the one before it leaves nothing of the older
+// one on the frame line.
+TEST_F(OverviewTest, AShorterRangeTitleErasesALongerOne) {
+  UseText(Articles(10030));
+  ASSERT_TRUE(GotoNumber(10001));
+  Then([&] { EXPECT_EQ(Text(3, 60, 20), "══(10001 to 10020)═╗"); });
+  Keys(kPgUp);
+  Then([&] { EXPECT_EQ(Text(3, 60, 20), "═══(9981 to 10000)═╗"); });
+  Keys("\x1b");
+  Open();
+  EXPECT_EQ(e.label, "e10001");
+}
+
 TEST_F(OverviewTest, MouseChoosesRowsAndPages) {
   UseText(Articles(25));
   ASSERT_TRUE(Next());
