@@ -466,7 +466,10 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
   // The lines in front of the entry, as they stand.
   const auto copy = [&out](std::string_view bytes) { out.Bytes(bytes); };
   out.AddLines(CurrentBibFile.PassLines(startLine - 1, copy));
-  const int64_t startLineOffset = out.Offset();
+  // Where the entry after a deleted one is read again: the start line, or
+  // the line after the text split off from its front.
+  int64_t changeOffset = out.Offset();
+  int32_t changeLine = startLine;
   std::string_view raw;
 
   // The start line must hold the entry (or, for 'I', some entry). Text in
@@ -487,7 +490,11 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
   if (startLine != kAtEndOfFile) {
     startLineText.assign(CurrentBibFile.LastLineWithEnd());
     out.Glue(raw.substr(0, at.bom));
-    if (split) out.WriteLine(raw.substr(at.bom, at.cut - at.bom));
+    if (split) {
+      out.WriteLine(raw.substr(at.bom, at.cut - at.bom));
+      changeOffset = out.Offset();
+      ++changeLine;
+    }
     buffer.assign(raw.substr(at.cut));
   }
 
@@ -576,7 +583,7 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
     const int32_t number = static_cast<int32_t>(entriesBefore) + 1;
     ReadAgainAt(entry, pattern, newHeaderLine, newHeaderOffset, number, pattern.on ? 1 : number);
   } else if (mode == 'D') {
-    ReadAgainAt(entry, pattern, startLine, startLineOffset, rememberedEntry, rememberedMatch);
+    ReadAgainAt(entry, pattern, changeLine, changeOffset, rememberedEntry, rememberedMatch);
   } else {
     ReadAgainAt(entry, pattern, newHeaderLine, newHeaderOffset, rememberedEntry, rememberedMatch);
   }

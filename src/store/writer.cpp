@@ -68,10 +68,11 @@ class Writer {
       while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
       const std::string_view word = text.substr(i, end - i);
       i = end;
-      if (!lineHasWords) {
-        W.line += word;
-      } else if (column + (W.line.size() - uncounted) + 1 + word.size() <= kWrapColumn) {
-        W.line += ' ';
+      // The blank before a word is counted even for the first word, which
+      // goes to a line of its own (leaving "name = {" alone) when it does
+      // not fit behind the name.
+      if (column + (W.line.size() - uncounted) + 1 + word.size() <= kWrapColumn) {
+        if (lineHasWords) W.line += ' ';
         W.line += word;
       } else {
         Emit(W.line);

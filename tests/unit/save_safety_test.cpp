@@ -88,6 +88,16 @@ TEST_F(SaveSafety, TwoEntriesOnALineWithOneKeyTheOneShownIsChanged) {
   }
 }
 
+TEST_F(SaveSafety, CutOfTheSecondEntryOnALineShowsTheOneAfterIt) {
+  UseText("@misc{a, title={A}} @misc{b, title={B}}\n@misc{c, title={C}}\n\n");
+  BibFiles.backupDone = true;
+  ASSERT_TRUE(GotoNumber(2));
+  ASSERT_TRUE(Change('D'));
+  EXPECT_EQ(OnDisk(), "@misc{a, title={A}} \n@misc{c, title={C}}\n\n");
+  EXPECT_EQ(e.label, "c");
+  EXPECT_EQ(e.entryNumber, 2);
+}
+
 TEST_F(SaveSafety, TextBehindTheEntryOnItsLastLineStaysAsItWas) {
   const std::string b = "@misc{b, title={B}}\n\n";
   const std::vector<LayoutCase> cases = {

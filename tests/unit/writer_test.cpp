@@ -66,13 +66,19 @@ TEST_F(WriterTest, LongValuesWrapAtColumn76WithIndent) {
   for (int i = 1; i <= 20; ++i) words += (i > 1 ? " word" : "word") + std::string(i < 10 ? "0" : "") + std::to_string(i);
   Set("title", words);
   Set("note", std::string(90, 'x') + " tail");
+  Set("journal", std::string(62, 'j'));   // fits behind the name: 13 + 1 + 62 = 76
+  Set("abstract", std::string(62, 'a'));  // does not: 14 + 1 + 62 = 77
   EXPECT_EQ(Write(),
             "@ARTICLE{doe84,\n"
             "  title = {word01 word02 word03 word04 word05 word06 word07 word08 word09\n"
             "          word10 word11 word12 word13 word14 word15 word16 word17 word18\n"
             "          word19 word20},\n"
-            "  note = {" + std::string(90, 'x') + "\n"
-            "         tail}\n"
+            "  journal = {" + std::string(62, 'j') + "},\n"
+            "  note = {\n"
+            "         " + std::string(90, 'x') + "\n"
+            "         tail},\n"
+            "  abstract = {\n"
+            "             " + std::string(62, 'a') + "}\n"
             "}\n");
 }
 

@@ -1,0 +1,52 @@
+// Saving through the whole program on files as users have them: an entry
+// behind another on one line with the same key, and a file deleted by
+// another program before the save.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "session.h"
+
+namespace kiplex {
+namespace {
+
+bool Shows(const Session& s, const std::string& text) {
+  return s.Screen().find(text) != std::string::npos;
+}
+
+TEST(Save, PasteGoesInFrontOfTheEntryShownWhenTwoShareALineAndAKey) {
+  Session s(OnFile("@misc{dup, title={One}} @misc{dup, title={Two}}\n@misc{y, title={Y}}\n\n"));
+  s.Type("NNN");
+  ASSERT_EQ(TopLine(s), "▲ y 3 ▲") << s.Screen();
+  s.Type("ECY");  // Cut, so that the name is free again
+  s.Type("NN");
+  ASSERT_EQ(TopLine(s), "▲ dup 2 ▲");
+  ASSERT_TRUE(Shows(s, "Two")) << s.Screen();
+  s.Type("EP");  // Paste
+  EXPECT_EQ(s.ReadFile("refs.bib"), "@misc{dup, title={One}} \n@MISC{y,\n  title = {Y}\n}\n"
+                                    "@misc{dup, title={Two}}\n\n");
+  EXPECT_EQ(TopLine(s), "▲ y 2 ▲");
+  s.Type("N");
+  EXPECT_EQ(TopLine(s), "▲ dup 3 ▲");
+  EXPECT_TRUE(Shows(s, "Two")) << s.Screen();
+}
+
+TEST(Save, FileDeletedByAnotherProgramIsNotSavedAndTheProgramGoesOn) {
+  Session s(OnFile("@misc{a, title={A}}\n@misc{b, title={B}}\n\n"));
+  s.Type("N");
+  std::filesystem::remove(s.Dir() / "refs.bib");
+  s.Type("EC");
+  ASSERT_TRUE(Shows(s, " Delete a? ")) << s.Screen();
+  s.Type("Y");
+  EXPECT_TRUE(Shows(s, "changed by another program")) << s.Screen();
+  EXPECT_FALSE(Shows(s, "Backup failed"));
+  s.Type("<enter>");
+  EXPECT_FALSE(s.Ended());
+  EXPECT_FALSE(s.FileExists("refs.bak"));
+  EXPECT_FALSE(s.FileExists("refs.bib"));
+  s.Type("N");
+  EXPECT_EQ(TopLine(s), "▲ b 2 ▲");
+}
+
+}  // namespace
+}  // namespace kiplex
