@@ -300,6 +300,10 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         break;
       case kEdit:
         EditMenu(entry, pattern, s.scroll);
+        if (entry.matchNumber == 0) {  // the only entry was cut: nothing to show
+          ClearEntryWindow();
+          WriteFileLabel();
+        }
         break;
       case kMisc:
         RunPullDown(MiscPullDown, kMisc, 17);

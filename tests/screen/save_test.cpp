@@ -48,5 +48,16 @@ TEST(Save, FileDeletedByAnotherProgramIsNotSavedAndTheProgramGoesOn) {
   EXPECT_EQ(TopLine(s), "▲ b 2 ▲");
 }
 
+TEST(Save, CuttingTheOnlyEntryLeavesTheWindowEmpty) {
+  Session s(OnFile("@misc{only,\n  title = {Alone}\n}\n\n"));
+  s.Type("N");
+  ASSERT_TRUE(Shows(s, "Alone")) << s.Screen();
+  s.Type("ECY");
+  EXPECT_EQ(s.ReadFile("refs.bib").find("only"), std::string::npos);
+  EXPECT_FALSE(Shows(s, "Alone")) << s.Screen();
+  EXPECT_EQ(TopLine(s), "▲ ▲");
+  EXPECT_NE(s.Row(25).find("refs.bib"), std::string::npos) << s.Screen();
+}
+
 }  // namespace
 }  // namespace kiplex
