@@ -15,6 +15,7 @@ ListedEntry PlaceOf(const Entry& entry) {
   place.matchNumber = entry.matchNumber;
   place.entryNumber = entry.entryNumber;
   place.headerLine = entry.headerLine;
+  place.headerAt = entry.headerAt;
   place.linkPosition = BibFiles.link ? BibFiles.linkPosition : 1;
   return place;
 }
@@ -39,9 +40,13 @@ void JumpToListed(Entry& entry, const ListedEntry& place, const Pattern& pattern
   while (CurrentBibFile.LineCount() < place.headerLine - 1 && CurrentBibFile.NextLine(line)) {
   }
   // The header line waits in the line remainder, where the next header
-  // search starts; the search counts it as read already.
+  // search starts; the search counts it as read already. An entry that
+  // begins behind another one on its line is taken from its own "@".
   if (CurrentBibFile.NextLine(line)) {
-    const size_t at = line.find('@');
+    size_t at = line.find('@');
+    for (int32_t k = 0; k < place.headerAt && at != std::string_view::npos; ++k)
+      at = line.find('@', at + 1);
+    if (at == std::string_view::npos || !IsDeclaredHeader(line.substr(at))) at = line.find('@');
     if (at != std::string_view::npos) LineRemainder.assign(line.substr(at));
   }
   entry.matchNumber = place.matchNumber - 1;

@@ -16,6 +16,7 @@ struct ListedEntry {
   int32_t matchNumber = 0;
   int32_t entryNumber = 0;
   int32_t headerLine = 0;
+  int32_t headerAt = 0;  // which "@" of that line opens it
   int linkPosition = 1;  // LINK mode: the place of its file in the link order
 };
 

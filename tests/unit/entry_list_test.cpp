@@ -101,6 +101,32 @@ TEST_F(EntryListTest, ChoosingGoesStraightToTheRecordedEntry) {
   EXPECT_EQ(e.label, "e36");
 }
 
+// Entries that share their header line (with an "@" in a value before
+// them): the one chosen is reached, not the first entry on that line, and
+// navigation goes on after it.
+TEST_F(EntryListTest, ChoosingAnEntryThatSharesItsLineWithAnother) {
+  UseText("@book{a, title = {A@x}} @book{b, title = {B}} @book{c, title = {C}}\n"
+          "@book{d, title = {D}}\n% end\n");
+  struct Case {
+    int item;
+    std::string label, title, next;
+  } cases[] = {{2, "b", "B", "c"}, {3, "c", "C", "d"}, {1, "a", "A@x", "b"}, {4, "d", "D", "a"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string keys;
+    for (int i = 1; i < c.item; ++i) keys += kRight;
+    Keys(keys + "\r");
+    Open();
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(e.label, c.label);
+    EXPECT_EQ(e.matchNumber, c.item);
+    EXPECT_EQ(e.entryNumber, c.item);
+    EXPECT_EQ(e.Value(FieldNumber("title")), c.title);
+    ASSERT_TRUE(Next());
+    EXPECT_EQ(e.label, c.next);
+  }
+}
+
 TEST_F(EntryListTest, UnderAPatternOnlyMatchingEntriesAreListed) {
   UseText(Articles(30));
   SetPattern(FieldNumber("author"), "Author 2");  // 2 and 20..29
