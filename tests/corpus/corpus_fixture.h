@@ -19,6 +19,7 @@
 #include "store_fixture.h"
 #include "tui/input.h"
 #include "tui/screen.h"
+#include "headless_screen.h"
 
 namespace kiplex {
 namespace corpus {
@@ -94,13 +95,7 @@ class CorpusTest : public StoreTest {
     Fields.declaredCount = Fields.count;
     for (const char* t : kTypes) EntryTypes.type[++EntryTypes.count].name = t;
     // Values the writer finds unbalanced are shown in a box; the user says OK.
-    SetClock(&clock);
-    SetTerminal(&term);
-    ResetScreen();
-    ResetInput();
-    SetBaseAttributes();
-    SetRoleDefaults(true);
-    InitScreen();
+    StartHeadlessScreen(term, clock, false);
     term.SetIdleHandler([this](int) {
       ++unbalancedBoxes;
       term.PushKeys("\r");

@@ -22,6 +22,7 @@
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"
+#include "headless_screen.h"
 
 namespace kiplex {
 namespace testing_config {
@@ -57,19 +58,13 @@ class ConfigTest : public ::testing::Test {
     std::filesystem::create_directories(dir_);
     oldCwd_ = std::filesystem::current_path();
     terminal_ = std::make_unique<HeadlessTerminal>(Clock());
-    SetTerminal(terminal_.get());
-    SetClock(&Clock());
+    StartHeadlessScreen(*terminal_, Clock(), MouseInUse);
+    ColourMode = true;
     terminal_->SetIdleHandler([this](int) {
       if (++waits_ > 50) throw std::runtime_error("the program kept waiting for keys");
       result_.boxes.push_back(ScreenText());
       terminal_->PushKeys("\r");
     });
-    ResetScreen();
-    ResetInput();
-    InitScreen();
-    SetBaseAttributes();
-    ColourMode = true;
-    SetRoleDefaults(true);
     StartupStage = 0;
   }
 

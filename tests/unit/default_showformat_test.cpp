@@ -17,6 +17,7 @@
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"
+#include "headless_screen.h"
 
 namespace kiplex {
 namespace {
@@ -34,8 +35,7 @@ std::string ScreenRow(int row) {
 class ShippedShowFormat : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetClock(&clock_);
-    SetTerminal(&terminal_);
+    StartHeadlessScreen(terminal_, clock_, true);
     // Any wait for a key means an error box: the drawing must show none.
     terminal_.SetIdleHandler([this](int) {
       std::string screen;
@@ -43,12 +43,6 @@ class ShippedShowFormat : public ::testing::Test {
       boxes_.push_back(screen);
       terminal_.PushKeys("\r");
     });
-    ResetScreen();
-    ResetInput();
-    InitScreen();
-    SetBaseAttributes();
-    SetRoleDefaults(true);
-    MouseInUse = true;
     StartupStage = 0;
     LoadConfiguration((kSourceDir / "cfg" / "kiplex.cfg").string(), false, false);
     BibFiles = BibFileTable{};

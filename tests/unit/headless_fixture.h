@@ -16,6 +16,7 @@
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"
+#include "headless_screen.h"
 
 namespace kiplex {
 
@@ -33,14 +34,7 @@ class HeadlessTest : public ::testing::Test {
   std::deque<std::function<void()>> script;
 
   void SetUp() override {
-    SetClock(&clock);
-    SetTerminal(&term);
-    ResetScreen();
-    ResetInput();
-    SetBaseAttributes();
-    SetRoleDefaults(true);
-    MouseInUse = true;
-    InitScreen();
+    StartHeadlessScreen(term, clock, true);
     term.SetIdleHandler([this](int timeoutMs) {
       if (!script.empty()) {
         auto next = std::move(script.front());

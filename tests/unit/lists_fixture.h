@@ -15,6 +15,7 @@
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"
+#include "headless_screen.h"
 
 namespace kiplex {
 
@@ -26,14 +27,7 @@ class ListsTest : public StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     term = std::make_unique<HeadlessTerminal>(clock);
-    SetClock(&clock);
-    SetTerminal(term.get());
-    ResetScreen();
-    ResetInput();
-    SetBaseAttributes();
-    SetRoleDefaults(true);
-    MouseInUse = false;
-    InitScreen();
+    StartHeadlessScreen(*term, clock, false);
     term->SetIdleHandler([](int timeoutMs) {
       if (timeoutMs < 0) throw std::runtime_error("the screen waits for more input");
     });

@@ -11,6 +11,7 @@
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"
+#include "headless_screen.h"
 
 namespace kiplex {
 namespace {
@@ -25,14 +26,7 @@ class PickListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     terminal_ = std::make_unique<HeadlessTerminal>(clock_);
-    SetTerminal(terminal_.get());
-    SetClock(&clock_);
-    ResetScreen();
-    ResetInput();
-    InitScreen();
-    SetBaseAttributes();
-    SetRoleDefaults(true);
-    MouseInUse = false;
+    StartHeadlessScreen(*terminal_, clock_, false);
     // A list that waits for input nobody queued is a failed test, not a hang.
     terminal_->SetIdleHandler([](int timeoutMs) {
       if (timeoutMs < 0) throw std::runtime_error("the list waits for more input");

@@ -23,6 +23,7 @@
 #include "store/entry.h"
 #include "tui/input.h"
 #include "tui/screen.h"
+#include "headless_screen.h"
 
 namespace kiplex {
 
@@ -50,15 +51,8 @@ class ShowFormatFixture : public ::testing::Test {
       EntryTypes.type[++EntryTypes.count].name = name;
     ClearShowFormat();
     StartupStage = 0;
-    SetClock(&clock_);
-    SetTerminal(&terminal_);
+    StartHeadlessScreen(terminal_, clock_, false);
     terminal_.SetIdleHandler([](int) { FAIL() << "the program waited for input"; throw 0; });
-    ResetScreen();
-    ResetInput();
-    InitScreen();
-    SetBaseAttributes();
-    SetRoleDefaults(true);
-    MouseInUse = false;
     BibFiles = BibFileTable{};
   }
 
