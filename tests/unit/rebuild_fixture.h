@@ -3,6 +3,8 @@
 // directory made current, the aux file beside it, and no injected faults.
 #pragma once
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +25,16 @@
 #include "temp_dir.h"
 
 namespace kiplex {
+
+// One file layout and the change made to its entry `number`.
+struct LayoutCase {
+  const char* name;
+  std::string input;
+  int32_t number;  // the entry changed
+  char mode;
+  std::string before, after;  // the file is before + the written entry (not for 'D') + after
+  std::string lineEnd = "\n";
+};
 
 class RebuildTest : public HeadlessTest {
  protected:
@@ -68,6 +80,14 @@ class RebuildTest : public HeadlessTest {
     Rewind(e);
   }
   std::string OnDisk() const { return testing_files::ReadFile(bib); }
+  // The names in the file's directory, sorted: what a change left there.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& f : std::filesystem::directory_iterator(dir.Path()))
+      names.push_back(f.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   bool GotoLabel(const std::string& label) {
     bool ok = true;

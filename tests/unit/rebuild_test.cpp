@@ -57,12 +57,6 @@ class Rebuild : public RebuildTest {
     e = entry;
     return saved;
   }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& f : fs::directory_iterator(dir.Path())) names.push_back(f.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   std::string Big(size_t bytes) {
     std::string text;
     for (int i = 0; text.size() < bytes; ++i)
@@ -70,15 +64,6 @@ class Rebuild : public RebuildTest {
               " with a title long enough to fill the file quickly}\n}\n\n";
     return text;
   }
-};
-
-struct LayoutCase {
-  const char* name;
-  std::string input;
-  int32_t number;  // the entry changed
-  char mode;
-  std::string before, after;  // the file is before + the written entry (not for 'D') + after
-  std::string lineEnd = "\n";
 };
 
 TEST_F(Rebuild, EveryByteOutsideTheChangedEntryStays) {

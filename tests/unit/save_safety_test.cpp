@@ -45,21 +45,6 @@ class SaveSafety : public RebuildTest {
     e = entry;
     return saved;
   }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& f : fs::directory_iterator(dir.Path())) names.push_back(f.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-};
-
-struct LayoutCase {
-  const char* name;
-  std::string input;
-  int32_t number;  // the entry changed
-  char mode;
-  std::string before, after;  // the file is before + the written entry (not for 'D') + after
-  std::string lineEnd = "\n";
 };
 
 TEST_F(SaveSafety, TwoEntriesOnALineWithOneKeyTheOneShownIsChanged) {
