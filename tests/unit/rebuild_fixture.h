@@ -89,6 +89,20 @@ class RebuildTest : public HeadlessTest {
     return names;
   }
 
+  // The entry the tests write in.
+  Entry fresh = MakeEntry("misc", "new", {{"title", "Fresh"}});
+
+  // Next, Next, ... as the user steps to entry n.
+  bool GotoNumber(int32_t n) {
+    bool ok = true;
+    if (e.matchNumber >= n) Rewind(e);
+    while (ok && e.matchNumber < n) {
+      const int32_t before = e.matchNumber;
+      GotoEntry(e, before + 1, true, "", p, ok);
+      if (e.matchNumber != before + 1) return false;
+    }
+    return ok;
+  }
   bool GotoLabel(const std::string& label) {
     bool ok = true;
     Rewind(e);

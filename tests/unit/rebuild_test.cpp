@@ -22,19 +22,6 @@ using testing_files::WriteFile;
 
 class Rebuild : public RebuildTest {
  protected:
-  Entry fresh = MakeEntry("misc", "new", {{"title", "Fresh"}});
-
-  // Next, Next, ... as the user steps to entry n.
-  bool GotoNumber(int32_t n) {
-    bool ok = true;
-    if (e.matchNumber >= n) Rewind(e);
-    while (ok && e.matchNumber < n) {
-      const int32_t before = e.matchNumber;
-      GotoEntry(e, before + 1, true, "", p, ok);
-      if (e.matchNumber != before + 1) return false;
-    }
-    return ok;
-  }
   // The entry `with` in place of the current one, as Replace hands it over.
   bool ReplaceCurrent(const Entry& with) {
     Entry entry = with;

@@ -18,19 +18,6 @@ using testing_files::WriteFile;
 
 class SaveSafety : public RebuildTest {
  protected:
-  Entry fresh = MakeEntry("misc", "new", {{"title", "Fresh"}});
-
-  // Next, Next, ... from the start as the user steps to entry n.
-  bool GotoNumber(int32_t n) {
-    bool ok = true;
-    Rewind(e);
-    while (ok && e.matchNumber < n) {
-      const int32_t before = e.matchNumber;
-      GotoEntry(e, before + 1, true, "", p, ok);
-      if (e.matchNumber != before + 1) return false;
-    }
-    return ok;
-  }
   // The change as the Edit pull-down hands it over: the entry given takes
   // the current entry's place in the file.
   bool Change(char mode) {
