@@ -11,14 +11,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "config/colours.h"
-#include "config/fields.h"
+#include "tui/colours.h"
+#include "bib/fields.h"
 #include "host/clock.h"
 #include "host/headless_terminal.h"
-#include "pattern/pattern.h"
+#include "bib/pattern.h"
 #include "store/aux_file.h"
 #include "store/bibfiles.h"
-#include "store/filenames.h"
+#include "files/filenames.h"
 #include "store/navigation.h"
 #include "store/rebuild.h"
 #include "store/scanner.h"

@@ -3,8 +3,8 @@
 // "monochrome" and "color" force the display kind.
 #include <string>
 
-#include "config/colours.h"
-#include "config/line_text.h"
+#include "tui/colours.h"
+#include "bib/line_text.h"
 #include "config/next_token.h"
 #include "config/section_readers.h"
 #include "tui/screen.h"

@@ -1,11 +1,11 @@
 #include "config/condition.h"
 
-#include "config/line_text.h"
+#include "bib/line_text.h"
 
 #include <vector>
 
 #include "config/config_error.h"
-#include "config/fields.h"
+#include "bib/fields.h"
 #include "tui/widgets.h"
 
 namespace kiplex {

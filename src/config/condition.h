@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/entry.h"
+#include "bib/entry.h"
 
 namespace kiplex {
 

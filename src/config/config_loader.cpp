@@ -2,14 +2,14 @@
 
 #include "config/config_error.h"
 #include "config/config_file.h"
-#include "config/fields.h"
-#include "config/line_text.h"
+#include "bib/fields.h"
+#include "bib/line_text.h"
 #include "config/menu_formats.h"
 #include "config/parameters.h"
 #include "config/section_readers.h"
 #include "config/showformat.h"
-#include "edit/registers.h"
-#include "store/io_error.h"
+#include "bib/registers.h"
+#include "files/io_error.h"
 
 namespace kiplex {
 
@@ -162,7 +162,6 @@ void LoadConfiguration(const std::string& fileName, bool cmdGaveAuxOrReadOnly,
   ReadConfigurationFirstPass(fileName, cmdGaveAuxOrReadOnly, cmdGaveDumpFile);
   ReadConfigurationSecondPass();
   BuildEditFieldLists();
-  BuildFormatMenus();
 }
 
 }  // namespace kiplex

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "config/line_text.h"
+#include "bib/line_text.h"
 #include "config/next_token.h"
-#include "store/filenames.h"
+#include "files/filenames.h"
 #include "tui/widgets.h"
 
 namespace kiplex {

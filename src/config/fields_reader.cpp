@@ -4,8 +4,8 @@
 #include <string>
 
 #include "config/config_error.h"
-#include "config/fields.h"
-#include "config/line_text.h"
+#include "bib/fields.h"
+#include "bib/line_text.h"
 #include "config/next_token.h"
 #include "config/section_readers.h"
 

@@ -1,13 +1,12 @@
 // The pattern formats and dump formats of the configuration (up to twelve
-// named field combinations each) and the two menus built from them: the
-// pattern editor's "Choose Field:" menu and the dump command's format menu.
+// named field combinations each), from which the pattern editor's
+// "Choose Field:" menu and the dump command's format menu are built.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "config/line_source.h"
-#include "tui/widgets.h"
 
 namespace kiplex {
 
@@ -26,13 +25,9 @@ struct MenuFormatTable {
 
 extern MenuFormatTable PatternFormats;
 extern MenuFormatTable DumpFormats;
-extern MenuRecord PatternFormatMenu;
-extern MenuRecord DumpFormatMenu;
 
 // Reads a patternformats or dumpformats section (the header line already
 // read) into the table. Lines read like: author+year "Author and year" Y
 void ReadMenuFormatSection(LineSource& lines, MenuFormatTable& table);
-// Builds both menus from the tables.
-void BuildFormatMenus();
 
 }  // namespace kiplex

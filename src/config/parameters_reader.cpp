@@ -5,11 +5,11 @@
 
 #include "config/config_error.h"
 #include "config/dir_list.h"
-#include "config/line_text.h"
+#include "bib/line_text.h"
 #include "config/next_token.h"
 #include "config/parameters.h"
 #include "config/section_readers.h"
-#include "store/filenames.h"
+#include "files/filenames.h"
 #include "tui/widgets.h"
 
 namespace kiplex {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "config/config_error.h"
-#include "config/line_text.h"
+#include "bib/line_text.h"
 #include "config/section_readers.h"
-#include "edit/registers.h"
+#include "bib/registers.h"
 #include "tui/text.h"
 
 namespace kiplex {

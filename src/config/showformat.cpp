@@ -5,7 +5,7 @@
 
 #include "config/condition.h"
 #include "config/config_error.h"
-#include "config/fields.h"
+#include "bib/fields.h"
 
 namespace kiplex {
 

@@ -2,15 +2,15 @@
 
 #include <iostream>
 
-#include "config/colours.h"
+#include "tui/colours.h"
 #include "config/config_error.h"
 #include "core/command_line.h"
 #include "core/main_loop.h"
 #include "core/shutdown.h"
 #include "core/startup.h"
 #include "store/aux_file.h"
-#include "store/filenames.h"
-#include "store/io_error.h"
+#include "files/filenames.h"
+#include "files/io_error.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 

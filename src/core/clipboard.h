@@ -3,7 +3,7 @@
 // slot. It belongs to no file and lives for the whole run.
 #pragma once
 
-#include "store/entry.h"
+#include "bib/entry.h"
 
 namespace kiplex {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "config/config_error.h"
-#include "config/line_text.h"
+#include "bib/line_text.h"
 #include "core/usage.h"
-#include "store/filenames.h"
+#include "files/filenames.h"
 
 namespace kiplex {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "config/colours.h"
+#include "tui/colours.h"
 #include "core/clipboard.h"
 #include "core/main_loop.h"
 #include "core/menus.h"

@@ -3,8 +3,8 @@
 // the clipboard, and the pattern check after a change.
 #pragma once
 
-#include "pattern/pattern.h"
-#include "store/entry.h"
+#include "bib/pattern.h"
+#include "bib/entry.h"
 
 namespace kiplex {
 

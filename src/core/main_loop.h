@@ -3,8 +3,8 @@
 // entries longer than the window. Returns when the user confirms Quit.
 #pragma once
 
-#include "pattern/pattern.h"
-#include "store/entry.h"
+#include "bib/pattern.h"
+#include "bib/entry.h"
 
 namespace kiplex {
 

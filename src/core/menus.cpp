@@ -1,7 +1,12 @@
 #include "core/menus.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <vector>
+
+#include "config/menu_formats.h"
+#include "tui/text.h"
 
 namespace kiplex {
 
@@ -13,6 +18,8 @@ MenuRecord DumpModeMenu;
 MenuRecord EditPullDown;
 MenuRecord GotoPullDown;
 MenuRecord AddPositionMenu;
+MenuRecord PatternFormatMenu;
+MenuRecord DumpFormatMenu;
 
 namespace {
 
@@ -42,6 +49,29 @@ void FillPullDown(MenuRecord& menu, std::initializer_list<const char*> items, co
   menu.style = 2;
   menu.hotKeysOn = true;
   menu.hotKeys = hotKeys;
+}
+
+std::string Fit(const std::string& text, int width) {
+  std::string out = CutText(text, width);
+  out.append(static_cast<size_t>(std::max(0, width - TextWidth(out))), ' ');
+  return out;
+}
+
+struct Item {
+  std::string text;
+  char key;
+};
+
+void Fill(MenuRecord& menu, const std::vector<Item>& items, int width, int style) {
+  menu = MenuRecord{};
+  menu.count = static_cast<int>(items.size());
+  for (int i = 0; i < menu.count; ++i) {
+    menu.items[i + 1] = Fit(items[i].text, width);
+    menu.hotKeys += items[i].key;
+  }
+  menu.selected = 1;
+  menu.style = style;
+  menu.hotKeysOn = true;
 }
 
 }  // namespace
@@ -76,6 +106,22 @@ void FillMenuTables() {
                {"End of File  ", "Current      ", "After Current", "Number       ",
                 "Before Entry?", "First entry  ", "Quit         "},
                "ECANBFQ");
+}
+
+void BuildFormatMenus() {
+  std::vector<Item> pattern = {{"entry Name", 'N'}};
+  for (int i = 1; i <= PatternFormats.count; ++i)
+    pattern.push_back({PatternFormats.format[i].title, PatternFormats.format[i].hotKey});
+  pattern.insert(pattern.end(), {{"Same as last field", 'S'}, {"Other field(s)", 'O'}, {"Quit", 'Q'}});
+  Fill(PatternFormatMenu, pattern, 23, 3);
+
+  std::vector<Item> dump = {{"Full entries", 'F'}, {"Labels only", 'O'}};
+  for (int i = 1; i <= DumpFormats.count; ++i)
+    dump.push_back({DumpFormats.format[i].title, DumpFormats.format[i].hotKey});
+  dump.insert(dump.end(), {{"Specified fields", 'S'}, {"Quit", 'Q'}});
+  int width = 0;
+  for (const Item& item : dump) width = std::max(width, TextWidth(item.text));
+  Fill(DumpFormatMenu, dump, std::min(width, 30), 2);
 }
 
 }  // namespace kiplex

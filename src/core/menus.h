@@ -21,7 +21,12 @@ extern MenuRecord DumpModeMenu;
 extern MenuRecord EditPullDown;
 extern MenuRecord GotoPullDown;
 extern MenuRecord AddPositionMenu;
+// The pattern editor's "Choose Field:" menu and the dump format menu.
+extern MenuRecord PatternFormatMenu;
+extern MenuRecord DumpFormatMenu;
 
 void FillMenuTables();
+// Builds the two format menus from the configuration's format tables.
+void BuildFormatMenus();
 
 }  // namespace kiplex

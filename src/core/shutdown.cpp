@@ -1,7 +1,7 @@
 #include "core/shutdown.h"
 
 #include "store/aux_file.h"
-#include "store/filenames.h"
+#include "files/filenames.h"
 #include "store/scanner.h"
 #include "tui/input.h"
 #include "tui/screen.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "config/colours.h"
+#include "tui/colours.h"
 #include "config/config_error.h"
 #include "config/config_loader.h"
 #include "config/dir_list.h"
@@ -11,12 +11,12 @@
 #include "core/command_line.h"
 #include "core/menus.h"
 #include "dialogs/bib_file_question.h"
-#include "edit/registers.h"
+#include "bib/registers.h"
 #include "pattern/pattern_file.h"
 #include "store/aux_file.h"
 #include "store/bibfiles.h"
-#include "store/filenames.h"
-#include "store/io_error.h"
+#include "files/filenames.h"
+#include "files/io_error.h"
 #include "store/scanner.h"
 #include "tui/input.h"
 #include "tui/screen.h"

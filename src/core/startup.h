@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/clipboard.h"
-#include "pattern/pattern.h"
-#include "store/entry.h"
+#include "bib/pattern.h"
+#include "bib/entry.h"
 
 namespace kiplex {
 

@@ -5,7 +5,7 @@
 
 #include "host/directory.h"
 #include "lists/pick_list.h"
-#include "store/filenames.h"
+#include "files/filenames.h"
 #include "tui/widgets.h"
 
 namespace kiplex {

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "config/colours.h"
+#include "tui/colours.h"
 #include "config/parameters.h"
 #include "edit/choose_register.h"
 #include "edit/line_edit.h"
-#include "edit/registers.h"
-#include "store/balance.h"
+#include "bib/registers.h"
+#include "bib/balance.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"

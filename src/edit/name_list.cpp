@@ -1,10 +1,10 @@
 #include "edit/name_list.h"
 
-#include "config/colours.h"
+#include "tui/colours.h"
 #include "config/parameters.h"
 #include "edit/line_editor.h"
 #include "store/aux_file.h"
-#include "store/filenames.h"
+#include "files/filenames.h"
 #include "store/navigation.h"
 #include "store/rebuild.h"
 #include "tui/screen.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "pattern/pattern.h"
-#include "store/entry.h"
-#include "store/stream.h"
+#include "bib/pattern.h"
+#include "bib/entry.h"
+#include "files/stream.h"
 
 namespace kiplex {
 

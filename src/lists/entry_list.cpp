@@ -7,7 +7,7 @@
 #include "config/parameters.h"
 #include "lists/listed_entry.h"
 #include "lists/pick_list.h"
-#include "pattern/pattern.h"
+#include "bib/pattern.h"
 #include "tui/text.h"
 
 namespace kiplex {

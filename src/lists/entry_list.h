@@ -3,7 +3,7 @@
 // current entry.
 #pragma once
 
-#include "store/entry.h"
+#include "bib/entry.h"
 
 namespace kiplex {
 

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "pattern/pattern.h"
+#include "bib/pattern.h"
 #include "store/bibfiles.h"
-#include "store/io_error.h"
+#include "files/io_error.h"
 #include "store/navigation.h"
 #include "store/scanner.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "store/entry.h"
+#include "bib/entry.h"
 
 namespace kiplex {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "config/colours.h"
+#include "tui/colours.h"
 #include "config/parameters.h"
 #include "lists/listed_entry.h"
-#include "pattern/pattern.h"
+#include "bib/pattern.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"

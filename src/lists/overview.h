@@ -3,7 +3,7 @@
 // entry chosen becomes the current entry.
 #pragma once
 
-#include "store/entry.h"
+#include "bib/entry.h"
 
 namespace kiplex {
 

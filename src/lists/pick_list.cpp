@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "config/colours.h"
+#include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "config/colours.h"
+#include "tui/colours.h"
 #include "config/parameters.h"
 #include "dialogs/find_file.h"
 #include "edit/line_editor.h"
 #include "host/raw_file.h"
-#include "store/filenames.h"
+#include "files/filenames.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 

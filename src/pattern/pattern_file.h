@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "pattern/pattern.h"
+#include "bib/pattern.h"
 
 namespace kiplex {
 

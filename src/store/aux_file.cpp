@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "config/colours.h"
+#include "tui/colours.h"
 #include "config/dir_list.h"
-#include "config/line_text.h"
+#include "bib/line_text.h"
 #include "config/parameters.h"
 #include "edit/line_editor.h"
 #include "store/bibfiles.h"
-#include "store/filenames.h"
+#include "files/filenames.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 

@@ -2,7 +2,7 @@
 
 #include "host/filesystem.h"
 #include "store/bibfiles.h"
-#include "store/filenames.h"
+#include "files/filenames.h"
 #include "store/safe_replace.h"
 
 namespace kiplex {

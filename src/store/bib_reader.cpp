@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "store/io_error.h"
+#include "files/io_error.h"
 
 namespace kiplex {
 

@@ -1,7 +1,7 @@
 #include "store/entry_sequence.h"
 
-#include "config/line_text.h"
-#include "store/entry.h"
+#include "bib/line_text.h"
+#include "bib/entry.h"
 #include "store/scanner.h"
 
 namespace kiplex {

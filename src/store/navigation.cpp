@@ -1,10 +1,10 @@
 #include "store/navigation.h"
 
-#include "config/line_text.h"
+#include "bib/line_text.h"
 #include "config/parameters.h"
-#include "pattern/pattern.h"
+#include "bib/pattern.h"
 #include "store/bibfiles.h"
-#include "store/io_error.h"
+#include "files/io_error.h"
 #include "store/parser.h"
 #include "store/scanner.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "store/entry.h"
+#include "bib/entry.h"
 
 namespace kiplex {
 

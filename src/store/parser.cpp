@@ -1,9 +1,9 @@
 #include "store/parser.h"
 
-#include "config/fields.h"
-#include "config/line_text.h"
+#include "bib/fields.h"
+#include "bib/line_text.h"
 #include "config/parameters.h"
-#include "store/escape.h"
+#include "bib/escape.h"
 #include "store/scanner.h"
 
 namespace kiplex {

@@ -11,7 +11,7 @@
 #include "store/backup.h"
 #include "store/bib_reader.h"
 #include "store/bibfiles.h"
-#include "store/filenames.h"
+#include "files/filenames.h"
 #include "store/navigation.h"
 #include "store/parser.h"
 #include "store/safe_replace.h"

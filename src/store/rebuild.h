@@ -10,10 +10,10 @@
 #include <string>
 
 #include "host/filesystem.h"
-#include "pattern/pattern.h"
-#include "store/entry.h"
+#include "bib/pattern.h"
+#include "bib/entry.h"
 #include "store/entry_sequence.h"
-#include "store/stream.h"
+#include "files/stream.h"
 
 namespace kiplex {
 

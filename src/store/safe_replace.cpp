@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/filesystem.h"
-#include "store/filenames.h"
+#include "files/filenames.h"
 
 namespace kiplex {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "store/stream.h"
+#include "files/stream.h"
 
 namespace kiplex {
 

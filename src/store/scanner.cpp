@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "config/fields.h"
-#include "config/line_text.h"
-#include "pattern/pattern.h"
-#include "store/escape.h"
+#include "bib/fields.h"
+#include "bib/line_text.h"
+#include "bib/pattern.h"
+#include "bib/escape.h"
 #include "store/navigation.h"
 #include "store/parser.h"
 

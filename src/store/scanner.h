@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "store/bib_reader.h"
-#include "store/entry.h"
+#include "bib/entry.h"
 
 namespace kiplex {
 

@@ -1,4 +1,4 @@
-#include "store/balance.h"
+#include "store/unbalanced_box.h"
 #include "tui/text.h"
 #include "tui/widgets.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "config/parameters.h"
-#include "store/balance.h"
+#include "store/unbalanced_box.h"
 
 namespace kiplex {
 

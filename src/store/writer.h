@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "config/fields.h"
-#include "store/entry.h"
+#include "bib/fields.h"
+#include "bib/entry.h"
 
 namespace kiplex {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "config/colours.h"
+#include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "config/colours.h"
+#include "tui/colours.h"
 #include "host/clock.h"
 #include "host/headless_terminal.h"
 #include "store/writer.h"

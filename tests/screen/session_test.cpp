@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/colours.h"
+#include "tui/colours.h"
 
 namespace kiplex {
 namespace {

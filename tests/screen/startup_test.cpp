@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "config/colours.h"
+#include "tui/colours.h"
 #include "config/parameters.h"
 #include "core/startup.h"
 #include "store/aux_file.h"

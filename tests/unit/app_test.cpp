@@ -1,6 +1,6 @@
 #include "core/app.h"
 
-#include "config/colours.h"
+#include "tui/colours.h"
 #include "core/menus.h"
 #include "headless_fixture.h"
 #include "temp_dir.h"

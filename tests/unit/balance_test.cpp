@@ -1,4 +1,5 @@
-#include "store/balance.h"
+#include "bib/balance.h"
+#include "store/unbalanced_box.h"
 
 #include <gtest/gtest.h>
 

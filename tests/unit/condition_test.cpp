@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "config/renderer.h"
+#include "view/renderer.h"
 #include "showformat_fixture.h"
 #include "tui/text.h"
 

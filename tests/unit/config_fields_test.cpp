@@ -1,4 +1,4 @@
-#include "config/fields.h"
+#include "bib/fields.h"
 #include "config_test_support.h"
 
 namespace kiplex {

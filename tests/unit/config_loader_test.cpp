@@ -1,13 +1,13 @@
 #include "config/config_loader.h"
 
-#include "config/colours.h"
-#include "config/fields.h"
+#include "tui/colours.h"
+#include "bib/fields.h"
 #include "config/menu_formats.h"
 #include "config/parameters.h"
 #include "config/showformat.h"
 #include "config_test_support.h"
-#include "edit/registers.h"
-#include "store/io_error.h"
+#include "bib/registers.h"
+#include "files/io_error.h"
 
 namespace kiplex {
 namespace testing_config {

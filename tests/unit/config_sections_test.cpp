@@ -1,8 +1,9 @@
-#include "config/colours.h"
-#include "config/fields.h"
+#include "tui/colours.h"
+#include "bib/fields.h"
 #include "config/menu_formats.h"
+#include "core/menus.h"
 #include "config_test_support.h"
-#include "edit/registers.h"
+#include "bib/registers.h"
 
 namespace kiplex {
 namespace testing_config {
@@ -137,6 +138,7 @@ TEST_F(SectionsTest, MenuFormatsAndTheirMenus) {
   ASSERT_EQ(DumpFormats.count, 1);
   EXPECT_EQ(DumpFormats.format[1].hotKey, 'Y');
 
+  BuildFormatMenus();
   const MenuRecord& p = PatternFormatMenu;
   ASSERT_EQ(p.count, 8);
   EXPECT_EQ(p.hotKeys, "NYeTlSOQ");
@@ -164,6 +166,7 @@ TEST_F(SectionsTest, TwelveFormatsAtMostAndSixteenMenuItems) {
   ASSERT_FALSE(r.exited) << r.out;
   EXPECT_EQ(DumpFormats.count, 12);
   EXPECT_EQ(PatternFormats.count, 12);
+  BuildFormatMenus();
   ASSERT_EQ(DumpFormatMenu.count, 16);
   EXPECT_EQ(DumpFormatMenu.items[14], "Format number 12 with a long n");  // cut to 30
   EXPECT_EQ(DumpFormatMenu.items[16], "Quit" + std::string(26, ' '));

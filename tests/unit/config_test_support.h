@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "config/colours.h"
+#include "tui/colours.h"
 #include "config/config_error.h"
 #include "config/config_loader.h"
 #include "core/app.h"

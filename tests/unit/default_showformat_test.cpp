@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "config/colours.h"
+#include "tui/colours.h"
 #include "config/config_error.h"
 #include "config/config_loader.h"
-#include "config/renderer.h"
+#include "view/renderer.h"
 #include "host/clock.h"
 #include "host/headless_terminal.h"
-#include "pattern/pattern.h"
+#include "bib/pattern.h"
 #include "store/bibfiles.h"
 #include "store/navigation.h"
 #include "store/scanner.h"

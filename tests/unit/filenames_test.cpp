@@ -1,4 +1,4 @@
-#include "store/filenames.h"
+#include "files/filenames.h"
 
 #include <gtest/gtest.h>
 

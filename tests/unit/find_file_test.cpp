@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "headless_fixture.h"
-#include "store/filenames.h"
+#include "files/filenames.h"
 #include "temp_dir.h"
 
 namespace kiplex {

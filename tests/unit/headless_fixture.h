@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "config/colours.h"
+#include "tui/colours.h"
 #include "host/clock.h"
 #include "host/headless_terminal.h"
 #include "tui/input.h"

@@ -3,7 +3,7 @@
 // as asked, and the screen taken.
 #pragma once
 
-#include "config/colours.h"
+#include "tui/colours.h"
 #include "host/clock.h"
 #include "host/terminal.h"
 #include "tui/input.h"

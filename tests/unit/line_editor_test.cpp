@@ -4,7 +4,7 @@
 
 #include "config/parameters.h"
 #include "edit/line_edit.h"
-#include "edit/registers.h"
+#include "bib/registers.h"
 #include "headless_fixture.h"
 #include "tui/widgets.h"
 

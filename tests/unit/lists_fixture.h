@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "config/colours.h"
+#include "tui/colours.h"
 #include "host/clock.h"
 #include "host/headless_terminal.h"
 #include "store_fixture.h"

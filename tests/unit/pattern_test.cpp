@@ -1,4 +1,4 @@
-#include "pattern/pattern.h"
+#include "bib/pattern.h"
 
 #include "store_fixture.h"
 

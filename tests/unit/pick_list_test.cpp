@@ -5,7 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "config/colours.h"
+#include "tui/colours.h"
 #include "host/clock.h"
 #include "host/headless_terminal.h"
 #include "tui/input.h"

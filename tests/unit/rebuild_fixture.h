@@ -9,14 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "config/fields.h"
+#include "bib/fields.h"
 #include "config/parameters.h"
 #include "headless_fixture.h"
 #include "host/filesystem.h"
-#include "pattern/pattern.h"
+#include "bib/pattern.h"
 #include "store/aux_file.h"
 #include "store/bibfiles.h"
-#include "store/entry.h"
+#include "bib/entry.h"
 #include "store/navigation.h"
 #include "store/rebuild.h"
 #include "store/scanner.h"

@@ -1,4 +1,4 @@
-#include "edit/registers.h"
+#include "bib/registers.h"
 
 #include "edit/choose_register.h"
 #include "headless_fixture.h"

@@ -1,4 +1,4 @@
-#include "config/renderer.h"
+#include "view/renderer.h"
 
 #include <gtest/gtest.h>
 

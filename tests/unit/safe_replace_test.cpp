@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "host/filesystem.h"
-#include "store/filenames.h"
+#include "files/filenames.h"
 #include "temp_dir.h"
 
 namespace kiplex {

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "rebuild_fixture.h"
-#include "store/io_error.h"
+#include "files/io_error.h"
 
 namespace kiplex {
 namespace {

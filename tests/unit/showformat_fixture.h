@@ -11,16 +11,16 @@
 #include <utility>
 #include <vector>
 
-#include "config/colours.h"
+#include "tui/colours.h"
 #include "config/config_error.h"
-#include "config/fields.h"
+#include "bib/fields.h"
 #include "config/line_source.h"
 #include "config/showformat.h"
 #include "core/app.h"
 #include "host/clock.h"
 #include "host/headless_terminal.h"
 #include "store/bibfiles.h"
-#include "store/entry.h"
+#include "bib/entry.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "headless_screen.h"

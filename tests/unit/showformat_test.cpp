@@ -7,7 +7,7 @@
 
 #include "config/condition.h"
 #include "config/config_error.h"
-#include "config/fields.h"
+#include "bib/fields.h"
 #include "core/app.h"
 #include "showformat_fixture.h"
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "config/fields.h"
+#include "bib/fields.h"
 #include "config/parameters.h"
-#include "pattern/pattern.h"
+#include "bib/pattern.h"
 #include "store/bibfiles.h"
-#include "store/entry.h"
+#include "bib/entry.h"
 #include "store/navigation.h"
 #include "store/parser.h"
 #include "store/scanner.h"

@@ -1,4 +1,4 @@
-#include "store/stream.h"
+#include "files/stream.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "core/app.h"
 #include "host/filesystem.h"
 #include "host/memory_pool.h"
-#include "store/filenames.h"
+#include "files/filenames.h"
 #include "temp_dir.h"
 
 namespace kiplex {

@@ -1,4 +1,4 @@
-#include "config/line_text.h"
+#include "bib/line_text.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "config/colours.h"
+#include "tui/colours.h"
 
 namespace kiplex {
 

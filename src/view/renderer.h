@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "store/entry.h"
+#include "bib/entry.h"
 
 namespace kiplex {
 

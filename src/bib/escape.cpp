@@ -1,4 +1,4 @@
-#include "store/escape.h"
+#include "bib/escape.h"
 
 #include <cstring>
 

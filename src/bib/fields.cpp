@@ -1,6 +1,6 @@
-#include "config/fields.h"
+#include "bib/fields.h"
 
-#include "config/line_text.h"
+#include "bib/line_text.h"
 
 namespace kiplex {
 

@@ -1,4 +1,4 @@
-#include "store/entry.h"
+#include "bib/entry.h"
 
 namespace kiplex {
 

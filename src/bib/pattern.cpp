@@ -1,9 +1,9 @@
-#include "pattern/pattern.h"
+#include "bib/pattern.h"
 
 #include <cstring>
 
-#include "config/fields.h"
-#include "store/entry.h"
+#include "bib/fields.h"
+#include "bib/entry.h"
 
 namespace kiplex {
 

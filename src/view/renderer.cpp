@@ -1,11 +1,11 @@
-#include "config/renderer.h"
+#include "view/renderer.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "config/colours.h"
+#include "tui/colours.h"
 #include "config/condition.h"
-#include "config/fields.h"
+#include "bib/fields.h"
 #include "config/showformat.h"
 #include "store/bibfiles.h"
 #include "tui/input.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/fields.h"
+#include "bib/fields.h"
 
 namespace kiplex {
 

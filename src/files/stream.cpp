@@ -1,10 +1,10 @@
-#include "store/stream.h"
+#include "files/stream.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "config/config_error.h"
-#include "store/filenames.h"
+#include "files/filenames.h"
 
 namespace kiplex {
 

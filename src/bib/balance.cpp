@@ -1,4 +1,4 @@
-#include "store/balance.h"
+#include "bib/balance.h"
 
 #include <vector>
 

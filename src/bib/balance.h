@@ -1,7 +1,6 @@
 // Brace balance of field values: whether a value can stand between its
 // delimiters (or bare, for a raw value marked by a leading "@") without
-// breaking the file, the repair of an unbalanced value, and the box that
-// reports an unbalanced value on its way into a file.
+// breaking the file, and the repair of an unbalanced value.
 #pragma once
 
 #include <cstddef>
@@ -33,15 +32,5 @@ BalanceCheck IsBalanced(std::string_view value);
 // limit, the braces that cannot be matched are deleted instead.
 void RepairBalance(std::string& value, size_t limit);
 void RepairLongBalance(std::string& value, size_t limit);
-
-// The box " The following text is unbalanced: " showing the value (a value
-// of more than 255 characters shows its first 252 and "...") with "OK".
-void ShowUnbalanced(std::string_view value);
-
-// The check made on every value that is written to a file: an unbalanced
-// value, or a plain one ending in a lone backslash (which would escape its
-// closing delimiter), is shown in the box above and repaired. Returns the
-// check of the value as it now stands.
-BalanceCheck BalanceForWriting(std::string& value);
 
 }  // namespace kiplex

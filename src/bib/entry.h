@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "config/fields.h"
+#include "bib/fields.h"
 
 namespace kiplex {
 

@@ -1,4 +1,4 @@
-#include "store/io_error.h"
+#include "files/io_error.h"
 
 #include "host/raw_file.h"
 

@@ -1,10 +1,10 @@
-#include "store/filenames.h"
+#include "files/filenames.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 
-#include "config/line_text.h"
+#include "bib/line_text.h"
 #include "host/filesystem.h"
 #include "host/memory_pool.h"
 

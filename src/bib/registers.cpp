@@ -1,4 +1,4 @@
-#include "edit/registers.h"
+#include "bib/registers.h"
 
 #include "tui/text.h"
 
