@@ -6,6 +6,9 @@
 #include "core/clipboard.h"
 #include "core/main_loop.h"
 #include "core/menus.h"
+#include "core/shutdown.h"
+#include "core/user_reporter.h"
+#include "core/app.h"
 #include "store/aux_file.h"
 #include "store/bibfiles.h"
 #include "store/navigation.h"
@@ -49,9 +52,19 @@ void TakeClipboardAt(Entry& entry) {
   entry = Clipboard;
 }
 
-// A change that could not be saved stays in the clipboard.
+// A change that could not be saved stays in the clipboard; after "Abort"
+// to a failed replace the program ends, keeping the aux file.
 void Save(Entry& entry, char mode, Pattern& pattern, const std::string& oldName) {
-  if (!RewriteEntry(entry.headerLine, entry, mode, pattern, oldName)) Clipboard = entry;
+  switch (RewriteEntry(entry.headerLine, entry, mode, pattern, oldName, TheUserReporter())) {
+    case SaveOutcome::kSaved:
+      break;
+    case SaveOutcome::kKept:
+      Clipboard = entry;
+      break;
+    case SaveOutcome::kEndProgram:
+      ShutDown(false);
+      ExitProgram(1);
+  }
 }
 
 void EditEntry(const Entry& entry) {

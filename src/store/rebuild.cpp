@@ -4,9 +4,6 @@
 #include <cerrno>
 
 #include "config/parameters.h"
-#include "core/app.h"
-#include "core/shutdown.h"
-#include "edit/name_list.h"
 #include "store/aux_file.h"
 #include "store/backup.h"
 #include "store/bib_reader.h"
@@ -17,7 +14,6 @@
 #include "store/safe_replace.h"
 #include "store/scanner.h"
 #include "store/writer.h"
-#include "tui/widgets.h"
 
 namespace kiplex {
 
@@ -349,20 +345,19 @@ bool FileChangedSince(const host::FileStatus& read) {
   return host::Stat(BibFiles.currentName, &now) != 0 || !SameStatus(now, read);
 }
 
-bool FinishRewrite(std::unique_ptr<TextStream>& aux, const EntrySequence& expected,
-                   const host::FileStatus& read, std::unique_ptr<TextStream>& nameList,
-                   const std::string& nameListName) {
+SaveOutcome FinishRewrite(std::unique_ptr<TextStream>& aux, const EntrySequence& expected,
+                          const host::FileStatus& read, StoreReporter& reporter) {
   const std::string bib = BibFiles.currentName;
   EntrySequence found;
   if (!ReadBack(*aux, found) || found != expected) {
     DisposeStreamAndErase(aux, AuxFileName);
-    ShowError(kRefusedText);
-    return false;
+    reporter.Error(kRefusedText);
+    return SaveOutcome::kKept;
   }
   if (FileChangedSince(read)) {
     DisposeStreamAndErase(aux, AuxFileName);
-    ShowError(kChangedText);
-    return false;
+    reporter.Error(kChangedText);
+    return SaveOutcome::kKept;
   }
   At(RebuildPoint::kBeforeReplace);
   std::string real;
@@ -382,31 +377,31 @@ bool FinishRewrite(std::unique_ptr<TextStream>& aux, const EntrySequence& expect
   }
   if (result.ok()) {
     if (aux) DisposeStreamAndErase(aux, AuxFileName);
-    return true;
+    return SaveOutcome::kSaved;
   }
-  const bool abort = AskTwo(" Error in renaming BIB or AUX file. ", "", "Abort", "Continue");
+  const bool abort =
+      reporter.AskTwo(" Error in renaming BIB or AUX file. ", "", "Abort", "Continue");
   if (abort || result.targetChanged) {
     const std::string holder = KeepLatestContents(aux);
     if (holder.empty())
-      ShowError(" The latest BIB contents could not be kept anywhere! ");
+      reporter.Error(" The latest BIB contents could not be kept anywhere! ");
     else
-      ShowMessage(" Latest BIB contents may be found in file " + holder + ". ");
+      reporter.Message(" Latest BIB contents may be found in file " + holder + ". ");
     if (abort) {
-      DisposeStreamAndErase(nameList, nameListName);
-      ShutDown(false);
-      ExitProgram(1);
+      reporter.EndNameCheck();
+      return SaveOutcome::kEndProgram;
     }
     // The bibliography file was left part written: the file that holds the
     // latest contents must outlive the run, so editing stays off.
     AuxFileName.clear();
-    return false;
+    return SaveOutcome::kKept;
   }
   DisposeStreamAndErase(aux, AuxFileName);
-  return false;
+  return SaveOutcome::kKept;
 }
 
-bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
-                  const std::string& oldName) {
+SaveOutcome RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
+                         const std::string& oldName, StoreReporter& reporter) {
   const host::FileStatus read = CurrentBibFile.OpenedStatus();
   const std::string bib = BibFiles.currentName;
   const int32_t rememberedEntry = entry.entryNumber, rememberedMatch = entry.matchNumber;
@@ -414,36 +409,32 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
   // Changed or gone since it was read: no backup is made of it, and the
   // reading stays where it was (a file that is gone could not be read again).
   if (FileChangedSince(read)) {
-    ShowError(kChangedText);
-    return false;
+    reporter.Error(kChangedText);
+    return SaveOutcome::kKept;
   }
 
   if (!BibFiles.backupDone) {
     bool failed = false;
     MakeBackup(failed);
-    if (failed && AskTwo(" Backup failed - possible full disk. ", "", "Abort", "Continue")) {
+    if (failed &&
+        reporter.AskTwo(" Backup failed - possible full disk. ", "", "Abort", "Continue")) {
       Reposition(entry, pattern);
-      return false;
+      return SaveOutcome::kKept;
     }
   }
 
-  std::unique_ptr<TextStream> names;
-  std::string namesName;
-  if (Params.checkDuplicate && mode != 'D' && entry.label != oldName) {
-    Entry work;
-    BuildNameList(names, pattern, namesName, work, oldName);
-    CheckEntryName(names.get(), entry.label);
-  }
+  if (Params.checkDuplicate && mode != 'D' && entry.label != oldName)
+    reporter.CheckName(entry.label, oldName, pattern);
   auto giveUp = [&](const char* error) {
-    DisposeStreamAndErase(names, namesName);
-    if (error) ShowError(error);
+    reporter.EndNameCheck();
+    if (error) reporter.Error(error);
     Reposition(entry, pattern);
-    return false;
+    return SaveOutcome::kKept;
   };
 
   const int64_t size = FileSize(bib);
   if (FreeSpace(AuxFileName) < size + Params.freeDiskMargin) {
-    ChooseAuxFile(AuxFileName, AuxSpaceNeeded(size), XmsAllowed, EmsAllowed, false);
+    ChooseAuxFile(AuxFileName, AuxSpaceNeeded(size), XmsAllowed, EmsAllowed, false, reporter);
     if (AuxFileName.empty()) return giveUp(nullptr);
   }
 
@@ -521,7 +512,7 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
     newHeaderLine = out.Lines() + 1;
     newHeaderOffset = out.Offset();
     int32_t chars = 0;
-    WriteEntry(out, entry, FieldSelection::All(), kWriteBibTeX, chars);
+    WriteEntry(out, entry, FieldSelection::All(), kWriteBibTeX, chars, reporter);
   }
 
   // What followed on the start line (mode 'I') or on the old entry's last
@@ -575,10 +566,12 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
     expected.Append(old.after);
   }
   const int64_t entriesBefore = old.before.Count() + (old.hasLastLine ? 1 : 0);
-  if (!FinishRewrite(aux, expected, read, names, namesName)) return giveUp(nullptr);
+  const SaveOutcome finished = FinishRewrite(aux, expected, read, reporter);
+  if (finished == SaveOutcome::kEndProgram) return finished;
+  if (finished != SaveOutcome::kSaved) return giveUp(nullptr);
 
   if (pattern.on && !MatchPattern(entry, pattern)) pattern.on = false;
-  DisposeStreamAndErase(names, namesName);
+  reporter.EndNameCheck();
   if (startLine == kAtEndOfFile) {
     const int32_t number = static_cast<int32_t>(entriesBefore) + 1;
     ReadAgainAt(entry, pattern, newHeaderLine, newHeaderOffset, number, pattern.on ? 1 : number);
@@ -587,7 +580,7 @@ bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
   } else {
     ReadAgainAt(entry, pattern, newHeaderLine, newHeaderOffset, rememberedEntry, rememberedMatch);
   }
-  return true;
+  return SaveOutcome::kSaved;
 }
 
 }  // namespace kiplex
