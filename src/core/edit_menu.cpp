@@ -54,7 +54,7 @@ void TakeClipboardAt(Entry& entry) {
 
 // A change that could not be saved stays in the clipboard; after "Abort"
 // to a failed replace the program ends, keeping the aux file.
-void Save(Entry& entry, char mode, Pattern& pattern, const std::string& oldName) {
+void Save(Entry& entry, RewriteMode mode, Pattern& pattern, const std::string& oldName) {
   switch (RewriteEntry(entry.headerLine, entry, mode, pattern, oldName, TheUserReporter())) {
     case SaveOutcome::kSaved:
       break;
@@ -86,7 +86,7 @@ bool Cut(Entry& entry, Pattern& pattern) {
     return false;
   if (!AskYesNo(" Delete " + entry.label + "? ")) return false;
   Clipboard = entry;
-  Save(entry, 'D', pattern, "");
+  Save(entry, RewriteMode::kDelete, pattern, "");
   return true;
 }
 
@@ -104,7 +104,7 @@ bool Paste(Entry& entry, Pattern& pattern) {
     if (entry.matchNumber == 0) entry.headerLine = kAtEndOfFile;
   }
   TakeClipboardAt(entry);
-  Save(entry, 'I', pattern, "");
+  Save(entry, RewriteMode::kInsert, pattern, "");
   return true;
 }
 
@@ -119,7 +119,7 @@ bool Replace(Entry& entry, Pattern& pattern) {
     return false;
   const std::string oldName = entry.label;
   TakeClipboardAt(entry);
-  Save(entry, 'R', pattern, oldName);
+  Save(entry, RewriteMode::kReplace, pattern, oldName);
   return true;
 }
 

@@ -72,8 +72,8 @@ TEST_F(ReplaceCorpus, ReplaceByItselfKeepsEveryOtherByte) {
       Clipboard = e;  // cOpy, then Replace
       Entry entry = Clipboard;
       const int boxes = UnbalancedBoxes();
-      const bool saved =
-          RewriteEntry(entry.headerLine, entry, 'R', p, label, reporter) == SaveOutcome::kSaved;
+      const bool saved = RewriteEntry(entry.headerLine, entry, RewriteMode::kReplace, p, label,
+                                      reporter) == SaveOutcome::kSaved;
       ASSERT_TRUE(saved) << "entry " << target << " " << label;
       ++replaced;
 

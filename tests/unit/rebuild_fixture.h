@@ -146,9 +146,13 @@ class RebuildTest : public ::testing::Test, protected RebuildFiles {
   void SetUp() override { SetUpFiles(); }
   void TearDown() override { TearDownFiles(); }
 
-  // The rebuild as the Edit pull-down starts it; true when it saved.
+  // The rebuild as the Edit pull-down starts it, the mode given by its
+  // letter ('R' replace, 'D' delete, 'I' insert); true when it saved.
   bool Rewrite(int32_t startLine, Entry& entry, char mode, const std::string& oldName) {
-    outcome = RewriteEntry(startLine, entry, mode, p, oldName, reporter);
+    const RewriteMode how = mode == 'R'   ? RewriteMode::kReplace
+                            : mode == 'D' ? RewriteMode::kDelete
+                                          : RewriteMode::kInsert;
+    outcome = RewriteEntry(startLine, entry, how, p, oldName, reporter);
     return outcome == SaveOutcome::kSaved;
   }
   // The next box holds `text` and gets `answer` (a button's name; none for
