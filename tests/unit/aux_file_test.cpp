@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "config/parameters.h"
+#include "faulty_filesystem.h"
 #include "host/filesystem.h"
 #include "store/bibfiles.h"
 #include "scripted_reporter.h"

@@ -17,6 +17,7 @@
 #include "bib/pattern.h"
 #include "config/parameters.h"
 #include "headless_fixture.h"
+#include "faulty_filesystem.h"
 #include "host/filesystem.h"
 #include "scripted_reporter.h"
 #include "store/aux_file.h"

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "files/io_error.h"
+#include "faulty_filesystem.h"
 #include "host/filesystem.h"
 #include "host/memory_pool.h"
 #include "files/filenames.h"
