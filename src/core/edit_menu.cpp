@@ -14,6 +14,7 @@
 #include "store/navigation.h"
 #include "store/rebuild.h"
 #include "store/scanner.h"
+#include "store/store.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 
@@ -97,7 +98,7 @@ bool Paste(Entry& entry, Pattern& pattern) {
                 {AuxFileName.empty(), " No valid aux file defined - PASTE disabled! "}}))
     return false;
   if (entry.matchNumber == 0) {
-    LineRemainder.clear();
+    TheStore().ClearRemainder();
     bool ok = true;
     GotoEntry(entry, 1, true, "", pattern, ok);
     // No entry to go in front of: the new one goes behind the last line.

@@ -19,6 +19,7 @@
 #include "files/filenames.h"
 #include "files/io_error.h"
 #include "store/scanner.h"
+#include "store/store.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
@@ -162,10 +163,9 @@ void ChooseBibFiles() {
 }
 
 void OpenCurrentFile() {
-  if (const int err = CurrentBibFile.Open(BibFiles.currentName)) RuntimeError(err);
+  TheStore().OpenCurrent();
   BibFiles.readOnly = IsReadOnly(BibFiles.currentName);
   BibFiles.backupDone = false;
-  LineRemainder.clear();
 }
 
 void SetUpLink() {

@@ -10,11 +10,6 @@
 
 namespace kiplex {
 
-std::string AuxFileName;
-bool XmsAllowed = true;
-bool EmsAllowed = true;
-bool DebugMessages = false;
-
 namespace {
 
 bool IsPseudo(const std::string& name) { return name == "[xms]" || name == "[ems]"; }

@@ -11,12 +11,12 @@
 namespace kiplex {
 
 // The current aux file: a full path, "[xms]" or "[ems]"; empty = editing disabled.
-extern std::string AuxFileName;
+extern std::string& AuxFileName;
 // Memory pools may hold the aux file (cleared by /noxms, /noems).
-extern bool XmsAllowed;
-extern bool EmsAllowed;
+extern bool& XmsAllowed;
+extern bool& EmsAllowed;
 // The debug flag of the command line: diagnostic boxes while choosing.
-extern bool DebugMessages;
+extern bool& DebugMessages;
 
 // Chooses the aux file for `needed` free bytes. With keepOld false an old
 // aux file is erased first. Errors, the debug messages and the questions
