@@ -1,11 +1,12 @@
-# Thin wrapper over CMake: make, make run, make test, make test-asan,
-# make bench, make install.
+# Thin wrapper over CMake: make, make run, make test, make test-shuffle,
+# make test-asan, make bench, make install.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+SEED       ?= 0
 
-.PHONY: all run test test-asan bench install clean
+.PHONY: all run test test-shuffle test-asan bench install clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -18,6 +19,21 @@ run: all
 
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Each test binary in one process, in shuffled order, three times over: a test
+# that leans on state another one left behind fails here. SEED=N repeats the
+# orders of a run (0 picks a seed from the clock; the seed is printed).
+# The corpus tests run on what make test fetched and skip without it.
+SHUFFLED = unit_tests screen_tests process_tests corpus_tests
+test-shuffle: all
+	@seed=$(SEED); [ $$seed -ne 0 ] || seed=$$(( $$(date +%s) % 99999 + 1 )); \
+	cd $(BUILD) && for t in $(SHUFFLED); do \
+	  echo "== $$t --gtest_shuffle --gtest_repeat=3 --gtest_random_seed=$$seed"; \
+	  KIPLEX_SOURCE_DIR=$(CURDIR) KIPLEX_BUILD_DIR=$(abspath $(BUILD)) \
+	  KIPLEX_CORPUS_DIR=$(abspath $(BUILD))/corpus \
+	  ./$$t --gtest_shuffle --gtest_repeat=3 --gtest_random_seed=$$seed \
+	    --gtest_brief=1 || exit 1; \
+	done
 
 # The suite under AddressSanitizer and UndefinedBehaviorSanitizer, without
 # the tmux tests and the corpus, which only repeat paths the others cover.
