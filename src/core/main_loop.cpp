@@ -38,7 +38,7 @@ struct LoopState {
 // file-name characters starting before column 10.
 bool OnFileLabel(int row, int col) {
   if (row != kScreenRows) return false;
-  const GrabbedWord w = GrabWord(col, row, FileNameChars());
+  const GrabbedWord w = GrabWord(row, col, FileNameChars());
   return w.firstCol > 0 && w.firstCol < 10;
 }
 

@@ -147,7 +147,7 @@ class Chooser {
 
   // The word under a cell; the cursor goes to its first column.
   std::string WordAt(int row, int col) {
-    const GrabbedWord w = GrabWord(col, row, kWordChars);
+    const GrabbedWord w = GrabWord(row, col, kWordChars);
     if (w.firstCol > 0) MoveCursor(row, w.firstCol);
     return w.word;
   }
@@ -192,11 +192,11 @@ class Chooser {
 
   int LastCol() const { return kFirstCol + kColumnWidth * (totalColumns_ - 1); }
   int BottomRow() const { return kFirstRow + rows_ - 1; }
-  bool Blank(int row, int col) const { return GetCharAt(col, row) == U' '; }
+  bool Blank(int row, int col) const { return GetCharAt(row, col) == U' '; }
 
   // The cell the cursor leaves takes its right-hand neighbour's colour.
   void MoveCursor(int row, int col) {
-    PaintAttr(row_, col_, 1, 1, GetAttrAt(col_ + 1, row_));
+    PaintAttr(row_, col_, 1, 1, GetAttrAt(row_, col_ + 1));
     row_ = row;
     col_ = col;
     PaintAttr(row_, col_, 1, 1, kCursorAttr);

@@ -111,7 +111,7 @@ Command LineEditorScreen::HandleMouse() {
     else if (x == promptLength_ - 1) edit_.OnExtended(kScanHome);
     else if (x == width_) edit_.OnExtended(kScanEnd);
   } else if (y > 1) {
-    const std::string word = GrabWord(col, row, "RS[]ko").word;
+    const std::string word = GrabWord(row, col, "RS[]ko").word;
     if (word == "[ok]") command = Command::kLeave;
     else if (word == "[S]" && width_ == kRegisterWidth) command = Command::kSave;
     else if (word == "[R]" && width_ == kRegisterWidth) command = Command::kRecall;

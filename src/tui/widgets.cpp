@@ -260,8 +260,8 @@ int BarItemAt(const MenuBarRecord& bar, int col) {
   return 0;
 }
 
-bool IsFrameChar(int col, int row) {
-  const int code = Cp437Code(GetCharAt(col, row));
+bool IsFrameChar(int row, int col) {
+  const int code = Cp437Code(GetCharAt(row, col));
   return code >= 0xBA && code <= 0xCD;
 }
 
@@ -269,8 +269,8 @@ bool IsFrameChar(int col, int row) {
 int WorkAreaCode(int row, int col) {
   if (row == 2 && (col == 1 || col == 80)) return kBarPrevPage;
   if (row == 25 && (col == 1 || col == 80)) return kBarNextPage;
-  if (row == 2 && IsFrameChar(col, row)) return kBarFirst;
-  if (row == 25 && IsFrameChar(col, row)) return kBarLast;
+  if (row == 2 && IsFrameChar(row, col)) return kBarFirst;
+  if (row == 25 && IsFrameChar(row, col)) return kBarLast;
   return kBarWorkArea;
 }
 
@@ -284,19 +284,19 @@ uint8_t ReadKeyOrMouse() {
   return KeyPressed() ? ReadKey() : static_cast<uint8_t>(kKeyMouse);
 }
 
-GrabbedWord GrabWord(int col, int row, const std::string& set) {
+GrabbedWord GrabWord(int row, int col, const std::string& set) {
   const std::u32string chars = DecodeText(set);
-  auto inSet = [&](int c) { return chars.find(GetCharAt(c, row)) != std::u32string::npos; };
+  auto inSet = [&](int c) { return chars.find(GetCharAt(row, c)) != std::u32string::npos; };
   GrabbedWord result;
   if (MouseInUse) HideMouse();
-  result.attr = GetAttrAt(col, row);
-  if (result.attr == 0xF0) result.attr = GetAttrAt(col + 1, row);
+  result.attr = GetAttrAt(row, col);
+  if (result.attr == 0xF0) result.attr = GetAttrAt(row, col + 1);
   if (col >= 1 && col <= kScreenCols && inSet(col)) {
     int first = col;
     while (first > 1 && inSet(first - 1)) --first;
     result.firstCol = first;
     std::u32string word;
-    for (int c = first; c <= kScreenCols && inSet(c); ++c) word += GetCharAt(c, row);
+    for (int c = first; c <= kScreenCols && inSet(c); ++c) word += GetCharAt(row, c);
     result.word = EncodeUtf8(word);
   }
   if (MouseInUse) ShowMouse();

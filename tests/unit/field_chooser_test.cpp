@@ -59,13 +59,13 @@ TEST_F(FieldChooserTest, ThreeGroupsWithHeadingsLinesStarsAndPreselection) {
     EXPECT_EQ(Row(4, 6, 14), " Required");
     EXPECT_EQ(Row(4, 23, 31), " Optional");
     EXPECT_EQ(Row(4, 40, 47), " Ignored");
-    EXPECT_EQ(CodeAt(21, 4), 0xB3);
-    EXPECT_EQ(CodeAt(21, 5), 0xC5);
-    EXPECT_EQ(CodeAt(38, 5), 0xC5);
-    EXPECT_EQ(CodeAt(4, 5), 0xC4);
-    EXPECT_EQ(CodeAt(54, 5), 0xC4);
-    EXPECT_EQ(CodeAt(55, 5), 0xBA);  // the frame: 3 columns of 17 + 2
-    EXPECT_EQ(CodeAt(3, 8), 0xC8);   // 2 field rows + 4
+    EXPECT_EQ(CodeAt(4, 21), 0xB3);
+    EXPECT_EQ(CodeAt(5, 21), 0xC5);
+    EXPECT_EQ(CodeAt(5, 38), 0xC5);
+    EXPECT_EQ(CodeAt(5, 4), 0xC4);
+    EXPECT_EQ(CodeAt(5, 54), 0xC4);
+    EXPECT_EQ(CodeAt(5, 55), 0xBA);  // the frame: 3 columns of 17 + 2
+    EXPECT_EQ(CodeAt(8, 3), 0xC8);   // 2 field rows + 4
     EXPECT_NE(Row(3).find("article"), std::string::npos);
     EXPECT_EQ(Row(6, 5, 11), "*author");
     EXPECT_EQ(Row(7, 5, 10), " title");
@@ -74,7 +74,7 @@ TEST_F(FieldChooserTest, ThreeGroupsWithHeadingsLinesStarsAndPreselection) {
     EXPECT_EQ(Row(7, 39, 43), "*note");
     // title is preselected; the cursor cell is black on white.
     EXPECT_EQ(GetAttrAt(7, 7), Colour(kList2));
-    EXPECT_EQ(GetAttrAt(40, 6), Colour(kList1));
+    EXPECT_EQ(GetAttrAt(6, 40), Colour(kList1));
     EXPECT_EQ(GetAttrAt(6, 6), 0xF0);
     EXPECT_NE(Row(3).find("[■]"), std::string::npos);
     EXPECT_NE(Row(3).find("[erase]"), std::string::npos);
@@ -93,7 +93,7 @@ TEST_F(FieldChooserTest, GroupKeysEraseAndSpaceSelectInFieldOrder) {
   Type(kRight + kRight + " ");  // year (ignored) toggled on by Space
   Type(kDown + " ");            // journal below it on
   Type(" ");                    // and off again
-  WhileWaiting([] { EXPECT_EQ(GetAttrAt(40, 7), 0xF0); });
+  WhileWaiting([] { EXPECT_EQ(GetAttrAt(7, 40), 0xF0); });
   Type("\r");
   EXPECT_EQ(Run(article, Entry{}, {5}), std::vector<int>({1, 2, 3}));
 }
@@ -102,14 +102,14 @@ TEST_F(FieldChooserTest, CursorWrapsBetweenColumnsAndSettlesOnNames) {
   Declare({"author", "title", "year", "journal", "note", "pages"});
   const int t = AddType("article", {1, 2, 3, -4});  // required column of 3 rows, optional of 1
   Type(kDown + kDown + kRight);  // from title... row 8 col 6 -> col 23 is blank below row 6
-  WhileWaiting([] { EXPECT_EQ(GetAttrAt(23, 6), 0xF0); });
+  WhileWaiting([] { EXPECT_EQ(GetAttrAt(6, 23), 0xF0); });
   Type(kUp);                     // from row 6 to the bottom row of the previous column
   WhileWaiting([] {
-    EXPECT_EQ(GetAttrAt(6, 8), 0xF0);
-    EXPECT_EQ(GetAttrAt(23, 6), Colour(kList1));  // the cell left takes its neighbour's colour
+    EXPECT_EQ(GetAttrAt(8, 6), 0xF0);
+    EXPECT_EQ(GetAttrAt(6, 23), Colour(kList1));  // the cell left takes its neighbour's colour
   });
   Type(kLeft);                   // wraps to the last column (ignored: note, pages), row 8 blank
-  WhileWaiting([] { EXPECT_EQ(GetAttrAt(40, 7), 0xF0); });
+  WhileWaiting([] { EXPECT_EQ(GetAttrAt(7, 40), 0xF0); });
   Type(kDown);                   // onto a blank cell: row 6 of the next column, wrapping
   WhileWaiting([] { EXPECT_EQ(GetAttrAt(6, 6), 0xF0); });
   Type(" \r");
@@ -122,8 +122,8 @@ TEST_F(FieldChooserTest, ClicksToggleNamesAndGroupsAndEndOnTheButtons) {
   Click(7, 42);  // "journal"
   Click(4, 26);  // the "Optional" heading selects title
   WhileWaiting([] {
-    EXPECT_EQ(GetAttrAt(40, 7), 0xF0);  // the cursor is back on journal
-    EXPECT_EQ(GetAttrAt(23, 6), Colour(kList2));
+    EXPECT_EQ(GetAttrAt(7, 40), 0xF0);  // the cursor is back on journal
+    EXPECT_EQ(GetAttrAt(6, 23), Colour(kList2));
   });
   Click(6, 8);   // author on, then off again
   Click(6, 8);
@@ -159,9 +159,9 @@ TEST_F(FieldChooserTest, TypeWithoutListsShowsPermissibleFieldsInTwoColumns) {
   WhileWaiting([] {
     EXPECT_EQ(Row(4, 6, 24), " Permissible fields");
     EXPECT_EQ(Row(6, 23, 24), "fs");  // field 19 heads the second column
-    EXPECT_EQ(CodeAt(21, 5), 0xC2);
-    EXPECT_EQ(CodeAt(21, 23), 0xB3);
-    EXPECT_EQ(CodeAt(3, 24), 0xC8);   // 18 rows + 4
+    EXPECT_EQ(CodeAt(5, 21), 0xC2);
+    EXPECT_EQ(CodeAt(23, 21), 0xB3);
+    EXPECT_EQ(CodeAt(24, 3), 0xC8);   // 18 rows + 4
   });
   Type(kUp + " \r");  // from the top of column 1 to the bottom of column 2: row 23 is blank, settles on ft
   EXPECT_EQ(Run(t, Entry{}, {}), std::vector<int>({20}));
