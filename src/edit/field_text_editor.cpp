@@ -149,7 +149,7 @@ Command FieldTextScreen::HandleMouse() {
     edit_.Home();
     edit_.Settle(false);
   } else if (r == bottom && c > column_ && c < right) {
-    const std::string word = GrabWord(c, r, kButtonChars).word;
+    const std::string word = GrabWord(r, c, kButtonChars).word;
     if (word == "[ok]") command = Command::kLeave;
     else if (word == "[S]") command = Command::kSave;
     else if (word == "[R]") command = Command::kRecall;

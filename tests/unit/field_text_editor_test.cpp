@@ -168,15 +168,15 @@ TEST_F(FieldTextEditorTest, TheTitleAndTheTextWrapAt76Columns) {
     EXPECT_EQ(Row(4, 3, 78), "t: " + text.substr(0, 73));
     EXPECT_EQ(Row(5, 3, 78), text.substr(73, 76));
     EXPECT_EQ(Row(6, 3, 78), text.substr(149) + std::string(25, ' '));
-    EXPECT_EQ(GetAttrAt(3, 4), Colour(kEdit3));
-    EXPECT_EQ(GetAttrAt(6, 4), Colour(kEdit1));
+    EXPECT_EQ(GetAttrAt(4, 3), Colour(kEdit3));
+    EXPECT_EQ(GetAttrAt(4, 6), Colour(kEdit1));
     EXPECT_EQ(CursorRow(), 4);
     EXPECT_EQ(CursorCol(), 6);
     EXPECT_NE(Row(3).find("[■]"), std::string::npos);
     EXPECT_NE(Row(24).find("[S]═[R]═[Cap]"), std::string::npos);
     EXPECT_NE(Row(24).find("[ok]"), std::string::npos);
-    EXPECT_EQ(CodeAt(2, 3), 0x1E);
-    EXPECT_EQ(CodeAt(79, 24), 0x1F);
+    EXPECT_EQ(CodeAt(3, 2), 0x1E);
+    EXPECT_EQ(CodeAt(24, 79), 0x1F);
   });
   Type(kPgDn);  // the view moves one line; the cursor goes with it
   WhileWaiting([&] {
@@ -194,10 +194,10 @@ TEST_F(FieldTextEditorTest, ABlockDraggedRightToLeftIsHighlightedAndDeletedExact
   Press(4, 14);  // position 9
   Move(4, 10);   // position 5
   WhileWaiting([] {
-    EXPECT_EQ(GetAttrAt(9, 4), Colour(kEdit1));   // "3"
-    EXPECT_EQ(GetAttrAt(10, 4), Colour(kEdit2));  // "4" .. "7"
-    EXPECT_EQ(GetAttrAt(13, 4), Colour(kEdit2));
-    EXPECT_EQ(GetAttrAt(14, 4), Colour(kEdit1));  // "8", where the press was
+    EXPECT_EQ(GetAttrAt(4, 9), Colour(kEdit1));   // "3"
+    EXPECT_EQ(GetAttrAt(4, 10), Colour(kEdit2));  // "4" .. "7"
+    EXPECT_EQ(GetAttrAt(4, 13), Colour(kEdit2));
+    EXPECT_EQ(GetAttrAt(4, 14), Colour(kEdit1));  // "8", where the press was
   });
   Release(4, 10);
   Type(kDel + "|\r");
