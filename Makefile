@@ -1,12 +1,12 @@
 # Thin wrapper over CMake: make, make run, make test, make test-shuffle,
-# make test-asan, make bench, make install.
+# make test-asan, make format, make tidy, make bench, make install.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 SEED       ?= 0
 
-.PHONY: all run test test-shuffle test-asan bench install clean
+.PHONY: all run test test-shuffle test-asan format tidy bench install clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -44,6 +44,14 @@ test-asan: $(ASAN_BUILD)/CMakeCache.txt
 
 $(ASAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(ASAN_BUILD) -DKIPLEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+
+# Every C++ file of the checkout into the style of .clang-format.
+format:
+	git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format -i
+
+# The checks of .clang-tidy over the program's sources (headers included).
+tidy: all
+	git ls-files -z -- 'src/*.cpp' | xargs -0 -n 4 -P $(JOBS) clang-tidy -p $(BUILD) --quiet
 
 bench: all
 	bash bench/run.sh $(BUILD)
