@@ -38,7 +38,7 @@ struct LoopState {
 // file-name characters starting before column 10.
 bool OnFileLabel(int row, int col) {
   if (row != kScreenRows) return false;
-  const GrabbedWord w = GrabWord(col, row, FileNameChars());
+  const GrabbedWord w = GrabWord(row, col, FileNameChars());
   return w.firstCol > 0 && w.firstCol < 10;
 }
 
@@ -215,6 +215,7 @@ void FilesCommand(Entry& entry) {
   slot.savedMatchNumber = entry.matchNumber - (BibFiles.link ? slot.matchBase : 0);
   slot.savedHeaderLine = entry.headerLine;
   slot.savedBackupDone = BibFiles.backupDone;
+  ShowNotAvailable();  // the Files dialog
   if (entry.matchNumber == 0) ClearEntryWindow();
   WriteFileLabel();
 }
@@ -235,6 +236,8 @@ void WriteFileLabel() {
   FillRect(kScreenRows, 3, 1, 31, Cp437(0xCD), Colour(kEntry1));
   WriteOnFrame(4, Colour(kEntry1), BibFileLabel());
 }
+
+void ShowNotAvailable() { ShowMessage(" Not available yet! "); }
 
 void ClearEntryWindow() {
   FillRect(3, 2, 22, 78, U' ', Colour(kEntry1));
@@ -292,10 +295,11 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         s.command = kNext;
         break;
       case kBarWorkArea:
-        if (entry.matchNumber > 0) EditRefused();
+        if (entry.matchNumber > 0 && !EditRefused()) ShowNotAvailable();  // the entry editor
         break;
       case kAdd:
         if (BibFiles.readOnly) ShowError(" " + BibFiles.currentName + " is Read Only! ");
+        else ShowNotAvailable();
         s.command = kNext;
         break;
       case kEdit:
@@ -307,12 +311,15 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         break;
       case kMisc:
         RunPullDown(MiscPullDown, kMisc, 17);
+        if (MiscPullDown.selected != MiscPullDown.count) ShowNotAvailable();
         s.command = kNext;
         break;
       case kDump:
+        ShowNotAvailable();
         s.command = kNext;
         break;
       case kPattern:
+        ShowNotAvailable();  // the pattern editor
         RecountUnderPattern(entry, pattern, s, entry.entryNumber);
         s.command = kNext;
         break;

@@ -13,7 +13,7 @@ namespace kiplex {
 namespace {
 
 // The " Bib File: " input in its box; returns the answer.
-std::string AskName(const std::string& preset, int col, int row) {
+std::string AskName(const std::string& preset, int row, int col) {
   OpenWindow(row, col, 3, 60, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
              Colour(kShadowSide), 1);
   std::string answer = preset;
@@ -26,11 +26,11 @@ std::string AskName(const std::string& preset, int col, int row) {
 }  // namespace
 
 void AskBibFile(std::string& name, bool askFirst, bool test, bool threeButtons, bool& readOnly,
-                int col, int row) {
+                int row, int col) {
   bool ask = askFirst;
   for (;; ask = true) {
     if (ask) {
-      name = AskName(name, col, row);
+      name = AskName(name, row, col);
       if (name.empty()) return;
     }
     std::string found = name;

@@ -12,6 +12,6 @@ namespace kiplex {
 // the user agrees to create); `threeButtons` offers "Abort" besides "New
 // name" and "Create". The box stands at (row, col).
 void AskBibFile(std::string& name, bool askFirst, bool test, bool threeButtons, bool& readOnly,
-                int col, int row);
+                int row, int col);
 
 }  // namespace kiplex

@@ -31,14 +31,14 @@ Slot SlotOf(char key) {
 }
 
 // The register shown at a screen cell, or 0.
-char KeyAt(int col, int row) {
+char KeyAt(int row, int col) {
   if (col <= 3 || col >= 78 || col == kSeparatorCol || row <= 4 || row >= 23) return 0;
   if (col < kSeparatorCol) return static_cast<char>('A' + (row - kFirstRow));
   if (row <= 12) return static_cast<char>('S' + (row - kFirstRow));
   return static_cast<char>('0' + (row - 13));
 }
 
-bool OnCloseButton(int col, int row) { return row == kTop && col >= 5 && col <= 7; }
+bool OnCloseButton(int row, int col) { return row == kTop && col >= 5 && col <= 7; }
 
 void DrawRegisters() {
   const uint8_t text = Colour(kList1), label = Colour(kList3);
@@ -73,8 +73,8 @@ char ChooseRegister(bool recall) {
     if (key == kKeyMouse) {
       const int col = MouseCol(), row = MouseRow();
       if (MouseInUse) WaitMouseRelease(255);
-      if (OnCloseButton(col, row)) break;
-      key = static_cast<uint8_t>(KeyAt(col, row));
+      if (OnCloseButton(row, col)) break;
+      key = static_cast<uint8_t>(KeyAt(row, col));
       if (key == 0) continue;
     } else if (MouseInUse) {
       WaitMouseRelease(255);

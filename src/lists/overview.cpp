@@ -194,12 +194,12 @@ class Overview {
     const int row = MouseRow(), col = MouseCol();
     bool done = false;
     if (row == kTop) {
-      if (GrabWord(col, row, "[]■").word == "[■]") {
+      if (GrabWord(row, col, "[]■").word == "[■]") {
         action = Action::kBackOut;
         done = true;
       }
     } else if (row == kTop + 21) {
-      const std::string word = GrabWord(col, row, "DPU[]gnp").word;
+      const std::string word = GrabWord(row, col, "DPU[]gnp").word;
       if (word == "[PgUp]" && hasPrevious_) {
         action = Action::kPreviousPage;
         done = true;

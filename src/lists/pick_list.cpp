@@ -197,7 +197,7 @@ class ChoiceList {
     const int x = col - kFirstItemCol, y = row - kFirstItemRow;
     Outcome outcome = Outcome::kGoOn;
     if ((y == -1 || y == rows_) && x > 0 && x < columns_ * width_ - 1) {
-      const std::string word = GrabWord(col, row, kButtonChars).word;
+      const std::string word = GrabWord(row, col, kButtonChars).word;
       if (word == "[ok]") outcome = Outcome::kConfirm;
       else if (word == "[PgUp]") outcome = Outcome::kPreviousPage;
       else if (word == "[PgDn]") outcome = Outcome::kNextPage;

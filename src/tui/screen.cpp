@@ -104,13 +104,13 @@ void PutChar(int row, int col, char32_t ch, uint8_t attr) {
   At(row, col) = Cell{ch, attr};
 }
 
-void PutCell(int col, int row, Cell cell) {
+void PutCell(int row, int col, Cell cell) {
   if (!OnScreen(row, col)) return;
   At(row, col) = cell;
 }
 
-uint8_t GetAttrAt(int col, int row) { return OnScreen(row, col) ? At(row, col).attr : 0; }
-char32_t GetCharAt(int col, int row) { return OnScreen(row, col) ? At(row, col).ch : U' '; }
+uint8_t GetAttrAt(int row, int col) { return OnScreen(row, col) ? At(row, col).attr : 0; }
+char32_t GetCharAt(int row, int col) { return OnScreen(row, col) ? At(row, col).ch : U' '; }
 
 void WriteStr(int row, int col, std::string_view text, uint8_t attr) {
   if (!OnScreen(row, col)) return;
@@ -250,7 +250,7 @@ void SetCursor(int row, int col) {
   gCursorRow = row;
   gCursorCol = col;
 }
-void GotoXY(int col, int row) { SetCursor(gWindow.top + row - 1, gWindow.left + col - 1); }
+void SetCursorInWindow(int row, int col) { SetCursor(gWindow.top + row - 1, gWindow.left + col - 1); }
 int CursorRow() { return gCursorRow; }
 int CursorCol() { return gCursorCol; }
 void ShowCursor(bool shown) { gCursorShown = shown; }

@@ -1,7 +1,8 @@
 // The program's 25 x 80 screen and the window stack: cell primitives, framed
 // boxes with shadows and the opening animation, boxes opened over the screen
 // and closed so that exactly what they covered reappears. Rows and columns
-// count from 1. Text arguments are shown as tui/text.h describes.
+// count from 1, and every call takes the row first. Text arguments are shown
+// as tui/text.h describes.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +19,9 @@ extern bool ColourMode;
 uint8_t MakeAttr(int foreground, int background);
 
 void PutChar(int row, int col, char32_t ch, uint8_t attr);
-void PutCell(int col, int row, Cell cell);
-uint8_t GetAttrAt(int col, int row);
-char32_t GetCharAt(int col, int row);
+void PutCell(int row, int col, Cell cell);
+uint8_t GetAttrAt(int row, int col);
+char32_t GetCharAt(int row, int col);
 void WriteStr(int row, int col, std::string_view text, uint8_t attr);
 void FillRect(int top, int left, int height, int width, char32_t ch, uint8_t attr);
 void PaintAttr(int top, int left, int height, int width, uint8_t attr);
@@ -48,9 +49,9 @@ Rect TopBox();
 Rect LogicalWindow();
 
 // The hardware cursor: absolute placement, and placement relative to the
-// logical window (column, row from 1), as the editors use it.
+// logical window (row, column from 1), as the editors use it.
 void SetCursor(int row, int col);
-void GotoXY(int col, int row);
+void SetCursorInWindow(int row, int col);
 int CursorRow();
 int CursorCol();
 void ShowCursor(bool shown);

@@ -43,14 +43,14 @@ enum MenuBarCode { kBarNextPage = 11, kBarPrevPage = 12, kBarFirst = 13, kBarLas
                    kBarWorkArea = 127 };
 
 uint8_t ReadKeyOrMouse();
-// Word under the cell (column 1..80, row) made of characters in `set`;
+// Word under the cell (row, column 1..80) made of characters in `set`;
 // firstCol 0 when the cell's character is not in the set.
 struct GrabbedWord {
   std::string word;
   int firstCol = 0;
   uint8_t attr = 0;
 };
-GrabbedWord GrabWord(int col, int row, const std::string& set);
+GrabbedWord GrabWord(int row, int col, const std::string& set);
 
 void MessageBox(const std::string& text, uint8_t boxAttr, uint8_t buttonAttr);
 void ShowMessage(const std::string& text);

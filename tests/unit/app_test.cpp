@@ -23,7 +23,7 @@ class AppTest : public HeadlessTest {
   }
   void QuitYes() { Type("Qy"); }
   // Whether the bar item starting at this column is highlighted.
-  static bool BarLit(int col) { return GetAttrAt(col, 1) == Colour(kTopMenu2); }
+  static bool BarLit(int col) { return GetAttrAt(1, col) == Colour(kTopMenu2); }
 };
 
 TEST_F(AppTest, ShowsTheTopMenuOverTheEntryWindow) {
@@ -39,12 +39,12 @@ TEST_F(AppTest, ShowsTheTopMenuOverTheEntryWindow) {
     EXPECT_EQ(Row(1, 1, 1), " ");
     EXPECT_EQ(Row(1, 80, 80), " ");
     EXPECT_TRUE(BarLit(2));
-    EXPECT_EQ(GetAttrAt(10, 1), Colour(kTopMenu3));  // "B" of " Back "
+    EXPECT_EQ(GetAttrAt(1, 10), Colour(kTopMenu3));  // "B" of " Back "
     EXPECT_EQ(Row(2, 1, 3), "▲══");  // the scroll arrows, with the mouse in use
     EXPECT_EQ(Row(12, 1, 1), "║");
     EXPECT_EQ(Row(12, 80, 80), "║");
     EXPECT_EQ(Row(25, 78, 80), "══▼");
-    EXPECT_EQ(GetAttrAt(40, 12), Colour(kEntry1));
+    EXPECT_EQ(GetAttrAt(12, 40), Colour(kEntry1));
   });
   QuitYes();
   EXPECT_EQ(Run(), 0);
@@ -89,9 +89,9 @@ TEST_F(AppTest, MiscOpensItsPullDownUnderTheBarItemAndEscClosesIt) {
     EXPECT_EQ(Row(6, 61, 77), "│ cHange dir    │");
     EXPECT_EQ(Row(10, 61, 77), "│ Quit          │");
     EXPECT_EQ(Row(11, 61, 77), "└───────────────┘");
-    EXPECT_EQ(GetAttrAt(63, 3), Colour(kMenu2));   // the first item is highlighted
-    EXPECT_EQ(GetAttrAt(64, 6), Colour(kMenu3));   // the hot letter "H"
-    EXPECT_EQ(GetAttrAt(78, 5), Colour(kShadowAttr));
+    EXPECT_EQ(GetAttrAt(3, 63), Colour(kMenu2));   // the first item is highlighted
+    EXPECT_EQ(GetAttrAt(6, 64), Colour(kMenu3));   // the hot letter "H"
+    EXPECT_EQ(GetAttrAt(5, 78), Colour(kShadowAttr));
     EXPECT_TRUE(BarLit(61));
   });
   Type("\x1b");
@@ -112,7 +112,7 @@ TEST_F(AppTest, AClickOnGotoOpensItsPullDown) {
     EXPECT_EQ(WindowDepth(), 2);
     EXPECT_EQ(Row(3, 16, 27), "│ Label    │");
     EXPECT_EQ(Row(8, 16, 27), "│ Quit     │");
-    EXPECT_EQ(GetAttrAt(18, 3), Colour(kMenu2));
+    EXPECT_EQ(GetAttrAt(3, 18), Colour(kMenu2));
   });
   Type("\x1b");
   WhileWaiting([] { EXPECT_EQ(WindowDepth(), 1); });
@@ -132,7 +132,7 @@ TEST_F(AppTest, GotoIsChosenByDraggingAndKeepsItsChoice) {
   Type("\r");  // no number: nothing happens
   WhileWaiting([] { EXPECT_EQ(WindowDepth(), 1); });
   Type("g");
-  WhileWaiting([] { EXPECT_EQ(GetAttrAt(18, 4), Colour(kMenu2)); });
+  WhileWaiting([] { EXPECT_EQ(GetAttrAt(4, 18), Colour(kMenu2)); });
   Type("\x1b");
   QuitYes();
   EXPECT_EQ(Run(), 0);
@@ -143,8 +143,8 @@ TEST_F(AppTest, EditAlwaysOpensOnItsFirstItem) {
   Type("e" + Ext(kScanUp) + "\r" + "e");  // Up wraps to Quit; the next time it opens on Edit Entry
   WhileWaiting([] {
     EXPECT_EQ(Row(3, 23, 36), "│ Edit Entry │");
-    EXPECT_EQ(GetAttrAt(25, 3), Colour(kMenu2));
-    EXPECT_EQ(GetAttrAt(25, 4), Colour(kMenu1));
+    EXPECT_EQ(GetAttrAt(3, 25), Colour(kMenu2));
+    EXPECT_EQ(GetAttrAt(4, 25), Colour(kMenu1));
   });
   Type("q");
   QuitYes();
@@ -155,7 +155,9 @@ TEST_F(AppTest, EditAlwaysOpensOnItsFirstItem) {
 // again and again.
 TEST_F(AppTest, AClickOnTheEntryTextIsTakenOnce) {
   Type("n");
-  Click(4, 40);
+  Click(4, 40);  // the entry editor is not built: its box, closed by Enter
+  WhileWaiting([] { EXPECT_EQ(Row(9, 30, 51), "║ Not available yet! ║"); });
+  Type("\r");
   Type("Q");
   WhileWaiting([] { EXPECT_EQ(Row(7, 31, 50), "║  Really leave?   ║"); });
   Type("y");

@@ -49,8 +49,8 @@ class AuxFileTest : public HeadlessTest {
     for (int r = 1; r <= kScreenRows; ++r) {
       int left = 0, right = 0;
       for (int c = 1; c <= kScreenCols; ++c)
-        if (GetCharAt(c, r) == U'║') (left == 0 ? left : right) = c;
-      for (int c = left + 1; c < right; ++c) inside += GetCharAt(c, r);
+        if (GetCharAt(r, c) == U'║') (left == 0 ? left : right) = c;
+      for (int c = left + 1; c < right; ++c) inside += GetCharAt(r, c);
     }
     return EncodeUtf8(inside).find(text) != std::string::npos;
   }

@@ -91,7 +91,7 @@ TEST_F(Condition, ValuesLeftOverShowAnErrorBoxAndTheLastCounts) {
     EXPECT_NE(shown.find(" Config error 3 in logical expression \"" + expression + "\" "),
               std::string::npos)
         << shown;
-    EXPECT_EQ(GetCharAt(2, 3), static_cast<char32_t>(c.text[0]));
+    EXPECT_EQ(GetCharAt(3, 2), static_cast<char32_t>(c.text[0]));
   }
 }
 

@@ -26,7 +26,7 @@ const std::filesystem::path kSourceDir = std::filesystem::path(__FILE__).parent_
 
 std::string ScreenRow(int row) {
   std::u32string text;
-  for (int col = 1; col <= 80; ++col) text += GetCharAt(col, row);
+  for (int col = 1; col <= 80; ++col) text += GetCharAt(row, col);
   return EncodeUtf8(text);
 }
 
@@ -66,7 +66,7 @@ class ShippedShowFormat : public ::testing::Test {
 // The text area's row from its first column.
 std::string TextRow(int row) {
   std::u32string text;
-  for (int col = 2; col <= 79; ++col) text += GetCharAt(col, row);
+  for (int col = 2; col <= 79; ++col) text += GetCharAt(row, col);
   return EncodeUtf8(text);
 }
 
@@ -92,7 +92,7 @@ void CheckLooksRight(const Entry& entry) {
   if (entry.Has(FieldNumber("title"))) {
     const int row = RowStartingWith(Start(entry.Value(FieldNumber("title"))));
     ASSERT_GT(row, 0);
-    EXPECT_EQ(GetAttrAt(2, row), Colour(kEntry2));
+    EXPECT_EQ(GetAttrAt(row, 2), Colour(kEntry2));
   }
   if (entry.Has(FieldNumber("year"))) {
     bool shown = false;

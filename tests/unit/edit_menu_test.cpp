@@ -87,6 +87,7 @@ TEST_F(EditMenuTest, ChecksComeInTheirOrder) {
     BibFiles.readOnly = c.readOnly;
     AuxFileName = c.aux ? dir.Path("aux.tmp") : "";
     if (!c.error.empty()) ExpectBox(c.error, "\r");
+    else if (c.key == 'E') ExpectBox("Not available yet!", "\r");  // the entry editor
     Choose(c.key);
     EXPECT_EQ(OnDisk(), kTwo);
     if (c.key == 'O' && c.error.empty()) {
@@ -106,8 +107,8 @@ TEST_F(EditMenuTest, PullDownAlwaysOpensOnEditEntry) {
       const int left = TopMenu.columns[kTopEdit];
       EXPECT_EQ(left, 23);
       EXPECT_EQ(Row(3, left + 2, left + 11), "Edit Entry");
-      EXPECT_EQ(GetAttrAt(left + 2, 3), Colour(kMenu2));
-      EXPECT_NE(GetAttrAt(left + 2, 4), Colour(kMenu2));
+      EXPECT_EQ(GetAttrAt(3, left + 2), Colour(kMenu2));
+      EXPECT_NE(GetAttrAt(4, left + 2), Colour(kMenu2));
     });
     Type(keys);
     EditMenu(e, p, scroll);
@@ -266,8 +267,8 @@ TEST_F(EditMenuTest, ChangedEntryOutsideThePatternSwitchesItOff) {
     EXPECT_EQ(Row(5, 2, 79) == std::string(78, ' '), !saved);
     if (!saved) {
       for (int col = 2; col <= 79; ++col) {
-        EXPECT_EQ(CodeAt(col, 2), 0xCD);
-        EXPECT_EQ(CodeAt(col, 25), 0xCD);
+        EXPECT_EQ(CodeAt(2, col), 0xCD);
+        EXPECT_EQ(CodeAt(25, col), 0xCD);
       }
     }
     fs::remove_all(dir.Path("test.bak"));

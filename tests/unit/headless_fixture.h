@@ -93,11 +93,11 @@ class HeadlessTest : public ::testing::Test {
   // Screen text of row r, columns from..to, as UTF-8.
   static std::string Row(int r, int from = 1, int to = kScreenCols) {
     std::u32string s;
-    for (int c = from; c <= to; ++c) s += GetCharAt(c, r);
+    for (int c = from; c <= to; ++c) s += GetCharAt(r, c);
     return EncodeUtf8(s);
   }
   // The code page 437 code of the character at a cell.
-  static int CodeAt(int col, int row) { return Cp437Code(GetCharAt(col, row)); }
+  static int CodeAt(int row, int col) { return Cp437Code(GetCharAt(row, col)); }
 };
 
 }  // namespace kiplex

@@ -207,9 +207,9 @@ class LineEditorTest : public HeadlessTest {
 TEST_F(LineEditorTest, DrawsPromptTextAndButtonsInTheDialogColours) {
   WhileWaiting([] {
     EXPECT_EQ(Row(5, 4, 15), "Name: Smith ");
-    EXPECT_EQ(GetAttrAt(4, 5), Colour(kDialog3));
-    EXPECT_EQ(GetAttrAt(kTextCol, 5), Colour(kDialog1));
-    EXPECT_EQ(GetAttrAt(77, 5), Colour(kDialog1));
+    EXPECT_EQ(GetAttrAt(5, 4), Colour(kDialog3));
+    EXPECT_EQ(GetAttrAt(5, kTextCol), Colour(kDialog1));
+    EXPECT_EQ(GetAttrAt(5, 77), Colour(kDialog1));
     EXPECT_EQ(Row(4, 5, 7), "[■]");
     EXPECT_EQ(Row(6, 5, 11), "[S]═[R]");
     EXPECT_EQ(Row(6, 73, 76), "[ok]");
@@ -365,13 +365,13 @@ TEST_F(LineEditorTest, RecallIsCutToTheMaximumLength) {
 TEST_F(LineEditorTest, AMouseTextCursorPaintsTheCursorCell) {
   Params.mouseCursorGiven = true;
   WhileWaiting([] {
-    EXPECT_EQ(GetAttrAt(kTextCol, 5), Colour(kDialog2));
-    EXPECT_EQ(GetAttrAt(kTextCol + 1, 5), Colour(kDialog1));
+    EXPECT_EQ(GetAttrAt(5, kTextCol), Colour(kDialog2));
+    EXPECT_EQ(GetAttrAt(5, kTextCol + 1), Colour(kDialog1));
   });
   Type(Ext(kScanRight));
   WhileWaiting([] {
-    EXPECT_EQ(GetAttrAt(kTextCol, 5), Colour(kDialog1));
-    EXPECT_EQ(GetAttrAt(kTextCol + 1, 5), Colour(kDialog2));
+    EXPECT_EQ(GetAttrAt(5, kTextCol), Colour(kDialog1));
+    EXPECT_EQ(GetAttrAt(5, kTextCol + 1), Colour(kDialog2));
   });
   Type("\r");
   Edit("ab");

@@ -63,7 +63,7 @@ class ListsTest : public StoreTest {
 
   static std::string Text(int row, int col = 1, int len = kScreenCols) {
     std::u32string s;
-    for (int c = col; c < col + len && c <= kScreenCols; ++c) s += GetCharAt(c, row);
+    for (int c = col; c < col + len && c <= kScreenCols; ++c) s += GetCharAt(row, c);
     return EncodeUtf8(s);
   }
   // The top frame line of the box at row 3, where the page title stands.

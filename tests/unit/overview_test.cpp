@@ -33,9 +33,9 @@ TEST_F(OverviewTest, CellsInAlignedColumns) {
     EXPECT_EQ(Line(2), Padded("longerkey A Much Longer Name"));
     EXPECT_EQ(Line(3), Padded("k3        Émile              2001"));
     EXPECT_EQ(Line(4), std::string(76, ' '));
-    EXPECT_EQ(GetAttrAt(3, 4), Colour(kList2));  // the cursor on row 1
-    EXPECT_EQ(GetAttrAt(78, 4), Colour(kList2));
-    EXPECT_EQ(GetAttrAt(3, 5), Colour(kList1));
+    EXPECT_EQ(GetAttrAt(4, 3), Colour(kList2));  // the cursor on row 1
+    EXPECT_EQ(GetAttrAt(4, 78), Colour(kList2));
+    EXPECT_EQ(GetAttrAt(5, 3), Colour(kList1));
     EXPECT_EQ(Text(24, 2, 1), "╚");  // 22 rows
   });
   Keys("\x1b");
@@ -82,8 +82,8 @@ TEST_F(OverviewTest, PagesOfTwentyAndTheCursorWraps) {
   Keys(kPgDn);  // no next page
   Keys(kUp);    // from row 1 to the last row, 5
   Then([&] {
-    EXPECT_EQ(GetAttrAt(3, 8), Colour(kList2));
-    EXPECT_EQ(GetAttrAt(3, 4), Colour(kList1));
+    EXPECT_EQ(GetAttrAt(8, 3), Colour(kList2));
+    EXPECT_EQ(GetAttrAt(4, 3), Colour(kList1));
   });
   Keys(kDown + kDown);  // round to row 1, then row 2
   Keys("\r");

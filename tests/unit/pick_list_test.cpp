@@ -62,7 +62,7 @@ class PickListTest : public ::testing::Test {
 
   static std::string Text(int row, int col, int len) {
     std::u32string s;
-    for (int c = col; c < col + len; ++c) s += GetCharAt(c, row);
+    for (int c = col; c < col + len; ++c) s += GetCharAt(row, c);
     return EncodeUtf8(s);
   }
 
@@ -79,14 +79,14 @@ TEST_F(PickListTest, LaysItemsOutRowByRowInABoxAtRowThree) {
   items[1] = "AVeryLongItemNameIndeed";
   Then([&] {
     EXPECT_EQ(Text(3, 2, 3), "╔══");
-    EXPECT_EQ(GetCharAt(79, 3), U'╗');  // 5 x 15 + 3 columns wide
-    EXPECT_EQ(GetCharAt(2, 6), U'╚');   // two item rows
+    EXPECT_EQ(GetCharAt(3, 79), U'╗');  // 5 x 15 + 3 columns wide
+    EXPECT_EQ(GetCharAt(6, 2), U'╚');   // two item rows
     EXPECT_EQ(Text(4, 4, 5), "Alpha");
     EXPECT_EQ(Text(4, 19, 16), "AVeryLongItemNaC");  // cut to 15, touching the next
     EXPECT_EQ(Text(5, 4, 7), "Foxtrot");
     EXPECT_EQ(Text(5, 19, 4), "Golf");
     EXPECT_EQ(GetAttrAt(4, 4), Colour(kList2));  // the cursor starts on item 1
-    EXPECT_EQ(GetAttrAt(19, 4), Colour(kList1));
+    EXPECT_EQ(GetAttrAt(4, 19), Colour(kList1));
     EXPECT_EQ(Text(3, 2, 78).find('('), std::string::npos);  // no pages, no title
   });
   Keys("\x1b");
@@ -99,14 +99,14 @@ TEST_F(PickListTest, LaysItemsOutRowByRowInABoxAtRowThree) {
 TEST_F(PickListTest, NarrowBoxesGetAShadowAndWideOnesNone) {
   FillRect(1, 1, 25, 80, U'.', 0x1E);
   Then([&] {
-    EXPECT_EQ(GetAttrAt(50, 4), Colour(kShadowAttr));  // 3 x 15: box ends at column 49
-    EXPECT_EQ(GetAttrAt(51, 7), Colour(kShadowAttr));
+    EXPECT_EQ(GetAttrAt(4, 50), Colour(kShadowAttr));  // 3 x 15: box ends at column 49
+    EXPECT_EQ(GetAttrAt(7, 51), Colour(kShadowAttr));
   });
   Keys("\x1b");
   Run(kSeven, 3, 15, true);
-  EXPECT_EQ(GetAttrAt(50, 4), 0x1E);  // closing gives the covered cells back
+  EXPECT_EQ(GetAttrAt(4, 50), 0x1E);  // closing gives the covered cells back
 
-  Then([&] { EXPECT_EQ(GetAttrAt(80, 4), 0x1E); });
+  Then([&] { EXPECT_EQ(GetAttrAt(4, 80), 0x1E); });
   Keys("\x1b");
   Run(kSeven, 5, 15, true);
 }
@@ -183,18 +183,18 @@ TEST_F(PickListTest, SingleChoiceEndsAtTheFirstChoice) {
 TEST_F(PickListTest, MultiChoiceMarksSeveralAndReturnsThemInOrder) {
   Then([&] {
     EXPECT_EQ(GetAttrAt(4, 4), 0xF0);  // the cursor cell
-    EXPECT_EQ(GetAttrAt(5, 4), Colour(kList1));
-    EXPECT_EQ(GetAttrAt(49, 4), Colour(kList2));  // item 4 preselected, whole length
-    EXPECT_EQ(GetAttrAt(53, 4), Colour(kList2));
+    EXPECT_EQ(GetAttrAt(4, 5), Colour(kList1));
+    EXPECT_EQ(GetAttrAt(4, 49), Colour(kList2));  // item 4 preselected, whole length
+    EXPECT_EQ(GetAttrAt(4, 53), Colour(kList2));
   });
   Keys(kEnd + " ");
   Then([&] {
     // Item 7 toggled on: highlighted but for its first cell.
-    EXPECT_EQ(GetAttrAt(20, 5), Colour(kList2));
-    EXPECT_EQ(GetAttrAt(19, 5), Colour(kList1));
+    EXPECT_EQ(GetAttrAt(5, 20), Colour(kList2));
+    EXPECT_EQ(GetAttrAt(5, 19), Colour(kList1));
   });
   Keys(kHome + kRight + " " + kRight);
-  Then([&] { EXPECT_EQ(GetAttrAt(19, 4), Colour(kList2)); });  // left behind, marked
+  Then([&] { EXPECT_EQ(GetAttrAt(4, 19), Colour(kList2)); });  // left behind, marked
   Keys("\r");
   EXPECT_EQ(Run(kSeven, 5, 15, false, {4}), (std::vector<int>{2, 4, 7}));
 }

@@ -56,8 +56,8 @@ TEST_F(ChooseRegisterTest, DrawsBothColumnsCutToTheirWidths) {
   WhileWaiting([&] {
     EXPECT_EQ(Row(4, 3, 8), "╔═[■]═");
     EXPECT_EQ(Row(23, 3, 4), "╚═");
-    EXPECT_EQ(GetCharAt(78, 23), U'╝');
-    for (int r = 5; r <= 22; ++r) EXPECT_EQ(CodeAt(41, r), 0xB3) << r;
+    EXPECT_EQ(GetCharAt(23, 78), U'╝');
+    for (int r = 5; r <= 22; ++r) EXPECT_EQ(CodeAt(r, 41), 0xB3) << r;
     EXPECT_EQ(Row(5, 4, 6), "A: ");
     EXPECT_EQ(Row(6, 4, 41), "B: " + forty.substr(0, 34) + "│");
     EXPECT_EQ(Row(22, 4, 5), "R:");
@@ -66,9 +66,9 @@ TEST_F(ChooseRegisterTest, DrawsBothColumnsCutToTheirWidths) {
     EXPECT_EQ(Row(12, 42, 43), "Z:");
     EXPECT_EQ(Row(13, 42, 50), "0: zero  ");
     EXPECT_EQ(Row(22, 42, 43), "9:");
-    EXPECT_EQ(GetAttrAt(4, 6), Colour(kList3));
-    EXPECT_EQ(GetAttrAt(7, 6), Colour(kList1));
-    EXPECT_EQ(GetAttrAt(79, 5), 0x07);  // no shadow
+    EXPECT_EQ(GetAttrAt(6, 4), Colour(kList3));
+    EXPECT_EQ(GetAttrAt(6, 7), Colour(kList1));
+    EXPECT_EQ(GetAttrAt(5, 79), 0x07);  // no shadow
   });
   Type("\x1b");
   EXPECT_EQ(Choose(false), 0);

@@ -22,7 +22,7 @@ class Renderer : public ShowFormatFixture {
   // Characters of a row from column `from` for `width` cells.
   static std::string Cells(int row, int from, int width) {
     std::u32string out;
-    for (int col = from; col < from + width; ++col) out += GetCharAt(col, row);
+    for (int col = from; col < from + width; ++col) out += GetCharAt(row, col);
     return EncodeUtf8(out);
   }
   // A text-area row (screen row 3..24), trailing blanks removed.
@@ -111,7 +111,7 @@ TEST_F(Renderer, ScrollsFromTheFirstLineGiven) {
   EXPECT_EQ(DrawWith(format, entry, 5), 31);
   EXPECT_EQ(TextRow(3), "L6");
   EXPECT_EQ(TextRow(24), "L27");
-  EXPECT_EQ(GetCharAt(2, 25), Cp437(0xCD));  // the frame is never written over
+  EXPECT_EQ(GetCharAt(25, 2), Cp437(0xCD));  // the frame is never written over
 
   Draw(entry, 20, false, false);
   EXPECT_EQ(TextRow(3), "L21");
@@ -126,7 +126,7 @@ TEST_F(Renderer, HighlightingAndNamedFields) {
   const std::string attrs = "12211112222221111";  // first/second entry colour by cell
   for (size_t i = 0; i < attrs.size(); ++i) {
     const uint8_t want = Colour(attrs[i] == '1' ? kEntry1 : kEntry2);
-    EXPECT_EQ(GetAttrAt(2 + static_cast<int>(i), 3), want) << "cell " << i;
+    EXPECT_EQ(GetAttrAt(3, 2 + static_cast<int>(i)), want) << "cell " << i;
   }
 }
 
@@ -146,7 +146,7 @@ TEST_F(Renderer, FalseBranchSkippedWithEverythingNestedInIt) {
   const Entry entry = MakeEntry("misc", "k", {{"author", "Ann"}});
   Draw(entry, 0, false, false);
   EXPECT_EQ(TextRow(3), "NAnnW");
-  EXPECT_EQ(GetAttrAt(2, 3), Colour(kEntry1));
+  EXPECT_EQ(GetAttrAt(3, 2), Colour(kEntry1));
   ASSERT_EQ(FieldSpots.count, 1);
   EXPECT_EQ(FieldSpots.spot[0].startCol, 3);
 }
@@ -185,14 +185,14 @@ TEST_F(Renderer, FrameInBrowsingAndEditingColours) {
     PutChar(2, 1, U'Q', 0x07);
     Draw(entry, 0, editing, false);
     EXPECT_EQ(GetCharAt(2, 2), Cp437(0xCD));
-    EXPECT_EQ(GetAttrAt(40, 25), frame);
-    EXPECT_EQ(GetCharAt(1, 3), Cp437(0xBA));
-    EXPECT_EQ(GetCharAt(80, 24), Cp437(0xBA));
-    EXPECT_EQ(GetAttrAt(80, 24), frame);
-    EXPECT_EQ(GetCharAt(1, 2), U'Q');  // corners are not drawn without the mouse
-    EXPECT_EQ(GetAttrAt(1, 2), frame);
-    EXPECT_EQ(GetAttrAt(80, 25), frame);
-    EXPECT_EQ(GetAttrAt(2, 3), Colour(kEntry1));  // the text keeps the entry colour
+    EXPECT_EQ(GetAttrAt(25, 40), frame);
+    EXPECT_EQ(GetCharAt(3, 1), Cp437(0xBA));
+    EXPECT_EQ(GetCharAt(24, 80), Cp437(0xBA));
+    EXPECT_EQ(GetAttrAt(24, 80), frame);
+    EXPECT_EQ(GetCharAt(2, 1), U'Q');  // corners are not drawn without the mouse
+    EXPECT_EQ(GetAttrAt(2, 1), frame);
+    EXPECT_EQ(GetAttrAt(25, 80), frame);
+    EXPECT_EQ(GetAttrAt(3, 2), Colour(kEntry1));  // the text keeps the entry colour
   }
 }
 
@@ -211,15 +211,15 @@ TEST_F(Renderer, LabelCentredNumbersRightTypeAndFileOnTheBottom) {
   entry.entryNumber = 12;
   Draw(entry, 0, false, false);
   EXPECT_EQ(Cells(2, 37, 7), "Knuth84");            // 1 + (80 - 7) / 2
-  EXPECT_EQ(GetAttrAt(37, 2), Colour(kEntry1));
+  EXPECT_EQ(GetAttrAt(2, 37), Colour(kEntry1));
   EXPECT_EQ(Cells(2, 76, 4), "═12═");               // ends two cells before the corner
   EXPECT_EQ(Cells(25, 3, 9), "refs.bib═");
   EXPECT_EQ(Cells(25, 72, 8), "article═");           // the type lower-cased, blanks removed
 
   Draw(entry, 0, true, true);
   EXPECT_EQ(Cells(2, 75, 5), "3═12═");
-  EXPECT_EQ(GetAttrAt(75, 2), Colour(kEntry3));      // numbers in the frame colour
-  EXPECT_EQ(GetAttrAt(37, 2), Colour(kEntry1));
+  EXPECT_EQ(GetAttrAt(2, 75), Colour(kEntry3));      // numbers in the frame colour
+  EXPECT_EQ(GetAttrAt(2, 37), Colour(kEntry1));
   EXPECT_EQ(Cells(25, 3, 8), "════════");            // no file name while editing
 
   entry.matchNumber = 0;

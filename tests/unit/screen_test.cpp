@@ -23,8 +23,8 @@ TEST(MakeAttr, CombinesColoursAndMapsHighForegroundsToBlinking) {
 TEST_F(ScreenTest, WriteStrStopsAtColumnEightyAndIgnoresCellsOffTheScreen) {
   WriteStr(3, 75, "0123456789", 0x1E);
   EXPECT_EQ(Row(3, 74, 80), " 012345");
-  EXPECT_EQ(GetAttrAt(80, 3), 0x1E);
-  EXPECT_EQ(GetCharAt(1, 4), U' ');  // nothing wrapped onto the next row
+  EXPECT_EQ(GetAttrAt(3, 80), 0x1E);
+  EXPECT_EQ(GetCharAt(4, 1), U' ');  // nothing wrapped onto the next row
   const CellGrid before = ScreenCells();
   WriteStr(0, 5, "x", 0x1E);
   WriteStr(26, 5, "x", 0x1E);
@@ -42,11 +42,11 @@ TEST_F(ScreenTest, FillRectAndPaintAttrCutTheWidthAtTheRightEdge) {
   FillRect(2, 78, 2, 10, U'#', 0x2A);
   EXPECT_EQ(Row(2, 77, 80), " ###");
   EXPECT_EQ(Row(3, 77, 80), " ###");
-  EXPECT_EQ(GetCharAt(1, 3), U' ');
+  EXPECT_EQ(GetCharAt(3, 1), U' ');
   PaintAttr(2, 79, 1, 10, 0x4C);
-  EXPECT_EQ(GetAttrAt(78, 2), 0x2A);
-  EXPECT_EQ(GetAttrAt(79, 2), 0x4C);
-  EXPECT_EQ(GetCharAt(79, 2), U'#');  // characters stay
+  EXPECT_EQ(GetAttrAt(2, 78), 0x2A);
+  EXPECT_EQ(GetAttrAt(2, 79), 0x4C);
+  EXPECT_EQ(GetCharAt(2, 79), U'#');  // characters stay
   const CellGrid before = ScreenCells();
   FillRect(0, 1, 2, 2, U'x', 0x11);
   FillRect(5, 81, 2, 2, U'x', 0x11);
@@ -69,17 +69,17 @@ TEST_F(ScreenTest, FrameStylesUseTheirCharacters) {
   for (const Case& c : cases) {
     FillRect(1, 1, 25, 80, U'.', 0x07);
     DrawBox(4, 10, 5, 8, 0x1F, 0x1E, c.style, 0, 0, 0);
-    EXPECT_EQ(CodeAt(10, 4), c.tl) << c.style;
-    EXPECT_EQ(CodeAt(11, 4), c.h) << c.style;
-    EXPECT_EQ(CodeAt(17, 4), c.tr) << c.style;
-    EXPECT_EQ(CodeAt(10, 5), c.v) << c.style;
-    EXPECT_EQ(CodeAt(17, 7), c.v) << c.style;
-    EXPECT_EQ(CodeAt(10, 8), c.bl) << c.style;
-    EXPECT_EQ(CodeAt(14, 8), c.h) << c.style;
-    EXPECT_EQ(CodeAt(17, 8), c.br) << c.style;
-    EXPECT_EQ(GetAttrAt(10, 4), 0x1E);
+    EXPECT_EQ(CodeAt(4, 10), c.tl) << c.style;
+    EXPECT_EQ(CodeAt(4, 11), c.h) << c.style;
+    EXPECT_EQ(CodeAt(4, 17), c.tr) << c.style;
+    EXPECT_EQ(CodeAt(5, 10), c.v) << c.style;
+    EXPECT_EQ(CodeAt(7, 17), c.v) << c.style;
+    EXPECT_EQ(CodeAt(8, 10), c.bl) << c.style;
+    EXPECT_EQ(CodeAt(8, 14), c.h) << c.style;
+    EXPECT_EQ(CodeAt(8, 17), c.br) << c.style;
+    EXPECT_EQ(GetAttrAt(4, 10), 0x1E);
     EXPECT_EQ(Row(5, 11, 16), "      ");
-    EXPECT_EQ(GetAttrAt(11, 5), 0x1F);
+    EXPECT_EQ(GetAttrAt(5, 11), 0x1F);
     EXPECT_EQ(Row(4, 9, 9), ".");
     EXPECT_EQ(Row(9, 10, 10), ".");
   }
@@ -118,7 +118,7 @@ std::vector<std::pair<int, int>> ShadowCells(uint8_t shadowAttr) {
   std::vector<std::pair<int, int>> cells;
   for (int r = 1; r <= kScreenRows; ++r)
     for (int c = 1; c <= kScreenCols; ++c)
-      if (GetAttrAt(c, r) == shadowAttr && GetCharAt(c, r) == U'.') cells.push_back({r, c});
+      if (GetAttrAt(r, c) == shadowAttr && GetCharAt(r, c) == U'.') cells.push_back({r, c});
   return cells;
 }
 
@@ -226,7 +226,7 @@ TEST_F(ScreenTest, WriteInWindowKeepsToTheInterior) {
   EXPECT_EQ(Row(6, 28, 29), "a║");
   WriteInWindow(4, 1, std::string(30, 'x'));
   EXPECT_EQ(Row(9, 10, 29), "║" + std::string(18, 'x') + "║");
-  EXPECT_EQ(GetAttrAt(11, 9), 0x1F);
+  EXPECT_EQ(GetAttrAt(9, 11), 0x1F);
   const CellGrid before = ScreenCells();
   WriteInWindow(0, 1, "no");
   WriteInWindow(5, 1, "no");
@@ -253,7 +253,7 @@ TEST_F(ScreenTest, WriteOnFramePositions) {
     OpenWindow(5, 10, 6, 20, 0x1F, 0x1F, 2, 0, 0, 0);
     WriteOnFrame(c.position, 0x4E, "Ti");
     EXPECT_EQ(Row(c.row, c.col, c.col + 1), "Ti") << c.position;
-    EXPECT_EQ(GetAttrAt(c.col, c.row), 0x4E);
+    EXPECT_EQ(GetAttrAt(c.row, c.col), 0x4E);
     CloseWindow();
   }
   OpenWindow(5, 10, 6, 20, 0x1F, 0x1F, 2, 0, 0, 0);

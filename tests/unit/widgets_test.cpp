@@ -55,7 +55,7 @@ TEST_F(WidgetTest, GrabWordTakesTheRunOfSetCharactersUnderTheCell) {
       {77, "abcdef", 75, 0x2F},   // runs to column 80
   };
   for (const Case& c : cases) {
-    const GrabbedWord g = GrabWord(c.col, 3, set);
+    const GrabbedWord g = GrabWord(3, c.col, set);
     EXPECT_EQ(g.word, c.word) << c.col;
     EXPECT_EQ(g.firstCol, c.firstCol) << c.col;
     EXPECT_EQ(g.attr, c.attr) << c.col;
@@ -77,10 +77,10 @@ TEST_F(WidgetTest, EmptyMessageShowsTheSmallestBoxWithItsOkButton) {
     EXPECT_EQ(Row(11, 36, 45), "║ │ Ok │ ║");
     EXPECT_EQ(Row(12, 36, 45), "║ └────┘ ║");
     EXPECT_EQ(Row(13, 36, 45), "╚════════╝");
-    EXPECT_EQ(GetAttrAt(38, 11), Colour(kMessage1));
-    for (int c = 39; c <= 42; ++c) EXPECT_EQ(GetAttrAt(c, 11), Colour(kMessage2)) << c;
-    EXPECT_EQ(GetAttrAt(43, 11), Colour(kMessage1));
-    EXPECT_EQ(GetAttrAt(46, 9), Colour(kShadowAttr));  // right shadow
+    EXPECT_EQ(GetAttrAt(11, 38), Colour(kMessage1));
+    for (int c = 39; c <= 42; ++c) EXPECT_EQ(GetAttrAt(11, c), Colour(kMessage2)) << c;
+    EXPECT_EQ(GetAttrAt(11, 43), Colour(kMessage1));
+    EXPECT_EQ(GetAttrAt(9, 46), Colour(kShadowAttr));  // right shadow
   });
   Type("\r");
   ShowMessage("");
@@ -160,13 +160,13 @@ TEST_F(WidgetTest, AskYesNoDrawsTheQuestionAndItsButtons) {
     EXPECT_EQ(Row(8, 33, 48), "┌─────┐   ┌────┐");
     EXPECT_EQ(Row(9, 33, 48), "│ Yes │   │ No │");
     EXPECT_EQ(Row(10, 33, 48), "└─────┘   └────┘");
-    for (int c = 34; c <= 38; ++c) EXPECT_EQ(GetAttrAt(c, 9), Colour(kMessage2)) << c;
-    for (int c = 44; c <= 47; ++c) EXPECT_EQ(GetAttrAt(c, 9), Colour(kMessage1)) << c;
+    for (int c = 34; c <= 38; ++c) EXPECT_EQ(GetAttrAt(9, c), Colour(kMessage2)) << c;
+    for (int c = 44; c <= 47; ++c) EXPECT_EQ(GetAttrAt(9, c), Colour(kMessage1)) << c;
   });
   Type(Ext(kScanRight));
   WhileWaiting([] {
-    EXPECT_EQ(GetAttrAt(34, 9), Colour(kMessage1));
-    for (int c = 44; c <= 47; ++c) EXPECT_EQ(GetAttrAt(c, 9), Colour(kMessage2)) << c;
+    EXPECT_EQ(GetAttrAt(9, 34), Colour(kMessage1));
+    for (int c = 44; c <= 47; ++c) EXPECT_EQ(GetAttrAt(9, c), Colour(kMessage2)) << c;
   });
   Type("\r");
   EXPECT_FALSE(AskYesNo(" Really leave? "));
@@ -218,10 +218,10 @@ TEST_F(WidgetTest, AskTwoSwallowsThePressThatOpenedIt) {
 TEST_F(WidgetTest, AskTwoWithOneButtonIgnoresLeftAndRight) {
   WhileWaiting([] {
     EXPECT_EQ(Row(9, 37, 44), "│ Okay │");
-    for (int c = 38; c <= 43; ++c) EXPECT_EQ(GetAttrAt(c, 9), Colour(kMessage2)) << c;
+    for (int c = 38; c <= 43; ++c) EXPECT_EQ(GetAttrAt(9, c), Colour(kMessage2)) << c;
   });
   Type(Ext(kScanRight) + Ext(kScanLeft) + Ext(kScanRight));
-  WhileWaiting([] { EXPECT_EQ(GetAttrAt(38, 9), Colour(kMessage2)); });
+  WhileWaiting([] { EXPECT_EQ(GetAttrAt(9, 38), Colour(kMessage2)); });
   Type("\r");
   EXPECT_TRUE(AskTwo(" Done. ", "", "Okay", ""));
 }
@@ -297,7 +297,7 @@ class MenuTest : public HeadlessTest {
     return menu.selected;
   }
   // Whether item i is drawn highlighted (its first text column).
-  static bool Lit(int i) { return GetAttrAt(kLeft + 2, kTop + i) == Colour(kMenu2); }
+  static bool Lit(int i) { return GetAttrAt(kTop + i, kLeft + 2) == Colour(kMenu2); }
 };
 
 TEST_F(MenuTest, DrawsItemsWithHotLettersAndTheSelection) {
@@ -307,15 +307,15 @@ TEST_F(MenuTest, DrawsItemsWithHotLettersAndTheSelection) {
   WhileWaiting([] {
     EXPECT_EQ(Row(3, 16, 27), "│ Label    │");
     EXPECT_EQ(Row(4, 16, 27), "│ cOpy     │");
-    EXPECT_EQ(GetAttrAt(18, 3), Colour(kMenu3));  // "L"
-    EXPECT_EQ(GetAttrAt(19, 3), Colour(kMenu1));
+    EXPECT_EQ(GetAttrAt(3, 18), Colour(kMenu3));  // "L"
+    EXPECT_EQ(GetAttrAt(3, 19), Colour(kMenu1));
     EXPECT_TRUE(Lit(2));
-    EXPECT_EQ(GetAttrAt(19, 4), Colour(kMenu2));  // style 2 paints the whole text
+    EXPECT_EQ(GetAttrAt(4, 19), Colour(kMenu2));  // style 2 paints the whole text
   });
   Type(Ext(kScanDown));
   WhileWaiting([] {
     EXPECT_FALSE(Lit(2));
-    EXPECT_EQ(GetAttrAt(19, 4), Colour(kMenu3));  // "O" is the hot letter again
+    EXPECT_EQ(GetAttrAt(4, 19), Colour(kMenu3));  // "O" is the hot letter again
     EXPECT_TRUE(Lit(3));
   });
   Type("\r");
@@ -352,7 +352,7 @@ TEST_F(MenuTest, HotKeysCanBeSwitchedOff) {
 TEST_F(MenuTest, HighlightStylesOneAndThree) {
   menu.style = 1;
   WhileWaiting([] {
-    for (int c = 17; c <= 26; ++c) EXPECT_EQ(GetAttrAt(c, 3), Colour(kMenu2)) << c;
+    for (int c = 17; c <= 26; ++c) EXPECT_EQ(GetAttrAt(3, c), Colour(kMenu2)) << c;
   });
   Type("\r");
   Run();
@@ -457,15 +457,15 @@ TEST_F(BarTest, DrawsTheBarWithHotLettersAndTheSelection) {
   WhileWaiting([] {
     EXPECT_EQ(Row(1, 1, 22), "  Next   Goto   Quit  ");
     EXPECT_EQ(GetAttrAt(1, 1), Colour(kTopMenu1));
-    EXPECT_EQ(GetAttrAt(3, 1), Colour(kTopMenu3));  // "N"
-    EXPECT_EQ(GetAttrAt(4, 1), Colour(kTopMenu1));
-    for (int c = 9; c <= 14; ++c) EXPECT_EQ(GetAttrAt(c, 1), Colour(kTopMenu2)) << c;
+    EXPECT_EQ(GetAttrAt(1, 3), Colour(kTopMenu3));  // "N"
+    EXPECT_EQ(GetAttrAt(1, 4), Colour(kTopMenu1));
+    for (int c = 9; c <= 14; ++c) EXPECT_EQ(GetAttrAt(1, c), Colour(kTopMenu2)) << c;
   });
   Type(Ext(kScanRight));
   WhileWaiting([] {
-    EXPECT_EQ(GetAttrAt(10, 1), Colour(kTopMenu3));  // "G" again
-    EXPECT_EQ(GetAttrAt(11, 1), Colour(kTopMenu1));
-    EXPECT_EQ(GetAttrAt(17, 1), Colour(kTopMenu2));
+    EXPECT_EQ(GetAttrAt(1, 10), Colour(kTopMenu3));  // "G" again
+    EXPECT_EQ(GetAttrAt(1, 11), Colour(kTopMenu1));
+    EXPECT_EQ(GetAttrAt(1, 17), Colour(kTopMenu2));
   });
   Type("\r");
   EXPECT_EQ(Run(), 3);
