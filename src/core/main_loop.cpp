@@ -4,6 +4,8 @@
 #include "view/renderer.h"
 #include "core/edit_menu.h"
 #include "core/menus.h"
+#include "core/startup.h"
+#include "dump/dump_command.h"
 #include "edit/line_editor.h"
 #include "lists/entry_list.h"
 #include "lists/overview.h"
@@ -310,6 +312,8 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         s.command = kNext;
         break;
       case kDump:
+        DumpCommand(entry, pattern, TheDumpSettings,
+                    {DumpPullDown, DumpFormatMenu, DumpModeMenu, TopMenu.columns[kDump]});
         s.command = kNext;
         break;
       case kPattern:
