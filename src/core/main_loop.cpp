@@ -6,6 +6,7 @@
 #include "core/menus.h"
 #include "core/startup.h"
 #include "dump/dump_command.h"
+#include "pattern/pattern_editor.h"
 #include "edit/line_editor.h"
 #include "lists/entry_list.h"
 #include "lists/overview.h"
@@ -321,11 +322,15 @@ void MainLoop(Entry& entry, Pattern& pattern) {
                     {DumpPullDown, DumpFormatMenu, DumpModeMenu, TopMenu.columns[kDump]});
         s.command = kNext;
         break;
-      case kPattern:
-        ShowNotAvailable();  // the pattern editor
-        RecountUnderPattern(entry, pattern, s, entry.entryNumber);
+      case kPattern: {
+        const int32_t remembered = entry.entryNumber;
+        const int barLeft = TopMenu.columns[kPattern];
+        EditPattern(pattern, PatternFormatMenu, barLeft,
+                    barLeft + TextWidth(TopMenu.items[kPattern]) - 1);
+        RecountUnderPattern(entry, pattern, s, remembered);
         s.command = kNext;
         break;
+      }
       case kFiles:
         FilesCommand(entry);
         s.command = kNext;
