@@ -106,6 +106,23 @@ TEST(PatternEditor, SameAsLastFieldNeedsAnEarlierTermAndOtherFieldsAreChosenFrom
   EXPECT_EQ(Display(s), "\"entry_name: knuth\" \"entry_name: 9\"");
 }
 
+TEST(PatternEditor, TheButtonsAnswerClicksAndTheMenuItemLeavesLikeReturn) {
+  Session s(OnFile(kBib));
+  s.Type("NPAknuth<enter>");
+  s.Click(7, 30);  // Respect case
+  EXPECT_NE(s.Row(7).find("Respect case on "), std::string::npos) << s.Row(7);
+  s.Click(4, 10);  // Enter pattern
+  ASSERT_TRUE(Shows(s, "Same as last field")) << s.Screen();
+  s.Type("Sx<enter>");
+  s.Click(4, 24);  // OR
+  EXPECT_EQ(Display(s), "\"author+editor: knuth\" \"author+editor: x\" +");
+  s.Click(7, 5);  // Off
+  EXPECT_NE(s.Row(7).find("│ Off │"), std::string::npos) << s.Row(7);
+  s.Click(1, 46);  // " Pattern " on the top menu
+  EXPECT_FALSE(Shows(s, "Edit Pattern")) << s.Screen();
+  EXPECT_EQ(TopLine(s), "▲ Doe84 1 ▲");  // the pattern is off
+}
+
 // The numeric terms: the year is read as a number, so 1985-1990 is a range.
 TEST(PatternCommand, AuthorAndAYearRangeShowOnlyTheMatchingEntriesRenumbered) {
   struct Case {
