@@ -4,6 +4,9 @@
 #include "view/renderer.h"
 #include "core/edit_menu.h"
 #include "core/menus.h"
+#include "core/startup.h"
+#include "dump/dump_command.h"
+#include "pattern/pattern_editor.h"
 #include "edit/line_editor.h"
 #include "lists/entry_list.h"
 #include "lists/overview.h"
@@ -316,14 +319,19 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         s.command = kNext;
         break;
       case kDump:
-        ShowNotAvailable();
+        DumpCommand(entry, pattern, TheDumpSettings,
+                    {DumpPullDown, DumpFormatMenu, DumpModeMenu, TopMenu.columns[kDump]});
         s.command = kNext;
         break;
-      case kPattern:
-        ShowNotAvailable();  // the pattern editor
-        RecountUnderPattern(entry, pattern, s, entry.entryNumber);
+      case kPattern: {
+        const int32_t remembered = entry.entryNumber;
+        const int barLeft = TopMenu.columns[kPattern];
+        EditPattern(pattern, PatternFormatMenu, barLeft,
+                    barLeft + TextWidth(TopMenu.items[kPattern]) - 1);
+        RecountUnderPattern(entry, pattern, s, remembered);
         s.command = kNext;
         break;
+      }
       case kFiles:
         FilesCommand(entry);
         s.command = kNext;

@@ -96,12 +96,6 @@ void DrawGeometry(int t, int l, int h, int w, uint8_t boxAttr, uint8_t frameAttr
 
 }  // namespace
 
-uint8_t MakeAttr(int foreground, int background) {
-  int a = foreground + 16 * background;
-  if (foreground > 15) a += 0x70;
-  return static_cast<uint8_t>(a);
-}
-
 void PutChar(int row, int col, char32_t ch, uint8_t attr) {
   if (!OnScreen(row, col)) return;
   At(row, col) = Cell{Shown(ch), attr};

@@ -128,9 +128,10 @@ e2e_start() {
   e2e_wait_for "e2e: the screen before the program"
   # A script of its own runs the program, so that the exit status is kept
   # also when a signal ends the program (an interactive shell would drop the
-  # rest of the command line after an interrupt).
-  printf '%s\n' 'ulimit -c 0' '"$@"' 'echo $? > status' > "$E2E_DIR/run"
-  local cmd="bash run '$exe'"
+  # rest of the command line after an interrupt). The script names the
+  # executable, so the line typed is as short wherever the checkout lives.
+  printf '%s\n' 'ulimit -c 0' "$(printf '%q' "$exe")"' "$@"' 'echo $? > status' > "$E2E_DIR/run"
+  local cmd="bash run"
   local a
   for a in "$@"; do cmd+=" '$a'"; done
   e2e_keys -l "$cmd"
