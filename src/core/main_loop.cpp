@@ -5,6 +5,7 @@
 #include "core/edit_menu.h"
 #include "core/menus.h"
 #include "core/startup.h"
+#include "core/user_reporter.h"
 #include "dump/dump_command.h"
 #include "pattern/pattern_editor.h"
 #include "edit/line_editor.h"
@@ -320,7 +321,8 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         break;
       case kDump:
         DumpCommand(entry, pattern, TheDumpSettings,
-                    {DumpPullDown, DumpFormatMenu, DumpModeMenu, TopMenu.columns[kDump]});
+                    {DumpPullDown, DumpFormatMenu, DumpModeMenu, TopMenu.columns[kDump]},
+                    TheUserReporter());
         s.command = kNext;
         break;
       case kPattern: {

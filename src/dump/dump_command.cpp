@@ -14,7 +14,7 @@
 #include "files/io_error.h"
 #include "host/raw_file.h"
 #include "store/bib_reader.h"
-#include "store/bibfiles.h"
+#include "store/store.h"
 #include "store/navigation.h"
 #include "store/writer.h"
 #include "tui/colours.h"
@@ -50,6 +50,7 @@ class Counter {
 // One dump into the prepared file, with the free space it may still use.
 struct Dump {
   DumpSettings& settings;
+  StoreReporter& reporter;
   DumpOutput out;
   int64_t free = 0;
 
@@ -67,7 +68,7 @@ struct Dump {
       out.WriteLine(entry.label);
       chars = static_cast<int32_t>(entry.label.size()) + 2;
     } else {
-      WriteEntry(out, entry, settings.fields, mode, chars);
+      WriteEntry(out, entry, settings.fields, mode, chars, reporter);
     }
     free -= chars;
     return out.Error() == 0;
@@ -101,17 +102,17 @@ void CopyLinesBeforeFirstEntry(Entry& entry, Pattern& pattern, DumpOutput& out) 
   pattern.on = wasOn;
   if (!ok || entry.matchNumber == 0 || entry.headerLine <= 1) return;
   BibReader reader;
-  if (const int err = reader.Open(BibFiles.currentName)) RuntimeError(err);
+  if (const int err = reader.Open(TheStore().files.currentName)) RuntimeError(err);
   std::string_view line;
   for (int32_t n = 1; n < entry.headerLine && reader.NextLine(line); ++n) out.WriteLine(line);
 }
 
-void DumpCurrent(Entry& entry, DumpSettings& settings) {
+void DumpCurrent(Entry& entry, DumpSettings& settings, StoreReporter& reporter) {
   if (entry.matchNumber == 0) {
     ShowError(" Current entry is empty! ");
     return;
   }
-  Dump dump{settings, {}, 0};
+  Dump dump{settings, reporter, {}, 0};
   if (!PrepareDumpFile(settings, dump.out)) return;
   dump.free = FreeSpace(DumpFileName());
   if (!dump.Room(" Insufficient free disk space! ")) {
@@ -123,9 +124,10 @@ void DumpCurrent(Entry& entry, DumpSettings& settings) {
     ShowMessage(" Dumped entry " + entry.label + " to " + Params.dumpFile + " ");
 }
 
-void DumpRange(Entry& entry, Pattern& pattern, DumpSettings& settings, int32_t from, int32_t to) {
+void DumpRange(Entry& entry, Pattern& pattern, DumpSettings& settings, StoreReporter& reporter,
+               int32_t from, int32_t to) {
   const Place before{entry.matchNumber, entry.entryNumber};
-  Dump dump{settings, {}, 0};
+  Dump dump{settings, reporter, {}, 0};
   if (!PrepareDumpFile(settings, dump.out)) return;
   const bool labelsOnly = settings.LabelsOnly();
   if (!labelsOnly && !settings.sortMode && dump.out.Size() == 0)
@@ -158,7 +160,8 @@ void AskNumber(const std::string& prompt, std::string& answer, int row, int col)
   LineEditor(prompt, answer, row, col, 9, 18, ForbidAllBut("0123456789"));
 }
 
-void DumpRangeAsked(Entry& entry, Pattern& pattern, DumpSettings& settings, int col) {
+void DumpRangeAsked(Entry& entry, Pattern& pattern, DumpSettings& settings, StoreReporter& reporter,
+                    int col) {
   std::string fromText, toText;
   OpenWindow(11, col, 3, 20, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
              Colour(kShadowSide), 0);
@@ -167,7 +170,7 @@ void DumpRangeAsked(Entry& entry, Pattern& pattern, DumpSettings& settings, int 
   CloseWindow();
   const int32_t from = fromText.empty() ? 1 : static_cast<int32_t>(std::stol(fromText));
   const int32_t to = toText.empty() ? 0 : static_cast<int32_t>(std::stol(toText));
-  if ((to == 0 && from > 0) || to >= from) DumpRange(entry, pattern, settings, from, to);
+  if ((to == 0 && from > 0) || to >= from) DumpRange(entry, pattern, settings, reporter, from, to);
 }
 
 // The refusal of a resolved order-file name; "" when it may be read.
@@ -176,7 +179,7 @@ std::string OrderFileRefusal(const std::string& name) {
   if (!Params.dumpFile.empty() && (ExpandPath(name) == DumpFileName() || SameFile(name, DumpFileName())))
     return " Order file and dump file are the same! ";
   if (IsBibFile(name))
-    return BibFiles.link ? " Order file and one of the Bib files are the same! "
+    return TheStore().files.link ? " Order file and one of the Bib files are the same! "
                          : " Order file and Bib file are the same! ";
   return "";
 }
@@ -211,14 +214,15 @@ std::string KeyOfLine(std::string_view line) {
   return key;
 }
 
-void DumpByOrderFile(Entry& entry, Pattern& pattern, DumpSettings& settings) {
+void DumpByOrderFile(Entry& entry, Pattern& pattern, DumpSettings& settings,
+                     StoreReporter& reporter) {
   const bool labelsOnly = settings.LabelsOnly();
   if (labelsOnly && AskTwo(" Dump format is set to labels only. ", "", "Abort", "Continue")) return;
   const Place before{entry.matchNumber, entry.entryNumber};
   const bool wasOn = pattern.on;
   pattern.on = false;
   const std::string orderName = AskOrderFile();
-  Dump dump{settings, {}, 0};
+  Dump dump{settings, reporter, {}, 0};
   if (!orderName.empty() && PrepareDumpFile(settings, dump.out)) {
     if (!labelsOnly && dump.out.Size() == 0) CopyLinesBeforeFirstEntry(entry, pattern, dump.out);
     dump.free = FreeSpace(DumpFileName());
@@ -248,7 +252,8 @@ void DumpByOrderFile(Entry& entry, Pattern& pattern, DumpSettings& settings) {
 
 }  // namespace
 
-void DumpCommand(Entry& entry, Pattern& pattern, DumpSettings& settings, const DumpMenus& menus) {
+void DumpCommand(Entry& entry, Pattern& pattern, DumpSettings& settings, const DumpMenus& menus,
+                 StoreReporter& reporter) {
   MenuRecord& menu = menus.pullDown;
   const int col = menus.column;
   OpenWindow(2, col, menu.count + 2, 20, Colour(kMenu1), Colour(kMenu1), 1, Colour(kShadowAttr),
@@ -262,16 +267,17 @@ void DumpCommand(Entry& entry, Pattern& pattern, DumpSettings& settings, const D
   CloseWindow();
   switch (menu.selected) {
     case kCurrent:
-      DumpCurrent(entry, settings);
+      DumpCurrent(entry, settings, reporter);
       break;
     case kAll:
-      if (AskYesNo(" Dump all entries to DumpFile ? ")) DumpRange(entry, pattern, settings, 1, 0);
+      if (AskYesNo(" Dump all entries to DumpFile ? "))
+        DumpRange(entry, pattern, settings, reporter, 1, 0);
       break;
     case kRange:
-      DumpRangeAsked(entry, pattern, settings, col);
+      DumpRangeAsked(entry, pattern, settings, reporter, col);
       break;
     case kOrderFile:
-      DumpByOrderFile(entry, pattern, settings);
+      DumpByOrderFile(entry, pattern, settings, reporter);
       break;
     default:
       break;

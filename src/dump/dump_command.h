@@ -6,6 +6,7 @@
 #include "bib/entry.h"
 #include "bib/pattern.h"
 #include "dump/dump_settings.h"
+#include "store/store_reporter.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -18,6 +19,8 @@ struct DumpMenus {
   int column;
 };
 
-void DumpCommand(Entry& entry, Pattern& pattern, DumpSettings& settings, const DumpMenus& menus);
+// `reporter` shows a value found unbalanced on its way into the dump file.
+void DumpCommand(Entry& entry, Pattern& pattern, DumpSettings& settings, const DumpMenus& menus,
+                 StoreReporter& reporter);
 
 }  // namespace kiplex

@@ -5,7 +5,7 @@
 #include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "host/filesystem.h"
-#include "store/bibfiles.h"
+#include "store/store.h"
 #include "tui/colours.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
@@ -81,9 +81,10 @@ void SetDumpFileName(DumpSettings& settings, const std::string& name) {
 }
 
 bool IsBibFile(const std::string& name) {
-  if (!BibFiles.link) return SameName(name, BibFiles.currentName);
-  for (int i = 1; i <= BibFiles.linkCount; ++i)
-    if (SameName(name, BibFiles.slot[BibFiles.linkOrder[i]].name)) return true;
+  const BibFileTable& files = TheStore().files;
+  if (!files.link) return SameName(name, files.currentName);
+  for (int i = 1; i <= files.linkCount; ++i)
+    if (SameName(name, files.slot[files.linkOrder[i]].name)) return true;
   return false;
 }
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "host/filesystem.h"
+#include "../unit/faulty_filesystem.h"
 #include "session.h"
 
 namespace kiplex {
