@@ -11,6 +11,7 @@
 #include "store/aux_file.h"
 #include "files/filenames.h"
 #include "files/io_error.h"
+#include "host/filesystem.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 
@@ -20,6 +21,7 @@ void ExitProgram(int code) { throw ProgramExit{code}; }
 
 int RunKiplex(const std::vector<std::string>& args) {
   try {
+    host::IgnoreFileSizeSignal();
     ResetScreen();
     ResetInput();
     InitScreen();

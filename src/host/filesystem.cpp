@@ -1,6 +1,7 @@
 #include "host/filesystem.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -262,6 +263,8 @@ void ClearFaults() {
   for (Fault& fault : gFaults) fault = Fault{};
   gFreeSpaceFaked = false;
 }
+
+void IgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace host
 }  // namespace kiplex

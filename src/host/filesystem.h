@@ -90,6 +90,11 @@ class File {
   int fd_ = -1;
 };
 
+// From now on a write past the file-size limit (ulimit -f) fails with
+// EFBIG, which callers handle like a full disk, instead of SIGXFSZ ending
+// the program with the terminal left raw and a partial file behind.
+void IgnoreFileSizeSignal();
+
 // Test seam. The `nth` call of the kind from now on (1 = the next one) and
 // every later one fail with `error`, until ClearFaults. Writes are
 // calls of File::WriteAt; syncs are File::Sync and SyncDirectory.
