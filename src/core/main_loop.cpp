@@ -4,6 +4,10 @@
 #include "view/renderer.h"
 #include "core/edit_menu.h"
 #include "core/menus.h"
+#include "core/startup.h"
+#include "core/user_reporter.h"
+#include "dump/dump_command.h"
+#include "pattern/pattern_editor.h"
 #include "edit/line_editor.h"
 #include "lists/entry_list.h"
 #include "lists/overview.h"
@@ -222,6 +226,7 @@ void FilesCommand(Entry& entry) {
   slot.savedMatchNumber = entry.matchNumber - (BibFiles.link ? slot.matchBase : 0);
   slot.savedHeaderLine = entry.headerLine;
   slot.savedBackupDone = BibFiles.backupDone;
+  ShowNotAvailable();  // the Files dialog
   if (entry.matchNumber == 0) ClearEntryWindow();
   WriteFileLabel();
 }
@@ -242,6 +247,8 @@ void WriteFileLabel() {
   FillRect(kScreenRows, 3, 1, 31, Cp437(0xCD), Colour(kEntry1));
   WriteOnFrame(4, Colour(kEntry1), BibFileLabel());
 }
+
+void ShowNotAvailable() { ShowMessage(" Not available yet! "); }
 
 void ClearEntryWindow() {
   FillRect(3, 2, 22, 78, U' ', Colour(kEntry1));
@@ -299,10 +306,12 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         s.command = kNext;
         break;
       case kBarWorkArea:
-        if (entry.matchNumber > 0) EditRefused();
+        if (entry.matchNumber > 0 && !EditRefused() && EditAndSave(entry, pattern, s.scroll, true))
+          CheckPatternAfterChange(entry, pattern);
         break;
       case kAdd:
         if (BibFiles.readOnly) ShowError(" " + BibFiles.currentName + " is Read Only! ");
+        else ShowNotAvailable();
         s.command = kNext;
         break;
       case kEdit:
@@ -314,15 +323,24 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         break;
       case kMisc:
         RunPullDown(MiscPullDown, kMisc, 17);
+        if (MiscPullDown.selected != MiscPullDown.count) ShowNotAvailable();
         s.command = kNext;
         break;
       case kDump:
+        DumpCommand(entry, pattern, TheDumpSettings,
+                    {DumpPullDown, DumpFormatMenu, DumpModeMenu, TopMenu.columns[kDump]},
+                    TheUserReporter());
         s.command = kNext;
         break;
-      case kPattern:
-        RecountUnderPattern(entry, pattern, s, entry.entryNumber);
+      case kPattern: {
+        const int32_t remembered = entry.entryNumber;
+        const int barLeft = TopMenu.columns[kPattern];
+        EditPattern(pattern, PatternFormatMenu, barLeft,
+                    barLeft + TextWidth(TopMenu.items[kPattern]) - 1);
+        RecountUnderPattern(entry, pattern, s, remembered);
         s.command = kNext;
         break;
+      }
       case kFiles:
         FilesCommand(entry);
         s.command = kNext;

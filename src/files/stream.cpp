@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "config/config_error.h"
 #include "files/filenames.h"
+#include "files/io_error.h"
 #include "host/raw_file.h"
 
 namespace kiplex {
@@ -348,7 +348,7 @@ std::unique_ptr<TextStream> MakeStream(const std::string& name, int64_t initialS
                                   ? std::to_string(info) + " (" + ErrorText(static_cast<int>(info)) + ")"
                                   : std::to_string(info);
     stream.reset();
-    FatalConfigError(" " + kind + " error " + cause + " in MakeStream! ");
+    throw FatalError{" " + kind + " error " + cause + " in MakeStream! "};
   }
   return stream;
 }

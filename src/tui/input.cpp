@@ -12,11 +12,39 @@ bool MouseInUse = false;
 
 namespace {
 
+constexpr uint8_t kWheelUpScan = 0x49, kWheelDownScan = 0x51;  // PgUp, PgDn
+
 std::deque<uint8_t> gKeys;
 int gMouseRow = 1, gMouseCol = 1;
 int gButtons = 0;
 int gShowCounter = 0;
 void (*gResizeHandler)() = nullptr;
+
+constexpr int64_t kDoubleClickMs = 400;
+struct ClosingClick {
+  bool armed = false;
+  int row = 0, col = 0;
+  int64_t at = 0;
+};
+ClosingClick gClosingClick;
+bool gDroppingPress = false;  // the second press of a closing double click is held
+
+// Whether a mouse report belongs to the second press of a closing double click.
+bool DropsReport(const MouseReport& m) {
+  if (m.kind == MouseReport::kPress) {
+    const ClosingClick c = gClosingClick;
+    gClosingClick.armed = false;
+    if (c.armed && c.row == m.row && c.col == m.col && TheClock().NowMs() - c.at <= kDoubleClickMs &&
+        gButtons == 0) {
+      gDroppingPress = true;
+      return true;
+    }
+    return false;
+  }
+  if (!gDroppingPress) return false;
+  if (m.kind == MouseReport::kRelease && m.buttons == 0) gDroppingPress = false;
+  return m.kind == MouseReport::kMove || m.kind == MouseReport::kRelease;
+}
 
 void Apply(const InputEvent& ev) {
   switch (ev.kind) {
@@ -25,6 +53,13 @@ void Apply(const InputEvent& ev) {
       break;
     case InputEvent::kMouse:
       if (!MouseInUse) break;  // the mouse is switched off: its reports mean nothing
+      if (ev.mouse.kind == MouseReport::kWheelUp || ev.mouse.kind == MouseReport::kWheelDown) {
+        // The wheel acts as PgUp and PgDn.
+        gKeys.push_back(0);
+        gKeys.push_back(ev.mouse.kind == MouseReport::kWheelUp ? kWheelUpScan : kWheelDownScan);
+        break;
+      }
+      if (DropsReport(ev.mouse)) break;
       gMouseRow = ev.mouse.row;
       gMouseCol = ev.mouse.col;
       gButtons = ev.mouse.buttons;
@@ -124,7 +159,14 @@ void WaitMouseRelease(int delay) {
   }
 }
 
+void ConsumeDoubleClick() {
+  if (!MouseInUse) return;
+  gClosingClick = {true, gMouseRow, gMouseCol, TheClock().NowMs()};
+}
+
 void ResetInput() {
+  gClosingClick = {};
+  gDroppingPress = false;
   gKeys.clear();
   gButtons = 0;
   gMouseRow = gMouseCol = 1;

@@ -141,7 +141,9 @@ TEST(EntryListSession, PatternFromTheCommandLine) {
   s.Type("<esc>");
   EXPECT_EQ(TopLine(s), "▲ a3 3 5 ▲");
 
-  s.Type("P");
+  s.Type("P");  // the pattern editor, left with RETURN: the count again
+  EXPECT_NE(s.Row(2).find("Edit Pattern"), std::string::npos) << s.Screen();
+  s.Type("<enter>");
   EXPECT_EQ(TopLine(s), "▲ a3 3 5 ▲");
   EXPECT_NE(s.Row(4).find("Title a3"), std::string::npos);
   s.Type("GO");
