@@ -4,6 +4,7 @@
 #include "view/renderer.h"
 #include "core/edit_menu.h"
 #include "core/menus.h"
+#include "core/misc_menu.h"
 #include "edit/line_editor.h"
 #include "lists/entry_list.h"
 #include "lists/overview.h"
@@ -242,7 +243,10 @@ void ClearEntryWindow() {
   FillRect(kScreenRows, 2, 1, 78, Cp437(0xCD), Colour(kEntry1));
 }
 
-void MainLoop(Entry& entry, Pattern& pattern) {
+namespace {
+
+// The entry window: its frame, the file label and the scroll arrows.
+void SetUpWindow() {
   DrawBox(2, 1, 24, 80, Colour(kEntry1), Colour(kEntry1), 2, 0, 0, 0);
   WriteFileLabel();
   if (MouseInUse) {
@@ -251,6 +255,12 @@ void MainLoop(Entry& entry, Pattern& pattern) {
     PutChar(25, 1, Cp437(0x1F), Colour(kEntry1));
     PutChar(25, 80, Cp437(0x1F), Colour(kEntry1));
   }
+}
+
+}  // namespace
+
+void MainLoop(Entry& entry, Pattern& pattern) {
+  SetUpWindow();
   LoopState s;
   bool quit = false;
   do {
@@ -306,7 +316,10 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         }
         break;
       case kMisc:
-        RunPullDown(MiscPullDown, kMisc, 17);
+        if (MiscMenu(entry, pattern)) {  // Reset: everything as after start
+          s = LoopState{};
+          SetUpWindow();
+        }
         s.command = kNext;
         break;
       case kDump:

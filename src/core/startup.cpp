@@ -246,6 +246,7 @@ void StartUp(Entry& entry) {
   FindCommandInterpreter();
   ScanD();
   ReadConfigurationSecondPass();
+  Params.swapOption = Params.swapping;
   Params.shellAllowed = true;
 
   bool mouse = Params.mouse;

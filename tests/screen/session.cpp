@@ -223,4 +223,14 @@ std::string TopLine(const Session& s) {
   return out;
 }
 
+std::string Cells(const Session& s, int row, int col, int count) {
+  std::string out;
+  for (int c = col; c < col + count && c <= kScreenCols; ++c) out += EncodeUtf8(s.CharAt(row, c));
+  return out;
+}
+
+bool OnScreen(const Session& s, const std::string& text) {
+  return s.Screen().find(text) != std::string::npos;
+}
+
 }  // namespace kiplex
