@@ -1,12 +1,14 @@
 # Thin wrapper over CMake: make, make run, make test, make test-shuffle,
-# make test-asan, make bench, make install.
+# make test-asan, make fuzz, make format, make tidy, make bench, make install.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_TIME  ?= 60
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 SEED       ?= 0
 
-.PHONY: all run test test-shuffle test-asan bench install clean
+.PHONY: all run test test-shuffle test-asan fuzz fuzz-ci format tidy bench install clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -45,6 +47,22 @@ test-asan: $(ASAN_BUILD)/CMakeCache.txt
 $(ASAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(ASAN_BUILD) -DKIPLEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 
+# Every C++ file of the checkout into the style of .clang-format.
+format:
+	git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format -i
+
+# The checks of .clang-tidy over the program's sources (headers included).
+tidy: all
+	git ls-files -z -- 'src/*.cpp' | xargs -0 -n 4 -P $(JOBS) clang-tidy -p $(BUILD) --quiet
+
+# The libFuzzer targets of fuzz/ (clang), FUZZ_TIME seconds each, in their
+# own build directory; a finding fails. fuzz-ci is the one-minute run of CI.
+fuzz:
+	bash fuzz/run $(FUZZ_BUILD) $(FUZZ_TIME)
+
+fuzz-ci:
+	bash fuzz/run $(FUZZ_BUILD) 60
+
 bench: all
 	bash bench/run.sh $(BUILD)
 
@@ -52,4 +70,4 @@ install: all
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

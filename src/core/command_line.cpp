@@ -72,7 +72,8 @@ std::vector<std::string> BibFileArgs() {
   std::vector<std::string> names;
   for (size_t i = 1; i < CommandArgs.size() && names.size() < 8; ++i) {
     if (IsOption(CommandArgs[i])) continue;
-    if (i > 1 && IsOption(CommandArgs[i - 1])) continue;
+    const std::string& before = CommandArgs[i - 1];
+    if (i > 1 && IsOption(before) && TakesValue(OptionName(before))) continue;
     names.push_back(CommandArgs[i]);
   }
   return names;

@@ -33,8 +33,9 @@ struct OptionUse {
 };
 std::vector<OptionUse> OptionsInOrder();
 
-// The bibliography file names: words that neither are options nor follow
-// one; at most eight.
+// The bibliography file names: words that are no options and no values of
+// /a, /c, /d or /p (the word after an option without a value is a name); at
+// most eight.
 std::vector<std::string> BibFileArgs();
 
 // Removes every blank.

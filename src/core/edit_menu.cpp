@@ -55,10 +55,11 @@ void Save(Entry& entry, char mode, Pattern& pattern, const std::string& oldName)
 }
 
 void EditEntry(const Entry& entry) {
-  Allowed({{BibFiles.link, " Edit not allowed while in LINK mode! "},
-           {entry.matchNumber == 0, " Nothing to edit! "},
-           {BibFiles.readOnly, ReadOnlyText()},
-           {AuxFileName.empty(), " No valid aux file defined - EDIT disabled! "}});
+  if (Allowed({{BibFiles.link, " Edit not allowed while in LINK mode! "},
+               {entry.matchNumber == 0, " Nothing to edit! "},
+               {BibFiles.readOnly, ReadOnlyText()},
+               {AuxFileName.empty(), " No valid aux file defined - EDIT disabled! "}}))
+    ShowNotAvailable();
 }
 
 void Copy(const Entry& entry) {

@@ -216,6 +216,7 @@ void FilesCommand(Entry& entry) {
   slot.savedMatchNumber = entry.matchNumber - (BibFiles.link ? slot.matchBase : 0);
   slot.savedHeaderLine = entry.headerLine;
   slot.savedBackupDone = BibFiles.backupDone;
+  ShowNotAvailable();  // the Files dialog
   if (entry.matchNumber == 0) ClearEntryWindow();
   WriteFileLabel();
 }
@@ -236,6 +237,8 @@ void WriteFileLabel() {
   FillRect(kScreenRows, 3, 1, 31, Cp437(0xCD), Colour(kEntry1));
   WriteOnFrame(4, Colour(kEntry1), BibFileLabel());
 }
+
+void ShowNotAvailable() { ShowMessage(" Not available yet! "); }
 
 void ClearEntryWindow() {
   FillRect(3, 2, 22, 78, U' ', Colour(kEntry1));
@@ -302,10 +305,11 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         s.command = kNext;
         break;
       case kBarWorkArea:
-        if (entry.matchNumber > 0) EditRefused();
+        if (entry.matchNumber > 0 && !EditRefused()) ShowNotAvailable();  // the entry editor
         break;
       case kAdd:
         if (BibFiles.readOnly) ShowError(" " + BibFiles.currentName + " is Read Only! ");
+        else ShowNotAvailable();
         s.command = kNext;
         break;
       case kEdit:
@@ -323,9 +327,11 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         s.command = kNext;
         break;
       case kDump:
+        ShowNotAvailable();
         s.command = kNext;
         break;
       case kPattern:
+        ShowNotAvailable();  // the pattern editor
         RecountUnderPattern(entry, pattern, s, entry.entryNumber);
         s.command = kNext;
         break;

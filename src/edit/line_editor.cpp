@@ -6,6 +6,7 @@
 #include "config/parameters.h"
 #include "edit/choose_register.h"
 #include "edit/line_edit.h"
+#include "edit/typed_character.h"
 #include "bib/registers.h"
 #include "bib/balance.h"
 #include "tui/input.h"
@@ -21,16 +22,6 @@ constexpr int kRegisterWidth = 74;
 
 // What the user asked for, in the editor's own terms.
 enum class Command { kNone, kLeave, kClose, kSave, kRecall };
-
-// Number of continuation bytes a UTF-8 lead byte announces; -1 for a byte
-// that cannot start a character.
-int Continuations(uint8_t lead) {
-  if (lead < 0x80) return 0;
-  if (lead >= 0xC2 && lead <= 0xDF) return 1;
-  if (lead >= 0xE0 && lead <= 0xEF) return 2;
-  if (lead >= 0xF0 && lead <= 0xF4) return 3;
-  return -1;
-}
 
 class LineEditorScreen {
  public:
@@ -103,23 +94,10 @@ void LineEditorScreen::Draw() {
   ShowCursor(true);
 }
 
-// A typed byte starts a character: the rest of a UTF-8 sequence follows at
-// once. Only a whole character none of whose bytes is forbidden goes in; a
-// sequence that is not valid UTF-8 is dropped.
+// Only a whole character none of whose bytes is forbidden goes in.
 void LineEditorScreen::TypeCharacter(uint8_t lead) {
-  const int more = Continuations(lead);
-  if (more < 0) return;
-  std::string ch(1, static_cast<char>(lead));
-  while (static_cast<int>(ch.size()) <= more && KeyPressed()) {
-    const uint8_t next = ReadKey();
-    if ((next & 0xC0) != 0x80) {
-      pendingKey_ = next;
-      break;
-    }
-    ch += static_cast<char>(next);
-  }
-  if (static_cast<int>(ch.size()) != more + 1 || BytesOfChars(ch, 1) != ch.size()) return;
-  if (!Forbids(forbidden_, ch)) edit_.Type(ch);
+  const std::string ch = ReadTypedCharacter(lead, pendingKey_);
+  if (!ch.empty() && !Forbids(forbidden_, ch)) edit_.Type(ch);
 }
 
 Command LineEditorScreen::HandleMouse() {

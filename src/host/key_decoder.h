@@ -1,6 +1,8 @@
 // Turns the bytes a terminal sends into the program's input: one-byte key
-// codes (0 + scan code for extended keys, Esc + letter as Alt), and xterm
-// mouse reports. Escape sequences come from a built-in table and terminfo.
+// codes (0 + scan code for extended keys, the PC's codes for Alt
+// combinations), the wheel as PgUp/PgDn and xterm mouse reports. Escape
+// sequences are matched against the terminal's terminfo entries first and
+// the common xterm/VT forms second; whatever matches nothing is dropped whole.
 #pragma once
 
 #include <cstdint>
@@ -20,25 +22,41 @@ constexpr uint8_t kShiftTab = 0x0F, kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLef
                   kRight = 0x4D, kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kIns = 0x52,
                   kDel = 0x53, kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlEnd = 0x75,
                   kCtrlPgDn = 0x76, kCtrlHome = 0x77, kCtrlPgUp = 0x84;
+// F1..F10 are kF1 + 0..9; with Shift, Ctrl and Alt they start at 0x54, 0x5E
+// and 0x68. F11 and F12 are apart.
+constexpr uint8_t kF1 = 0x3B, kF11 = 0x85, kF12 = 0x86;
 }  // namespace scan
+
+// The keys a terminal names in its escape sequences.
+enum class TermKey {
+  kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel, kShiftTab, kKeypadEnter,
+  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12
+};
+// Modifier bits as xterm counts them (its parameter minus 1).
+enum Modifier { kModShift = 1, kModAlt = 2, kModCtrl = 4 };
+
+// The key bytes of a key with modifiers: "\0" + scan code, "\r" for the
+// keypad's Enter, or empty when the PC keyboard has no code for it.
+std::string KeyBytes(TermKey key, int modifiers);
 
 // The scan code of a letter key (either case), as Alt-letter reports it;
 // 0 for anything that is not an ASCII letter.
 uint8_t LetterScanCode(char letter);
+// The PC's extended code for Alt with this byte (a letter, a digit, "-",
+// "=", punctuation, Enter, Tab or Backspace), 0 when it has none.
+uint8_t AltScanCode(unsigned char c);
 
 class KeyDecoder {
  public:
-  KeyDecoder();  // knows the sequences of xterm, VT100, rxvt and the Linux console
-
-  // Teaches one more sequence (from terminfo): an escape sequence and the
-  // key bytes it stands for. Sequences not starting with Esc are ignored.
-  void AddSequence(const std::string& sequence, const std::string& keys);
+  // Teaches a sequence from the terminal's terminfo entry. Sequences not
+  // starting with Esc are ignored.
+  void AddSequence(const std::string& sequence, TermKey key);
 
   // Takes bytes as they arrived; complete keys and reports go to Take().
   void Feed(std::string_view bytes);
   // Whether bytes are held back because they may begin a sequence.
   bool Pending() const { return !buffer_.empty(); }
-  // The Esc delay ran out: held bytes are taken as typed (a lone Esc is 27).
+  // The Esc delay ran out: held bytes are taken as they are (a lone Esc is 27).
   void TimeOut();
 
   bool Take(InputEvent& ev);
@@ -46,13 +64,28 @@ class KeyDecoder {
   void Reset();
 
  private:
-  void Decode(bool timedOut);
-  // Length of the sequence at the start of rest, or 0 when none is complete;
-  // sets incomplete when more bytes could still make one.
-  size_t MatchTable(std::string_view rest, bool& incomplete, std::string& keys) const;
-  void PushKey(uint8_t key);
+  // What the bytes at the start of rest (an Esc) are: a complete sequence of
+  // `length` bytes naming a key (or none the program has a code for), or
+  // the start of one.
+  struct Match {
+    size_t length = 0;
+    bool incomplete = false;
+    bool hasKey = false;
+    TermKey key = TermKey::kUp;
+    int modifiers = 0;
+    void Set(TermKey k, int mods) {
+      hasKey = true;
+      key = k;
+      modifiers = mods;
+    }
+    std::string Keys() const { return hasKey ? KeyBytes(key, modifiers) : std::string(); }
+  };
+  Match MatchTerminfo(std::string_view rest) const;
+  Match MatchSequence(std::string_view rest, bool timedOut) const;
+  size_t Decode(std::string_view rest, bool timedOut);
+  void PushKeys(const std::string& keys);
 
-  std::map<std::string, std::string> sequences_;
+  std::map<std::string, TermKey> terminfo_;
   std::string buffer_;
   std::deque<InputEvent> events_;
   MouseDecoder mouse_;

@@ -62,21 +62,35 @@ MouseDecoder::Result MouseDecoder::FromButtonCode(size_t length, int code, int x
                                                    bool release) {
   Result r;
   r.length = length;
-  if (code & kWheel) return r;
+  const bool inside = x >= 1 && x <= kScreenCols && y >= 1 && y <= kScreenRows;
   const int bit = ButtonBit(code);
   MouseReport& m = r.report;
-  if (code & kMotion) {
+  if (code & kWheel) {
+    if (!inside || release) return r;
+    m.kind = (code & 1) ? MouseReport::kWheelDown : MouseReport::kWheelUp;
+  } else if (code & kMotion) {
+    if (!inside || (bit && !(buttons_ & bit))) return r;  // dragged in from outside
     m.kind = MouseReport::kMove;
-    if (bit) buttons_ |= bit;
   } else if (release) {
+    const int released = bit ? bit : (buttons_ | outside_);
+    outside_ &= ~released;
+    if (!(buttons_ & released)) return r;
+    buttons_ &= ~released;
     m.kind = MouseReport::kRelease;
-    buttons_ = bit ? (buttons_ & ~bit) : 0;
+  } else if (!inside) {
+    outside_ |= bit;
+    return r;
   } else {
     m.kind = MouseReport::kPress;
     buttons_ |= bit;
   }
-  m.row = std::clamp(y, 1, kScreenRows);
-  m.col = std::clamp(x, 1, kScreenCols);
+  // A release outside is reported at the last cell inside.
+  if (inside) {
+    row_ = y;
+    col_ = x;
+  }
+  m.row = row_;
+  m.col = col_;
   m.buttons = buttons_;
   r.hasReport = true;
   return r;

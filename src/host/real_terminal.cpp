@@ -23,6 +23,7 @@
 #include "host/held_output.h"
 #include "host/key_decoder.h"
 #include "host/terminal_signals.h"
+#include "host/terminfo_keys.h"
 
 namespace kiplex {
 
@@ -64,20 +65,6 @@ void WriteRaw(int fd, const std::string& bytes) {
   }
 }
 
-struct TerminfoKey {
-  const char* name;
-  uint8_t scanCode;  // 0: Enter
-};
-
-const TerminfoKey kTerminfoKeys[] = {
-    {"kcuu1", scan::kUp},        {"kcud1", scan::kDown},       {"kcub1", scan::kLeft},
-    {"kcuf1", scan::kRight},     {"khome", scan::kHome},       {"kend", scan::kEnd},
-    {"kpp", scan::kPgUp},        {"knp", scan::kPgDn},         {"kich1", scan::kIns},
-    {"kdch1", scan::kDel},       {"kcbt", scan::kShiftTab},    {"kLFT5", scan::kCtrlLeft},
-    {"kRIT5", scan::kCtrlRight}, {"kHOM5", scan::kCtrlHome},   {"kEND5", scan::kCtrlEnd},
-    {"kPRV5", scan::kCtrlPgUp},  {"kNXT5", scan::kCtrlPgDn},   {"kent", 0},
-};
-
 class CursesTerminal : public Terminal {
  public:
   ~CursesTerminal() override {
@@ -98,7 +85,7 @@ class CursesTerminal : public Terminal {
 
   void Present(const CellGrid& cells, int cursorRow, int cursorCol, bool cursorShown) override {
     if (!active_) return;
-    if (LINES < kScreenRows || COLS < kScreenCols) {
+    if (TooSmall()) {
       ShowTooSmall();
       return;
     }
@@ -117,7 +104,12 @@ class CursesTerminal : public Terminal {
     if (!active_) throw std::runtime_error(failure_.empty() ? "the terminal is not in use" : failure_);
     const int64_t start = MonotonicMs();
     for (;;) {
-      if (decoder_.Take(ev)) return true;
+      // While the notice shows, keys and clicks are dropped: they would act
+      // on a screen the user cannot see.
+      if (decoder_.Take(ev)) {
+        if (TooSmall()) continue;
+        return true;
+      }
       if (TakeScreenChanged()) {
         ScreenChanged();
         ev = InputEvent{};
@@ -201,13 +193,15 @@ class CursesTerminal : public Terminal {
     modes.shell = modes.program = shell_;
     GuardTerminal(modes);
     const char* term = std::getenv("TERM");
-    screen_ = newterm(nullptr, file_, file_);
+    const std::string name = std::string("the terminal type \"") + (term ? term : "") + "\"";
+    const std::string refused = Refusal();
+    if (refused.empty()) screen_ = newterm(nullptr, file_, file_);
     if (!screen_) {
       UnguardTerminal();
       std::fclose(file_);
       file_ = nullptr;
       fd_ = -1;
-      return Fail(std::string("the terminal type \"") + (term ? term : "") + "\" is not known");
+      return Fail(name + (refused.empty() ? " is not known" : refused));
     }
     set_term(screen_);
     raw();
@@ -219,10 +213,7 @@ class CursesTerminal : public Terminal {
     ReadCapabilities();
     probed_ = true;
     SetUpColours();
-    for (const TerminfoKey& k : kTerminfoKeys) {
-      const std::string keys = k.scanCode ? std::string{'\0', static_cast<char>(k.scanCode)} : "\r";
-      decoder_.AddSequence(Capability(k.name), keys);
-    }
+    for (const KeySequence& k : LoadedTerminfoKeys()) decoder_.AddSequence(k.sequence, k.key);
     mouseOn_ = mouse_ ? kMouseOn : "";
     mouseOff_ = mouse_ ? kMouseOff : "";
     giveBack_ = mouseOff_ + Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
@@ -230,6 +221,21 @@ class CursesTerminal : public Terminal {
     civis_ = Capability("civis");
     cnorm_ = Capability("cnorm");
     return true;
+  }
+
+  // Why the terminal cannot show the screen (empty when it can), learnt
+  // before anything is sent to it.
+  std::string Refusal() const {
+    int error = 0;
+    TERMINAL* before = cur_term;
+    if (setupterm(nullptr, fd_, &error) != OK) {
+      set_curterm(before);
+      return " is not known";
+    }
+    const bool addressable = !Capability("cup").empty();
+    del_curterm(cur_term);
+    set_curterm(before);
+    return addressable ? "" : " cannot place the cursor";
   }
 
   bool Fail(const std::string& why) {
@@ -275,6 +281,8 @@ class CursesTerminal : public Terminal {
     setcchar(&cc, text, attrs, static_cast<short>(pair), nullptr);
     mvadd_wch(row, col, &cc);
   }
+
+  bool TooSmall() const { return LINES < kScreenRows || COLS < kScreenCols; }
 
   void ShowTooSmall() {
     erase();

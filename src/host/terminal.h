@@ -23,8 +23,9 @@ struct Cell {
 using CellGrid = std::array<Cell, kScreenRows * kScreenCols>;
 
 // Mouse buttons as the program counts them: 1 left, 2 right, 4 middle.
+// The wheel turns up or down by one step a report.
 struct MouseReport {
-  enum Kind { kPress, kMove, kRelease } kind = kPress;
+  enum Kind { kPress, kMove, kRelease, kWheelUp, kWheelDown } kind = kPress;
   int row = 1;      // 1-based screen cell
   int col = 1;
   int buttons = 0;  // buttons held after this report

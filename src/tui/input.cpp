@@ -12,6 +12,8 @@ bool MouseInUse = false;
 
 namespace {
 
+constexpr uint8_t kWheelUpScan = 0x49, kWheelDownScan = 0x51;  // PgUp, PgDn
+
 std::deque<uint8_t> gKeys;
 int gMouseRow = 1, gMouseCol = 1;
 int gButtons = 0;
@@ -25,6 +27,12 @@ void Apply(const InputEvent& ev) {
       break;
     case InputEvent::kMouse:
       if (!MouseInUse) break;  // the mouse is switched off: its reports mean nothing
+      if (ev.mouse.kind == MouseReport::kWheelUp || ev.mouse.kind == MouseReport::kWheelDown) {
+        // The wheel acts as PgUp and PgDn.
+        gKeys.push_back(0);
+        gKeys.push_back(ev.mouse.kind == MouseReport::kWheelUp ? kWheelUpScan : kWheelDownScan);
+        break;
+      }
       gMouseRow = ev.mouse.row;
       gMouseCol = ev.mouse.col;
       gButtons = ev.mouse.buttons;

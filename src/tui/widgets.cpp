@@ -274,6 +274,79 @@ int WorkAreaCode(int row, int col) {
   return kBarWorkArea;
 }
 
+// Moves the bar's highlight to `item` (an item, or a code that lights none).
+void SelectOnBar(const MenuBarRecord& bar, int& selected, int item) {
+  if (item == selected) return;
+  WriteBarItem(bar, selected, false);
+  selected = item;
+  WriteBarItem(bar, selected, true);
+}
+
+// The item chosen by a hot key (the first with that key), 0 for none.
+int BarItemOfKey(const MenuBarRecord& bar, uint8_t key) {
+  const size_t at = bar.hotKeys.find(static_cast<char>(Fold(key)));
+  return key != 0 && at != std::string::npos && static_cast<int>(at) < bar.count
+             ? static_cast<int>(at) + 1
+             : 0;
+}
+
+// A key on the bar. Returns true when it ends the bar.
+bool BarKey(const MenuBarRecord& bar, uint8_t key, int& selected) {
+  const bool onItem = selected >= 1 && selected <= bar.count;
+  switch (key) {
+    case kKeyEsc:
+      SelectOnBar(bar, selected, bar.count);
+      return true;
+    case kKeyEnter:
+      return true;
+    case kKeyExtended:
+      switch (ReadKey()) {
+        case kScanLeft: SelectOnBar(bar, selected, (!onItem || selected == 1) ? bar.count : selected - 1); return false;
+        case kScanRight: SelectOnBar(bar, selected, (!onItem || selected == bar.count) ? 1 : selected + 1); return false;
+        case kScanDown: return onItem && bar.pullDown[selected];
+        case kScanPgDn: SelectOnBar(bar, selected, kBarNextPage); return true;
+        case kScanPgUp: SelectOnBar(bar, selected, kBarPrevPage); return true;
+        case kScanHome: SelectOnBar(bar, selected, kBarFirst); return true;
+        case kScanEnd: SelectOnBar(bar, selected, kBarLast); return true;
+        default: return false;
+      }
+    default:
+      if (const int item = BarItemOfKey(bar, key)) {
+        SelectOnBar(bar, selected, item);
+        return true;
+      }
+      return false;
+  }
+}
+
+// A press: on row 1 an item stands for its hot key (an item without one is
+// chosen itself) and a press between items asks for nothing; below row 1 it
+// ends the bar with a navigation code. Returns true when it ends the bar.
+bool BarClick(const MenuBarRecord& bar, int& selected, bool& pending, bool handOver,
+              bool takePosition) {
+  bool done = false;
+  if (MouseRow() == 1) {
+    const int item = BarItemAt(bar, MouseCol());
+    if (item != 0) {
+      const int byKey = BarItemOfKey(bar, static_cast<uint8_t>(KeyOf(bar.hotKeys, item)));
+      SelectOnBar(bar, selected, byKey != 0 ? byKey : item);
+      done = true;
+    }
+  } else {
+    SelectOnBar(bar, selected, WorkAreaCode(MouseRow(), MouseCol()));
+    pending = selected == kBarWorkArea;
+    done = true;
+  }
+  // The rest of the click is swallowed, except where a pull-down is to take
+  // the held button over (it opens in drag mode) or the click was handed over.
+  const bool opensPullDown = selected >= 1 && selected <= bar.count && bar.pullDown[selected];
+  if (selected == kBarWorkArea || (!opensPullDown && !handOver))
+    WaitMouseRelease(255);
+  else if (!done && !takePosition)
+    AwaitMouseChange();
+  return done;
+}
+
 }  // namespace
 
 uint8_t ReadKeyOrMouse() {
@@ -408,77 +481,18 @@ void MenuBar(const MenuBarRecord& bar, int& selected, bool& pending) {
   bool firstTurn = true;
   for (;;) {
     WriteBarItem(bar, selected, true);
-    uint8_t key;
+    bool click;
     if (takePosition && (firstTurn || AnyButtonDown())) {
       if (!firstTurn) WaitForEvent(-1);
-      key = kKeyMouse;
+      click = true;
     } else {
       takePosition = false;
-      key = ReadKeyOrMouse();
+      const uint8_t key = ReadKeyOrMouse();
+      click = key == kKeyMouse;
+      if (!click && BarKey(bar, key, selected)) return;
     }
     firstTurn = false;
-
-    const int old = selected;
-    bool done = false;
-    const bool mouse = key == kKeyMouse;
-    int code = 0;
-    if (mouse) {
-      if (MouseRow() == 1) {
-        // A press on an item stands for its hot key (an item without one is
-        // chosen directly).
-        const int item = BarItemAt(bar, MouseCol());
-        const char hot = KeyOf(bar.hotKeys, item);
-        if (item != 0 && hot != 0) {
-          key = static_cast<uint8_t>(hot);
-        } else if (item != 0) {
-          selected = item;
-          done = true;
-        }
-      } else {
-        code = WorkAreaCode(MouseRow(), MouseCol());
-        selected = code;
-        done = true;
-        if (code == kBarWorkArea) pending = true;
-      }
-    }
-    if (!done) {
-      if (key == kKeyEsc) {
-        selected = bar.count;
-        done = true;
-      } else if (key == kKeyEnter) {
-        done = true;
-      } else if (key == kKeyExtended) {
-        const bool inRange = selected >= 1 && selected <= bar.count;
-        switch (ReadKey()) {
-          case kScanLeft: selected = (!inRange || selected == 1) ? bar.count : selected - 1; break;
-          case kScanRight: selected = (!inRange || selected == bar.count) ? 1 : selected + 1; break;
-          case kScanDown: done = inRange && bar.pullDown[selected]; break;
-          case kScanPgDn: selected = kBarNextPage; done = true; break;
-          case kScanPgUp: selected = kBarPrevPage; done = true; break;
-          case kScanHome: selected = kBarFirst; done = true; break;
-          case kScanEnd: selected = kBarLast; done = true; break;
-          default: break;
-        }
-      } else if (key != kKeyMouse && key != 0) {
-        const size_t at = bar.hotKeys.find(static_cast<char>(Fold(key)));
-        if (at != std::string::npos && static_cast<int>(at) < bar.count) {
-          selected = static_cast<int>(at) + 1;
-          done = true;
-        }
-      }
-    }
-    if (selected != old) {
-      WriteBarItem(bar, old, false);
-      WriteBarItem(bar, selected, true);
-    }
-    if (mouse) {
-      const bool opensPullDown = selected >= 1 && selected <= bar.count && bar.pullDown[selected];
-      if (code == kBarWorkArea || (!opensPullDown && !handOver))
-        WaitMouseRelease(255);
-      else if (!done && !takePosition)
-        AwaitMouseChange();
-    }
-    if (done) return;
+    if (click && BarClick(bar, selected, pending, handOver, takePosition)) return;
   }
 }
 

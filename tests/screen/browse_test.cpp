@@ -252,11 +252,14 @@ TEST(Browse, ClickOnTheFileLabelIsNoEdit) {
   Session s(options);
   const std::string label = s.Row(25);
   EXPECT_NE(label.find("═*"), std::string::npos) << label;
-  s.Click(25, 5);
+  s.Click(25, 5);  // the Files command, whose dialog is not built
+  EXPECT_TRUE(Shows(s, " Not available yet! ")) << s.Screen();
+  s.Type("<enter>");
   EXPECT_EQ(s.Row(25), label);
   s.Type("N");
   const std::string shown = s.Screen();
   s.Click(25, 8);
+  s.Type("<enter>");
   EXPECT_EQ(s.Screen(), shown);
   s.Type("N");
   EXPECT_EQ(TopLine(s), "▲ e2 2 ▲");

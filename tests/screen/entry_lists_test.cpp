@@ -141,7 +141,9 @@ TEST(EntryListSession, PatternFromTheCommandLine) {
   s.Type("<esc>");
   EXPECT_EQ(TopLine(s), "▲ a3 3 5 ▲");
 
-  s.Type("P");
+  s.Type("P");  // the pattern editor is not built: its box, then the count again
+  EXPECT_NE(s.Row(9).find(" Not available yet! "), std::string::npos) << s.Screen();
+  s.Type("<enter>");
   EXPECT_EQ(TopLine(s), "▲ a3 3 5 ▲");
   EXPECT_NE(s.Row(4).find("Title a3"), std::string::npos);
   s.Type("GO");

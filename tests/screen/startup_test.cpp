@@ -224,12 +224,13 @@ TEST(StartUp, TheCommandInterpreterIsComspecThenShellThenShOnPath) {
   }
 }
 
-TEST(StartUp, FileNamesAreTheWordsThatNeitherAreOptionsNorFollowOne) {
+TEST(StartUp, FileNamesAreTheWordsThatAreNoOptionsAndNoOptionValues) {
   const struct {
     std::vector<std::string> args;
     std::vector<std::string> slots;
   } cases[] = {
-      {{"/mono", "a.bib", "b.bib"}, {"b.bib"}},
+      {{"/mono", "a.bib", "b.bib"}, {"a.bib", "b.bib"}},
+      {{"/readonly", "a.bib"}, {"a.bib"}},
       {{"a.bib", "b.bib", "/mono"}, {"a.bib", "b.bib"}},
       {{"/d", "out.bib", "b"}, {"b.bib"}},
       {{"1", "2", "3", "4", "5", "6", "7", "8", "a.bib"},

@@ -155,7 +155,9 @@ TEST_F(AppTest, EditAlwaysOpensOnItsFirstItem) {
 // again and again.
 TEST_F(AppTest, AClickOnTheEntryTextIsTakenOnce) {
   Type("n");
-  Click(4, 40);
+  Click(4, 40);  // the entry editor is not built: its box, closed by Enter
+  WhileWaiting([] { EXPECT_EQ(Row(9, 30, 51), "║ Not available yet! ║"); });
+  Type("\r");
   Type("Q");
   WhileWaiting([] { EXPECT_EQ(Row(7, 31, 50), "║  Really leave?   ║"); });
   Type("y");

@@ -44,15 +44,25 @@ TEST(CommandLine, OptionWordsAndPaths) {
   for (const Case& c : cases) EXPECT_EQ(IsOption(c.word), c.option) << c.word;
 }
 
-TEST(CommandLine, FileNamesSkipOptionsAndTheWordAfterThem) {
-  CommandArgs = {"kiplex", "/mono", "a.bib", "b.bib"};
-  EXPECT_EQ(BibFileArgs(), (std::vector<std::string>{"b.bib"}));
-  CommandArgs = {"kiplex", "a.bib", "b.bib", "/mono"};
-  EXPECT_EQ(BibFileArgs(), (std::vector<std::string>{"a.bib", "b.bib"}));
-  CommandArgs = {"kiplex", "/home/u/a.bib", "b.bib"};
-  EXPECT_EQ(BibFileArgs(), (std::vector<std::string>{"/home/u/a.bib", "b.bib"}));
-  CommandArgs = {"kiplex", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-  EXPECT_EQ(BibFileArgs().size(), 8u);
+TEST(CommandLine, FileNamesAreTheWordsThatAreNoOptionsAndNoOptionValues) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> names;
+  } cases[] = {
+      {{"k", "/mono", "a.bib", "b.bib"}, {"a.bib", "b.bib"}},
+      {{"k", "a.bib", "b.bib", "/mono"}, {"a.bib", "b.bib"}},
+      {{"k", "/readonly", "refs.bib"}, {"refs.bib"}},
+      {{"k", "/link", "a.bib", "-nomouse", "b.bib", "/debug", "/color", "c.bib"},
+       {"a.bib", "b.bib", "c.bib"}},
+      {{"k", "/noems", "x.bib", "/NOXMS", "y.bib", "-colour", "z.bib"}, {"x.bib", "y.bib", "z.bib"}},
+      {{"k", "/a", "dir", "/C", "my", "-d", "dump", "/p", "find", "a.bib"}, {"a.bib"}},
+      {{"k", "/home/u/a.bib", "b.bib"}, {"/home/u/a.bib", "b.bib"}},
+      {{"k", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, {"1", "2", "3", "4", "5", "6", "7", "8"}},
+  };
+  for (const Case& c : cases) {
+    CommandArgs = c.args;
+    EXPECT_EQ(BibFileArgs(), c.names) << c.args[1];
+  }
 }
 
 TEST(CommandLine, ValidationErrorsAreFatalWithTheirTexts) {

@@ -87,6 +87,7 @@ TEST_F(EditMenuTest, ChecksComeInTheirOrder) {
     BibFiles.readOnly = c.readOnly;
     AuxFileName = c.aux ? dir.Path("aux.tmp") : "";
     if (!c.error.empty()) ExpectBox(c.error, "\r");
+    else if (c.key == 'E') ExpectBox("Not available yet!", "\r");  // the entry editor
     Choose(c.key);
     EXPECT_EQ(OnDisk(), kTwo);
     if (c.key == 'O' && c.error.empty()) {

@@ -1,0 +1,69 @@
+// What every fuzz target needs: the program's screen on the headless
+// terminal, with every box it opens acknowledged at once, and a private
+// directory for the files a target writes.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/clock.h"
+#include "host/headless_terminal.h"
+#include "tui/colours.h"
+#include "tui/input.h"
+#include "tui/screen.h"
+
+namespace kiplex {
+namespace fuzz {
+
+// Takes the screen afresh (a fatal error gives it back); a box waiting for
+// a key gets Enter.
+inline void StartScreen() {
+  static FakeClock clock;
+  static HeadlessTerminal terminal(clock);
+  terminal.SetIdleHandler([](int) { terminal.PushKeys("\r"); });
+  SetClock(&clock);
+  SetTerminal(&terminal);
+  ResetScreen();
+  ResetInput();
+  SetBaseAttributes();
+  SetRoleDefaults(true);
+  MouseInUse = false;
+  InitScreen();
+}
+
+// A directory of this process's own, made once and removed at exit.
+inline const std::string& WorkDir() {
+  static const std::string dir = [] {
+    std::string tmpl = "/tmp/kiplex-fuzz-XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
+    return tmpl;
+  }();
+  static const bool removal = [] {
+    return std::atexit([] { std::filesystem::remove_all(WorkDir()); }) == 0;
+  }();
+  (void)removal;
+  return dir;
+}
+
+// Writes the bytes into the work directory under `name`; returns the path.
+inline std::string WriteInput(const std::string& name, const uint8_t* data, size_t size) {
+  const std::string path = WorkDir() + "/" + name;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  return path;
+}
+
+// Stops the run with a message on standard error, so the fuzzer keeps the
+// input as a finding.
+[[noreturn]] inline void Fail(const std::string& what) {
+  fprintf(stderr, "round trip broken: %s\n", what.c_str());
+  std::abort();
+}
+
+}  // namespace fuzz
+}  // namespace kiplex

@@ -1,0 +1,237 @@
+#include "edit/field_edit.h"
+
+#include <algorithm>
+
+#include "edit/capitalize.h"
+#include "edit/line_edit.h"
+#include "tui/widgets.h"
+
+namespace kiplex {
+
+namespace {
+
+constexpr uint8_t kCtrlC = 3, kCtrlU = 21, kCtrlW = 23;
+constexpr uint8_t kScanAltR = 0x13, kScanAltS = 0x1F, kScanAltC = 0x2E;
+
+}  // namespace
+
+FieldEdit::FieldEdit(std::string_view text, int titleLength)
+    : chars_(SplitCharacters(text)),
+      entry_(chars_),
+      limit_(std::max(kFieldTextCapacity, static_cast<int>(chars_.size()))),
+      title_(titleLength + 1) {}
+
+FieldAction FieldEdit::OnKey(uint8_t key) {
+  bool scroll = false;
+  switch (key) {
+    case kKeyEnter: return FieldAction::kLeave;
+    case kKeyBackspace: Backspace(); scroll = true; break;
+    case kKeyTab: NextWord(); break;
+    case kKeyEsc: case kCtrlU: chars_.clear(); top_ = 0; break;
+    case kCtrlC: Restore(); break;
+    case kCtrlW: DeleteWord(); break;
+    default: return FieldAction::kCharacter;
+  }
+  ClearBlock();
+  Settle(scroll);
+  return FieldAction::kNone;
+}
+
+FieldAction FieldEdit::OnExtended(uint8_t scan) {
+  bool scroll = false, keepBlock = false, mark = false;
+  switch (scan) {
+    case kScanCtrlLeft: mark = true; [[fallthrough]];
+    case kScanLeft: if (cursor_ > 1) --cursor_; break;
+    case kScanCtrlRight: mark = true; [[fallthrough]];
+    case kScanRight: if (cursor_ <= limit_) ++cursor_; break;
+    case kScanCtrlPgUp: mark = true; [[fallthrough]];
+    case kScanUp: Up(); scroll = true; break;
+    case kScanCtrlPgDn: mark = true; [[fallthrough]];
+    case kScanDown: Down(); scroll = true; break;
+    case kScanHome: Home(); break;
+    case kScanEnd: End(); break;
+    case kScanShiftTab: PreviousWord(); break;
+    case kScanPgUp: ScrollUp(); return FieldAction::kNone;
+    case kScanPgDn: ScrollDown(); return FieldAction::kNone;
+    case kScanIns: insert_ = !insert_; break;
+    case kScanDel:
+      keepBlock = !HasBlock();
+      Delete();
+      scroll = true;
+      break;
+    case kScanCtrlHome: DeleteBeforeCursor(); break;
+    case kScanCtrlEnd: chars_.resize(cursor_ - 1); break;
+    case kScanAltC: Capitalize(); break;
+    case kScanAltS: return FieldAction::kSaveRegister;
+    case kScanAltR: return FieldAction::kRecallRegister;
+    default: return FieldAction::kNone;
+  }
+  Clamp();
+  if (mark) blockEnd_ = cursor_;
+  else if (!keepBlock) ClearBlock();
+  Settle(scroll);
+  return FieldAction::kNone;
+}
+
+void FieldEdit::Type(std::string_view character) {
+  if (character == " " && cursor_ == 1) return;
+  const std::string ch(character);
+  if (insert_) {
+    if (Length() >= limit_) return;
+    chars_.insert(chars_.begin() + (cursor_ - 1), ch);
+  } else if (cursor_ <= Length()) {
+    chars_[cursor_ - 1] = ch;
+  } else if (Length() < limit_) {
+    chars_.push_back(ch);
+  } else {
+    return;
+  }
+  if (cursor_ < limit_) ++cursor_;
+  ClearBlock();
+  Settle(true);
+}
+
+void FieldEdit::InsertText(std::string_view text) {
+  std::vector<std::string> more = SplitCharacters(text);
+  more.resize(std::min<size_t>(more.size(), static_cast<size_t>(limit_ - Length())));
+  chars_.insert(chars_.begin() + (cursor_ - 1), more.begin(), more.end());
+  cursor_ += static_cast<int>(more.size());
+  ClearBlock();
+  Settle(true);
+}
+
+void FieldEdit::Capitalize() {
+  std::string text = Text();
+  CapitalizeWords(text);
+  chars_ = SplitCharacters(text);
+}
+
+void FieldEdit::Restore() {
+  chars_ = entry_;
+  top_ = 0;
+  ClearBlock();
+  Settle(false);
+}
+
+void FieldEdit::ScrollUp() {
+  if (top_ > 0) --top_;
+  Settle(false);
+}
+
+void FieldEdit::ScrollDown() {
+  if (LineOf(Length() + 1) > top_ + 1) ++top_;
+  Settle(false);
+}
+
+void FieldEdit::Home() {
+  cursor_ = 1;
+  top_ = 0;
+}
+
+// Behind the last character even of a full text, as Right goes.
+void FieldEdit::End() {
+  cursor_ = Length() + 1;
+  const int line = LineOf(cursor_);
+  if (line >= top_ + kFieldViewLines) top_ = line - 18;
+}
+
+int FieldEdit::PositionAt(int line, int column) const {
+  if (line > LineOf(Length() + 1)) return 0;
+  return std::clamp(line * kFieldViewWidth + column - title_ + 2, 1, Length() + 1);
+}
+
+void FieldEdit::MarkBlock(int start, int end) {
+  blockStart_ = start;
+  blockEnd_ = end;
+  cursor_ = end;
+}
+
+void FieldEdit::Settle(bool scroll) {
+  Clamp();
+  int line = LineOf(cursor_);
+  if (!scroll) {
+    while (line < top_ && cursor_ + kFieldViewWidth <= Length() + 1) {
+      cursor_ += kFieldViewWidth;
+      ++line;
+    }
+    while (line >= top_ + kFieldViewLines) {
+      cursor_ -= kFieldViewWidth;
+      --line;
+    }
+  }
+  // What cannot be reached by whole lines (the text ends above the view)
+  // brings the view to the cursor.
+  if (line < top_) top_ = line;
+  if (line >= top_ + kFieldViewLines) top_ = line - kFieldViewLines + 1;
+}
+
+std::string FieldEdit::Text() const {
+  std::string text;
+  for (const std::string& c : chars_) text += c;
+  return text;
+}
+
+std::string FieldEdit::BlockOrText() const {
+  if (!HasBlock()) return Text();
+  std::string text;
+  for (int p = BlockFirst(); p < BlockLast() && p <= Length(); ++p) text += chars_[p - 1];
+  return text;
+}
+
+void FieldEdit::Erase(int first, int last) {
+  last = std::min(last, Length() + 1);
+  if (first < last) chars_.erase(chars_.begin() + (first - 1), chars_.begin() + (last - 1));
+}
+
+void FieldEdit::Backspace() {
+  if (cursor_ <= 1) return;
+  --cursor_;
+  Erase(cursor_, cursor_ + 1);
+}
+
+void FieldEdit::Delete() {
+  if (!HasBlock()) {
+    Erase(cursor_, cursor_ + 1);
+    return;
+  }
+  const int first = BlockFirst();
+  Erase(first, BlockLast());
+  cursor_ = first;
+  ClearBlock();
+}
+
+void FieldEdit::DeleteWord() {
+  if (cursor_ > Length()) return;
+  Erase(cursor_, cursor_ + 1);
+  while (cursor_ <= Length() && !BlankAt(cursor_)) Erase(cursor_, cursor_ + 1);
+}
+
+void FieldEdit::DeleteBeforeCursor() {
+  Erase(1, cursor_);
+  cursor_ = 1;
+  top_ = 0;
+}
+
+void FieldEdit::NextWord() {
+  while (cursor_ <= Length() && !BlankAt(cursor_)) ++cursor_;
+  while (cursor_ <= Length() && BlankAt(cursor_)) ++cursor_;
+}
+
+void FieldEdit::PreviousWord() {
+  int p = cursor_ - 1;
+  while (p >= 1 && BlankAt(p)) --p;
+  while (p > 1 && !BlankAt(p - 1)) --p;
+  cursor_ = std::max(p, 1);
+}
+
+void FieldEdit::Up() {
+  if (cursor_ > kFieldViewWidth - title_) cursor_ = std::max(cursor_ - kFieldViewWidth, 1);
+}
+
+void FieldEdit::Down() {
+  if (LineOf(cursor_) < LineOf(Length() + 1)) cursor_ += kFieldViewWidth;
+}
+
+void FieldEdit::Clamp() { cursor_ = std::clamp(cursor_, 1, Length() + 1); }
+
+}  // namespace kiplex
