@@ -6,6 +6,7 @@
 #include "core/clipboard.h"
 #include "core/main_loop.h"
 #include "core/menus.h"
+#include "edit/entry_editor.h"
 #include "store/aux_file.h"
 #include "store/bibfiles.h"
 #include "store/navigation.h"
@@ -54,12 +55,13 @@ void Save(Entry& entry, char mode, Pattern& pattern, const std::string& oldName)
   if (!RewriteEntry(entry.headerLine, entry, mode, pattern, oldName)) Clipboard = entry;
 }
 
-void EditEntry(const Entry& entry) {
-  if (Allowed({{BibFiles.link, " Edit not allowed while in LINK mode! "},
-               {entry.matchNumber == 0, " Nothing to edit! "},
-               {BibFiles.readOnly, ReadOnlyText()},
-               {AuxFileName.empty(), " No valid aux file defined - EDIT disabled! "}}))
-    ShowNotAvailable();
+bool EditEntry(Entry& entry, Pattern& pattern, int& scroll) {
+  if (!Allowed({{BibFiles.link, " Edit not allowed while in LINK mode! "},
+                {entry.matchNumber == 0, " Nothing to edit! "},
+                {BibFiles.readOnly, ReadOnlyText()},
+                {AuxFileName.empty(), " No valid aux file defined - EDIT disabled! "}}))
+    return false;
+  return EditAndSave(entry, pattern, scroll, false);
 }
 
 void Copy(const Entry& entry) {
@@ -113,7 +115,20 @@ bool Replace(Entry& entry, Pattern& pattern) {
 
 }  // namespace
 
-void EditMenu(Entry& entry, Pattern& pattern, [[maybe_unused]] int& scroll) {
+bool EditAndSave(Entry& entry, Pattern& pattern, int& scroll, bool pendingClick) {
+  Entry edited = entry;
+  if (!EntryEditor(edited, false, scroll, pendingClick, {EditorMenu, Clipboard, pattern.on}))
+    return false;
+  const std::string oldName = entry.label;
+  if (!RewriteEntry(edited.headerLine, edited, 'R', pattern, oldName)) {
+    Clipboard = edited;
+    return false;
+  }
+  entry = edited;
+  return true;
+}
+
+void EditMenu(Entry& entry, Pattern& pattern, int& scroll) {
   EditPullDown.selected = kEditEntry;
   const int left = TopMenu.columns[kTopEdit];
   const int height = EditPullDown.count + 2;
@@ -124,17 +139,20 @@ void EditMenu(Entry& entry, Pattern& pattern, [[maybe_unused]] int& scroll) {
 
   bool changed = false;
   switch (EditPullDown.selected) {
-    case kEditEntry: EditEntry(entry); break;
+    case kEditEntry: changed = EditEntry(entry, pattern, scroll); break;
     case kEditCopy: Copy(entry); break;
     case kEditCut: changed = Cut(entry, pattern); break;
     case kEditPaste: changed = Paste(entry, pattern); break;
     case kEditReplace: changed = Replace(entry, pattern); break;
     default: break;
   }
-  if (changed && !MatchPattern(entry, pattern)) {
-    ClearEntryWindow();
-    pattern.on = false;
-  }
+  if (changed) CheckPatternAfterChange(entry, pattern);
+}
+
+void CheckPatternAfterChange(const Entry& entry, Pattern& pattern) {
+  if (MatchPattern(entry, pattern)) return;
+  ClearEntryWindow();
+  pattern.on = false;
 }
 
 }  // namespace kiplex

@@ -305,7 +305,8 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         s.command = kNext;
         break;
       case kBarWorkArea:
-        if (entry.matchNumber > 0 && !EditRefused()) ShowNotAvailable();  // the entry editor
+        if (entry.matchNumber > 0 && !EditRefused() && EditAndSave(entry, pattern, s.scroll, true))
+          CheckPatternAfterChange(entry, pattern);
         break;
       case kAdd:
         if (BibFiles.readOnly) ShowError(" " + BibFiles.currentName + " is Read Only! ");

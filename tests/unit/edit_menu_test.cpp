@@ -87,7 +87,7 @@ TEST_F(EditMenuTest, ChecksComeInTheirOrder) {
     BibFiles.readOnly = c.readOnly;
     AuxFileName = c.aux ? dir.Path("aux.tmp") : "";
     if (!c.error.empty()) ExpectBox(c.error, "\r");
-    else if (c.key == 'E') ExpectBox("Not available yet!", "\r");  // the entry editor
+    if (c.key == 'E' && c.error.empty()) Type("Q");  // the entry editor opens; left unchanged
     Choose(c.key);
     EXPECT_EQ(OnDisk(), kTwo);
     if (c.key == 'O' && c.error.empty()) {
