@@ -3,6 +3,7 @@
 #include "tui/colours.h"
 #include "view/renderer.h"
 #include "core/edit_menu.h"
+#include "core/files_command.h"
 #include "core/menus.h"
 #include "core/misc_menu.h"
 #include "edit/line_editor.h"
@@ -207,20 +208,6 @@ void RecountUnderPattern(Entry& entry, Pattern& pattern, LoopState& s, int32_t r
   }
 }
 
-// The Files command: the position of the current file is saved into its
-// slot; when the dialog leaves the same file current, reading goes on.
-void FilesCommand(Entry& entry) {
-  BibFile& slot = BibFiles.slot[BibFiles.link ? BibFiles.linkOrder[BibFiles.linkPosition]
-                                              : BibFiles.current];
-  slot.savedEntryNumber = entry.entryNumber - (BibFiles.link ? slot.entryBase : 0);
-  slot.savedMatchNumber = entry.matchNumber - (BibFiles.link ? slot.matchBase : 0);
-  slot.savedHeaderLine = entry.headerLine;
-  slot.savedBackupDone = BibFiles.backupDone;
-  ShowNotAvailable();  // the Files dialog
-  if (entry.matchNumber == 0) ClearEntryWindow();
-  WriteFileLabel();
-}
-
 bool Shows(int command) {
   switch (command) {
     case kNext: case kBack: case kGoto: case kEdit: case kDump: case kPattern:
@@ -337,7 +324,7 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         s.command = kNext;
         break;
       case kFiles:
-        FilesCommand(entry);
+        if (FilesCommand(entry, pattern)) s.scroll = 0;
         s.command = kNext;
         break;
       case kQuit:
