@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/main_loop.h"
+#include "core/user_reporter.h"
 #include "dialogs/files_dialog.h"
 #include "files/filenames.h"
 #include "store/bibfiles.h"
@@ -70,7 +71,7 @@ bool FilesCommand(Entry& entry, Pattern& pattern) {
   const std::string oldName = BibFiles.currentName;
   const bool wasLinked = BibFiles.link;
   bool switched = false;
-  if (FilesDialog()) {
+  if (FilesDialog(TheUserReporter())) {
     if (BibFiles.link && !wasLinked) {
       Rewind(entry);
       switched = true;

@@ -6,6 +6,7 @@
 #include "config/parameters.h"
 #include "core/menus.h"
 #include "core/startup.h"
+#include "core/user_reporter.h"
 #include "core/version.h"
 #include "dialogs/options_dialog.h"
 #include "edit/line_editor.h"
@@ -199,7 +200,7 @@ bool MiscMenu(Entry& entry, Pattern& pattern) {
   switch (MiscPullDown.selected) {
     case kAbout: AboutBox(); break;
     case kCount: CountEntries(entry, pattern); break;
-    case kOptions: OptionsDialog(); break;
+    case kOptions: OptionsDialog(TheUserReporter()); break;
     case kChangeDir: ChangeDir(); break;
     case kShell: Shell(entry, pattern); break;
     case kSuspend: SuspendProgram(entry, pattern); break;

@@ -55,7 +55,8 @@ void Rename(BibFileTable& table, int k, const std::string& name) {
 
 class Dialog {
  public:
-  Dialog() : table_(BibFiles), dump_(Params.dumpFile) {
+  explicit Dialog(StoreReporter& reporter)
+      : reporter_(reporter), table_(BibFiles), dump_(Params.dumpFile) {
     if (table_.link) {
       mark_ = table_.linkOrder[table_.linkPosition];
       selected_ = kDumpRow;
@@ -279,9 +280,11 @@ class Dialog {
     const std::string& newName = BibFiles.slot[BibFiles.current].name;
     if (newName != oldName && Params.auxName1.empty() &&
         Params.auxDir.find("[bibdir]") != std::string::npos)
-      ChooseAuxFile(AuxFileName, AuxSpaceNeeded(FileSize(newName)), XmsAllowed, EmsAllowed, false);
+      ChooseAuxFile(AuxFileName, AuxSpaceNeeded(FileSize(newName)), XmsAllowed, EmsAllowed, false,
+                    reporter_);
   }
 
+  StoreReporter& reporter_;
   BibFileTable table_;
   std::string dump_;
   int selected_ = 1;
@@ -291,6 +294,6 @@ class Dialog {
 
 }  // namespace
 
-bool FilesDialog() { return Dialog().Run(); }
+bool FilesDialog(StoreReporter& reporter) { return Dialog(reporter).Run(); }
 
 }  // namespace kiplex

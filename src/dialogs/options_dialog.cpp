@@ -106,15 +106,15 @@ void DrawForm(const Copies& c, int selected) {
 // One list in its own box below the form, checked as the configuration's
 // lists are; an empty answer empties the list.
 void EditList(std::string& list, int row, const std::string& prompt, const std::string& extra,
-              const char* listName) {
+              const char* listName, ConfigReporter& reporter) {
   OpenWindow(row, 2, 3, 78, Colour(kDialog1), Colour(kDialog1), 2, 0, 0, 1);
   std::string answer = list;
   LineEditor(prompt, answer, row + 1, 3, 255, 76, ForbidAllBut(FileNameChars() + extra));
   CloseWindow();
-  list = NormaliseDirList(answer, listName);
+  list = NormaliseDirList(answer, listName, reporter);
 }
 
-void Act(int row, Copies& c) {
+void Act(int row, Copies& c, ConfigReporter& reporter) {
   switch (row) {
     case 1: c.swap = Params.swapping && !c.swap; break;
     case 2: c.autoCapitalize = !c.autoCapitalize; break;
@@ -123,12 +123,12 @@ void Act(int row, Copies& c) {
     case 5: c.stickyList = !c.stickyList; break;
     case 6: c.addMultiple = !c.addMultiple; break;
     case 7: c.braces = !c.braces; break;
-    case 8: EditList(c.auxDir, 19, " AuxDir: ", ";[]", "AuxDir"); break;
-    default: EditList(c.texInputs, 21, " TexInput: ", ";", "TexInputs"); break;
+    case 8: EditList(c.auxDir, 19, " AuxDir: ", ";[]", "AuxDir", reporter); break;
+    default: EditList(c.texInputs, 21, " TexInput: ", ";", "TexInputs", reporter); break;
   }
 }
 
-void Accept(const Copies& c) {
+void Accept(const Copies& c, StoreReporter& reporter) {
   Params.swapOption = c.swap;
   Params.autoCapitalize = c.autoCapitalize;
   Params.checkDuplicate = c.checkDuplicate;
@@ -140,14 +140,14 @@ void Accept(const Copies& c) {
   if (c.auxDir == Params.auxDir) return;
   Params.auxDir = c.auxDir;
   ChooseAuxFile(AuxFileName, AuxSpaceNeeded(FileSize(BibFiles.currentName)), XmsAllowed,
-                EmsAllowed, false);
+                EmsAllowed, false, reporter);
 }
 
 enum class Outcome { kGoOn, kAccept, kCancel };
 
 }  // namespace
 
-void OptionsDialog() {
+void OptionsDialog(StoreReporter& reporter) {
   Copies c = Take();
   int selected = 1;
   DrawForm(c, selected);
@@ -164,7 +164,7 @@ void OptionsDialog() {
       if (scan == kScanUp) select(selected == 1 ? kRows : selected - 1);
       if (scan == kScanDown) select(selected == kRows ? 1 : selected + 1);
     } else if (key == ' ') {
-      Act(selected, c);
+      Act(selected, c, reporter);
     } else if (key == kKeyEnter) {
       outcome = Outcome::kAccept;
     } else if (key == kKeyEsc) {
@@ -174,7 +174,7 @@ void OptionsDialog() {
       const int relRow = row - kTop, relCol = col - kLeft;
       if (relRow >= 2 && relRow <= 18 && relRow % 2 == 0 && relCol >= 1 && relCol <= 59) {
         select(relRow / 2);
-        if (relCol > 17) Act(selected, c);
+        if (relCol > 17) Act(selected, c, reporter);
       } else if (relRow >= 0 && relRow < kHeight && relCol >= 0 && relCol < kWidth) {
         const std::string word = GrabWord(row, col, "[]■abcdefghijklmnopqrstuvwxyz").word;
         if (word == "[ok]") outcome = Outcome::kAccept;
@@ -185,7 +185,7 @@ void OptionsDialog() {
     DrawValues(c);
   }
   CloseWindow();
-  if (outcome == Outcome::kAccept) Accept(c);
+  if (outcome == Outcome::kAccept) Accept(c, reporter);
   if (MouseInUse) WaitMouseRelease(255);
 }
 

@@ -3,8 +3,11 @@
 // AuxDir and TexInputs) are changed on copies, taking effect when accepted.
 #pragma once
 
+#include "store/store_reporter.h"
+
 namespace kiplex {
 
-void OptionsDialog();
+// A changed list's errors and a new choice of the aux file go through `reporter`.
+void OptionsDialog(StoreReporter& reporter);
 
 }  // namespace kiplex

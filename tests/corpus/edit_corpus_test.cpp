@@ -9,6 +9,11 @@
 #include "core/clipboard.h"
 #include "core/menus.h"
 #include "corpus_fixture.h"
+#include "headless_screen.h"
+#include "host/clock.h"
+#include "host/headless_terminal.h"
+#include "tui/input.h"
+#include "tui/screen.h"
 #include "config/parameters.h"
 #include "edit/entry_editor.h"
 #include "store/aux_file.h"
@@ -33,15 +38,20 @@ size_t LineStart(const std::vector<size_t>& starts, int32_t line) {
   return static_cast<size_t>(line) < starts.size() ? starts[line] : starts.back();
 }
 
-// The editor's keys one at a time; any other wait is a box, answered by Enter.
+// The editor runs on the headless screen: its keys one at a time; any other
+// wait is a box, answered by Enter. The save reports to the fixture's
+// reporter, which counts the values found unbalanced.
 class EditCorpus : public CorpusTest {
  protected:
+  FakeClock clock;
+  HeadlessTerminal term{clock};
   std::deque<std::string> keys;
   int boxes = 0;
 
   void SetUp() override {
     CorpusTest::SetUp();
     FillMenuTables();
+    StartHeadlessScreen(term, clock, false);
     term.SetIdleHandler([this](int timeoutMs) {
       if (timeoutMs >= 0) return;
       if (!keys.empty()) {
@@ -53,6 +63,14 @@ class EditCorpus : public CorpusTest {
       term.PushKeys("\r");
     });
   }
+  void TearDown() override {
+    RestoreScreen();
+    ResetInput();
+    SetTerminal(nullptr);
+    SetClock(nullptr);
+    CorpusTest::TearDown();
+  }
+  int Boxes() const { return boxes + UnbalancedBoxes(); }
 };
 
 TEST_F(EditCorpus, ChangingOneFieldKeepsEveryOtherByteAndField) {
@@ -101,13 +119,15 @@ TEST_F(EditCorpus, ChangingOneFieldKeepsEveryOtherByteAndField) {
 
       // Default edits the title alone: " Z" at its end, then Save.
       keys = {"D", std::string("\0\x4F", 2), " ", "Z", "\r", "S"};
-      const int boxesBefore = boxes;
+      const int boxesBefore = Boxes();
       Entry copy = e;
       int scroll = 0;
       ASSERT_TRUE(EntryEditor(copy, false, scroll, false, {EditorMenu, Clipboard, false}))
           << "entry " << target << " " << label;
       ASSERT_TRUE(keys.empty());
-      ASSERT_TRUE(RewriteEntry(copy.headerLine, copy, 'R', p, label)) << label;
+      ASSERT_EQ(RewriteEntry(copy.headerLine, copy, RewriteMode::kReplace, p, label, reporter),
+                SaveOutcome::kSaved)
+          << label;
       ++edited;
 
       const std::string now = ReadWhole(work);
@@ -120,7 +140,7 @@ TEST_F(EditCorpus, ChangingOneFieldKeepsEveryOtherByteAndField) {
       e = copy;
       EXPECT_EQ(e.matchNumber, target);
       EXPECT_EQ(e.label, label);
-      if (boxes != boxesBefore) continue;  // a value was repaired: it cannot read back alike
+      if (Boxes() != boxesBefore) continue;  // a value was repaired: it cannot read back alike
       Fields_ after = NonEmptyFields(e);
       const auto t = std::find_if(after.begin(), after.end(),
                                   [](const auto& f) { return f.first == "title"; });
@@ -131,7 +151,7 @@ TEST_F(EditCorpus, ChangingOneFieldKeepsEveryOtherByteAndField) {
     }
   }
   std::cout << files.size() << " files, " << edited << " entries edited, " << skipped
-            << " of undeclared types passed, " << boxes << " boxes answered\n";
+            << " of undeclared types passed, " << Boxes() << " boxes answered\n";
 }
 
 }  // namespace
