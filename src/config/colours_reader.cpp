@@ -7,7 +7,6 @@
 #include "bib/line_text.h"
 #include "config/next_token.h"
 #include "config/section_readers.h"
-#include "tui/screen.h"
 
 namespace kiplex {
 

@@ -4,7 +4,10 @@
 
 #include "core/main_loop.h"
 #include "core/user_reporter.h"
+#include "core/startup.h"
 #include "dialogs/files_dialog.h"
+#include "dump/dump_file.h"
+#include "config/parameters.h"
 #include "files/filenames.h"
 #include "store/bibfiles.h"
 #include "store/navigation.h"
@@ -70,8 +73,13 @@ bool FilesCommand(Entry& entry, Pattern& pattern) {
   SavePosition(entry);
   const std::string oldName = BibFiles.currentName;
   const bool wasLinked = BibFiles.link;
+  const std::string oldDump = Params.dumpFile;
   bool switched = false;
   if (FilesDialog(TheUserReporter())) {
+    // A new dump file name starts a new dump file.
+    const std::string newDump = Params.dumpFile;
+    Params.dumpFile = oldDump;
+    SetDumpFileName(TheDumpSettings, newDump);
     if (BibFiles.link && !wasLinked) {
       Rewind(entry);
       switched = true;
@@ -79,6 +87,8 @@ bool FilesCommand(Entry& entry, Pattern& pattern) {
       OpenNewCurrentFile(entry, pattern);
       switched = true;
     }
+    // The dump file may not be one of the bibliography files now read.
+    if (!Params.dumpFile.empty()) ChooseDumpFile(TheDumpSettings, false, 10, 10);
   }
   if (entry.matchNumber == 0) ClearEntryWindow();
   WriteFileLabel();

@@ -6,6 +6,10 @@
 #include "core/files_command.h"
 #include "core/menus.h"
 #include "core/misc_menu.h"
+#include "core/startup.h"
+#include "core/user_reporter.h"
+#include "dump/dump_command.h"
+#include "pattern/pattern_editor.h"
 #include "edit/line_editor.h"
 #include "lists/entry_list.h"
 #include "lists/overview.h"
@@ -315,14 +319,20 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         s.command = kNext;
         break;
       case kDump:
-        ShowNotAvailable();
+        DumpCommand(entry, pattern, TheDumpSettings,
+                    {DumpPullDown, DumpFormatMenu, DumpModeMenu, TopMenu.columns[kDump]},
+                    TheUserReporter());
         s.command = kNext;
         break;
-      case kPattern:
-        ShowNotAvailable();  // the pattern editor
-        RecountUnderPattern(entry, pattern, s, entry.entryNumber);
+      case kPattern: {
+        const int32_t remembered = entry.entryNumber;
+        const int barLeft = TopMenu.columns[kPattern];
+        EditPattern(pattern, PatternFormatMenu, barLeft,
+                    barLeft + TextWidth(TopMenu.items[kPattern]) - 1);
+        RecountUnderPattern(entry, pattern, s, remembered);
         s.command = kNext;
         break;
+      }
       case kFiles:
         if (FilesCommand(entry, pattern)) s.scroll = 0;
         s.command = kNext;

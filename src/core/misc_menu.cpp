@@ -10,7 +10,9 @@
 #include "core/version.h"
 #include "dialogs/options_dialog.h"
 #include "edit/line_editor.h"
+#include "dump/dump_file.h"
 #include "files/filenames.h"
+#include "host/filesystem.h"
 #include "host/memory_pool.h"
 #include "host/process.h"
 #include "store/aux_file.h"
@@ -140,6 +142,12 @@ void TakeFilesBack(Entry& entry, Pattern& pattern, int32_t match, int32_t number
     MouseResume();
     MouseReset();
     HideMouse();
+  }
+  // A dump file that vanished or became unwritable meanwhile is made anew
+  // by the next dump.
+  if (TheDumpSettings.fileOpen) {
+    const std::string dump = DumpFileName();
+    if (!FileExists(dump) || !host::MayWrite(dump)) TheDumpSettings.fileOpen = false;
   }
   Rewind(entry);
   RestorePosition(entry, pattern, match, number);

@@ -28,6 +28,7 @@ namespace kiplex {
 
 Entry CurrentEntry;
 Pattern ThePattern;
+DumpSettings TheDumpSettings;
 StartupInfo Startup;
 
 namespace {
@@ -197,6 +198,7 @@ void ProveSecondAuxName() {
 
 // Scan F and the dump file name.
 void SetUpDumpFile() {
+  TheDumpSettings = DumpSettings{};
   for (const OptionUse& u : OptionsInOrder()) {
     if (u.name != "d") continue;
     Params.dumpFile = WithoutBlanks(u.value);

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "host/cell_look.h"
+#include "host/char_width.h"
 #include "host/held_output.h"
 #include "host/key_decoder.h"
 #include "host/terminal_signals.h"
@@ -265,7 +266,7 @@ class CursesTerminal : public Terminal {
   void DrawCell(int row, int col, const Cell& cell) {
     CellLook look = LookOf(cell.attr, look_);
     wchar_t ch = static_cast<wchar_t>(cell.ch);
-    if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0) || wcwidth(ch) != 1) ch = L'?';
+    if (CharWidth(cell.ch) != 1) ch = static_cast<wchar_t>(0xFFFD);  // as the screen does
     if (look.hidden) ch = L' ';
     attr_t attrs = A_NORMAL;
     if (look.bold) attrs |= A_BOLD;

@@ -7,6 +7,7 @@
 #include "bib/pattern.h"
 #include "config/parameters.h"
 #include "core/startup.h"
+#include "dump/dump_settings.h"
 #include "store/bibfiles.h"
 #include "tui/colours.h"
 #include "tui/text.h"
@@ -235,6 +236,29 @@ TEST(FilesDialog, ClicksSelectMarkEditAndLeave) {
   s.Type("F2C");
   s.Click(23, 65);  // [ok]
   EXPECT_EQ(BibFiles.current, 2);
+}
+
+TEST(FilesCommand, ANewDumpNameStartsANewDumpFileAndMayNotBeABibFile) {
+  SessionOptions o = TwoFiles();
+  o.args.push_back("/d");
+  o.args.push_back("out.txt");
+  Session s(o);
+  s.Type("NDD");  // Dump current
+  EXPECT_TRUE(OnScreen(s, " Dumped entry a1 to ")) << s.Screen();
+  s.Type("<enter>");
+  EXPECT_TRUE(TheDumpSettings.fileOpen);
+  s.Type("FD <esc>new.txt<enter><enter>");
+  EXPECT_EQ(Params.dumpFile, Path(s, "new.txt"));
+  EXPECT_FALSE(TheDumpSettings.fileOpen);
+  EXPECT_TRUE(TheDumpSettings.newName);
+
+  s.Type("FD <esc>b<enter>2C<enter>");  // the dump file is the new current file
+  EXPECT_TRUE(OnScreen(s, " BIB file and dump file are the same! ")) << s.Screen();
+  s.Type("<enter>");
+  EXPECT_TRUE(OnScreen(s, " Dump File: ")) << s.Screen();
+  s.Type("<esc>other.txt<enter>");
+  EXPECT_EQ(Params.dumpFile, Path(s, "other.txt"));
+  EXPECT_NE(s.Row(25).find("b.bib"), std::string::npos) << s.Screen();
 }
 
 TEST(FilesCommand, SwitchingFilesAndBackReturnsToTheEntryCurrentInEach) {

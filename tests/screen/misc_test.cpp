@@ -12,6 +12,7 @@
 
 #include "core/clipboard.h"
 #include "core/startup.h"
+#include "dump/dump_settings.h"
 #include "files/filenames.h"
 #include "session.h"
 
@@ -190,6 +191,24 @@ TEST(DosShell, LetsGoOfTheFileAndShowsTheEntryWithTheSameNumberAfterwards) {
   EXPECT_EQ(s.Row(1).substr(0, 8), "  Next  ");
   s.Type("N");
   EXPECT_EQ(TopLine(s), "▲ c3 3 ▲");
+  std::filesystem::remove(script);
+}
+
+TEST(DosShell, ADumpFileGoneMeanwhileIsMadeAnewByTheNextDump) {
+  const auto script = std::filesystem::temp_directory_path() /
+                      ("kiplex-shell-rm-" + std::to_string(getpid()) + ".sh");
+  std::ofstream(script) << "#!/bin/sh\nrm out.txt\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  ScopedEnv comspec("COMSPEC", script.string());
+  Session s(OnFile(Entries({"a1", "b2"}), {"/d", "out.txt"}));
+  s.Type("NDD<enter>");
+  EXPECT_TRUE(TheDumpSettings.fileOpen);
+  s.Type("MD");
+  EXPECT_FALSE(s.FileExists("out.txt"));
+  EXPECT_FALSE(TheDumpSettings.fileOpen);
+  s.Type("NDD");  // created again, without a question
+  EXPECT_TRUE(OnScreen(s, " Dumped entry b2 to ")) << s.Screen();
+  EXPECT_NE(s.ReadFile("out.txt").find("@BOOK{b2,"), std::string::npos) << s.ReadFile("out.txt");
   std::filesystem::remove(script);
 }
 
