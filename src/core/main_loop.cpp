@@ -41,10 +41,17 @@ struct LoopState {
 };
 
 // Whether a click at (row, col) of row 25 lies on the file label: a word of
-// file-name characters starting before column 10.
+// the printable file-name characters starting before column 10 (a blank
+// ends the word, and the frame's lines are no part of it).
 bool OnFileLabel(int row, int col) {
   if (row != kScreenRows) return false;
-  const GrabbedWord w = GrabWord(row, col, FileNameChars());
+  static const std::string wordChars = [] {
+    std::string set;
+    for (char c : FileNameChars())
+      if (c != ' ' && static_cast<unsigned char>(c) < 0x80) set += c;
+    return set;
+  }();
+  const GrabbedWord w = GrabWord(row, col, wordChars);
   return w.firstCol > 0 && w.firstCol < 10;
 }
 

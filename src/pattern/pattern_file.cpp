@@ -31,6 +31,7 @@ enum class ReadResult { kLoaded, kNotFound, kCantOpen, kUnreadable };
 
 ReadResult ReadPatternFile(const std::string& path, Pattern& pattern) {
   if (!FileExists(path)) return ReadResult::kNotFound;
+  if (IsSpecialFile(path)) return ReadResult::kCantOpen;
   RawInputFile file;
   if (file.Open(path) != 0) return ReadResult::kCantOpen;
   PatternRecord record;
