@@ -11,6 +11,7 @@
 #include "store/store.h"
 #include "files/filenames.h"
 #include "files/io_error.h"
+#include "host/filesystem.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
@@ -39,6 +40,7 @@ int RunKiplex(const std::vector<std::string>& args) {
 
 int RunKiplex(const std::vector<std::string>& args, Store& store) {
   try {
+    host::IgnoreFileSizeSignal();
     ResetScreen();
     ResetInput();
     InitScreen();
