@@ -46,6 +46,7 @@ std::filesystem::path BuildDir() {
 }  // namespace
 
 Session::Session(SessionOptions options) {
+  store_.index.enabled = options.entryIndex;
   dir_ = FreshDirectory();
   for (const auto& [name, text] : options.files) WriteFile(dir_ / name, text);
   for (const std::string& name : options.readOnly)
