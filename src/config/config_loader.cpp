@@ -102,11 +102,11 @@ void ResolveOverviewNames() {
 }  // namespace
 
 void ReadConfigurationFirstPass(const std::string& fileName, bool cmdGaveAuxOrReadOnly,
-                                bool cmdGaveDumpFile) {
+                                bool cmdGaveDumpFile, ConfigReporter& reporter) {
   if (!gFile.Open(fileName)) RuntimeError(gFile.ReadError());
   StartupStage = 1;
   SetDefaults();
-  ParameterContext context;
+  ParameterContext context{reporter};
   context.cmdGaveAuxOrReadOnly = cmdGaveAuxOrReadOnly;
   context.cmdGaveDumpFile = cmdGaveDumpFile;
   FirstPass(context);
@@ -158,8 +158,8 @@ void BuildEditFieldLists() {
 }
 
 void LoadConfiguration(const std::string& fileName, bool cmdGaveAuxOrReadOnly,
-                       bool cmdGaveDumpFile) {
-  ReadConfigurationFirstPass(fileName, cmdGaveAuxOrReadOnly, cmdGaveDumpFile);
+                       bool cmdGaveDumpFile, ConfigReporter& reporter) {
+  ReadConfigurationFirstPass(fileName, cmdGaveAuxOrReadOnly, cmdGaveDumpFile, reporter);
   ReadConfigurationSecondPass();
   BuildEditFieldLists();
 }

@@ -10,7 +10,6 @@
 #include "config/parameters.h"
 #include "config/section_readers.h"
 #include "files/filenames.h"
-#include "tui/widgets.h"
 
 namespace kiplex {
 
@@ -167,11 +166,11 @@ void ReadAuxNames(const ParameterLine& p) {
   Params.auxName2 = position == 0 ? "" : NextToken(p.rawValue, ",", position);
 }
 
-void ReadDumpFile(const ParameterLine& p) {
+void ReadDumpFile(const ParameterLine& p, ConfigReporter& reporter) {
   if (IsLegalFileName(p.rawValue))
     Params.dumpFile = p.rawValue;
   else
-    ShowError(" DumpFile: \"" + p.rawValue + "\" is not a valid file name! ");
+    reporter.Error(" DumpFile: \"" + p.rawValue + "\" is not a valid file name! ");
 }
 
 void Interpret(const ParameterLine& p, ParameterContext& context) {
@@ -208,14 +207,14 @@ void Interpret(const ParameterLine& p, ParameterContext& context) {
   } else if (k == "auxnames") {
     if (!context.cmdGaveAuxOrReadOnly) ReadAuxNames(p);
   } else if (k == "swapdir") {
-    Params.swapDir = NormaliseDirList(p.rawValue, "SwapDir");
+    Params.swapDir = NormaliseDirList(p.rawValue, "SwapDir", context.reporter);
   } else if (k == "auxdir") {
     if (!context.cmdGaveAuxOrReadOnly && !p.value.empty())
-      Params.auxDir = NormaliseDirList(p.rawValue, "AuxDir");
+      Params.auxDir = NormaliseDirList(p.rawValue, "AuxDir", context.reporter);
   } else if (k == "dumpfile") {
-    if (!context.cmdGaveDumpFile) ReadDumpFile(p);
+    if (!context.cmdGaveDumpFile) ReadDumpFile(p, context.reporter);
   } else if (k.rfind("texinput", 0) == 0) {
-    Params.texInputs = NormaliseDirList(p.rawValue, "TexInputs");
+    Params.texInputs = NormaliseDirList(p.rawValue, "TexInputs", context.reporter);
   }
 }
 

@@ -6,12 +6,16 @@
 #include "core/clipboard.h"
 #include "core/main_loop.h"
 #include "core/menus.h"
+#include "core/shutdown.h"
+#include "core/user_reporter.h"
+#include "core/app.h"
 #include "edit/entry_editor.h"
 #include "store/aux_file.h"
 #include "store/bibfiles.h"
 #include "store/navigation.h"
 #include "store/rebuild.h"
 #include "store/scanner.h"
+#include "store/store.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 
@@ -50,9 +54,20 @@ void TakeClipboardAt(Entry& entry) {
   entry = Clipboard;
 }
 
-// A change that could not be saved stays in the clipboard.
-void Save(Entry& entry, char mode, Pattern& pattern, const std::string& oldName) {
-  if (!RewriteEntry(entry.headerLine, entry, mode, pattern, oldName)) Clipboard = entry;
+// A change that could not be saved stays in the clipboard; after "Abort"
+// to a failed replace the program ends, keeping the aux file.
+bool Save(Entry& entry, RewriteMode mode, Pattern& pattern, const std::string& oldName) {
+  switch (RewriteEntry(entry.headerLine, entry, mode, pattern, oldName, TheUserReporter())) {
+    case SaveOutcome::kSaved:
+      return true;
+    case SaveOutcome::kKept:
+      Clipboard = entry;
+      return false;
+    case SaveOutcome::kEndProgram:
+      ShutDown(false);
+      ExitProgram(1);
+  }
+  return false;
 }
 
 bool EditEntry(Entry& entry, Pattern& pattern, int& scroll) {
@@ -76,7 +91,7 @@ bool Cut(Entry& entry, Pattern& pattern) {
     return false;
   if (!AskYesNo(" Delete " + entry.label + "? ")) return false;
   Clipboard = entry;
-  Save(entry, 'D', pattern, "");
+  Save(entry, RewriteMode::kDelete, pattern, "");
   return true;
 }
 
@@ -87,14 +102,14 @@ bool Paste(Entry& entry, Pattern& pattern) {
                 {AuxFileName.empty(), " No valid aux file defined - PASTE disabled! "}}))
     return false;
   if (entry.matchNumber == 0) {
-    LineRemainder.clear();
+    TheStore().ClearRemainder();
     bool ok = true;
     GotoEntry(entry, 1, true, "", pattern, ok);
     // No entry to go in front of: the new one goes behind the last line.
     if (entry.matchNumber == 0) entry.headerLine = kAtEndOfFile;
   }
   TakeClipboardAt(entry);
-  Save(entry, 'I', pattern, "");
+  Save(entry, RewriteMode::kInsert, pattern, "");
   return true;
 }
 
@@ -109,7 +124,7 @@ bool Replace(Entry& entry, Pattern& pattern) {
     return false;
   const std::string oldName = entry.label;
   TakeClipboardAt(entry);
-  Save(entry, 'R', pattern, oldName);
+  Save(entry, RewriteMode::kReplace, pattern, oldName);
   return true;
 }
 
@@ -120,10 +135,7 @@ bool EditAndSave(Entry& entry, Pattern& pattern, int& scroll, bool pendingClick)
   if (!EntryEditor(edited, false, scroll, pendingClick, {EditorMenu, Clipboard, pattern.on}))
     return false;
   const std::string oldName = entry.label;
-  if (!RewriteEntry(edited.headerLine, edited, 'R', pattern, oldName)) {
-    Clipboard = edited;
-    return false;
-  }
+  if (!Save(edited, RewriteMode::kReplace, pattern, oldName)) return false;
   entry = edited;
   return true;
 }

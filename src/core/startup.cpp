@@ -10,6 +10,7 @@
 #include "config/parameters.h"
 #include "core/command_line.h"
 #include "core/menus.h"
+#include "core/user_reporter.h"
 #include "dialogs/bib_file_question.h"
 #include "bib/registers.h"
 #include "pattern/pattern_file.h"
@@ -18,6 +19,7 @@
 #include "files/filenames.h"
 #include "files/io_error.h"
 #include "store/scanner.h"
+#include "store/store.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
@@ -90,7 +92,7 @@ void ScanD() {
       if (list.size() > 1 && (list[0] == '\'' || list[0] == '"' || list[0] == '`') &&
           list.back() == list[0])
         list = list.substr(1, list.size() - 2);
-      Params.auxDir = NormaliseDirList(WithoutBlanks(list), "CmdLine AuxDir");
+      Params.auxDir = NormaliseDirList(WithoutBlanks(list), "CmdLine AuxDir", TheUserReporter());
     } else if (u.name == "readonly") {
       Params.auxDir.clear();
     }
@@ -161,10 +163,9 @@ void ChooseBibFiles() {
 }
 
 void OpenCurrentFile() {
-  if (const int err = CurrentBibFile.Open(BibFiles.currentName)) RuntimeError(err);
+  TheStore().OpenCurrent();
   BibFiles.readOnly = IsReadOnly(BibFiles.currentName);
   BibFiles.backupDone = false;
-  LineRemainder.clear();
 }
 
 void SetUpLink() {
@@ -240,7 +241,8 @@ void StartUp(Entry& entry) {
   Startup.configFile = FindConfigFile(configName, CommandArgs[0]);
   if (Startup.configFile.empty()) FatalConfigError("Can't find a configuration file!");
   InitScreen();
-  ReadConfigurationFirstPass(Startup.configFile, given.auxGiven, given.dumpGiven);
+  ReadConfigurationFirstPass(Startup.configFile, given.auxGiven, given.dumpGiven,
+                             TheUserReporter());
   ScanC();
   FillRect(1, 1, 25, 80, U' ', Colour(kEntry1));
   FindCommandInterpreter();
@@ -269,7 +271,7 @@ void StartUp(Entry& entry) {
   if (Startup.debug && !Params.auxName1.empty())
     ShowMessage(" AuxName1 =\"" + Params.auxName1 + "\" ");
   ChooseAuxFile(AuxFileName, AuxSpaceNeeded(FileSize(BibFiles.currentName)), XmsAllowed,
-                EmsAllowed, false);
+                EmsAllowed, false, TheUserReporter());
   ProveSecondAuxName();
   SetUpDumpFile();
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "config/config_error.h"
 #include "files/filenames.h"
+#include "files/io_error.h"
 
 namespace kiplex {
 
@@ -340,7 +340,7 @@ std::unique_ptr<TextStream> MakeStream(const std::string& name, int64_t initialS
   if (stream->Status() != kStreamOk) {
     int64_t info = stream->ErrorInfo();
     stream.reset();
-    FatalConfigError(" " + kind + " error " + std::to_string(info) + " in MakeStream! ");
+    throw FatalError{" " + kind + " error " + std::to_string(info) + " in MakeStream! "};
   }
   return stream;
 }

@@ -11,6 +11,7 @@
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"
+#include "tui/widgets.h"
 
 namespace kiplex {
 
@@ -76,7 +77,7 @@ class Renderer {
         ++i;
         if (u == kShowElseIf && taken) {
           i = SkipBranch(code, i);
-        } else if (EvaluateCondition(condition, entry_)) {
+        } else if (Evaluate(condition)) {
           taken = true;
         } else {
           i = SkipBranch(code, i);
@@ -102,6 +103,14 @@ class Renderer {
   }
 
  private:
+  // A condition of the ShowFormat on the entry; a damaged one is shown in
+  // an error box.
+  bool Evaluate(std::string_view condition) const {
+    std::string error;
+    const bool value = EvaluateCondition(condition, entry_, &error);
+    if (!error.empty()) ShowError(error);
+    return value;
+  }
   bool Visible(int line) const { return first_ < line && line < first_ + kTextRows + 1; }
   int Row(int line) const { return line - first_ + 2; }
 

@@ -13,6 +13,9 @@
 #include "edit/entry_editor.h"
 #include "store/aux_file.h"
 #include "store/rebuild.h"
+#include "host/clock.h"
+#include "host/headless_terminal.h"
+#include "headless_screen.h"
 
 namespace kiplex {
 namespace {
@@ -36,12 +39,15 @@ size_t LineStart(const std::vector<size_t>& starts, int32_t line) {
 // The editor's keys one at a time; any other wait is a box, answered by Enter.
 class EditCorpus : public CorpusTest {
  protected:
+  FakeClock clock;
+  HeadlessTerminal term{clock};
   std::deque<std::string> keys;
   int boxes = 0;
 
   void SetUp() override {
     CorpusTest::SetUp();
     FillMenuTables();
+    StartHeadlessScreen(term, clock, false);
     term.SetIdleHandler([this](int timeoutMs) {
       if (timeoutMs >= 0) return;
       if (!keys.empty()) {
@@ -52,6 +58,13 @@ class EditCorpus : public CorpusTest {
       if (++boxes > 100000) throw std::runtime_error("the editor does not end");
       term.PushKeys("\r");
     });
+  }
+  void TearDown() override {
+    RestoreScreen();
+    ResetInput();
+    SetTerminal(nullptr);
+    SetClock(nullptr);
+    CorpusTest::TearDown();
   }
 };
 
@@ -101,13 +114,15 @@ TEST_F(EditCorpus, ChangingOneFieldKeepsEveryOtherByteAndField) {
 
       // Default edits the title alone: " Z" at its end, then Save.
       keys = {"D", std::string("\0\x4F", 2), " ", "Z", "\r", "S"};
-      const int boxesBefore = boxes;
+      const size_t boxesBefore = reporter.unbalanced.size();
       Entry copy = e;
       int scroll = 0;
       ASSERT_TRUE(EntryEditor(copy, false, scroll, false, {EditorMenu, Clipboard, false}))
           << "entry " << target << " " << label;
       ASSERT_TRUE(keys.empty());
-      ASSERT_TRUE(RewriteEntry(copy.headerLine, copy, 'R', p, label)) << label;
+      ASSERT_EQ(RewriteEntry(copy.headerLine, copy, RewriteMode::kReplace, p, label, reporter),
+                SaveOutcome::kSaved)
+          << label;
       ++edited;
 
       const std::string now = ReadWhole(work);
@@ -120,7 +135,7 @@ TEST_F(EditCorpus, ChangingOneFieldKeepsEveryOtherByteAndField) {
       e = copy;
       EXPECT_EQ(e.matchNumber, target);
       EXPECT_EQ(e.label, label);
-      if (boxes != boxesBefore) continue;  // a value was repaired: it cannot read back alike
+      if (reporter.unbalanced.size() != boxesBefore) continue;  // a value was repaired: it cannot read back alike
       Fields_ after = NonEmptyFields(e);
       const auto t = std::find_if(after.begin(), after.end(),
                                   [](const auto& f) { return f.first == "title"; });

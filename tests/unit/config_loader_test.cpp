@@ -72,7 +72,7 @@ TEST_F(LoaderTest, FatalErrorBeforeTheFileIsOpenedIsOneLine) {
 TEST_F(LoaderTest, AnUnreadableFileEndsThroughTheRunTimeErrorReporter) {
   const std::string missing = (dir_ / "missing.cfg").string();
   try {
-    LoadConfiguration(missing, false, false);
+    LoadConfiguration(missing, false, false, TheUserReporter());
     ADD_FAILURE() << "the load went on";
   } catch (const RuntimeErrorExit& e) {
     EXPECT_EQ(e.err, 2);
@@ -157,7 +157,9 @@ TEST_F(LoaderTest, ASecondLoadStartsFromTheDefaults) {
 TEST_F(LoaderTest, TheShippedConfigurationIsAccepted) {
   const std::filesystem::path shipped =
       std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "cfg" / "kiplex.cfg";
-  const LoadResult r = Run([&] { LoadConfiguration(shipped.string(), false, false); });
+  const LoadResult r = Run([&] {
+    LoadConfiguration(shipped.string(), false, false, TheUserReporter());
+  });
   ASSERT_FALSE(r.exited) << r.out;
   EXPECT_TRUE(r.boxes.empty());
   EXPECT_GE(Fields.count, 30);
@@ -189,7 +191,9 @@ TEST_F(LoaderTest, TheShippedConfigurationIsAccepted) {
 TEST_F(LoaderTest, TheShippedColoursReadWellOnSixteenColourTerminals) {
   const std::filesystem::path shipped =
       std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "cfg" / "kiplex.cfg";
-  ASSERT_FALSE(Run([&] { LoadConfiguration(shipped.string(), false, false); }).exited);
+  ASSERT_FALSE(Run([&] {
+    LoadConfiguration(shipped.string(), false, false, TheUserReporter());
+  }).exited);
   // Brown, green and cyan backgrounds are light shades on such terminals:
   // they carry dark text only. A bright background would blink.
   for (int index = kTopMenu2; index <= kPattern3; ++index) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/user_reporter.h"
 #include "tui/colours.h"
 #include "config/config_error.h"
 #include "config/config_loader.h"
@@ -44,7 +45,8 @@ class ShippedShowFormat : public ::testing::Test {
       terminal_.PushKeys("\r");
     });
     StartupStage = 0;
-    LoadConfiguration((kSourceDir / "cfg" / "kiplex.cfg").string(), false, false);
+    LoadConfiguration((kSourceDir / "cfg" / "kiplex.cfg").string(), false, false,
+                      TheUserReporter());
     BibFiles = BibFileTable{};
     BibFiles.slot[1].name = (kSourceDir / "examples" / "sample.bib").string();
     BibFiles.currentName = BibFiles.slot[1].name;

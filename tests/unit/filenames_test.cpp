@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "faulty_filesystem.h"
 #include "host/filesystem.h"
 #include "host/memory_pool.h"
 #include "temp_dir.h"

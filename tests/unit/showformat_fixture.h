@@ -79,8 +79,8 @@ class ShowFormatFixture : public ::testing::Test {
     testing::internal::CaptureStdout();
     try {
       action();
-    } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.code, 1);
+    } catch (const FatalError& error) {
+      EXPECT_EQ(ReportFatalError(error.message), 1);
       return testing::internal::GetCapturedStdout();
     }
     testing::internal::GetCapturedStdout();

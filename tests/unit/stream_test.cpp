@@ -5,7 +5,8 @@
 #include <cerrno>
 #include <functional>
 
-#include "core/app.h"
+#include "files/io_error.h"
+#include "faulty_filesystem.h"
 #include "host/filesystem.h"
 #include "host/memory_pool.h"
 #include "files/filenames.h"
@@ -264,24 +265,20 @@ TEST(MemoryPools, AFullPoolStopsWritesWithIoError101) {
   EXPECT_EQ(text.Close(), 101);
 }
 
-// MakeStream's failure ends the program with its message on standard output.
+// MakeStream's failure is thrown as a fatal error carrying its message.
 std::string FatalMessageOf(const std::function<void()>& make) {
-  ::testing::internal::CaptureStdout();
-  int code = -1;
   try {
     make();
-  } catch (const ProgramExit& exit) {
-    code = exit.code;
+  } catch (const FatalError& error) {
+    return error.message;
   }
-  std::string output = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(code, 1);
-  return output;
+  ADD_FAILURE() << "no fatal error";
+  return "";
 }
 
-TEST(MakeStream, FailuresEndTheProgramWithTheirMessages) {
+TEST(MakeStream, FailuresAreFatalWithTheirMessages) {
   auto expectMessage = [](const std::function<void()>& make, const std::string& message) {
-    std::string output = FatalMessageOf(make);
-    EXPECT_NE(output.find(message), std::string::npos) << output;
+    EXPECT_EQ(FatalMessageOf(make), message);
   };
   {
     XmsStream all(XmsFreeBytes(), XmsFreeBytes());

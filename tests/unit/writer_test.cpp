@@ -1,16 +1,16 @@
 #include "store/writer.h"
 
-#include "headless_fixture.h"
+#include "scripted_reporter.h"
 #include "store_fixture.h"
 
 namespace kiplex {
 namespace {
 
-class WriterTest : public HeadlessTest {
+class WriterTest : public ::testing::Test {
  protected:
   Entry e;
+  ScriptedReporter reporter;
   void SetUp() override {
-    HeadlessTest::SetUp();
     DeclareStandardFields();
     Params = Parameters{};
     e = Entry{};
@@ -25,7 +25,7 @@ class WriterTest : public HeadlessTest {
   }
   std::string Write(int mode = kWriteBibTeX, FieldSelection sel = FieldSelection::All()) {
     StringSink out;
-    WriteEntry(out, e, sel, mode, chars);
+    WriteEntry(out, e, sel, mode, chars, reporter);
     return out.text;
   }
   int32_t chars = -1;
@@ -109,14 +109,8 @@ TEST_F(WriterTest, ValuesLineKeepsStoredForms) {
 
 TEST_F(WriterTest, UnbalancedValueIsShownAndRepaired) {
   Set("title", "A {B");
-  bool shown = false;
-  WhileWaiting([&] {
-    for (int r = 1; r <= kScreenRows; ++r)
-      if (Row(r).find(" The following text is unbalanced: ") != std::string::npos) shown = true;
-    term.PushKeys("\r");
-  });
   EXPECT_EQ(Write(), "@ARTICLE{doe84,\n  title = {A {B}}\n}\n");
-  EXPECT_TRUE(shown);
+  EXPECT_EQ(reporter.unbalanced, std::vector<std::string>{"A {B"});
 }
 
 class RoundTripTest : public StoreTest {};
@@ -134,7 +128,9 @@ TEST_F(RoundTripTest, ParseWriteParseKeepsValues) {
     first.push_back(e);
     StringSink out;
     int32_t chars;
-    WriteEntry(out, e, FieldSelection::All(), kWriteBibTeX, chars);
+    ScriptedReporter reporter;
+    WriteEntry(out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
+    EXPECT_TRUE(reporter.unbalanced.empty());
     rewritten += out.text + "\n";
   }
   ASSERT_EQ(first.size(), 2u);
