@@ -6,9 +6,9 @@
 #include "core/clipboard.h"
 #include "core/main_loop.h"
 #include "core/menus.h"
+#include "core/app.h"
 #include "core/shutdown.h"
 #include "core/user_reporter.h"
-#include "core/app.h"
 #include "edit/add_entry.h"
 #include "edit/entry_editor.h"
 #include "store/aux_file.h"
@@ -55,19 +55,20 @@ void TakeClipboardAt(Entry& entry) {
   entry = Clipboard;
 }
 
-// A change that could not be saved stays in the clipboard; after "Abort"
-// to a failed replace the program ends, keeping the aux file.
+// Saves the change; true when it was saved. A change that could not be
+// saved stays in the clipboard; after "Abort" to a failed replace the
+// program ends, keeping the aux file.
 bool Save(Entry& entry, RewriteMode mode, Pattern& pattern, const std::string& oldName) {
   switch (RewriteEntry(entry.headerLine, entry, mode, pattern, oldName, TheUserReporter())) {
     case SaveOutcome::kSaved:
       return true;
     case SaveOutcome::kKept:
-      Clipboard = entry;
-      return false;
+      break;
     case SaveOutcome::kEndProgram:
       ShutDown(false);
       ExitProgram(1);
   }
+  Clipboard = entry;
   return false;
 }
 

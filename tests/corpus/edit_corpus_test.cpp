@@ -9,6 +9,11 @@
 #include "core/clipboard.h"
 #include "core/menus.h"
 #include "corpus_fixture.h"
+#include "headless_screen.h"
+#include "host/clock.h"
+#include "host/headless_terminal.h"
+#include "tui/input.h"
+#include "tui/screen.h"
 #include "config/parameters.h"
 #include "edit/entry_editor.h"
 #include "store/aux_file.h"
@@ -36,7 +41,9 @@ size_t LineStart(const std::vector<size_t>& starts, int32_t line) {
   return static_cast<size_t>(line) < starts.size() ? starts[line] : starts.back();
 }
 
-// The editor's keys one at a time; any other wait is a box, answered by Enter.
+// The editor runs on the headless screen: its keys one at a time; any other
+// wait is a box, answered by Enter. The save reports to the fixture's
+// reporter, which counts the values found unbalanced.
 class EditCorpus : public CorpusTest {
  protected:
   FakeClock clock;
@@ -66,6 +73,7 @@ class EditCorpus : public CorpusTest {
     SetClock(nullptr);
     CorpusTest::TearDown();
   }
+  int Boxes() const { return boxes + UnbalancedBoxes(); }
 };
 
 TEST_F(EditCorpus, ChangingOneFieldKeepsEveryOtherByteAndField) {
@@ -114,7 +122,7 @@ TEST_F(EditCorpus, ChangingOneFieldKeepsEveryOtherByteAndField) {
 
       // Default edits the title alone: " Z" at its end, then Save.
       keys = {"D", std::string("\0\x4F", 2), " ", "Z", "\r", "S"};
-      const size_t boxesBefore = reporter.unbalanced.size();
+      const int boxesBefore = Boxes();
       Entry copy = e;
       int scroll = 0;
       ASSERT_TRUE(EntryEditor(copy, false, scroll, false, {EditorMenu, Clipboard, false}))
@@ -135,7 +143,7 @@ TEST_F(EditCorpus, ChangingOneFieldKeepsEveryOtherByteAndField) {
       e = copy;
       EXPECT_EQ(e.matchNumber, target);
       EXPECT_EQ(e.label, label);
-      if (reporter.unbalanced.size() != boxesBefore) continue;  // a value was repaired: it cannot read back alike
+      if (Boxes() != boxesBefore) continue;  // a value was repaired: it cannot read back alike
       Fields_ after = NonEmptyFields(e);
       const auto t = std::find_if(after.begin(), after.end(),
                                   [](const auto& f) { return f.first == "title"; });
@@ -146,7 +154,7 @@ TEST_F(EditCorpus, ChangingOneFieldKeepsEveryOtherByteAndField) {
     }
   }
   std::cout << files.size() << " files, " << edited << " entries edited, " << skipped
-            << " of undeclared types passed, " << boxes << " boxes answered\n";
+            << " of undeclared types passed, " << Boxes() << " boxes answered\n";
 }
 
 }  // namespace
