@@ -127,7 +127,7 @@ void ReadConfigurationSecondPass() {
   gFile.Rewind();
   std::string raw;
   while (!ShowFormatCompiled() && gFile.Next(raw)) {
-    const std::string line = RemoveBlanks(TabsToBlanks(raw));
+    const std::string line = RemoveBlanks(raw);
     if (gFile.Exhausted()) break;
     std::string keyword;
     if (!IsHeader(line, keyword)) continue;

@@ -15,7 +15,7 @@ namespace kiplex {
 
 namespace {
 
-constexpr char kParameterDelimiters[] = "={}\t";
+constexpr char kParameterDelimiters[] = "={}";
 
 bool Contains(const std::string& text, const char* word) {
   return text.find(word) != std::string::npos;
@@ -149,9 +149,7 @@ void ReadEditFields(const ParameterLine& p) {
 // The names are resolved to field numbers once the first pass is over.
 void ReadOverview(const ParameterLine& p) {
   std::string rest;
-  if (p.valueStart != 0)
-    for (char c : p.lower.substr(p.valueStart - 1))
-      if (c != '\t') rest += c;
+  if (p.valueStart != 0) rest = p.lower.substr(p.valueStart - 1);
   Params.overviewNameCount = 0;
   int position = 1;
   while (position != 0 && Params.overviewNameCount < 3) {

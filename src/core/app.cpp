@@ -11,6 +11,7 @@
 #include "store/aux_file.h"
 #include "files/filenames.h"
 #include "files/io_error.h"
+#include "host/filesystem.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
@@ -34,6 +35,7 @@ int ReportFatalError(const std::string& message) {
 
 int RunKiplex(const std::vector<std::string>& args) {
   try {
+    host::IgnoreFileSizeSignal();
     ResetScreen();
     ResetInput();
     InitScreen();

@@ -4,6 +4,10 @@
 #include "view/renderer.h"
 #include "core/edit_menu.h"
 #include "core/menus.h"
+#include "core/startup.h"
+#include "core/user_reporter.h"
+#include "dump/dump_command.h"
+#include "pattern/pattern_editor.h"
 #include "edit/line_editor.h"
 #include "lists/entry_list.h"
 #include "lists/overview.h"
@@ -35,10 +39,17 @@ struct LoopState {
 };
 
 // Whether a click at (row, col) of row 25 lies on the file label: a word of
-// file-name characters starting before column 10.
+// the printable file-name characters starting before column 10 (a blank
+// ends the word, and the frame's lines are no part of it).
 bool OnFileLabel(int row, int col) {
   if (row != kScreenRows) return false;
-  const GrabbedWord w = GrabWord(row, col, FileNameChars());
+  static const std::string wordChars = [] {
+    std::string set;
+    for (char c : FileNameChars())
+      if (c != ' ' && static_cast<unsigned char>(c) < 0x80) set += c;
+    return set;
+  }();
+  const GrabbedWord w = GrabWord(row, col, wordChars);
   return w.firstCol > 0 && w.firstCol < 10;
 }
 
@@ -321,14 +332,20 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         s.command = kNext;
         break;
       case kDump:
-        ShowNotAvailable();
+        DumpCommand(entry, pattern, TheDumpSettings,
+                    {DumpPullDown, DumpFormatMenu, DumpModeMenu, TopMenu.columns[kDump]},
+                    TheUserReporter());
         s.command = kNext;
         break;
-      case kPattern:
-        ShowNotAvailable();  // the pattern editor
-        RecountUnderPattern(entry, pattern, s, entry.entryNumber);
+      case kPattern: {
+        const int32_t remembered = entry.entryNumber;
+        const int barLeft = TopMenu.columns[kPattern];
+        EditPattern(pattern, PatternFormatMenu, barLeft,
+                    barLeft + TextWidth(TopMenu.items[kPattern]) - 1);
+        RecountUnderPattern(entry, pattern, s, remembered);
         s.command = kNext;
         break;
+      }
       case kFiles:
         FilesCommand(entry);
         s.command = kNext;

@@ -28,6 +28,7 @@ namespace kiplex {
 
 Entry CurrentEntry;
 Pattern ThePattern;
+DumpSettings TheDumpSettings;
 StartupInfo Startup;
 
 namespace {
@@ -45,11 +46,11 @@ std::string ScanB() {
   std::string configName;
   for (const OptionUse& u : OptionsInOrder()) {
     if (u.name == "c") {
-      configName = WithoutBlanks(u.value);
+      configName = NameValue(u.value);
       if (configName.empty() || !IsLegalFileName(configName))
         FatalConfigError("Error in command line - /c");
     } else if (u.name == "p") {
-      Startup.patternFile = WithoutBlanks(u.value);
+      Startup.patternFile = NameValue(u.value);
       std::string tested = Startup.patternFile;
       for (int stars = 0; stars < 2; ++stars) {
         const size_t at = tested.find('*');
@@ -148,7 +149,8 @@ void ChooseBibFiles() {
     const int k = static_cast<int>(i) + 1;
     const bool first = BibFiles.current == 0;
     std::string name = names[i];
-    AskBibFile(name, false, first, true, readOnly, 10, 10);
+    if (!AskBibFile(name, false, first, true, readOnly, 10, 10))
+      FatalConfigError(NotRegularFileText(name));
     if (!name.empty()) {
       BibFiles.slot[k].name = SlotName(name);
       if (first) BibFiles.current = k;
@@ -197,9 +199,10 @@ void ProveSecondAuxName() {
 
 // Scan F and the dump file name.
 void SetUpDumpFile() {
+  TheDumpSettings = DumpSettings{};
   for (const OptionUse& u : OptionsInOrder()) {
     if (u.name != "d") continue;
-    Params.dumpFile = WithoutBlanks(u.value);
+    Params.dumpFile = NameValue(u.value);
     if (Params.dumpFile.empty())
       ShowError(" Error in command line - /d not followed by file name! ");
   }
@@ -240,6 +243,8 @@ void StartUp(Entry& entry) {
 
   Startup.configFile = FindConfigFile(configName, CommandArgs[0]);
   if (Startup.configFile.empty()) FatalConfigError("Can't find a configuration file!");
+  if (IsSpecialFile(Startup.configFile))
+    FatalConfigError("\"" + Startup.configFile + "\" is not a regular file!");
   InitScreen();
   ReadConfigurationFirstPass(Startup.configFile, given.auxGiven, given.dumpGiven,
                              TheUserReporter());

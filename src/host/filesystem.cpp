@@ -1,6 +1,7 @@
 #include "host/filesystem.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -267,6 +268,8 @@ int File::Close() {
   fd_ = -1;
   return error;
 }
+
+void IgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace host
 }  // namespace kiplex

@@ -91,6 +91,11 @@ class File {
   int fd_ = -1;
 };
 
+// From now on a write past the file-size limit (ulimit -f) fails with
+// EFBIG, which callers handle like a full disk, instead of SIGXFSZ ending
+// the program with the terminal left raw and a partial file behind.
+void IgnoreFileSizeSignal();
+
 // The calls a test may want to fail: writes (File::WriteAt), syncs
 // (File::Sync, SyncDirectory), renames and the free-space query. The real
 // one goes to Linux; a test installs another in its place.

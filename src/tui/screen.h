@@ -9,14 +9,9 @@
 #include <string_view>
 
 #include "host/terminal.h"
+#include "tui/colours.h"
 
 namespace kiplex {
-
-// Colour display (true) or monochrome. Set from the terminal at start-up;
-// the command line and the configuration may force it.
-extern bool ColourMode;
-
-uint8_t MakeAttr(int foreground, int background);
 
 void PutChar(int row, int col, char32_t ch, uint8_t attr);
 void PutCell(int row, int col, Cell cell);

@@ -39,12 +39,21 @@ void DrawFrame(uint8_t frameAttr) {
 
 void DrawFrameTexts(const Entry& entry, const std::string& type, uint8_t frameAttr, bool editing,
                     bool twoNumbers) {
-  WriteOnFrame(2, Colour(kEntry1), entry.label);
+  std::string numbers;
   if (entry.matchNumber > 0) {
-    std::string numbers = std::to_string(entry.entryNumber);
+    numbers = std::to_string(entry.entryNumber);
     if (twoNumbers) numbers = std::to_string(entry.matchNumber) + EncodeUtf8(Cp437(0xCD)) + numbers;
-    WriteOnFrame(3, frameAttr, numbers);
   }
+  // The key is centred on the top line; one that would reach the numbers at
+  // the right starts at the left instead and is cut so that one frame
+  // character stays between it and them.
+  const int numbersCol = 79 - TextWidth(numbers);
+  const int keyLength = TextWidth(entry.label);
+  if (numbers.empty() || 1 + (80 - keyLength) / 2 + keyLength <= numbersCol - 1)
+    WriteOnFrame(2, Colour(kEntry1), entry.label);
+  else
+    WriteOnFrame(1, Colour(kEntry1), CutText(entry.label, numbersCol - 4));
+  if (!numbers.empty()) WriteOnFrame(3, frameAttr, numbers);
   if (!editing) WriteOnFrame(4, Colour(kEntry1), BibFileLabel());
   WriteOnFrame(6, Colour(kEntry1), type);
 }

@@ -141,8 +141,8 @@ TEST(EntryListSession, PatternFromTheCommandLine) {
   s.Type("<esc>");
   EXPECT_EQ(TopLine(s), "▲ a3 3 5 ▲");
 
-  s.Type("P");  // the pattern editor is not built: its box, then the count again
-  EXPECT_NE(s.Row(9).find(" Not available yet! "), std::string::npos) << s.Screen();
+  s.Type("P");  // the pattern editor, left with RETURN: the count again
+  EXPECT_NE(s.Row(2).find("Edit Pattern"), std::string::npos) << s.Screen();
   s.Type("<enter>");
   EXPECT_EQ(TopLine(s), "▲ a3 3 5 ▲");
   EXPECT_NE(s.Row(4).find("Title a3"), std::string::npos);

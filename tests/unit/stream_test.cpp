@@ -282,14 +282,14 @@ TEST(MakeStream, FailuresAreFatalWithTheirMessages) {
   };
   {
     XmsStream all(XmsFreeBytes(), XmsFreeBytes());
-    expectMessage([] { MakeStream("[xms]", 2048, "origaux.mem"); }, " XMS error -2 in MakeStream! ");
+    expectMessage([] { MakeStream("[xms]", 2048, "origaux.mem"); }, " XMS error 160 in MakeStream! ");
   }
   {
     EmsStream all(EmsFreeBytes());
-    expectMessage([] { MakeStream("[ems]", 2048, "origaux.mem"); }, " EMS error -2 in MakeStream! ");
+    expectMessage([] { MakeStream("[ems]", 2048, "origaux.mem"); }, " EMS error 136 in MakeStream! ");
   }
   expectMessage([] { MakeStream("/nonexistent-dir/refs.aux", 2048, "origaux.mem"); },
-                " DOS error -2 in MakeStream! ");
+                " DOS error 2 (No such file or directory) in MakeStream! ");
   EXPECT_EQ(XmsFreeBytes(), XmsPool().Capacity());
   EXPECT_EQ(EmsFreeBytes(), EmsPool().Capacity());
 }
