@@ -66,7 +66,8 @@ TEST(MenuClicks, EveryBarItemAnswersAClick) {
     s.Click(1, item.col);
     std::string answered = Answer(s);
     if (std::string(item.name) == "Goto" || std::string(item.name) == "Edit" ||
-        std::string(item.name) == "Dump" || std::string(item.name) == "Misc") {
+        std::string(item.name) == "Dump" || std::string(item.name) == "Misc" ||
+        std::string(item.name) == "Add") {
       EXPECT_TRUE(Shows(s, "Quit")) << s.Screen();  // its pull-down is open: Esc leaves it
       s.Type("<esc>");
       answered += Answer(s);
@@ -77,7 +78,7 @@ TEST(MenuClicks, EveryBarItemAnswersAClick) {
       s.Type("<esc><esc>");
       EXPECT_FALSE(Shows(s, "Edit Pattern")) << s.Screen();
     }
-    if (std::string(item.name) == "Add" || std::string(item.name) == "Files") {
+    if (std::string(item.name) == "Files") {
       EXPECT_EQ(answered, "Ok ") << "a box says the command is not available";
     }
     ExpectItAnswersTheNextKey(s, item.name);
