@@ -256,6 +256,7 @@ SaveOutcome AddEntry(Entry& entry, Pattern& pattern, const AddSetup& setup) {
     ClearEntry(added);
     added.label = name;
     names.Check(added.label);
+    const std::string checked = added.label;
     scroll = 0;
     if (!EntryEditor(added, true, scroll, false, setup.editor)) break;
     if (!opened && !output->Open()) {
@@ -263,7 +264,9 @@ SaveOutcome AddEntry(Entry& entry, Pattern& pattern, const AddSetup& setup) {
       return SaveOutcome::kKept;
     }
     opened = true;
-    names.Check(added.label);
+    // A name the editor's Name command changed is checked again (one the
+    // user accepted as similar is not asked about twice).
+    if (added.label != checked) names.Check(added.label);
     if (!output->Write(added)) {
       restore();
       return SaveOutcome::kKept;

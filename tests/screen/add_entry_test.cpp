@@ -114,5 +114,172 @@ TEST(AddEntry, EachPlaceOfTheMenu) {
   }
 }
 
+// The line editor's text replaced by `text`.
+std::string Retype(size_t length, const std::string& text) {
+  std::string keys;
+  for (size_t i = 0; i < length; ++i) keys += "<bs>";
+  return "<end>" + keys + text + "<enter>";
+}
+
+const char kDoe[] = "@misc{doe84,\n  title={D}\n}\n\n";
+
+TEST(AddEntry, ANameEqualUpToCaseIsAskedAboutAndAnExistingOneRefused) {
+  Session s(Options(kDoe));
+  s.Type("AE");
+  s.Type("Doe84<enter>");
+  ASSERT_TRUE(Shows(s, " \"Doe84\" is similar to \"doe84\"! ")) << s.Screen();
+  s.Type("R");  // Reject
+  ASSERT_TRUE(Shows(s, " Enter new entry name: ")) << s.Screen();
+  s.Type(Retype(5, "doe84"));
+  ASSERT_TRUE(Shows(s, " The name \"doe84\" already exists! ")) << s.Screen();
+  s.Type("<enter>");
+  ASSERT_TRUE(Shows(s, " Enter new entry name: ")) << s.Screen();
+  s.Type(Retype(5, "Doe84"));
+  ASSERT_TRUE(Shows(s, " \"Doe84\" is similar to \"doe84\"! ")) << s.Screen();
+  s.Type("A");  // Accept
+  ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
+  s.Type("DAnn<enter>Fresh<enter>S");
+  EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kDoe) + Article("Doe84", "Ann", "Fresh")) << s.Screen();
+}
+
+TEST(AddEntry, AnAcceptedSimilarNameIsStillRefusedByALaterExactOne) {
+  const std::string bib = "@misc{doe84, title={D}}\n@misc{DOE84, title={E}}\n\n";
+  Session s(Options(bib));
+  s.Type("AE");
+  s.Type("DOE84<enter>");
+  ASSERT_TRUE(Shows(s, " \"DOE84\" is similar to \"doe84\"! ")) << s.Screen();
+  s.Type("A");
+  ASSERT_TRUE(Shows(s, " The name \"DOE84\" already exists! ")) << s.Screen();
+  s.Type("<enter>");
+  ASSERT_TRUE(Shows(s, " Enter new entry name: ")) << s.Screen();
+  s.Type(Retype(5, "doe85"));
+  ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
+  s.Type("DAnn<enter>Fresh<enter>S");
+  EXPECT_EQ(s.ReadFile("refs.bib"), bib + Article("doe85", "Ann", "Fresh"));
+}
+
+// AddMultiple: the entry added last is shown behind the next name dialog,
+// a name given earlier in the same Add is taken, and an empty name ends
+// with all the entries in the file.
+TEST(AddEntry, AddMultipleRefusesTheNameOfAnEntryAddedInTheSameAdd) {
+  Session s(Options(kBib, true));
+  s.Type("NN");
+  s.Type("AC");
+  GiveEntry(s, "x", "Ann", "First new");
+  ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();
+  EXPECT_TRUE(Shows(s, "Author: Ann")) << s.Screen();
+  EXPECT_EQ(s.ReadFile("refs.bib"), kBib) << "written before the last entry";
+  s.Type("x<enter>");
+  ASSERT_TRUE(Shows(s, " The name \"x\" already exists! ")) << s.Screen();
+  s.Type("<enter>");
+  s.Type(Retype(1, "y"));
+  ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
+  s.Type("DBob<enter>Second new<enter>S");
+  ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();
+  s.Type("<enter>");
+  EXPECT_EQ(s.ReadFile("refs.bib"),
+            "% head\n@misc{a, title={A}}\n\n" + Article("x", "Ann", "First new") +
+                Article("y", "Bob", "Second new") +
+                "@misc{b,\n  title={B}\n} @misc{c, title={C}}\n% tail\n");
+  EXPECT_EQ(TopLine(s), "▲ y 3 ▲") << s.Screen();
+}
+
+TEST(AddEntry, ANameChangedInTheEditorToAnExistingOneIsRefusedBeforeItIsWritten) {
+  Session s(Options(kBib));
+  s.Type("AE");
+  s.Type("new<enter>");
+  s.Type("N");
+  ASSERT_TRUE(Shows(s, " Entry Name is: ")) << s.Screen();
+  s.Type(Retype(3, "b"));
+  s.Type("DAnn<enter>Fresh<enter>S");
+  ASSERT_TRUE(Shows(s, " The name \"b\" already exists! ")) << s.Screen();
+  s.Type("<enter>");
+  s.Type(Retype(1, "z"));
+  EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kBib) + Article("z", "Ann", "Fresh"));
+}
+
+TEST(AddEntry, AnEmptyNameOrAnUnsavedEditorWritesNothing) {
+  for (const char* keys : {"<enter>", "new<enter>Q", "new<enter>DAnn<enter><enter>QN"}) {
+    SCOPED_TRACE(keys);
+    Session s(Options(kBib, true));
+    s.Type("NN");
+    s.Type("AC");
+    s.Type(keys);
+    EXPECT_FALSE(Shows(s, " Which? ")) << s.Screen();
+    EXPECT_EQ(s.ReadFile("refs.bib"), kBib);
+    EXPECT_FALSE(s.FileExists("refs.bak"));
+    EXPECT_EQ(TopLine(s), "▲ b 2 ▲") << s.Screen();
+  }
+}
+
+TEST(AddEntry, ANumberThatNamesNoEntryShowsTheMenuAgain) {
+  Session s(Options(kBib));
+  s.Type("N");
+  s.Type("AN0<enter>");
+  ASSERT_TRUE(Shows(s, " Entry number 0 does not exist! ")) << s.Screen();
+  s.Type("<enter>");
+  ASSERT_TRUE(Shows(s, "Before Entry?")) << s.Screen();
+  s.Type("N4<enter>");
+  ASSERT_TRUE(Shows(s, " Entry number 4 does not exist! ")) << s.Screen();
+  s.Type("<enter>N<enter>");  // an empty answer: the menu again
+  ASSERT_TRUE(Shows(s, "Before Entry?")) << s.Screen();
+  s.Type("Q");
+  EXPECT_FALSE(Shows(s, "Before Entry?")) << s.Screen();
+  EXPECT_EQ(s.ReadFile("refs.bib"), kBib);
+  EXPECT_EQ(TopLine(s), "▲ a 1 ▲") << s.Screen();
+}
+
+TEST(AddEntry, FirstEntryOnAFileWithoutEntriesShowsTheMenuAgain) {
+  Session s(Options("% no entries yet\n"));
+  s.Type("AF");
+  ASSERT_TRUE(Shows(s, "Before Entry?")) << s.Screen();
+  s.Type("B");
+  ASSERT_TRUE(Shows(s, " No entries found! ")) << s.Screen();
+  s.Type("<enter>");
+  ASSERT_TRUE(Shows(s, "Before Entry?")) << s.Screen();
+  s.Type("E");
+  GiveEntry(s, "first", "Ann", "Fresh");
+  EXPECT_EQ(s.ReadFile("refs.bib"), "% no entries yet\n" + Article("first", "Ann", "Fresh"));
+  EXPECT_EQ(TopLine(s), "▲ first 1 ▲") << s.Screen();
+}
+
+TEST(AddEntry, BackingOutOfTheEntryListLeavesQuitSelectedForTheNextAdd) {
+  Session s(Options(kBib));
+  s.Type("N");
+  s.Type("AB");
+  ASSERT_TRUE(Shows(s, "a")) << s.Screen();
+  s.Type("<esc>");
+  EXPECT_FALSE(Shows(s, " Enter entry name: ")) << s.Screen();
+  EXPECT_EQ(TopLine(s), "▲ a 1 ▲") << s.Screen();
+  s.Type("A<enter>");  // Quit is selected
+  EXPECT_FALSE(Shows(s, " Enter entry name: ")) << s.Screen();
+  EXPECT_FALSE(Shows(s, "Before Entry?")) << s.Screen();
+  EXPECT_EQ(s.ReadFile("refs.bib"), kBib);
+}
+
+TEST(AddEntry, RefusedInLinkModeAndWithoutAnAuxFile) {
+  struct Case {
+    const char* name;
+    SessionOptions options;
+    const char* error;
+  };
+  SessionOptions link = Options(kBib);
+  link.files["other.bib"] = kDoe;
+  link.args = {"refs.bib", "other.bib", "/link"};
+  SessionOptions noAux = OnFile(kBib);
+  noAux.config = Config(false);
+  noAux.config.replace(noAux.config.find("auxdir = [bibdir]"), 17, "auxdir =");
+  for (const Case& c : {Case{"LINK", link, " ADD option disabled while in LINK mode! "},
+                        Case{"no aux file", noAux, " No valid aux file defined - ADD disabled! "}}) {
+    SCOPED_TRACE(c.name);
+    Session s(c.options);
+    s.Type("A");
+    EXPECT_TRUE(Shows(s, c.error)) << s.Screen();
+    s.Type("<enter>");
+    EXPECT_FALSE(Shows(s, "Before Entry?")) << s.Screen();
+    EXPECT_EQ(s.ReadFile("refs.bib"), kBib);
+  }
+}
+
 }  // namespace
 }  // namespace kiplex
