@@ -3,7 +3,9 @@
 #include "tui/colours.h"
 #include "view/renderer.h"
 #include "core/edit_menu.h"
+#include "core/files_command.h"
 #include "core/menus.h"
+#include "core/misc_menu.h"
 #include "core/startup.h"
 #include "core/user_reporter.h"
 #include "dump/dump_command.h"
@@ -217,20 +219,6 @@ void RecountUnderPattern(Entry& entry, Pattern& pattern, LoopState& s, int32_t r
   }
 }
 
-// The Files command: the position of the current file is saved into its
-// slot; when the dialog leaves the same file current, reading goes on.
-void FilesCommand(Entry& entry) {
-  BibFile& slot = BibFiles.slot[BibFiles.link ? BibFiles.linkOrder[BibFiles.linkPosition]
-                                              : BibFiles.current];
-  slot.savedEntryNumber = entry.entryNumber - (BibFiles.link ? slot.entryBase : 0);
-  slot.savedMatchNumber = entry.matchNumber - (BibFiles.link ? slot.matchBase : 0);
-  slot.savedHeaderLine = entry.headerLine;
-  slot.savedBackupDone = BibFiles.backupDone;
-  ShowNotAvailable();  // the Files dialog
-  if (entry.matchNumber == 0) ClearEntryWindow();
-  WriteFileLabel();
-}
-
 bool Shows(int command) {
   switch (command) {
     case kNext: case kBack: case kGoto: case kEdit: case kDump: case kPattern:
@@ -256,7 +244,10 @@ void ClearEntryWindow() {
   FillRect(kScreenRows, 2, 1, 78, Cp437(0xCD), Colour(kEntry1));
 }
 
-void MainLoop(Entry& entry, Pattern& pattern) {
+namespace {
+
+// The entry window: its frame, the file label and the scroll arrows.
+void SetUpWindow() {
   DrawBox(2, 1, 24, 80, Colour(kEntry1), Colour(kEntry1), 2, 0, 0, 0);
   WriteFileLabel();
   if (MouseInUse) {
@@ -265,6 +256,12 @@ void MainLoop(Entry& entry, Pattern& pattern) {
     PutChar(25, 1, Cp437(0x1F), Colour(kEntry1));
     PutChar(25, 80, Cp437(0x1F), Colour(kEntry1));
   }
+}
+
+}  // namespace
+
+void MainLoop(Entry& entry, Pattern& pattern) {
+  SetUpWindow();
   LoopState s;
   bool quit = false;
   do {
@@ -327,8 +324,10 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         }
         break;
       case kMisc:
-        RunPullDown(MiscPullDown, kMisc, 17);
-        if (MiscPullDown.selected != MiscPullDown.count) ShowNotAvailable();
+        if (MiscMenu(entry, pattern)) {  // Reset: everything as after start
+          s = LoopState{};
+          SetUpWindow();
+        }
         s.command = kNext;
         break;
       case kDump:
@@ -347,7 +346,7 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         break;
       }
       case kFiles:
-        FilesCommand(entry);
+        if (FilesCommand(entry, pattern)) s.scroll = 0;
         s.command = kNext;
         break;
       case kQuit:

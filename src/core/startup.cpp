@@ -253,6 +253,7 @@ void StartUp(Entry& entry) {
   FindCommandInterpreter();
   ScanD();
   ReadConfigurationSecondPass();
+  Params.swapOption = Params.swapping;
   Params.shellAllowed = true;
 
   bool mouse = Params.mouse;

@@ -272,6 +272,16 @@ void FlushScreen() {
   if (gTaken) TheTerminal().Present(gCells, gCursorRow, gCursorCol, gCursorShown);
 }
 
+void HandScreenToChild() {
+  if (gTaken) TheTerminal().Suspend();
+}
+
+void TakeScreenBack() {
+  if (!gTaken) return;
+  TheTerminal().Resume();
+  FlushScreen();
+}
+
 const CellGrid& ScreenCells() { return gCells; }
 
 void ResetScreen() {

@@ -59,6 +59,10 @@ void RestoreScreen();
 bool ScreenTaken();
 // Sends the screen to the terminal; done before every wait and pause.
 void FlushScreen();
+// Hands the terminal to a child process (normal mode, normal screen) and
+// takes it back, showing the whole screen again.
+void HandScreenToChild();
+void TakeScreenBack();
 // The whole grid, for the terminal layer and tests.
 const CellGrid& ScreenCells();
 // Forgets every box and clears the screen, for a fresh start of the program.
