@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "bib/pattern.h"
+#include "pattern/pattern_file.h"
 #include "session.h"
 
 namespace kiplex {
@@ -255,6 +257,39 @@ TEST(AddEntry, BackingOutOfTheEntryListLeavesQuitSelectedForTheNextAdd) {
   EXPECT_FALSE(Shows(s, " Enter entry name: ")) << s.Screen();
   EXPECT_FALSE(Shows(s, "Before Entry?")) << s.Screen();
   EXPECT_EQ(s.ReadFile("refs.bib"), kBib);
+}
+
+// A pattern file whose one term looks for "ann" in the author (field 1).
+std::string AuthorAnnPattern() {
+  Pattern p;
+  p.SetTerm(1, "ann");
+  p.fieldCounts[1] = 1;
+  p.fieldLists[1][1] = 1;
+  p.tokens[1] = 1;
+  p.tokenCount = p.termCount = p.stackDepth = 1;
+  p.on = true;
+  const PatternRecord record = EncodePatternRecord(p);
+  return std::string(record.begin(), record.end());
+}
+
+// The new entry is shown afterwards; when it does not satisfy the active
+// pattern, the pattern is switched off (one number on the frame).
+TEST(AddEntry, ANewEntryOutsideTheActivePatternSwitchesItOff) {
+  const std::string bib =
+      "@article{one, author={Ann}, title={A}}\n@article{two, author={Bob}, title={B}}\n"
+      "@article{three, author={Ann}, title={C}}\n\n";
+  for (const bool matches : {true, false}) {
+    SCOPED_TRACE(matches ? "matches" : "does not match");
+    SessionOptions o = Options(bib);
+    o.files["ann.ptn"] = AuthorAnnPattern();
+    o.args = {"refs.bib", "/p", "ann"};
+    Session s(o);
+    s.Type("NN");
+    ASSERT_EQ(TopLine(s), "▲ three 2 3 ▲") << s.Screen();
+    s.Type("AC");
+    GiveEntry(s, "new", matches ? "Anna" : "Carl", "Fresh");
+    EXPECT_EQ(TopLine(s), matches ? "▲ new 2 3 ▲" : "▲ new 3 ▲") << s.Screen();
+  }
 }
 
 TEST(AddEntry, RefusedInLinkModeAndWithoutAnAuxFile) {

@@ -88,6 +88,51 @@ TEST_F(Insertion, TheDiskFillingWhileAddingWritesNothing) {
   }
 }
 
+TEST_F(Insertion, AFileChangedByAnotherProgramWhileAddingIsNotWritten) {
+  const std::string theirs = kOriginal + "% theirs\n";
+  for (bool append : {false, true}) {
+    SCOPED_TRACE(append ? "appended" : "at a line");
+    UseOriginal();
+    std::unique_ptr<EntryOutput> out = Output(append);
+    ASSERT_TRUE(out->Open());
+    ASSERT_TRUE(out->Write(first));
+    testing_files::WriteFile(bib, theirs);
+    ExpectBox("The file was changed by another program - nothing saved");
+    EXPECT_EQ(out->Finish(), SaveOutcome::kKept);
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(OnDisk(), theirs);
+    EXPECT_EQ(Names(), std::vector<std::string>{"test.bib"});
+  }
+}
+
+TEST_F(Insertion, AFailedBackupAnsweredWithAbortWritesNothing) {
+  for (bool append : {false, true}) {
+    SCOPED_TRACE(append ? "appended" : "at a line");
+    UseText(kOriginal);
+    host::InjectFreeSpace(static_cast<int64_t>(kOriginal.size()));
+    ExpectBox("Backup failed - possible full disk.", "Abort", [] { host::ClearFaults(); });
+    std::unique_ptr<EntryOutput> out = Output(append);
+    EXPECT_FALSE(out->Open());
+    out.reset();
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(OnDisk(), kOriginal);
+    EXPECT_EQ(Names(), std::vector<std::string>{"test.bib"});
+  }
+}
+
+TEST_F(Insertion, AbortAfterAFailedReplaceNamesTheAuxFileInTheWordsOfAdd) {
+  std::unique_ptr<EntryOutput> out = Output(false);
+  ASSERT_TRUE(out->Open());
+  ASSERT_TRUE(out->Write(first));
+  host::InjectFault(host::FaultOp::kRename, 1, EIO);
+  ExpectBox("Error in renaming BIB or AUX file.", "Abort", [] { host::ClearFaults(); });
+  ExpectBox(" Latest BIB contents can be found in file " + AuxFileName + ". ");
+  EXPECT_EQ(out->Finish(), SaveOutcome::kEndProgram);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(OnDisk(), kOriginal);
+  EXPECT_EQ(testing_files::ReadFile(AuxFileName), Expected(false, Written(first)));
+}
+
 TEST_F(Insertion, AppendingAfterABackupThatIsTheFileItselfLeavesTheBackupAsItWas) {
   UseText(kOriginal);
   std::unique_ptr<EntryOutput> out = Output(true);
