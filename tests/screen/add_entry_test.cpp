@@ -217,7 +217,9 @@ TEST(AddEntry, AnEmptyNameOrAnUnsavedEditorWritesNothing) {
 TEST(AddEntry, ANumberThatNamesNoEntryShowsTheMenuAgain) {
   Session s(Options(kBib));
   s.Type("N");
-  s.Type("AN0<enter>");
+  s.Type("AN");
+  ASSERT_TRUE(Shows(s, " Insert before number ")) << s.Screen();
+  s.Type("0<enter>");
   ASSERT_TRUE(Shows(s, " Entry number 0 does not exist! ")) << s.Screen();
   s.Type("<enter>");
   ASSERT_TRUE(Shows(s, "Before Entry?")) << s.Screen();
