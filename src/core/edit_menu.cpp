@@ -9,6 +9,7 @@
 #include "core/app.h"
 #include "core/shutdown.h"
 #include "core/user_reporter.h"
+#include "edit/add_entry.h"
 #include "edit/entry_editor.h"
 #include "store/navigation.h"
 #include "store/rebuild.h"
@@ -139,6 +140,21 @@ bool EditAndSave(Store& store, Entry& entry, Pattern& pattern, int& scroll, bool
   if (!Save(store, edited, RewriteMode::kReplace, pattern, oldName)) return false;
   entry = edited;
   return true;
+}
+
+bool AddCommand(Store& store, Entry& entry, Pattern& pattern) {
+  const EntryEditorSetup editor{EditorMenu, Clipboard, pattern.on};
+  const AddSetup setup{AddPositionMenu, TopMenu.columns[kTopAdd], editor, TheUserReporter()};
+  switch (AddEntry(store, entry, pattern, setup)) {
+    case SaveOutcome::kSaved:
+      return true;
+    case SaveOutcome::kKept:
+      return false;
+    case SaveOutcome::kEndProgram:
+      ShutDown(store, false);
+      ExitProgram(1);
+  }
+  return false;
 }
 
 void EditMenu(Store& store, Entry& entry, Pattern& pattern, int& scroll) {
