@@ -236,8 +236,6 @@ void WriteFileLabel() {
   WriteOnFrame(4, Colour(kEntry1), BibFileLabel());
 }
 
-void ShowNotAvailable() { ShowMessage(" Not available yet! "); }
-
 void ClearEntryWindow() {
   FillRect(3, 2, 22, 78, U' ', Colour(kEntry1));
   FillRect(2, 2, 1, 78, Cp437(0xCD), Colour(kEntry1));

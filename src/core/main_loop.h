@@ -15,7 +15,5 @@ void MainLoop(Entry& entry, Pattern& pattern);
 void ClearEntryWindow();
 // Writes the current file's label into the bottom frame line.
 void WriteFileLabel();
-// Says that a command of the menus is not built in this version.
-void ShowNotAvailable();
 
 }  // namespace kiplex
