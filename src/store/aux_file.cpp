@@ -19,6 +19,12 @@ bool XmsAllowed = true;
 bool EmsAllowed = true;
 bool DebugMessages = false;
 
+void ResetAuxFileSettings() {
+  AuxFileName.clear();
+  XmsAllowed = EmsAllowed = true;
+  DebugMessages = false;
+}
+
 namespace {
 
 bool IsPseudo(const std::string& name) { return name == "[xms]" || name == "[ems]"; }

@@ -15,6 +15,8 @@ extern bool XmsAllowed;
 extern bool EmsAllowed;
 // The debug flag of the command line: diagnostic boxes while choosing.
 extern bool DebugMessages;
+// The four above as at the program's start.
+void ResetAuxFileSettings();
 
 // Chooses the aux file for `needed` free bytes. With keepOld false an old
 // aux file is erased first.

@@ -86,6 +86,12 @@ bool TypeIs(std::string_view raw, const std::string& name) {
 
 }  // namespace
 
+void ResetReading() {
+  CurrentBibFile.Close();
+  LineRemainder.clear();
+  Unread = UnreadEntry{};
+}
+
 bool IsDeclaredHeader(std::string_view line) {
   size_t open = line.find_first_of("{(");
   if (open == std::string::npos) return false;

@@ -19,6 +19,8 @@ extern BibReader CurrentBibFile;
 // What followed the end of the last parsed entry on its line ("" if nothing);
 // the next header search starts with it.
 extern std::string LineRemainder;
+// The current file closed and nothing left over from its reading.
+void ResetReading();
 
 // The line, which starts with "@", opens an entry of a declared type.
 bool IsDeclaredHeader(std::string_view line);

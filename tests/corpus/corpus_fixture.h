@@ -103,9 +103,6 @@ class CorpusTest : public StoreTest {
   }
   void TearDown() override {
     RestoreScreen();
-    ResetInput();
-    SetTerminal(nullptr);
-    SetClock(nullptr);
     StoreTest::TearDown();
   }
 };

@@ -21,17 +21,10 @@ class AuxFileTest : public HeadlessTest {
   testing_files::TempDir dir;
   void SetUp() override {
     HeadlessTest::SetUp();
-    Params = Parameters{};
-    DebugMessages = false;
     fs::create_directories(dir.Path("bib"));
     fs::create_directories(dir.Path("aux"));
     BibFiles.currentName = dir.Path("bib/refs.bib");
     testing_files::WriteFile(BibFiles.currentName, "@book{a, title = {T}}\n");
-  }
-  void TearDown() override {
-    host::ClearFaults();
-    DebugMessages = false;
-    HeadlessTest::TearDown();
   }
   std::string Choose(bool xms = true, bool ems = true) {
     std::string aux;

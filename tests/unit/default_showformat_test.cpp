@@ -18,6 +18,7 @@
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "headless_screen.h"
+#include "fresh_globals.h"
 
 namespace kiplex {
 namespace {
@@ -32,7 +33,7 @@ std::string ScreenRow(int row) {
 
 // The shipped configuration's ShowFormat drawing every entry of the shipped
 // sample bibliography, as a user browsing it would see them.
-class ShippedShowFormat : public ::testing::Test {
+class ShippedShowFormat : public FreshGlobalsTest {
  protected:
   void SetUp() override {
     StartHeadlessScreen(terminal_, clock_, true);
@@ -43,20 +44,13 @@ class ShippedShowFormat : public ::testing::Test {
       boxes_.push_back(screen);
       terminal_.PushKeys("\r");
     });
-    StartupStage = 0;
     LoadConfiguration((kSourceDir / "cfg" / "kiplex.cfg").string(), false, false);
-    BibFiles = BibFileTable{};
     BibFiles.slot[1].name = (kSourceDir / "examples" / "sample.bib").string();
     BibFiles.currentName = BibFiles.slot[1].name;
     DrawBox(2, 1, 24, 80, Colour(kEntry1), Colour(kEntry1), 2, 0, 0, 0);
   }
 
-  void TearDown() override {
-    CurrentBibFile.Close();
-    RestoreScreen();
-    SetTerminal(nullptr);
-    SetClock(nullptr);
-  }
+  void TearDown() override { RestoreScreen(); }
 
   FakeClock clock_;
   HeadlessTerminal terminal_{clock_};

@@ -46,21 +46,11 @@ class RebuildTest : public HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     DeclareStandardFields();
-    Params = Parameters{};
     Params.checkDuplicate = false;
-    BibFiles = BibFileTable{};
     AuxFileName = dir.Path("aux.tmp");
-    XmsAllowed = EmsAllowed = true;
-    DebugMessages = false;
-    host::ClearFaults();
-    SetRebuildHook(nullptr);
-    e = Entry{};
-    p = Pattern{};
   }
   void TearDown() override {
-    CurrentBibFile.Close();
-    host::ClearFaults();
-    SetRebuildHook(nullptr);
+    CurrentBibFile.Close();  // before its directory goes
     HeadlessTest::TearDown();
   }
 

@@ -19,6 +19,7 @@
 #include "store/navigation.h"
 #include "store/parser.h"
 #include "store/scanner.h"
+#include "fresh_globals.h"
 
 namespace kiplex {
 
@@ -40,7 +41,7 @@ inline void DeclareStandardFields() {
                 {"article", "book", "misc", "inproceedings"});
 }
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public FreshGlobalsTest {
  protected:
   std::string dir;
   Entry e;
@@ -51,13 +52,9 @@ class StoreTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
     DeclareStandardFields();
-    Params = Parameters{};
-    BibFiles = BibFileTable{};
-    e = Entry{};
-    p = Pattern{};
   }
   void TearDown() override {
-    CurrentBibFile.Close();
+    CurrentBibFile.Close();  // before its directory goes
     std::string cmd = "rm -rf '" + dir + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }

@@ -12,8 +12,6 @@ class WriterTest : public HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     DeclareStandardFields();
-    Params = Parameters{};
-    e = Entry{};
     e.type = "article";
     e.label = "doe84";
   }
