@@ -16,8 +16,11 @@ all: $(BUILD)/CMakeCache.txt
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
+# On a copy of the sample in the build directory, made when missing (remove
+# it for a fresh one): the tracked examples/sample.bib is never edited.
 run: all
-	$(BUILD)/kiplex examples/sample.bib
+	@[ -f $(BUILD)/sample.bib ] || cp examples/sample.bib $(BUILD)/sample.bib
+	$(BUILD)/kiplex $(BUILD)/sample.bib
 
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

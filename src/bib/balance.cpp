@@ -141,4 +141,9 @@ BalanceCheck IsBalanced(std::string_view value) {
 void RepairBalance(std::string& value, size_t limit) { Repair(value, limit, false); }
 void RepairLongBalance(std::string& value, size_t limit) { Repair(value, limit, true); }
 
+void RepairForWriting(std::string& value) {
+  if (TextWidth(value) > kShortValueWidth) RepairLongBalance(value, std::string::npos);
+  else RepairBalance(value, std::string::npos);
+}
+
 }  // namespace kiplex

@@ -33,4 +33,11 @@ BalanceCheck IsBalanced(std::string_view value);
 void RepairBalance(std::string& value, size_t limit);
 void RepairLongBalance(std::string& value, size_t limit);
 
+// The widest value that takes the short form.
+constexpr int kShortValueWidth = 255;
+
+// The repair of a value on its way into a file, with no limit: the short
+// form for values of at most kShortValueWidth characters, else the long one.
+void RepairForWriting(std::string& value);
+
 }  // namespace kiplex

@@ -7,7 +7,6 @@
 #include "bib/line_text.h"
 #include "config/next_token.h"
 #include "config/section_readers.h"
-#include "tui/screen.h"
 
 namespace kiplex {
 
@@ -82,7 +81,7 @@ void ReadColoursSection(LineSource& lines) {
   int depth = 1;
   std::string line;
   while (lines.Next(line)) {
-    line = TrimLeadingBlanks(TabsToBlanks(LowerAscii(line)));
+    line = TrimLeadingBlanks(LowerAscii(line));
     depth += BraceBalance(line);
     const char first = line.empty() ? '\0' : line[0];
     if (first >= 'a' && first <= 'z') Interpret(line);

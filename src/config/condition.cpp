@@ -6,7 +6,6 @@
 
 #include "config/config_error.h"
 #include "bib/fields.h"
-#include "tui/widgets.h"
 
 namespace kiplex {
 
@@ -61,7 +60,7 @@ std::string CompileCondition(std::string_view text) {
   return codes;
 }
 
-bool EvaluateCondition(std::string_view codes, const Entry& entry) {
+bool EvaluateCondition(std::string_view codes, const Entry& entry, std::string* error) {
   if (codes.empty()) return true;
   const std::string type = NormalisedType(entry.type);
   std::vector<bool> stack;
@@ -83,8 +82,8 @@ bool EvaluateCondition(std::string_view codes, const Entry& entry) {
       stack.push_back(type == EntryTypes.type[code - kCondType].name);
     }
   }
-  if (stack.size() != 1)
-    ShowError(" Config error 3 in logical expression \"" + std::string(codes) + "\" ");
+  if (stack.size() != 1 && error)
+    *error = " Config error 3 in logical expression \"" + std::string(codes) + "\" ";
   return stack.back();
 }
 

@@ -1,9 +1,11 @@
-// The one way start-up failures end the program: the message in the form
-// the start-up stage selects (standard output after the terminal is given
-// back, or an error box), then ShutDown and exit code 1.
+// Fatal configuration errors: thrown as FatalError for core, which shows
+// the message in the form the start-up stage selects (standard output after
+// the terminal is given back, or an error box) and ends with exit code 1.
 #pragma once
 
 #include <string>
+
+#include "files/io_error.h"
 
 namespace kiplex {
 

@@ -46,6 +46,8 @@ bool ConfigFile::Next(std::string& line) {
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   CutLine(line);
+  for (char& c : line)
+    if (c == '\t') c = ' ';
   CheckEnd();
   return true;
 }

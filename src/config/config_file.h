@@ -1,5 +1,7 @@
 // The configuration file as a line source: lines without their ends, each
-// cut to 255 characters, read forward and rewound for the second pass.
+// cut to 255 characters, every tab turned into a blank (the file's one rule
+// for tabs: they count as blanks everywhere), read forward and rewound for
+// the second pass.
 #pragma once
 
 #include <fstream>

@@ -102,11 +102,11 @@ void ResolveOverviewNames() {
 }  // namespace
 
 void ReadConfigurationFirstPass(const std::string& fileName, bool cmdGaveAuxOrReadOnly,
-                                bool cmdGaveDumpFile) {
+                                bool cmdGaveDumpFile, ConfigReporter& reporter) {
   if (!gFile.Open(fileName)) RuntimeError(gFile.ReadError());
   StartupStage = 1;
   SetDefaults();
-  ParameterContext context;
+  ParameterContext context{reporter};
   context.cmdGaveAuxOrReadOnly = cmdGaveAuxOrReadOnly;
   context.cmdGaveDumpFile = cmdGaveDumpFile;
   FirstPass(context);
@@ -127,7 +127,7 @@ void ReadConfigurationSecondPass() {
   gFile.Rewind();
   std::string raw;
   while (!ShowFormatCompiled() && gFile.Next(raw)) {
-    const std::string line = RemoveBlanks(TabsToBlanks(raw));
+    const std::string line = RemoveBlanks(raw);
     if (gFile.Exhausted()) break;
     std::string keyword;
     if (!IsHeader(line, keyword)) continue;
@@ -158,8 +158,8 @@ void BuildEditFieldLists() {
 }
 
 void LoadConfiguration(const std::string& fileName, bool cmdGaveAuxOrReadOnly,
-                       bool cmdGaveDumpFile) {
-  ReadConfigurationFirstPass(fileName, cmdGaveAuxOrReadOnly, cmdGaveDumpFile);
+                       bool cmdGaveDumpFile, ConfigReporter& reporter) {
+  ReadConfigurationFirstPass(fileName, cmdGaveAuxOrReadOnly, cmdGaveDumpFile, reporter);
   ReadConfigurationSecondPass();
   BuildEditFieldLists();
 }

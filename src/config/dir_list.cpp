@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "bib/line_text.h"
+#include "config/config_reporter.h"
 #include "config/next_token.h"
 #include "files/filenames.h"
-#include "tui/widgets.h"
 
 namespace kiplex {
 
@@ -52,8 +52,10 @@ std::string Absolute(const std::string& dir) {
 
 class ListBuilder {
  public:
-  explicit ListBuilder(std::string_view listName)
-      : listName_(listName), pseudoAllowed_(LowerAscii(listName).find("auxdir") != std::string::npos) {}
+  ListBuilder(std::string_view listName, ConfigReporter& reporter)
+      : listName_(listName),
+        reporter_(reporter),
+        pseudoAllowed_(LowerAscii(listName).find("auxdir") != std::string::npos) {}
 
   void Add(const std::string& written) {
     std::string element;
@@ -80,7 +82,7 @@ class ListBuilder {
     // relative name absolute is a real directory, whatever its name holds.
     if (real && !IsLegalDir(written)) {
       if (!listName_.empty())
-        ShowError(" " + listName_ + ": \"" + element + "\" not a valid directory name! ");
+        reporter_.Error(" " + listName_ + ": \"" + element + "\" not a valid directory name! ");
       return;
     }
     accepted_.push_back(element);
@@ -97,15 +99,17 @@ class ListBuilder {
 
  private:
   std::string listName_;
+  ConfigReporter& reporter_;
   bool pseudoAllowed_;
   std::vector<std::string> accepted_;
 };
 
 }  // namespace
 
-std::string NormaliseDirList(std::string_view text, std::string_view listName) {
+std::string NormaliseDirList(std::string_view text, std::string_view listName,
+                             ConfigReporter& reporter) {
   const std::string source = Slashes(RemoveBlanks(text));
-  ListBuilder list(listName);
+  ListBuilder list(listName, reporter);
   int position = 1;
   while (position != 0) {
     const std::string element = NextToken(source, "();", position);

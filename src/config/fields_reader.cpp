@@ -50,7 +50,7 @@ void ReadFieldList(LineSource& lines, std::string text, EntryType& type) {
     if (lastLine) text.resize(close);
     int position = 1;
     while (position != 0) {
-      const std::string token = LowerAscii(NextToken(text, " ,\t", position));
+      const std::string token = LowerAscii(NextToken(text, " ,", position));
       if (token.empty()) continue;
       if (token[0] == '<') optional = true;
       std::string name;
@@ -84,7 +84,7 @@ void ReadEntryTypesSection(LineSource& lines) {
   if (Fields.count == 0) FatalConfigError("\\entry must appear AFTER \\fields!");
   std::string line;
   while (lines.Next(line) && !lines.Exhausted()) {
-    const std::string compact = LowerAscii(RemoveBlanks(TabsToBlanks(line)));
+    const std::string compact = LowerAscii(RemoveBlanks(line));
     if (!compact.empty() && compact[0] == '}') return;
     if (compact.empty() || EntryTypes.count >= kMaxEntryTypes) continue;
     const size_t open = compact.find('{');

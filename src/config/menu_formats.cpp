@@ -53,7 +53,7 @@ void ReadMenuFormatSection(LineSource& lines, MenuFormatTable& table) {
   while (lines.Next(line)) {
     depth += BraceBalance(line);
     std::string body;
-    for (char c : TrimTrailingBlanks(TrimLeadingBlanks(TabsToBlanks(line))))
+    for (char c : TrimTrailingBlanks(TrimLeadingBlanks(line)))
       if (c != '}') body += c;
     DeclareFormat(body, table);
     if (lines.Exhausted() || depth < 1) break;

@@ -10,13 +10,12 @@
 #include "config/parameters.h"
 #include "config/section_readers.h"
 #include "files/filenames.h"
-#include "tui/widgets.h"
 
 namespace kiplex {
 
 namespace {
 
-constexpr char kParameterDelimiters[] = "={}\t";
+constexpr char kParameterDelimiters[] = "={}";
 
 bool Contains(const std::string& text, const char* word) {
   return text.find(word) != std::string::npos;
@@ -150,9 +149,7 @@ void ReadEditFields(const ParameterLine& p) {
 // The names are resolved to field numbers once the first pass is over.
 void ReadOverview(const ParameterLine& p) {
   std::string rest;
-  if (p.valueStart != 0)
-    for (char c : p.lower.substr(p.valueStart - 1))
-      if (c != '\t') rest += c;
+  if (p.valueStart != 0) rest = p.lower.substr(p.valueStart - 1);
   Params.overviewNameCount = 0;
   int position = 1;
   while (position != 0 && Params.overviewNameCount < 3) {
@@ -167,11 +164,11 @@ void ReadAuxNames(const ParameterLine& p) {
   Params.auxName2 = position == 0 ? "" : NextToken(p.rawValue, ",", position);
 }
 
-void ReadDumpFile(const ParameterLine& p) {
+void ReadDumpFile(const ParameterLine& p, ConfigReporter& reporter) {
   if (IsLegalFileName(p.rawValue))
     Params.dumpFile = p.rawValue;
   else
-    ShowError(" DumpFile: \"" + p.rawValue + "\" is not a valid file name! ");
+    reporter.Error(" DumpFile: \"" + p.rawValue + "\" is not a valid file name! ");
 }
 
 void Interpret(const ParameterLine& p, ParameterContext& context) {
@@ -208,14 +205,14 @@ void Interpret(const ParameterLine& p, ParameterContext& context) {
   } else if (k == "auxnames") {
     if (!context.cmdGaveAuxOrReadOnly) ReadAuxNames(p);
   } else if (k == "swapdir") {
-    Params.swapDir = NormaliseDirList(p.rawValue, "SwapDir");
+    Params.swapDir = NormaliseDirList(p.rawValue, "SwapDir", context.reporter);
   } else if (k == "auxdir") {
     if (!context.cmdGaveAuxOrReadOnly && !p.value.empty())
-      Params.auxDir = NormaliseDirList(p.rawValue, "AuxDir");
+      Params.auxDir = NormaliseDirList(p.rawValue, "AuxDir", context.reporter);
   } else if (k == "dumpfile") {
-    if (!context.cmdGaveDumpFile) ReadDumpFile(p);
+    if (!context.cmdGaveDumpFile) ReadDumpFile(p, context.reporter);
   } else if (k.rfind("texinput", 0) == 0) {
-    Params.texInputs = NormaliseDirList(p.rawValue, "TexInputs");
+    Params.texInputs = NormaliseDirList(p.rawValue, "TexInputs", context.reporter);
   }
 }
 

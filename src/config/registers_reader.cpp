@@ -17,10 +17,10 @@ constexpr char kEscapedOpen = 1;
 constexpr char kEscapedClose = 2;
 constexpr int kRegisterLength = 255;
 
-// Tabs become blanks, leading blanks go, and escaped braces become neutral
-// characters so that they are not counted.
+// Leading blanks go, and escaped braces become neutral characters so that
+// they are not counted.
 std::string Prepare(const std::string& line) {
-  std::string out = TrimLeadingBlanks(TabsToBlanks(line));
+  std::string out = TrimLeadingBlanks(line);
   for (size_t at = 0; at + 1 < out.size(); ++at) {
     if (out[at] != '\\') continue;
     if (out[at + 1] == '{') out.replace(at, 2, std::string(2, kEscapedOpen));

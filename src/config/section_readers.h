@@ -3,6 +3,7 @@
 // line and stops the program on the errors the section can have.
 #pragma once
 
+#include "config/config_reporter.h"
 #include "config/line_source.h"
 
 namespace kiplex {
@@ -10,6 +11,7 @@ namespace kiplex {
 // What the parameters section needs from the command line, and what it
 // reports back to the loader.
 struct ParameterContext {
+  ConfigReporter& reporter;           // shows the errors of settings that are dropped
   bool cmdGaveAuxOrReadOnly = false;  // auxdir and auxnames are ignored
   bool cmdGaveDumpFile = false;       // dumpfile is ignored
   bool versionSeen = false;

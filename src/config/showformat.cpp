@@ -49,7 +49,7 @@ void Replace(Units& text, std::string_view pattern, const Units& with) {
 // references and keywords. Returns the line's units.
 Units CompileLine(const std::string& source, int& braces) {
   size_t start = 0;
-  while (start < source.size() && (source[start] == ' ' || source[start] == '\t')) ++start;
+  while (start < source.size() && source[start] == ' ') ++start;
   Units text;
   for (size_t i = start; i < source.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(source[i]);
@@ -57,7 +57,7 @@ Units CompileLine(const std::string& source, int& braces) {
         std::string_view("\\{};<>").find(source[i + 1]) != std::string_view::npos) {
       text.push_back(static_cast<uint16_t>(kEscaped + static_cast<unsigned char>(source[++i])));
     } else {
-      text.push_back(c == '\t' ? ' ' : c);
+      text.push_back(c);
     }
   }
   bool lineEnd = true;

@@ -11,15 +11,31 @@
 #include "store/aux_file.h"
 #include "files/filenames.h"
 #include "files/io_error.h"
+#include "host/filesystem.h"
 #include "tui/input.h"
 #include "tui/screen.h"
+#include "tui/widgets.h"
 
 namespace kiplex {
 
 void ExitProgram(int code) { throw ProgramExit{code}; }
 
+int ReportFatalError(const std::string& message) {
+  if (StartupStage >= 2) {
+    ShowError(message);
+    ShutDown();
+  } else {
+    ShutDown();
+    std::cout << "\n";
+    if (StartupStage == 1) std::cout << "Configuration file error:\n   ";
+    std::cout << message << std::endl;
+  }
+  return 1;
+}
+
 int RunKiplex(const std::vector<std::string>& args) {
   try {
+    host::IgnoreFileSizeSignal();
     ResetScreen();
     ResetInput();
     InitScreen();
@@ -40,6 +56,10 @@ int RunKiplex(const std::vector<std::string>& args) {
   } catch (const ProgramExit& e) {
     RestoreScreen();
     return e.code;
+  } catch (const FatalError& e) {
+    const int code = ReportFatalError(e.message);
+    RestoreScreen();
+    return code;
   } catch (const RuntimeErrorExit& e) {
     ShutDown(false);
     std::cerr << "Runtime error " << e.err << ": " << e.text << "\n";

@@ -18,4 +18,10 @@ int RunKiplex(const std::vector<std::string>& args);
 // Ends the program with the exit code (after the caller restored what it must).
 [[noreturn]] void ExitProgram(int code);
 
+// What the program does with a FatalError before it ends: from start-up
+// stage 2 on the message in an error box, then ShutDown; earlier ShutDown
+// first and the message on standard output (after "Configuration file
+// error:" during the configuration's first pass). Returns the exit code, 1.
+int ReportFatalError(const std::string& message);
+
 }  // namespace kiplex

@@ -6,11 +6,16 @@
 #include "core/clipboard.h"
 #include "core/main_loop.h"
 #include "core/menus.h"
+#include "core/app.h"
+#include "core/shutdown.h"
+#include "core/user_reporter.h"
+#include "edit/entry_editor.h"
 #include "store/aux_file.h"
 #include "store/bibfiles.h"
 #include "store/navigation.h"
 #include "store/rebuild.h"
 #include "store/scanner.h"
+#include "store/store.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 
@@ -49,17 +54,30 @@ void TakeClipboardAt(Entry& entry) {
   entry = Clipboard;
 }
 
-// A change that could not be saved stays in the clipboard.
-void Save(Entry& entry, char mode, Pattern& pattern, const std::string& oldName) {
-  if (!RewriteEntry(entry.headerLine, entry, mode, pattern, oldName)) Clipboard = entry;
+// Saves the change; true when it was saved. A change that could not be
+// saved stays in the clipboard; after "Abort" to a failed replace the
+// program ends, keeping the aux file.
+bool Save(Entry& entry, RewriteMode mode, Pattern& pattern, const std::string& oldName) {
+  switch (RewriteEntry(entry.headerLine, entry, mode, pattern, oldName, TheUserReporter())) {
+    case SaveOutcome::kSaved:
+      return true;
+    case SaveOutcome::kKept:
+      break;
+    case SaveOutcome::kEndProgram:
+      ShutDown(false);
+      ExitProgram(1);
+  }
+  Clipboard = entry;
+  return false;
 }
 
-void EditEntry(const Entry& entry) {
-  if (Allowed({{BibFiles.link, " Edit not allowed while in LINK mode! "},
-               {entry.matchNumber == 0, " Nothing to edit! "},
-               {BibFiles.readOnly, ReadOnlyText()},
-               {AuxFileName.empty(), " No valid aux file defined - EDIT disabled! "}}))
-    ShowNotAvailable();
+bool EditEntry(Entry& entry, Pattern& pattern, int& scroll) {
+  if (!Allowed({{BibFiles.link, " Edit not allowed while in LINK mode! "},
+                {entry.matchNumber == 0, " Nothing to edit! "},
+                {BibFiles.readOnly, ReadOnlyText()},
+                {AuxFileName.empty(), " No valid aux file defined - EDIT disabled! "}}))
+    return false;
+  return EditAndSave(entry, pattern, scroll, false);
 }
 
 void Copy(const Entry& entry) {
@@ -74,7 +92,7 @@ bool Cut(Entry& entry, Pattern& pattern) {
     return false;
   if (!AskYesNo(" Delete " + entry.label + "? ")) return false;
   Clipboard = entry;
-  Save(entry, 'D', pattern, "");
+  Save(entry, RewriteMode::kDelete, pattern, "");
   return true;
 }
 
@@ -85,14 +103,14 @@ bool Paste(Entry& entry, Pattern& pattern) {
                 {AuxFileName.empty(), " No valid aux file defined - PASTE disabled! "}}))
     return false;
   if (entry.matchNumber == 0) {
-    LineRemainder.clear();
+    TheStore().ClearRemainder();
     bool ok = true;
     GotoEntry(entry, 1, true, "", pattern, ok);
     // No entry to go in front of: the new one goes behind the last line.
     if (entry.matchNumber == 0) entry.headerLine = kAtEndOfFile;
   }
   TakeClipboardAt(entry);
-  Save(entry, 'I', pattern, "");
+  Save(entry, RewriteMode::kInsert, pattern, "");
   return true;
 }
 
@@ -107,13 +125,23 @@ bool Replace(Entry& entry, Pattern& pattern) {
     return false;
   const std::string oldName = entry.label;
   TakeClipboardAt(entry);
-  Save(entry, 'R', pattern, oldName);
+  Save(entry, RewriteMode::kReplace, pattern, oldName);
   return true;
 }
 
 }  // namespace
 
-void EditMenu(Entry& entry, Pattern& pattern, [[maybe_unused]] int& scroll) {
+bool EditAndSave(Entry& entry, Pattern& pattern, int& scroll, bool pendingClick) {
+  Entry edited = entry;
+  if (!EntryEditor(edited, false, scroll, pendingClick, {EditorMenu, Clipboard, pattern.on}))
+    return false;
+  const std::string oldName = entry.label;
+  if (!Save(edited, RewriteMode::kReplace, pattern, oldName)) return false;
+  entry = edited;
+  return true;
+}
+
+void EditMenu(Entry& entry, Pattern& pattern, int& scroll) {
   EditPullDown.selected = kEditEntry;
   const int left = TopMenu.columns[kTopEdit];
   const int height = EditPullDown.count + 2;
@@ -124,17 +152,20 @@ void EditMenu(Entry& entry, Pattern& pattern, [[maybe_unused]] int& scroll) {
 
   bool changed = false;
   switch (EditPullDown.selected) {
-    case kEditEntry: EditEntry(entry); break;
+    case kEditEntry: changed = EditEntry(entry, pattern, scroll); break;
     case kEditCopy: Copy(entry); break;
     case kEditCut: changed = Cut(entry, pattern); break;
     case kEditPaste: changed = Paste(entry, pattern); break;
     case kEditReplace: changed = Replace(entry, pattern); break;
     default: break;
   }
-  if (changed && !MatchPattern(entry, pattern)) {
-    ClearEntryWindow();
-    pattern.on = false;
-  }
+  if (changed) CheckPatternAfterChange(entry, pattern);
+}
+
+void CheckPatternAfterChange(const Entry& entry, Pattern& pattern) {
+  if (MatchPattern(entry, pattern)) return;
+  ClearEntryWindow();
+  pattern.on = false;
 }
 
 }  // namespace kiplex

@@ -12,4 +12,14 @@ namespace kiplex {
 // main loop's scroll offset, handed to the entry editor.
 void EditMenu(Entry& entry, Pattern& pattern, int& scroll);
 
+// Opens the entry editor on the current entry and saves a change in its
+// place, under the old label (the name checks run when it changed). True
+// when the file changed; a change that could not be saved stays in the
+// clipboard. With `pendingClick` the press that opened it is its first command.
+bool EditAndSave(Entry& entry, Pattern& pattern, int& scroll, bool pendingClick);
+
+// After a change: an entry the active pattern does not admit switches the
+// pattern off, so that the entry stays reachable.
+void CheckPatternAfterChange(const Entry& entry, Pattern& pattern);
+
 }  // namespace kiplex

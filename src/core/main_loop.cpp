@@ -3,7 +3,13 @@
 #include "tui/colours.h"
 #include "view/renderer.h"
 #include "core/edit_menu.h"
+#include "core/files_command.h"
 #include "core/menus.h"
+#include "core/misc_menu.h"
+#include "core/startup.h"
+#include "core/user_reporter.h"
+#include "dump/dump_command.h"
+#include "pattern/pattern_editor.h"
 #include "edit/line_editor.h"
 #include "lists/entry_list.h"
 #include "lists/overview.h"
@@ -35,10 +41,17 @@ struct LoopState {
 };
 
 // Whether a click at (row, col) of row 25 lies on the file label: a word of
-// file-name characters starting before column 10.
+// the printable file-name characters starting before column 10 (a blank
+// ends the word, and the frame's lines are no part of it).
 bool OnFileLabel(int row, int col) {
   if (row != kScreenRows) return false;
-  const GrabbedWord w = GrabWord(row, col, FileNameChars());
+  static const std::string wordChars = [] {
+    std::string set;
+    for (char c : FileNameChars())
+      if (c != ' ' && static_cast<unsigned char>(c) < 0x80) set += c;
+    return set;
+  }();
+  const GrabbedWord w = GrabWord(row, col, wordChars);
   return w.firstCol > 0 && w.firstCol < 10;
 }
 
@@ -206,20 +219,6 @@ void RecountUnderPattern(Entry& entry, Pattern& pattern, LoopState& s, int32_t r
   }
 }
 
-// The Files command: the position of the current file is saved into its
-// slot; when the dialog leaves the same file current, reading goes on.
-void FilesCommand(Entry& entry) {
-  BibFile& slot = BibFiles.slot[BibFiles.link ? BibFiles.linkOrder[BibFiles.linkPosition]
-                                              : BibFiles.current];
-  slot.savedEntryNumber = entry.entryNumber - (BibFiles.link ? slot.entryBase : 0);
-  slot.savedMatchNumber = entry.matchNumber - (BibFiles.link ? slot.matchBase : 0);
-  slot.savedHeaderLine = entry.headerLine;
-  slot.savedBackupDone = BibFiles.backupDone;
-  ShowNotAvailable();  // the Files dialog
-  if (entry.matchNumber == 0) ClearEntryWindow();
-  WriteFileLabel();
-}
-
 bool Shows(int command) {
   switch (command) {
     case kNext: case kBack: case kGoto: case kEdit: case kDump: case kPattern:
@@ -245,7 +244,10 @@ void ClearEntryWindow() {
   FillRect(kScreenRows, 2, 1, 78, Cp437(0xCD), Colour(kEntry1));
 }
 
-void MainLoop(Entry& entry, Pattern& pattern) {
+namespace {
+
+// The entry window: its frame, the file label and the scroll arrows.
+void SetUpWindow() {
   DrawBox(2, 1, 24, 80, Colour(kEntry1), Colour(kEntry1), 2, 0, 0, 0);
   WriteFileLabel();
   if (MouseInUse) {
@@ -254,6 +256,12 @@ void MainLoop(Entry& entry, Pattern& pattern) {
     PutChar(25, 1, Cp437(0x1F), Colour(kEntry1));
     PutChar(25, 80, Cp437(0x1F), Colour(kEntry1));
   }
+}
+
+}  // namespace
+
+void MainLoop(Entry& entry, Pattern& pattern) {
+  SetUpWindow();
   LoopState s;
   bool quit = false;
   do {
@@ -295,7 +303,8 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         s.command = kNext;
         break;
       case kBarWorkArea:
-        if (entry.matchNumber > 0 && !EditRefused()) ShowNotAvailable();  // the entry editor
+        if (entry.matchNumber > 0 && !EditRefused() && EditAndSave(entry, pattern, s.scroll, true))
+          CheckPatternAfterChange(entry, pattern);
         break;
       case kAdd:
         if (BibFiles.readOnly) ShowError(" " + BibFiles.currentName + " is Read Only! ");
@@ -310,21 +319,29 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         }
         break;
       case kMisc:
-        RunPullDown(MiscPullDown, kMisc, 17);
-        if (MiscPullDown.selected != MiscPullDown.count) ShowNotAvailable();
+        if (MiscMenu(entry, pattern)) {  // Reset: everything as after start
+          s = LoopState{};
+          SetUpWindow();
+        }
         s.command = kNext;
         break;
       case kDump:
-        ShowNotAvailable();
+        DumpCommand(entry, pattern, TheDumpSettings,
+                    {DumpPullDown, DumpFormatMenu, DumpModeMenu, TopMenu.columns[kDump]},
+                    TheUserReporter());
         s.command = kNext;
         break;
-      case kPattern:
-        ShowNotAvailable();  // the pattern editor
-        RecountUnderPattern(entry, pattern, s, entry.entryNumber);
+      case kPattern: {
+        const int32_t remembered = entry.entryNumber;
+        const int barLeft = TopMenu.columns[kPattern];
+        EditPattern(pattern, PatternFormatMenu, barLeft,
+                    barLeft + TextWidth(TopMenu.items[kPattern]) - 1);
+        RecountUnderPattern(entry, pattern, s, remembered);
         s.command = kNext;
         break;
+      }
       case kFiles:
-        FilesCommand(entry);
+        if (FilesCommand(entry, pattern)) s.scroll = 0;
         s.command = kNext;
         break;
       case kQuit:

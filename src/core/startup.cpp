@@ -10,6 +10,7 @@
 #include "config/parameters.h"
 #include "core/command_line.h"
 #include "core/menus.h"
+#include "core/user_reporter.h"
 #include "dialogs/bib_file_question.h"
 #include "bib/registers.h"
 #include "pattern/pattern_file.h"
@@ -18,6 +19,7 @@
 #include "files/filenames.h"
 #include "files/io_error.h"
 #include "store/scanner.h"
+#include "store/store.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
@@ -26,6 +28,7 @@ namespace kiplex {
 
 Entry CurrentEntry;
 Pattern ThePattern;
+DumpSettings TheDumpSettings;
 StartupInfo Startup;
 
 namespace {
@@ -43,11 +46,11 @@ std::string ScanB() {
   std::string configName;
   for (const OptionUse& u : OptionsInOrder()) {
     if (u.name == "c") {
-      configName = WithoutBlanks(u.value);
+      configName = NameValue(u.value);
       if (configName.empty() || !IsLegalFileName(configName))
         FatalConfigError("Error in command line - /c");
     } else if (u.name == "p") {
-      Startup.patternFile = WithoutBlanks(u.value);
+      Startup.patternFile = NameValue(u.value);
       std::string tested = Startup.patternFile;
       for (int stars = 0; stars < 2; ++stars) {
         const size_t at = tested.find('*');
@@ -90,7 +93,7 @@ void ScanD() {
       if (list.size() > 1 && (list[0] == '\'' || list[0] == '"' || list[0] == '`') &&
           list.back() == list[0])
         list = list.substr(1, list.size() - 2);
-      Params.auxDir = NormaliseDirList(WithoutBlanks(list), "CmdLine AuxDir");
+      Params.auxDir = NormaliseDirList(WithoutBlanks(list), "CmdLine AuxDir", TheUserReporter());
     } else if (u.name == "readonly") {
       Params.auxDir.clear();
     }
@@ -146,7 +149,8 @@ void ChooseBibFiles() {
     const int k = static_cast<int>(i) + 1;
     const bool first = BibFiles.current == 0;
     std::string name = names[i];
-    AskBibFile(name, false, first, true, readOnly, 10, 10);
+    if (!AskBibFile(name, false, first, true, readOnly, 10, 10))
+      FatalConfigError(NotRegularFileText(name));
     if (!name.empty()) {
       BibFiles.slot[k].name = SlotName(name);
       if (first) BibFiles.current = k;
@@ -161,10 +165,9 @@ void ChooseBibFiles() {
 }
 
 void OpenCurrentFile() {
-  if (const int err = CurrentBibFile.Open(BibFiles.currentName)) RuntimeError(err);
+  TheStore().OpenCurrent();
   BibFiles.readOnly = IsReadOnly(BibFiles.currentName);
   BibFiles.backupDone = false;
-  LineRemainder.clear();
 }
 
 void SetUpLink() {
@@ -196,9 +199,10 @@ void ProveSecondAuxName() {
 
 // Scan F and the dump file name.
 void SetUpDumpFile() {
+  TheDumpSettings = DumpSettings{};
   for (const OptionUse& u : OptionsInOrder()) {
     if (u.name != "d") continue;
-    Params.dumpFile = WithoutBlanks(u.value);
+    Params.dumpFile = NameValue(u.value);
     if (Params.dumpFile.empty())
       ShowError(" Error in command line - /d not followed by file name! ");
   }
@@ -239,13 +243,17 @@ void StartUp(Entry& entry) {
 
   Startup.configFile = FindConfigFile(configName, CommandArgs[0]);
   if (Startup.configFile.empty()) FatalConfigError("Can't find a configuration file!");
+  if (IsSpecialFile(Startup.configFile))
+    FatalConfigError("\"" + Startup.configFile + "\" is not a regular file!");
   InitScreen();
-  ReadConfigurationFirstPass(Startup.configFile, given.auxGiven, given.dumpGiven);
+  ReadConfigurationFirstPass(Startup.configFile, given.auxGiven, given.dumpGiven,
+                             TheUserReporter());
   ScanC();
   FillRect(1, 1, 25, 80, U' ', Colour(kEntry1));
   FindCommandInterpreter();
   ScanD();
   ReadConfigurationSecondPass();
+  Params.swapOption = Params.swapping;
   Params.shellAllowed = true;
 
   bool mouse = Params.mouse;
@@ -269,7 +277,7 @@ void StartUp(Entry& entry) {
   if (Startup.debug && !Params.auxName1.empty())
     ShowMessage(" AuxName1 =\"" + Params.auxName1 + "\" ");
   ChooseAuxFile(AuxFileName, AuxSpaceNeeded(FileSize(BibFiles.currentName)), XmsAllowed,
-                EmsAllowed, false);
+                EmsAllowed, false, TheUserReporter());
   ProveSecondAuxName();
   SetUpDumpFile();
 

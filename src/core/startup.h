@@ -9,12 +9,14 @@
 #include "core/clipboard.h"
 #include "bib/pattern.h"
 #include "bib/entry.h"
+#include "dump/dump_settings.h"
 
 namespace kiplex {
 
 // The records that live for the whole run.
 extern Entry CurrentEntry;
 extern Pattern ThePattern;
+extern DumpSettings TheDumpSettings;
 
 // What start-up found, kept for the debug report and the Misc commands.
 struct StartupInfo {

@@ -25,18 +25,30 @@ std::string AskName(const std::string& preset, int row, int col) {
 
 }  // namespace
 
-void AskBibFile(std::string& name, bool askFirst, bool test, bool threeButtons, bool& readOnly,
+std::string NotRegularFileText(const std::string& name) {
+  return " " + name + " is not a regular file! ";
+}
+
+bool AskBibFile(std::string& name, bool askFirst, bool test, bool threeButtons, bool& readOnly,
                 int row, int col) {
   bool ask = askFirst;
   for (;; ask = true) {
     if (ask) {
       name = AskName(name, row, col);
-      if (name.empty()) return;
+      if (name.empty()) return true;
     }
     std::string found = name;
     FindFile(found, Params.defaultExtension, Params.texInputs);
     if (found.empty() || HasWildcards(found) || !IsLegalFileName(found)) continue;
     found = ExpandPath(found);
+    if (IsSpecialFile(found)) {
+      if (!ask) {
+        name = found;
+        return false;
+      }
+      ShowError(NotRegularFileText(found));
+      continue;
+    }
     if (FileExists(found)) {
       readOnly = IsReadOnly(found);
       if (test && !IsReadable(found)) {
@@ -50,7 +62,7 @@ void AskBibFile(std::string& name, bool askFirst, bool test, bool threeButtons, 
       if (answer == 1) continue;
       if (answer == 3) {
         name.clear();
-        return;
+        return true;
       }
       if (!CreateEmptyFile(found)) {
         ShowError(" Can't create file " + found + "! ");
@@ -59,7 +71,7 @@ void AskBibFile(std::string& name, bool askFirst, bool test, bool threeButtons, 
       readOnly = false;
     }
     name = found;
-    return;
+    return true;
   }
 }
 

@@ -68,13 +68,13 @@ bool Accepted(TextStream& list, const std::string& name) {
 }  // namespace
 
 void BuildNameList(std::unique_ptr<TextStream>& list, Pattern& pattern, std::string& listName,
-                   Entry& work, const std::string& oldName) {
+                   Entry& work, const std::string& oldName, StoreReporter& reporter) {
   if (!Params.checkDuplicate) return;
   if (!Params.auxName2.empty()) {
     listName = IsMemoryName(FoldLetters(Params.auxName2)) ? FoldLetters(Params.auxName2)
                                                            : ExpandPath(Params.auxName2);
   } else {
-    ChooseAuxFile(listName, Params.freeListRequired, XmsAllowed, EmsAllowed, true);
+    ChooseAuxFile(listName, Params.freeListRequired, XmsAllowed, EmsAllowed, true, reporter);
     if (!listName.empty() && !IsMemoryName(listName) && listName == AuxFileName)
       listName = ApartFromAux();
   }

@@ -10,6 +10,7 @@
 #include "bib/pattern.h"
 #include "bib/entry.h"
 #include "files/stream.h"
+#include "store/store_reporter.h"
 
 namespace kiplex {
 
@@ -19,8 +20,9 @@ namespace kiplex {
 // (whose contents are lost). The list is left open, its text closed; the
 // caller disposes of it (DisposeStreamAndErase with `listName`). Without a
 // place for it, CheckDuplicate is switched off for the rest of the run.
+// Choosing the place reports through `reporter`.
 void BuildNameList(std::unique_ptr<TextStream>& list, Pattern& pattern, std::string& listName,
-                   Entry& work, const std::string& oldName);
+                   Entry& work, const std::string& oldName, StoreReporter& reporter);
 
 // Returns once `name` is not empty and, with CheckDuplicate on, is not in
 // the list or has been accepted by the user; asks for a new name (changed

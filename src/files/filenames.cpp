@@ -60,9 +60,13 @@ bool DeviceOf(const std::string& name, uint64_t* device) {
 }  // namespace
 
 const std::string& FileNameChars() {
-  static const std::string chars =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
-      "!#$%&'()-.:@/_{}~`+";
+  static const std::string chars = [] {
+    std::string set =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
+        "!#$%&'()-.:@/_{}~`+ ";
+    for (int c = 0x80; c <= 0xFF; ++c) set += static_cast<char>(c);
+    return set;
+  }();
   return chars;
 }
 
@@ -79,6 +83,11 @@ bool IsLegalFileName(const std::string& name) {
 bool FileExists(const std::string& name) {
   host::FileStatus status;
   return !name.empty() && host::Stat(name, &status) == 0 && !status.isDirectory;
+}
+
+bool IsSpecialFile(const std::string& name) {
+  host::FileStatus status;
+  return !name.empty() && host::Stat(name, &status) == 0 && !status.isRegular;
 }
 
 int64_t FileSize(const std::string& name) {

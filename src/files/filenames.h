@@ -17,8 +17,9 @@ constexpr int kNotSameDevice = 17;
 constexpr int kGeneralFailure = 31;
 constexpr int kIllegalDirectory = 255;  // ChangeDirectory: the path is not a legal directory
 
-// Characters allowed in file and directory names: letters, digits and
-// ! # $ % & ' ( ) - . : @ / _ { } ~ ` +  (no blank).
+// Characters allowed in file and directory names: letters, digits,
+// ! # $ % & ' ( ) - . : @ / _ { } ~ ` + and the blank, and every byte from
+// 0x80 up (the bytes of UTF-8 names).
 const std::string& FileNameChars();
 
 // Every character in FileNameChars; the empty path is legal.
@@ -29,6 +30,9 @@ bool IsLegalFileName(const std::string& name);
 
 // Whether the name is an existing file (not a directory); false for "".
 bool FileExists(const std::string& name);
+// The name exists but is no regular file: a directory, FIFO, device or
+// socket, which reading could hang on or make no sense of.
+bool IsSpecialFile(const std::string& name);
 // The size of an existing file; -1 when there is none.
 int64_t FileSize(const std::string& name);
 // An existing file that has no write bit set or that the user may not write.

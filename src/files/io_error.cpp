@@ -4,6 +4,9 @@
 
 namespace kiplex {
 
-void RuntimeError(int err) { throw RuntimeErrorExit{err, ErrorText(err)}; }
+void RuntimeError(int err) {
+  if (err < 0) err = -err;  // some system calls report -errno
+  throw RuntimeErrorExit{err, ErrorText(err)};
+}
 
 }  // namespace kiplex

@@ -1,6 +1,7 @@
-// The run-time error reporter: an input/output failure that no command
-// handles ends the program, which restores the terminal and then prints
-// "Runtime error N: TEXT" on standard error.
+// The errors that end the program, thrown for core to catch: an
+// input/output failure that no command handles (core restores the terminal
+// and prints "Runtime error N: TEXT" on standard error), and a fatal error
+// with its message (a damaged configuration, a stream that cannot be made).
 #pragma once
 
 #include <string>
@@ -13,5 +14,12 @@ struct RuntimeErrorExit {
 };
 
 [[noreturn]] void RuntimeError(int err);
+
+// A failure the program cannot go on after. Core shows the message as the
+// start-up stage asks (an error box, or standard output once the terminal
+// is given back) and ends the program with exit code 1.
+struct FatalError {
+  std::string message;
+};
 
 }  // namespace kiplex

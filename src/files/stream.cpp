@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "config/config_error.h"
 #include "files/filenames.h"
+#include "files/io_error.h"
+#include "host/raw_file.h"
 
 namespace kiplex {
 
@@ -334,13 +335,20 @@ std::unique_ptr<TextStream> MakeStream(const std::string& name, int64_t initialS
     base = std::make_unique<DiskStream>(name);
     textName = name;
   }
+  const Stream& below = *base;
   auto stream = std::make_unique<TextStream>(std::move(base), textName);
   stream->Seek(0);
   stream->Truncate();
   if (stream->Status() != kStreamOk) {
-    int64_t info = stream->ErrorInfo();
+    // The cause is the failed stream's own: the errno of a disk file, with
+    // the system's text, or the code of a full memory pool.
+    const Stream& failed = below.Status() != kStreamOk ? below : *stream;
+    const int64_t info = failed.ErrorInfo() < 0 ? -failed.ErrorInfo() : failed.ErrorInfo();
+    const std::string cause = kind == "DOS" && info > 0
+                                  ? std::to_string(info) + " (" + ErrorText(static_cast<int>(info)) + ")"
+                                  : std::to_string(info);
     stream.reset();
-    FatalConfigError(" " + kind + " error " + std::to_string(info) + " in MakeStream! ");
+    throw FatalError{" " + kind + " error " + cause + " in MakeStream! "};
   }
   return stream;
 }

@@ -166,8 +166,9 @@ class TextStream : public Stream {
 // The aux text stream for `name`: "[xms]" and "[ems]" (exactly so) make a
 // memory stream named after `label`, anything else a disk file of that name
 // (created or emptied). The stream is empty and its text closed. When it
-// cannot be made the program ends through FatalConfigError with
-// " XMS error N in MakeStream! ", " EMS error N ..." or " DOS error N ...".
+// cannot be made it throws FatalError with " XMS error N in MakeStream! ",
+// " EMS error N ..." (N the memory's error code) or
+// " DOS error N (TEXT) in MakeStream! " (the errno and its text).
 std::unique_ptr<TextStream> MakeStream(const std::string& name, int64_t initialSize,
                                        const std::string& label);
 

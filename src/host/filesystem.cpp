@@ -1,6 +1,7 @@
 #include "host/filesystem.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -16,27 +17,11 @@ namespace host {
 
 namespace {
 
-struct Fault {
-  int countdown = 0;  // 0 = no fault planned
-  int error = 0;
-};
-
-Fault gFaults[3];
-bool gFreeSpaceFaked = false;
-int64_t gFakeFreeSpace = 0;
-
-// Whether this call of the kind is one the test wants to fail; then errno.
-int InjectedError(FaultOp op) {
-  Fault& fault = gFaults[static_cast<int>(op)];
-  if (fault.countdown == 0) return 0;
-  if (fault.countdown > 1) {
-    --fault.countdown;
-    return 0;
-  }
-  return fault.error;
-}
-
 int ErrnoOr(int result) { return result == 0 ? 0 : errno; }
+
+// The file system installed by a test; nullptr for the real one.
+FileSystem* gFileSystem = nullptr;
+FileSystem* Current() { return gFileSystem ? gFileSystem : &RealFileSystem(); }
 
 void FillStatus(const struct stat& st, FileStatus* status) {
   status->isDirectory = S_ISDIR(st.st_mode);
@@ -96,8 +81,7 @@ uint32_t NewFileMode() {
 int Remove(const std::string& path) { return ErrnoOr(unlink(path.c_str())); }
 
 int Rename(const std::string& from, const std::string& to) {
-  if (int error = InjectedError(FaultOp::kRename)) return error;
-  return ErrnoOr(rename(from.c_str(), to.c_str()));
+  return Current()->Rename(from, to);
 }
 
 int Link(const std::string& existing, const std::string& newName) {
@@ -105,7 +89,12 @@ int Link(const std::string& existing, const std::string& newName) {
 }
 
 int RenameNoReplace(const std::string& from, const std::string& to) {
-  if (int error = InjectedError(FaultOp::kRename)) return error;
+  return Current()->RenameNoReplace(from, to);
+}
+
+namespace {
+
+int LinuxRenameNoReplace(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // The file system cannot refuse by itself: look first.
@@ -114,8 +103,7 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
   return ErrnoOr(rename(from.c_str(), to.c_str()));
 }
 
-int SyncDirectory(const std::string& directory) {
-  if (int error = InjectedError(FaultOp::kSync)) return error;
+int LinuxSyncDirectory(const std::string& directory) {
   int fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   int error = ErrnoOr(fsync(fd));
@@ -125,13 +113,59 @@ int SyncDirectory(const std::string& directory) {
   return error;
 }
 
-int FreeBytes(const std::string& path, int64_t* bytes) {
+int LinuxFreeBytes(const std::string& path, int64_t* bytes) {
   struct statvfs vfs {};
   if (statvfs(path.empty() ? "." : path.c_str(), &vfs) != 0) return errno;
-  *bytes = gFreeSpaceFaked ? gFakeFreeSpace
-                           : static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
+  *bytes = static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
   return 0;
 }
+
+int LinuxWrite(int fd, int64_t offset, const void* buffer, size_t count) {
+  const char* at = static_cast<const char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = pwrite(fd, at + done, count - done, offset + static_cast<int64_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+class LinuxFileSystem : public FileSystem {
+ public:
+  int Write(int fd, int64_t offset, const void* buffer, size_t count) override {
+    return LinuxWrite(fd, offset, buffer, count);
+  }
+  int Sync(int fd) override { return ErrnoOr(fsync(fd)); }
+  int SyncDirectory(const std::string& directory) override {
+    return LinuxSyncDirectory(directory);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return ErrnoOr(rename(from.c_str(), to.c_str()));
+  }
+  int RenameNoReplace(const std::string& from, const std::string& to) override {
+    return LinuxRenameNoReplace(from, to);
+  }
+  int FreeBytes(const std::string& path, int64_t* bytes) override {
+    return LinuxFreeBytes(path, bytes);
+  }
+};
+
+}  // namespace
+
+FileSystem& RealFileSystem() {
+  static LinuxFileSystem real;
+  return real;
+}
+
+void SetFileSystem(FileSystem* fileSystem) { gFileSystem = fileSystem; }
+
+int SyncDirectory(const std::string& directory) { return Current()->SyncDirectory(directory); }
+
+int FreeBytes(const std::string& path, int64_t* bytes) { return Current()->FreeBytes(path, bytes); }
 
 std::string CurrentDirectory() {
   std::vector<char> buffer(PATH_MAX + 1);
@@ -204,18 +238,7 @@ int File::ReadAt(int64_t offset, void* buffer, size_t count, size_t* got) {
 }
 
 int File::WriteAt(int64_t offset, const void* buffer, size_t count) {
-  if (int error = InjectedError(FaultOp::kWrite)) return error;
-  const char* at = static_cast<const char*>(buffer);
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = pwrite(fd_, at + done, count - done, offset + static_cast<int64_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return 0;
+  return Current()->Write(fd_, offset, buffer, count);
 }
 
 int File::Truncate(int64_t size) { return ErrnoOr(ftruncate(fd_, size)); }
@@ -226,10 +249,7 @@ int File::Reserve(int64_t size) {
   return errno == EOPNOTSUPP || errno == ENOSYS ? 0 : errno;
 }
 
-int File::Sync() {
-  if (int error = InjectedError(FaultOp::kSync)) return error;
-  return ErrnoOr(fsync(fd_));
-}
+int File::Sync() { return Current()->Sync(fd_); }
 
 int File::GetStatus(FileStatus* status) {
   struct stat st {};
@@ -249,19 +269,7 @@ int File::Close() {
   return error;
 }
 
-void InjectFault(FaultOp op, int nth, int error) {
-  gFaults[static_cast<int>(op)] = Fault{nth, error};
-}
-
-void InjectFreeSpace(int64_t bytes) {
-  gFreeSpaceFaked = true;
-  gFakeFreeSpace = bytes;
-}
-
-void ClearFaults() {
-  for (Fault& fault : gFaults) fault = Fault{};
-  gFreeSpaceFaked = false;
-}
+void IgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace host
 }  // namespace kiplex

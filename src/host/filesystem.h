@@ -1,6 +1,7 @@
 // The program's only door to the Linux file system: status, permissions,
 // open files, unique files, rename, fsync, free space, working directory and
-// environment; plus a small seam that lets tests make these calls fail.
+// environment. The calls that change what is on disk, and free space, go
+// through a FileSystem, which tests may replace (to make them fail).
 #pragma once
 
 #include <cstddef>
@@ -90,14 +91,29 @@ class File {
   int fd_ = -1;
 };
 
-// Test seam. The `nth` call of the kind from now on (1 = the next one) and
-// every later one fail with `error`, until ClearFaults. Writes are
-// calls of File::WriteAt; syncs are File::Sync and SyncDirectory.
-enum class FaultOp { kWrite, kRename, kSync };
-void InjectFault(FaultOp op, int nth, int error);
-// FreeBytes answers `bytes` for every path, until ClearFaults.
-void InjectFreeSpace(int64_t bytes);
-void ClearFaults();
+// From now on a write past the file-size limit (ulimit -f) fails with
+// EFBIG, which callers handle like a full disk, instead of SIGXFSZ ending
+// the program with the terminal left raw and a partial file behind.
+void IgnoreFileSizeSignal();
+
+// The calls a test may want to fail: writes (File::WriteAt), syncs
+// (File::Sync, SyncDirectory), renames and the free-space query. The real
+// one goes to Linux; a test installs another in its place.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual int Write(int fd, int64_t offset, const void* buffer, size_t count) = 0;
+  virtual int Sync(int fd) = 0;
+  virtual int SyncDirectory(const std::string& directory) = 0;
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
+  virtual int FreeBytes(const std::string& path, int64_t* bytes) = 0;
+};
+
+// Linux's own.
+FileSystem& RealFileSystem();
+// The file system the calls above go through; nullptr puts the real one back.
+void SetFileSystem(FileSystem* fileSystem);
 
 }  // namespace host
 }  // namespace kiplex

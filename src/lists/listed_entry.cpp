@@ -4,9 +4,9 @@
 
 #include "bib/pattern.h"
 #include "store/bibfiles.h"
-#include "files/io_error.h"
 #include "store/navigation.h"
 #include "store/scanner.h"
+#include "store/store.h"
 
 namespace kiplex {
 
@@ -31,24 +31,14 @@ void JumpToListed(Entry& entry, const ListedEntry& place, const Pattern& pattern
     BibFiles.linkPosition = place.linkPosition;
     BibFiles.current = BibFiles.linkOrder[place.linkPosition];
     BibFiles.currentName = BibFiles.slot[BibFiles.current].name;
-    if (const int err = CurrentBibFile.Open(BibFiles.currentName)) RuntimeError(err);
+    TheStore().OpenCurrent();
   } else {
     Rewind(entry);
-  }
-  LineRemainder.clear();
-  std::string_view line;
-  while (CurrentBibFile.LineCount() < place.headerLine - 1 && CurrentBibFile.NextLine(line)) {
   }
   // The header line waits in the line remainder, where the next header
   // search starts; the search counts it as read already. An entry that
   // begins behind another one on its line is taken from its own "@".
-  if (CurrentBibFile.NextLine(line)) {
-    size_t at = line.find('@');
-    for (int32_t k = 0; k < place.headerAt && at != std::string_view::npos; ++k)
-      at = line.find('@', at + 1);
-    if (at == std::string_view::npos || !IsDeclaredHeader(line.substr(at))) at = line.find('@');
-    if (at != std::string_view::npos) LineRemainder.assign(line.substr(at));
-  }
+  TheStore().StartAtHeader(place.headerLine, place.headerAt);
   entry.matchNumber = place.matchNumber - 1;
   entry.entryNumber = place.entryNumber - 1;
   MoveToNumber(entry, place.matchNumber, true, pattern);

@@ -214,6 +214,7 @@ class Overview {
       done = true;
     }
     WaitMouseRelease(255);
+    if (done && (action == Action::kChoose || action == Action::kBackOut)) ConsumeDoubleClick();
     return done;
   }
 

@@ -214,6 +214,7 @@ class ChoiceList {
     }
     // The press is used up: wait for its release so that it acts only once.
     WaitMouseRelease(255);
+    if (outcome == Outcome::kConfirm || outcome == Outcome::kCancel) ConsumeDoubleClick();
     return outcome;
   }
 

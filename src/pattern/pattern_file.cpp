@@ -6,6 +6,7 @@
 #include "config/parameters.h"
 #include "dialogs/find_file.h"
 #include "edit/line_editor.h"
+#include "host/filesystem.h"
 #include "host/raw_file.h"
 #include "files/filenames.h"
 #include "tui/screen.h"
@@ -30,6 +31,7 @@ enum class ReadResult { kLoaded, kNotFound, kCantOpen, kUnreadable };
 
 ReadResult ReadPatternFile(const std::string& path, Pattern& pattern) {
   if (!FileExists(path)) return ReadResult::kNotFound;
+  if (IsSpecialFile(path)) return ReadResult::kCantOpen;
   RawInputFile file;
   if (file.Open(path) != 0) return ReadResult::kCantOpen;
   PatternRecord record;
@@ -42,6 +44,39 @@ ReadResult ReadPatternFile(const std::string& path, Pattern& pattern) {
   if (!DecodePatternRecord(record.data(), got, pattern)) return ReadResult::kUnreadable;
   pattern.on = pattern.tokenCount > 0;
   return ReadResult::kLoaded;
+}
+
+std::string AskName(const std::string& prompt, const std::string& preset, int row) {
+  OpenWindow(row, 3, 3, 76, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
+             Colour(kShadowSide), 1);
+  std::string answer = preset;
+  LineEditor(prompt, answer, row + 1, 4, 255, 74, ForbidAllBut(FileNameChars() + "*?"));
+  CloseWindow();
+  return answer;
+}
+
+enum class WriteResult { kWritten, kCantCreate, kCantWrite };
+
+// The record goes to a new file beside the old one, which takes the old
+// one's place only when it is complete.
+WriteResult WritePatternFile(const std::string& path, const Pattern& pattern) {
+  const PatternRecord record = EncodePatternRecord(pattern);
+  const PathParts parts = SplitPath(path);
+  host::FileStatus old;
+  const bool existed = host::Stat(path, &old) == 0;
+  host::File file;
+  std::string temp;
+  if (file.CreateUnique(parts.directory + "." + parts.name + parts.extension + ".", &temp) != 0)
+    return WriteResult::kCantCreate;
+  int err = file.WriteAt(0, record.data(), record.size());
+  if (!err) err = file.Sync();
+  if (!err) err = file.SetMode(existed ? old.mode : host::NewFileMode());
+  if (!err) err = file.Close();
+  if (!err) err = host::Rename(temp, path);
+  if (!err) return WriteResult::kWritten;
+  file.Close();
+  host::Remove(temp);
+  return WriteResult::kCantWrite;
 }
 
 }  // namespace
@@ -99,12 +134,11 @@ bool DecodePatternRecord(const uint8_t* b, size_t size, Pattern& pattern) {
 }
 
 std::string AskPatternFileName(const std::string& preset, int row) {
-  OpenWindow(row, 3, 3, 76, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
-             Colour(kShadowSide), 1);
-  std::string answer = preset;
-  LineEditor(" Load from file: ", answer, row + 1, 4, 255, 74, ForbidAllBut(FileNameChars() + "*?"));
-  CloseWindow();
-  return answer;
+  return AskName(" Load from file: ", preset, row);
+}
+
+std::string AskPatternSaveName(const std::string& preset, int row) {
+  return AskName(" Save to file: ", preset, row);
 }
 
 bool LoadPattern(Pattern& pattern, const std::string& name, const PatternNameAsker& ask) {
@@ -133,6 +167,37 @@ bool LoadPattern(Pattern& pattern, const std::string& name, const PatternNameAsk
         break;
       case ReadResult::kUnreadable:
         ShowError(" Unable to read from \"" + path + "\"! ");
+        break;
+    }
+  }
+}
+
+bool SavePattern(const Pattern& pattern, const PatternNameAsker& ask) {
+  if (pattern.tokenCount == 0) {
+    ShowError(" Nothing to save! ");
+    return false;
+  }
+  std::string tried;
+  for (;;) {
+    tried = ask(tried, 21);
+    if (tried.empty()) return false;
+    const std::string path = Resolve(tried);
+    if (path.empty()) continue;
+    if (FileExists(path)) {
+      if (IsReadOnly(path)) {
+        ShowError(" File \"" + path + "\" is ReadOnly! ");
+        continue;
+      }
+      if (!AskTwo(" File \"" + path + "\" exists. ", "", "Overwrite", "Cancel")) continue;
+    }
+    switch (WritePatternFile(path, pattern)) {
+      case WriteResult::kWritten:
+        return true;
+      case WriteResult::kCantCreate:
+        ShowError(" Can't write to \"" + path + "\"! ");
+        break;
+      case WriteResult::kCantWrite:
+        ShowError(" Unable to write to \"" + path + "\"! ");
         break;
     }
   }

@@ -27,6 +27,8 @@ bool DecodePatternRecord(const uint8_t* bytes, size_t size, Pattern& pattern);
 using PatternNameAsker = std::function<std::string(const std::string& preset, int row)>;
 // The " Load from file: " question in its box at `row`.
 std::string AskPatternFileName(const std::string& preset, int row);
+// The " Save to file: " question in its box at `row`.
+std::string AskPatternSaveName(const std::string& preset, int row);
 
 // Loads a pattern file into `pattern`. A given name is tried at once; with
 // none, and after every failure (shown with ShowError), `ask` is asked, if
@@ -34,5 +36,11 @@ std::string AskPatternFileName(const std::string& preset, int row);
 // for along TexInputs. Returns whether a pattern was loaded; a failure
 // leaves `pattern` as it was.
 bool LoadPattern(Pattern& pattern, const std::string& name, const PatternNameAsker& ask);
+
+// Saves the pattern into a file named by `ask` (".ptn" added, looked for
+// along TexInputs), asking before an existing file is replaced. The file
+// takes its place whole or not at all. Refusals are shown and lead back to
+// the question; an empty answer ends. Returns whether the pattern was saved.
+bool SavePattern(const Pattern& pattern, const PatternNameAsker& ask);
 
 }  // namespace kiplex

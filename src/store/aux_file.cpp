@@ -2,35 +2,20 @@
 
 #include <algorithm>
 
-#include "tui/colours.h"
 #include "config/dir_list.h"
 #include "bib/line_text.h"
 #include "config/parameters.h"
-#include "edit/line_editor.h"
 #include "store/bibfiles.h"
 #include "files/filenames.h"
-#include "tui/screen.h"
-#include "tui/widgets.h"
 
 namespace kiplex {
-
-std::string AuxFileName;
-bool XmsAllowed = true;
-bool EmsAllowed = true;
-bool DebugMessages = false;
-
-void ResetAuxFileSettings() {
-  AuxFileName.clear();
-  XmsAllowed = EmsAllowed = true;
-  DebugMessages = false;
-}
 
 namespace {
 
 bool IsPseudo(const std::string& name) { return name == "[xms]" || name == "[ems]"; }
 
-void Debug(const std::string& text) {
-  if (DebugMessages) ShowMessage(text);
+void Debug(StoreReporter& reporter, const std::string& text) {
+  if (DebugMessages) reporter.Message(text);
 }
 
 // Creates the file when it does not exist yet, to prove the place writable;
@@ -58,28 +43,24 @@ std::vector<std::string> ListElements(const std::string& list) {
 }
 
 // The " Enter new AuxDir: " question; the answer replaces AuxDir.
-void AskNewAuxDir() {
-  OpenWindow(10, 4, 3, 76, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
-             Colour(kShadowSide), 1);
-  std::string answer = Params.auxDir;
-  LineEditor(" Enter new AuxDir: ", answer, 11, 5, 255, 74,
-             ForbidAllBut(FileNameChars() + ";[]"));
-  CloseWindow();
-  Params.auxDir = answer.empty() ? std::string() : NormaliseDirList(answer, "AuxDir");
+void AskNewAuxDir(StoreReporter& reporter) {
+  const std::string answer = reporter.AskAuxDir(Params.auxDir);
+  Params.auxDir = answer.empty() ? std::string() : NormaliseDirList(answer, "AuxDir", reporter);
 }
 
-void ChooseFixedName(std::string& aux, int64_t needed, bool xmsOk, bool emsOk) {
+void ChooseFixedName(std::string& aux, int64_t needed, bool xmsOk, bool emsOk,
+                     StoreReporter& reporter) {
   const std::string fixed = Params.auxName1;
   aux = IsPseudo(LowerAscii(fixed)) ? LowerAscii(fixed) : ExpandPath(fixed);
   if (!IsPseudo(aux) && !IsLegalFileName(aux)) {
-    ShowError(" AuxName \"" + aux + "\" is illegal - file editing disabled! ");
+    reporter.Error(" AuxName \"" + aux + "\" is illegal - file editing disabled! ");
     aux.clear();
     return;
   }
   bool created = false;
   const bool writable = aux == "[xms]" ? xmsOk : aux == "[ems]" ? emsOk : ProveWritable(aux, &created);
   if (!writable) {
-    ShowError(" Can't write to AuxName \"" + aux + "\" - file editing disabled. ");
+    reporter.Error(" Can't write to AuxName \"" + aux + "\" - file editing disabled. ");
     aux.clear();
     return;
   }
@@ -87,14 +68,15 @@ void ChooseFixedName(std::string& aux, int64_t needed, bool xmsOk, bool emsOk) {
   // There are no drive letters: the place named is the aux file's directory.
   const std::string place = IsPseudo(aux) ? aux : DirectoryOf(aux);
   if (FreeSpace(aux) < needed &&
-      AskTwo(" Not enough disk space in drive " + place + ": for auxiliary file. ", "",
+      reporter.AskTwo(" Not enough disk space in drive " + place + ": for auxiliary file. ", "",
              "Disable file edit", "Use anyway"))
     aux.clear();
 }
 
 // One pass over the AuxDir list; the first place that offers a writable
 // file with enough room wins.
-void SearchAuxDir(std::string& aux, int64_t needed, bool xmsOk, bool emsOk) {
+void SearchAuxDir(std::string& aux, int64_t needed, bool xmsOk, bool emsOk,
+                  StoreReporter& reporter) {
   std::string list = Params.auxDir;
   const std::string bibDir = DirectoryOf(BibFiles.currentName);
   for (size_t at; (at = list.find("[bibdir]")) != std::string::npos;)
@@ -109,28 +91,28 @@ void SearchAuxDir(std::string& aux, int64_t needed, bool xmsOk, bool emsOk) {
       std::string dir = element == "." ? "" : element;
       if (!dir.empty() && dir.back() != '/') dir += '/';
       if (!IsLegalDir(dir)) {
-        Debug(" Auxdir: \"" + element + "\" is not a valid path string. ");
+        Debug(reporter, " Auxdir: \"" + element + "\" is not a valid path string. ");
         continue;
       }
       aux = MakeTempFile(dir);
-      if (aux.empty()) Debug(" Auxdir: Couldn't write to \"" + element + "\". ");
+      if (aux.empty()) Debug(reporter, " Auxdir: Couldn't write to \"" + element + "\". ");
     }
     if (!aux.empty() && FreeSpace(aux) < needed) {
-      Debug(" Auxdir: Not enough free space in \"" + element + "\". ");
+      Debug(reporter, " Auxdir: Not enough free space in \"" + element + "\". ");
       if (!IsPseudo(aux)) EraseFile(aux);
       aux.clear();
     }
     if (!aux.empty()) break;
   }
   if (aux.empty()) {
-    ShowError(" Can't find a good aux directory! ");
+    reporter.Error(" Can't find a good aux directory! ");
   } else if (!IsPseudo(aux)) {
     // The place made a file of that name just now; it must still be ours
     // to write.
     const bool writable = FileExists(aux) && !IsReadOnly(aux);
     EraseFile(aux);
     if (!writable) {
-      ShowError(" Can't write to aux file! ");
+      reporter.Error(" Can't write to aux file! ");
       aux.clear();
     }
   }
@@ -138,21 +120,22 @@ void SearchAuxDir(std::string& aux, int64_t needed, bool xmsOk, bool emsOk) {
 
 }  // namespace
 
-void ChooseAuxFile(std::string& aux, int64_t needed, bool xmsOk, bool emsOk, bool keepOld) {
+void ChooseAuxFile(std::string& aux, int64_t needed, bool xmsOk, bool emsOk, bool keepOld,
+                   StoreReporter& reporter) {
   if (Params.auxDir.empty()) {
     aux.clear();
     return;
   }
   if (!aux.empty() && !keepOld) EraseFile(aux);
   if (!Params.auxName1.empty()) {
-    if (aux.empty()) ChooseFixedName(aux, needed, xmsOk, emsOk);
+    if (aux.empty()) ChooseFixedName(aux, needed, xmsOk, emsOk, reporter);
   } else {
     do {
-      SearchAuxDir(aux, needed, xmsOk, emsOk);
-      if (aux.empty()) AskNewAuxDir();
+      SearchAuxDir(aux, needed, xmsOk, emsOk, reporter);
+      if (aux.empty()) AskNewAuxDir(reporter);
     } while (aux.empty() && !Params.auxDir.empty());
   }
-  Debug(" Aux file is \"" + aux + "\" ");
+  Debug(reporter, " Aux file is \"" + aux + "\" ");
 }
 
 int64_t AuxSpaceNeeded(int64_t fileSize) {

@@ -31,6 +31,7 @@ struct BibFileTable {
   int linkPosition = 1;
 };
 
-extern BibFileTable BibFiles;
+// The table of the store (store/store.h).
+extern BibFileTable& BibFiles;
 
 }  // namespace kiplex

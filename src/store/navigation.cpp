@@ -7,6 +7,7 @@
 #include "files/io_error.h"
 #include "store/parser.h"
 #include "store/scanner.h"
+#include "store/store.h"
 
 namespace kiplex {
 
@@ -14,10 +15,7 @@ namespace {
 
 std::string Line;  // the header of the entry reached
 
-void OpenCurrentFile() {
-  if (const int err = CurrentBibFile.Open(BibFiles.currentName)) RuntimeError(err);
-  LineRemainder.clear();
-}
+void OpenCurrentFile() { TheStore().OpenCurrent(); }
 
 void MakeCurrent(int position) {
   BibFiles.linkPosition = position;

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
 #include "config/parameters.h"
-#include "core/app.h"
-#include "core/shutdown.h"
-#include "edit/name_list.h"
 #include "store/aux_file.h"
 #include "store/backup.h"
 #include "store/bib_reader.h"
@@ -17,7 +15,6 @@
 #include "store/safe_replace.h"
 #include "store/scanner.h"
 #include "store/writer.h"
-#include "tui/widgets.h"
 
 namespace kiplex {
 
@@ -129,7 +126,7 @@ size_t MarkLength(std::string_view line, int32_t lineNumber) {
 }
 
 // Reads the file as it is on disk now; false when it cannot be opened.
-bool ReadOldFile(const std::string& path, int32_t startLine, OldFile& old) {
+bool ScanOldFile(const std::string& path, int32_t startLine, OldFile& old) {
   BibReader reader;
   if (reader.Open(path) != 0) return false;
   ScanHeaders(
@@ -150,15 +147,16 @@ bool ReadOldFile(const std::string& path, int32_t startLine, OldFile& old) {
 }
 
 // The key found on the start line is that of the entry the change is about.
-bool IsTheEntry(const EntryKey& key, char mode, const Entry& entry, const std::string& oldName) {
-  if (mode == 'R') return oldName.empty() || key.label == oldName;
-  if (mode == 'D') return key.label == entry.label && key.type == entry.type;
+bool IsTheEntry(const EntryKey& key, RewriteMode mode, const Entry& entry,
+                const std::string& oldName) {
+  if (mode == RewriteMode::kReplace) return oldName.empty() || key.label == oldName;
+  if (mode == RewriteMode::kDelete) return key.label == entry.label && key.type == entry.type;
   return true;
 }
 
 // Where the change begins on the start line: the "@" of the entry the
-// change is about ('R', 'D'), or the first "@" when an entry begins on the
-// line ('I'); npos when the entry is not there.
+// change is about (replace, delete), or the first "@" when an entry begins
+// on the line (insert); npos when the entry is not there.
 struct ChangeStart {
   size_t bom = 0;      // a byte-order mark in front of the line
   size_t first = 0;    // the first character after blanks
@@ -180,8 +178,8 @@ size_t HeaderWhereRead(std::string_view raw, int32_t headerAt) {
   return p != std::string_view::npos && IsDeclaredHeader(raw.substr(p)) ? p : std::string_view::npos;
 }
 
-ChangeStart FindChangeStart(const OldFile& old, int32_t startLine, char mode, const Entry& entry,
-                            const std::string& oldName) {
+ChangeStart FindChangeStart(const OldFile& old, int32_t startLine, RewriteMode mode,
+                            const Entry& entry, const std::string& oldName) {
   ChangeStart at;
   if (!old.hasStartLine) return at;
   const std::string_view raw = old.startLine;
@@ -193,7 +191,7 @@ ChangeStart FindChangeStart(const OldFile& old, int32_t startLine, char mode, co
     const size_t p = HeaderWhereRead(raw, entry.headerAt);
     if (p != std::string_view::npos) {
       const EntryKey key = KeyAt(old, at, p);
-      if (mode == 'I' || IsTheEntry(key, mode, entry, oldName)) {
+      if (mode == RewriteMode::kInsert || IsTheEntry(key, mode, entry, oldName)) {
         at.cut = p;
         at.hasKey = true;
         at.key = key;
@@ -205,7 +203,7 @@ ChangeStart FindChangeStart(const OldFile& old, int32_t startLine, char mode, co
   for (size_t p = firstAt; p != std::string_view::npos; p = raw.find('@', p + 1)) {
     if (!IsDeclaredHeader(raw.substr(p))) continue;
     const EntryKey key = KeyAt(old, at, p);
-    if (mode == 'I') {
+    if (mode == RewriteMode::kInsert) {
       at.cut = firstAt;
       at.hasKey = p == firstAt;
       if (at.hasKey) at.key = key;
@@ -335,6 +333,358 @@ std::string KeepLatestContents(std::unique_ptr<TextStream>& aux) {
   return "";
 }
 
+// One rebuild of the current file, in the order its steps run. A step
+// that fails has reported why (or left the reason in `error_` for GiveUp
+// and DropAux); nothing is replaced unless every step before it held.
+class Rebuild {
+ public:
+  Rebuild(int32_t startLine, Entry& entry, RewriteMode mode, Pattern& pattern,
+          const std::string& oldName, StoreReporter& reporter)
+      : startLine_(startLine),
+        entry_(entry),
+        mode_(mode),
+        pattern_(pattern),
+        oldName_(oldName),
+        reporter_(reporter),
+        read_(CurrentBibFile.OpenedStatus()),
+        bib_(BibFiles.currentName),
+        rememberedEntry_(entry.entryNumber),
+        rememberedMatch_(entry.matchNumber) {}
+
+  SaveOutcome Run() {
+    // Changed or gone since it was read: no backup is made of it, and the
+    // reading stays where it was (a file that is gone could not be read again).
+    if (!FileUnchanged()) {
+      reporter_.Error(kChangedText);
+      return SaveOutcome::kKept;
+    }
+    if (!Backup()) {
+      Reposition(entry_, pattern_);
+      return SaveOutcome::kKept;
+    }
+    CheckName();
+    if (!PlaceAux() || !ReadOldFile()) return GiveUp();
+    OpenAux();
+    if (!CopyUpToEntry() || !ConsumeOldEntry()) return DropAux();
+    WriteNewEntry();
+    CopyRest();
+    if (!CloseAux()) return DropAux();
+    At(RebuildPoint::kAuxWritten);
+    if (!ReadBackCheck()) return GiveUp();
+    const SaveOutcome replaced = Replace();
+    if (replaced == SaveOutcome::kEndProgram) return replaced;
+    if (replaced != SaveOutcome::kSaved) return GiveUp();
+    ReadAgain();
+    return SaveOutcome::kSaved;
+  }
+
+ private:
+  bool Writes() const { return mode_ != RewriteMode::kDelete; }
+  bool Consumes() const { return mode_ != RewriteMode::kInsert; }
+  bool AtEndOfFile() const { return startLine_ == kAtEndOfFile; }
+
+  // The file on disk is still the one that was read.
+  bool FileUnchanged() const { return !FileChangedSince(read_); }
+
+  // The backup before the file's first change in the run; false when it
+  // failed and the user chose "Abort".
+  bool Backup() {
+    if (BibFiles.backupDone) return true;
+    bool failed = false;
+    MakeBackup(failed);
+    return !failed ||
+           !reporter_.AskTwo(" Backup failed - possible full disk. ", "", "Abort", "Continue");
+  }
+
+  // The checks of a new label, while the file is as it was read.
+  void CheckName() {
+    if (Params.checkDuplicate && Writes() && entry_.label != oldName_)
+      reporter_.CheckName(entry_.label, oldName_, pattern_);
+  }
+
+  // An aux place with room for the whole file (chosen again when the old
+  // one has too little).
+  bool PlaceAux() {
+    const int64_t size = FileSize(bib_);
+    if (FreeSpace(AuxFileName) >= size + Params.freeDiskMargin) return true;
+    ChooseAuxFile(AuxFileName, AuxSpaceNeeded(size), XmsAllowed, EmsAllowed, false, reporter_);
+    return !AuxFileName.empty();
+  }
+
+  // The headers of the file as it is now, and the reading rewound to its
+  // start, both of the file that was read.
+  bool ReadOldFile() {
+    error_ = kChangedText;
+    if (!FileUnchanged() || !ScanOldFile(bib_, startLine_, old_)) return false;
+    work_ = entry_;
+    Rewind(work_);
+    if (!SameStatus(CurrentBibFile.OpenedStatus(), read_)) return false;
+    error_.clear();
+    return true;
+  }
+
+  // The aux text, empty and open for writing.
+  void OpenAux() {
+    aux_ = MakeStream(AuxFileName, 2048, "origaux.mem");
+    aux_->Rewrite();
+    out_ = std::make_unique<AuxWriter>(*aux_);
+  }
+
+  // The lines in front of the entry, as they stand. The start line must
+  // hold the entry (or, to insert, some entry): text in front of where the
+  // change begins stays as a line of its own; a byte-order mark stays at the
+  // very front of the file.
+  bool CopyUpToEntry() {
+    out_->AddLines(CurrentBibFile.PassLines(startLine_ - 1, Copy()));
+    changeOffset_ = out_->Offset();
+    changeLine_ = startLine_;
+    if (!AtEndOfFile()) {
+      std::string_view raw;
+      error_ = kChangedText;
+      if (!CurrentBibFile.NextLine(raw) || CurrentBibFile.AtEnd()) return false;
+      old_.hasStartLine = true;
+      old_.startLine.assign(raw);
+      at_ = FindChangeStart(old_, startLine_, mode_, entry_, oldName_);
+      if (at_.cut == std::string::npos) return false;
+      error_.clear();
+    }
+    out_->SetLineEnd(CurrentBibFile.CrLf() ? "\r\n" : "\n");
+    split_ = !AtEndOfFile() && at_.cut != at_.first;
+    if (!AtEndOfFile()) {
+      const std::string_view line = old_.startLine;
+      startLineText_.assign(CurrentBibFile.LastLineWithEnd());
+      out_->Glue(line.substr(0, at_.bom));
+      if (split_) {
+        out_->WriteLine(line.substr(at_.bom, at_.cut - at_.bom));
+        changeOffset_ = out_->Offset();
+        ++changeLine_;
+      }
+      fromCut_.assign(line.substr(at_.cut));
+    }
+    return true;
+  }
+
+  // The old entry (replace, delete) is read and dropped; it must be the one
+  // the change is about. What followed it on its last line is kept.
+  bool ConsumeOldEntry() {
+    if (!Consumes()) return true;
+    error_ = kChangedText;
+    LineRemainder = fromCut_;
+    std::string header;
+    if (!FindNextHeader(header, work_) || CurrentBibFile.LineCount() != startLine_) return false;
+    ParseEntry(work_, header, true);
+    if (!IsTheEntry(KeyOf(work_), mode_, entry_, oldName_)) return false;
+    error_.clear();
+    rest_ = RestOfLine(CurrentBibFile.LastLineWithEnd(), LineRemainder);
+    LineRemainder.clear();
+    // A header on the file's very last line is never read: the entry in
+    // front of the deleted one must not be left there.
+    const bool headerLast = split_ ? old_.hasLineStart : old_.lastLineBefore == startLine_ - 1;
+    if (!Writes() && rest_.text.empty() && CurrentBibFile.AtEnd() && headerLast)
+      out_->WriteLine("");
+    return true;
+  }
+
+  // The entry (replace, insert), on a line of its own.
+  void WriteNewEntry() {
+    if (!Writes()) return;
+    out_->EndOpenLine();
+    newHeaderLine_ = out_->Lines() + 1;
+    newHeaderOffset_ = out_->Offset();
+    int32_t chars = 0;
+    WriteEntry(*out_, entry_, FieldSelection::All(), kWriteBibTeX, chars, reporter_);
+  }
+
+  // What followed on the start line (insert) or on the old entry's last
+  // line; a header there now starts a line of its own. Then the rest of the
+  // file as it stands.
+  void CopyRest() {
+    HeaderScan movedScan([this](int32_t line, const EntryKey& key) {
+      if (line == 1) {
+        moved_ = true;
+        movedKey_ = key;
+      }
+    });
+    if (mode_ == RewriteMode::kInsert && !fromCut_.empty()) {
+      out_->Raw(std::string_view(startLineText_).substr(split_ ? at_.cut : at_.bom));
+    } else if (!rest_.text.empty()) {
+      // Words in front of a header there stay as a line of their own.
+      const std::string_view text = rest_.text;
+      const size_t next = text[0] == '@' ? 0 : text.find('@');
+      const bool header =
+          next != 0 && next != std::string::npos && IsDeclaredHeader(text.substr(next));
+      if (header) out_->WriteLine(text.substr(0, next));
+      const std::string_view line = text.substr(header ? next : 0);
+      out_->Raw(std::string(line) + rest_.end);
+      movedScan.Line(line);
+    }
+    std::string_view raw;
+    while (movedScan.Waiting() && CurrentBibFile.NextLine(raw)) {
+      movedScan.Line(raw);
+      out_->Raw(CurrentBibFile.LastLineWithEnd());
+    }
+    movedScan.End();
+    out_->AddLines(CurrentBibFile.PassLines(INT32_MAX, Copy()));
+    CurrentBibFile.Close();
+  }
+
+  // The aux text written out and closed.
+  bool CloseAux() {
+    if (out_->Finish() && aux_->Close() == 0 && aux_->StatusOk()) return true;
+    error_ = WriteErrorText(*aux_);
+    return false;
+  }
+
+  // The headers the new file must hold, in order.
+  EntrySequence Expected() const {
+    EntrySequence expected = old_.before;
+    if (AtEndOfFile()) {
+      if (old_.hasLastLine) expected.Add(old_.lastLine);
+      expected.Add(KeyOf(entry_));
+      return expected;
+    }
+    // A header that opened the start line in front of the changed entry
+    // now opens the line split off before it.
+    if (split_ && old_.hasLineStart) expected.Add(old_.lineStart);
+    if (Writes()) expected.Add(KeyOf(entry_));
+    if (mode_ == RewriteMode::kInsert && at_.hasKey) expected.Add(at_.key);
+    if (moved_) expected.Add(movedKey_);
+    expected.Append(old_.after);
+    return expected;
+  }
+
+  // The written aux file read back must hold the headers expected, and the
+  // file must still be the one that was read.
+  bool ReadBackCheck() {
+    EntrySequence found;
+    if (!ReadBack(*aux_, found) || found != Expected()) {
+      DisposeStreamAndErase(aux_, AuxFileName);
+      reporter_.Error(kRefusedText);
+      return false;
+    }
+    if (!FileUnchanged()) {
+      DisposeStreamAndErase(aux_, AuxFileName);
+      reporter_.Error(kChangedText);
+      return false;
+    }
+    return true;
+  }
+
+  // The aux file takes the old file's place: by one rename where it lies on
+  // the same file system, else its contents written over the old file.
+  // After "Abort" to a failure the program is to end, keeping the file
+  // that holds the latest contents.
+  SaveOutcome Replace() {
+    At(RebuildPoint::kBeforeReplace);
+    std::string real;
+    if (ResolveLinks(bib_, &real) != 0) real = bib_;
+    const bool byRename = !IsMemoryName(AuxFileName) && SameFileSystem(AuxFileName, real) &&
+                          host::MayWrite(DirectoryOf(real));
+    ReplaceResult result;
+    if (!host::MayWrite(DirectoryOf(real)) && SameFile(real, BackupName(bib_))) {
+      // Rewritten in place, the file would take its backup (a second name
+      // of it) along.
+      result.error = EACCES;
+    } else if (byRename) {
+      aux_.reset();
+      result = ReplaceByRename(AuxFileName, bib_);
+    } else {
+      result = ReplaceFileContent(*aux_, bib_);
+    }
+    if (result.ok()) {
+      if (aux_) DisposeStreamAndErase(aux_, AuxFileName);
+      return SaveOutcome::kSaved;
+    }
+    const bool abort =
+        reporter_.AskTwo(" Error in renaming BIB or AUX file. ", "", "Abort", "Continue");
+    if (abort || result.targetChanged) {
+      const std::string holder = KeepLatestContents(aux_);
+      if (holder.empty())
+        reporter_.Error(" The latest BIB contents could not be kept anywhere! ");
+      else
+        reporter_.Message(" Latest BIB contents may be found in file " + holder + ". ");
+      if (abort) {
+        reporter_.EndNameCheck();
+        return SaveOutcome::kEndProgram;
+      }
+      // The bibliography file was left part written: the file that holds
+      // the latest contents must outlive the run, so editing stays off.
+      AuxFileName.clear();
+      return SaveOutcome::kKept;
+    }
+    DisposeStreamAndErase(aux_, AuxFileName);
+    return SaveOutcome::kKept;
+  }
+
+  // The new file read from the entry at the change: the one written, or
+  // the one after the deleted one.
+  void ReadAgain() {
+    if (pattern_.on && !MatchPattern(entry_, pattern_)) pattern_.on = false;
+    reporter_.EndNameCheck();
+    if (AtEndOfFile()) {
+      const int32_t number =
+          static_cast<int32_t>(old_.before.Count() + (old_.hasLastLine ? 1 : 0)) + 1;
+      ReadAgainAt(entry_, pattern_, newHeaderLine_, newHeaderOffset_, number,
+                  pattern_.on ? 1 : number);
+    } else if (!Writes()) {
+      ReadAgainAt(entry_, pattern_, changeLine_, changeOffset_, rememberedEntry_,
+                  rememberedMatch_);
+    } else {
+      ReadAgainAt(entry_, pattern_, newHeaderLine_, newHeaderOffset_, rememberedEntry_,
+                  rememberedMatch_);
+    }
+  }
+
+  // Not saved: the name check ends, the reason (if any) is shown, and the
+  // reading goes back to the entry.
+  SaveOutcome GiveUp() {
+    reporter_.EndNameCheck();
+    if (!error_.empty()) reporter_.Error(error_);
+    Reposition(entry_, pattern_);
+    return SaveOutcome::kKept;
+  }
+  // Not saved once the aux file was begun: it goes first.
+  SaveOutcome DropAux() {
+    CurrentBibFile.Close();
+    DisposeStreamAndErase(aux_, AuxFileName);
+    return GiveUp();
+  }
+
+  std::function<void(std::string_view)> Copy() {
+    return [this](std::string_view bytes) { out_->Bytes(bytes); };
+  }
+
+  const int32_t startLine_;
+  Entry& entry_;
+  const RewriteMode mode_;
+  Pattern& pattern_;
+  const std::string& oldName_;
+  StoreReporter& reporter_;
+  const host::FileStatus read_;
+  const std::string bib_;
+  const int32_t rememberedEntry_, rememberedMatch_;
+
+  std::string error_;  // what GiveUp shows
+  OldFile old_;
+  Entry work_;  // the old entry as it is read and dropped
+  std::unique_ptr<TextStream> aux_;
+  std::unique_ptr<AuxWriter> out_;
+  ChangeStart at_;
+  bool split_ = false;         // the start line is split in front of the change
+  std::string startLineText_;  // the start line with its end
+  std::string fromCut_;        // the start line from where the change begins
+  Rest rest_;                  // what followed the old entry on its last line
+  bool moved_ = false;         // a header followed there ...
+  EntryKey movedKey_;          // ... with this key
+  // Where the entry after a deleted one is read again: the start line, or
+  // the line after the text split off from its front.
+  int64_t changeOffset_ = 0;
+  int32_t changeLine_ = 0;
+  // Where the written entry begins in the new file.
+  int32_t newHeaderLine_ = 0;
+  int64_t newHeaderOffset_ = 0;
+};
+
 }  // namespace
 
 void SetRebuildHook(RebuildHook hook) { Hook = hook; }
@@ -349,245 +699,9 @@ bool FileChangedSince(const host::FileStatus& read) {
   return host::Stat(BibFiles.currentName, &now) != 0 || !SameStatus(now, read);
 }
 
-bool FinishRewrite(std::unique_ptr<TextStream>& aux, const EntrySequence& expected,
-                   const host::FileStatus& read, std::unique_ptr<TextStream>& nameList,
-                   const std::string& nameListName) {
-  const std::string bib = BibFiles.currentName;
-  EntrySequence found;
-  if (!ReadBack(*aux, found) || found != expected) {
-    DisposeStreamAndErase(aux, AuxFileName);
-    ShowError(kRefusedText);
-    return false;
-  }
-  if (FileChangedSince(read)) {
-    DisposeStreamAndErase(aux, AuxFileName);
-    ShowError(kChangedText);
-    return false;
-  }
-  At(RebuildPoint::kBeforeReplace);
-  std::string real;
-  if (ResolveLinks(bib, &real) != 0) real = bib;
-  const bool byRename = !IsMemoryName(AuxFileName) && SameFileSystem(AuxFileName, real) &&
-                        host::MayWrite(DirectoryOf(real));
-  ReplaceResult result;
-  if (!host::MayWrite(DirectoryOf(real)) && SameFile(real, BackupName(bib))) {
-    // Rewritten in place, the file would take its backup (a second name of
-    // it) along.
-    result.error = EACCES;
-  } else if (byRename) {
-    aux.reset();
-    result = ReplaceByRename(AuxFileName, bib);
-  } else {
-    result = ReplaceFileContent(*aux, bib);
-  }
-  if (result.ok()) {
-    if (aux) DisposeStreamAndErase(aux, AuxFileName);
-    return true;
-  }
-  const bool abort = AskTwo(" Error in renaming BIB or AUX file. ", "", "Abort", "Continue");
-  if (abort || result.targetChanged) {
-    const std::string holder = KeepLatestContents(aux);
-    if (holder.empty())
-      ShowError(" The latest BIB contents could not be kept anywhere! ");
-    else
-      ShowMessage(" Latest BIB contents may be found in file " + holder + ". ");
-    if (abort) {
-      DisposeStreamAndErase(nameList, nameListName);
-      ShutDown(false);
-      ExitProgram(1);
-    }
-    // The bibliography file was left part written: the file that holds the
-    // latest contents must outlive the run, so editing stays off.
-    AuxFileName.clear();
-    return false;
-  }
-  DisposeStreamAndErase(aux, AuxFileName);
-  return false;
-}
-
-bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
-                  const std::string& oldName) {
-  const host::FileStatus read = CurrentBibFile.OpenedStatus();
-  const std::string bib = BibFiles.currentName;
-  const int32_t rememberedEntry = entry.entryNumber, rememberedMatch = entry.matchNumber;
-
-  // Changed or gone since it was read: no backup is made of it, and the
-  // reading stays where it was (a file that is gone could not be read again).
-  if (FileChangedSince(read)) {
-    ShowError(kChangedText);
-    return false;
-  }
-
-  if (!BibFiles.backupDone) {
-    bool failed = false;
-    MakeBackup(failed);
-    if (failed && AskTwo(" Backup failed - possible full disk. ", "", "Abort", "Continue")) {
-      Reposition(entry, pattern);
-      return false;
-    }
-  }
-
-  std::unique_ptr<TextStream> names;
-  std::string namesName;
-  if (Params.checkDuplicate && mode != 'D' && entry.label != oldName) {
-    Entry work;
-    BuildNameList(names, pattern, namesName, work, oldName);
-    CheckEntryName(names.get(), entry.label);
-  }
-  auto giveUp = [&](const char* error) {
-    DisposeStreamAndErase(names, namesName);
-    if (error) ShowError(error);
-    Reposition(entry, pattern);
-    return false;
-  };
-
-  const int64_t size = FileSize(bib);
-  if (FreeSpace(AuxFileName) < size + Params.freeDiskMargin) {
-    ChooseAuxFile(AuxFileName, AuxSpaceNeeded(size), XmsAllowed, EmsAllowed, false);
-    if (AuxFileName.empty()) return giveUp(nullptr);
-  }
-
-  OldFile old;
-  if (FileChangedSince(read) || !ReadOldFile(bib, startLine, old)) return giveUp(kChangedText);
-
-  Entry work = entry;
-  Rewind(work);
-  if (!SameStatus(CurrentBibFile.OpenedStatus(), read)) return giveUp(kChangedText);
-
-  std::unique_ptr<TextStream> aux = MakeStream(AuxFileName, 2048, "origaux.mem");
-  aux->Rewrite();
-  AuxWriter out(*aux);
-  auto dropAux = [&](const char* error) {
-    CurrentBibFile.Close();
-    DisposeStreamAndErase(aux, AuxFileName);
-    return giveUp(error);
-  };
-
-  // The lines in front of the entry, as they stand.
-  const auto copy = [&out](std::string_view bytes) { out.Bytes(bytes); };
-  out.AddLines(CurrentBibFile.PassLines(startLine - 1, copy));
-  // Where the entry after a deleted one is read again: the start line, or
-  // the line after the text split off from its front.
-  int64_t changeOffset = out.Offset();
-  int32_t changeLine = startLine;
-  std::string_view raw;
-
-  // The start line must hold the entry (or, for 'I', some entry). Text in
-  // front of where the change begins stays as a line of its own; a
-  // byte-order mark stays at the very front of the file.
-  std::string buffer, startLineText;
-  Rest rest;
-  ChangeStart at;
-  if (startLine != kAtEndOfFile) {
-    if (!CurrentBibFile.NextLine(raw) || CurrentBibFile.AtEnd()) return dropAux(kChangedText);
-    old.hasStartLine = true;
-    old.startLine.assign(raw);
-    at = FindChangeStart(old, startLine, mode, entry, oldName);
-    if (at.cut == std::string::npos) return dropAux(kChangedText);
-  }
-  out.SetLineEnd(CurrentBibFile.CrLf() ? "\r\n" : "\n");
-  const bool split = startLine != kAtEndOfFile && at.cut != at.first;
-  if (startLine != kAtEndOfFile) {
-    startLineText.assign(CurrentBibFile.LastLineWithEnd());
-    out.Glue(raw.substr(0, at.bom));
-    if (split) {
-      out.WriteLine(raw.substr(at.bom, at.cut - at.bom));
-      changeOffset = out.Offset();
-      ++changeLine;
-    }
-    buffer.assign(raw.substr(at.cut));
-  }
-
-  // The old entry is read and dropped; it must be the one the change is about.
-  if (mode == 'R' || mode == 'D') {
-    LineRemainder = buffer;
-    std::string header;
-    if (!FindNextHeader(header, work) || CurrentBibFile.LineCount() != startLine)
-      return dropAux(kChangedText);
-    ParseEntry(work, header, true);
-    if (!IsTheEntry(KeyOf(work), mode, entry, oldName)) return dropAux(kChangedText);
-    rest = RestOfLine(CurrentBibFile.LastLineWithEnd(), LineRemainder);
-    LineRemainder.clear();
-    // A header on the file's very last line is never read: the entry in
-    // front of the deleted one must not be left there.
-    const bool headerLast = split ? old.hasLineStart : old.lastLineBefore == startLine - 1;
-    if (mode == 'D' && rest.text.empty() && CurrentBibFile.AtEnd() && headerLast) out.WriteLine("");
-  }
-
-  int32_t newHeaderLine = 0;
-  int64_t newHeaderOffset = 0;
-  if (mode != 'D') {
-    out.EndOpenLine();
-    newHeaderLine = out.Lines() + 1;
-    newHeaderOffset = out.Offset();
-    int32_t chars = 0;
-    WriteEntry(out, entry, FieldSelection::All(), kWriteBibTeX, chars);
-  }
-
-  // What followed on the start line (mode 'I') or on the old entry's last
-  // line; a header there now starts a line of its own.
-  bool moved = false;
-  EntryKey movedKey;
-  HeaderScan movedScan([&](int32_t line, const EntryKey& key) {
-    if (line == 1) {
-      moved = true;
-      movedKey = key;
-    }
-  });
-  if (mode == 'I' && !buffer.empty()) {
-    out.Raw(std::string_view(startLineText).substr(split ? at.cut : at.bom));
-  } else if (!rest.text.empty()) {
-    // Words in front of a header there stay as a line of their own.
-    const size_t next = rest.text[0] == '@' ? 0 : rest.text.find('@');
-    const bool header = next != 0 && next != std::string::npos &&
-                        IsDeclaredHeader(std::string_view(rest.text).substr(next));
-    if (header) out.WriteLine(std::string_view(rest.text).substr(0, next));
-    const std::string_view line = std::string_view(rest.text).substr(header ? next : 0);
-    out.Raw(std::string(line) + rest.end);
-    movedScan.Line(line);
-  }
-  while (movedScan.Waiting() && CurrentBibFile.NextLine(raw)) {
-    movedScan.Line(raw);
-    out.Raw(CurrentBibFile.LastLineWithEnd());
-  }
-  movedScan.End();
-  out.AddLines(CurrentBibFile.PassLines(INT32_MAX, copy));
-  CurrentBibFile.Close();
-
-  const bool written = out.Finish() && aux->Close() == 0 && aux->StatusOk();
-  if (!written) {
-    const std::string error = WriteErrorText(*aux);
-    return dropAux(error.c_str());
-  }
-  At(RebuildPoint::kAuxWritten);
-
-  EntrySequence expected = old.before;
-  if (startLine == kAtEndOfFile) {
-    if (old.hasLastLine) expected.Add(old.lastLine);
-    expected.Add(KeyOf(entry));
-  } else {
-    // A header that opened the start line in front of the changed entry
-    // now opens the line split off before it.
-    if (split && old.hasLineStart) expected.Add(old.lineStart);
-    if (mode != 'D') expected.Add(KeyOf(entry));
-    if (mode == 'I' && at.hasKey) expected.Add(at.key);
-    if (moved) expected.Add(movedKey);
-    expected.Append(old.after);
-  }
-  const int64_t entriesBefore = old.before.Count() + (old.hasLastLine ? 1 : 0);
-  if (!FinishRewrite(aux, expected, read, names, namesName)) return giveUp(nullptr);
-
-  if (pattern.on && !MatchPattern(entry, pattern)) pattern.on = false;
-  DisposeStreamAndErase(names, namesName);
-  if (startLine == kAtEndOfFile) {
-    const int32_t number = static_cast<int32_t>(entriesBefore) + 1;
-    ReadAgainAt(entry, pattern, newHeaderLine, newHeaderOffset, number, pattern.on ? 1 : number);
-  } else if (mode == 'D') {
-    ReadAgainAt(entry, pattern, changeLine, changeOffset, rememberedEntry, rememberedMatch);
-  } else {
-    ReadAgainAt(entry, pattern, newHeaderLine, newHeaderOffset, rememberedEntry, rememberedMatch);
-  }
-  return true;
+SaveOutcome RewriteEntry(int32_t startLine, Entry& entry, RewriteMode mode, Pattern& pattern,
+                         const std::string& oldName, StoreReporter& reporter) {
+  return Rebuild(startLine, entry, mode, pattern, oldName, reporter).Run();
 }
 
 }  // namespace kiplex

@@ -14,6 +14,7 @@
 #include "bib/entry.h"
 #include "store/entry_sequence.h"
 #include "files/stream.h"
+#include "store/store_reporter.h"
 
 namespace kiplex {
 
@@ -21,26 +22,33 @@ namespace kiplex {
 // the last line (a file without entries to insert in front of).
 constexpr int32_t kAtEndOfFile = INT32_MAX;
 
-// Rebuilds the file around the entry whose header is on `startLine`: 'R'
-// replaces it by `entry`, 'D' deletes it, 'I' inserts `entry` in front of
-// it. `oldName` is the label the entry had (empty for 'D' and 'I'); the
-// name checks run when `entry`'s label differs from it. Afterwards the
-// entry at that place is current in `entry`: the one written ('R', 'I') or
-// the one after the deleted one ('D'; none when it was the last). Returns
-// false when the file was left as it was: `entry` then holds what it held,
-// and the caller keeps it in the clipboard.
-bool RewriteEntry(int32_t startLine, Entry& entry, char mode, Pattern& pattern,
-                  const std::string& oldName);
+// The change a rebuild makes to the entry at its start line.
+enum class RewriteMode {
+  kReplace,  // the entry is replaced by the one given
+  kDelete,   // the entry is deleted
+  kInsert,   // the entry given goes in front of it
+};
 
-// The last step of a rebuild: the written aux file (text closed) is read
-// back and must hold `expected`; the current file must still be the one
-// whose status when opened was `read`. Then the aux file takes its place.
-// Every refusal and failure is reported here; true when the new file is in
-// place. After "Abort" to a failed replace the program ends, keeping the
-// file that holds the latest contents.
-bool FinishRewrite(std::unique_ptr<TextStream>& aux, const EntrySequence& expected,
-                   const host::FileStatus& read, std::unique_ptr<TextStream>& nameList,
-                   const std::string& nameListName);
+// What became of a change: saved; not saved, the file left as it was (or,
+// after a failed replace, its latest contents kept in a file named to the
+// user); or the user chose to abort, and the program is to end with exit
+// code 1 keeping the aux file (ShutDown without erasing it).
+enum class SaveOutcome { kSaved, kKept, kEndProgram };
+
+// Rebuilds the file around the entry whose header is on `startLine` (or
+// kAtEndOfFile to insert behind the last line), in steps: the file must be
+// unchanged since it was read; the backup; the name checks (when `entry`'s
+// label differs from `oldName`, the label it had; empty to delete and
+// insert); an aux place and the aux stream; the lines up to the entry
+// copied; the old entry consumed and the new one written as the mode asks;
+// the rest copied; the aux file read back and checked; and the replace.
+// Afterwards the entry at that place is current in `entry`: the one
+// written, or the one after the deleted one (none when it was the last).
+// When the change is not saved `entry` holds what it held, and the caller
+// keeps it in the clipboard. Every box and question goes through
+// `reporter`.
+SaveOutcome RewriteEntry(int32_t startLine, Entry& entry, RewriteMode mode, Pattern& pattern,
+                         const std::string& oldName, StoreReporter& reporter);
 
 // Destroys the stream (if any) and erases the named file (nothing for
 // "[xms]" and "[ems]").

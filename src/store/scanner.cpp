@@ -11,8 +11,6 @@
 
 namespace kiplex {
 
-BibReader CurrentBibFile;
-std::string LineRemainder;
 
 namespace {
 

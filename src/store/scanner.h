@@ -15,10 +15,10 @@ namespace kiplex {
 struct Pattern;
 
 // The reading state of the current bibliography file.
-extern BibReader CurrentBibFile;
+extern BibReader& CurrentBibFile;
 // What followed the end of the last parsed entry on its line ("" if nothing);
 // the next header search starts with it.
-extern std::string LineRemainder;
+extern std::string& LineRemainder;
 // The current file closed and nothing left over from its reading.
 void ResetReading();
 

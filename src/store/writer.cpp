@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "config/parameters.h"
-#include "store/unbalanced_box.h"
+#include "store/write_check.h"
 
 namespace kiplex {
 
@@ -27,7 +27,11 @@ bool AllDigits(const std::string& s) {
 
 class Writer {
  public:
-  Writer(LineSink& out, int32_t& chars) : out_(out), chars_(chars) { chars_ = 0; }
+  Writer(LineSink& out, int32_t& chars, StoreReporter& reporter)
+      : out_(out), chars_(chars), reporter_(reporter) {
+    chars_ = 0;
+  }
+  StoreReporter& Reporter() { return reporter_; }
 
   void Emit(std::string_view line) {
     out_.WriteLine(line);
@@ -40,7 +44,7 @@ class Writer {
     if (!first) W.line += ',';
     Emit(W.line);
     W.value = stored;
-    const BalanceCheck check = BalanceForWriting(W.value);
+    const BalanceCheck check = BalanceForWriting(W.value, reporter_);
     const bool raw = !W.value.empty() && W.value[0] == '@';
     std::string_view text(W.value);
     char opener = '\0', closer = '\0';
@@ -89,6 +93,7 @@ class Writer {
  private:
   LineSink& out_;
   int32_t& chars_;
+  StoreReporter& reporter_;
 };
 
 void MarkNumbered(const Entry& entry) {
@@ -130,7 +135,7 @@ void WriteValues(Writer& w, const Entry& entry, const FieldSelection& selection)
     if (!first) line += ';';
     first = false;
     W.value = entry.Value(f);
-    BalanceForWriting(W.value);
+    BalanceForWriting(W.value, w.Reporter());
     line += W.value;
   }
   line += ';';
@@ -148,8 +153,8 @@ FieldSelection FieldSelection::All() {
 }
 
 void WriteEntry(LineSink& out, const Entry& entry, const FieldSelection& selection, int mode,
-                int32_t& chars) {
-  Writer w(out, chars);
+                int32_t& chars, StoreReporter& reporter) {
+  Writer w(out, chars, reporter);
   if (mode == kWriteValues) WriteValues(w, entry, selection);
   else WriteBibTeX(w, entry, selection);
 }

@@ -9,6 +9,7 @@
 
 #include "bib/fields.h"
 #include "bib/entry.h"
+#include "store/store_reporter.h"
 
 namespace kiplex {
 
@@ -45,8 +46,9 @@ struct FieldSelection {
 enum WriteMode { kWriteBibTeX = 0, kWriteValues = 1 };
 
 // Writes the entry; `chars` is set to the number of characters written,
-// each line end counting as 2.
+// each line end counting as 2. Unbalanced values are shown through
+// `reporter` before they are repaired.
 void WriteEntry(LineSink& out, const Entry& entry, const FieldSelection& selection, int mode,
-                int32_t& chars);
+                int32_t& chars, StoreReporter& reporter);
 
 }  // namespace kiplex

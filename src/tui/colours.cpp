@@ -56,6 +56,12 @@ void SetRoleDefaults(bool colour) {
   ColourTable[kShadowSide] = colour ? 2 : 0;
 }
 
+uint8_t MakeAttr(int foreground, int background) {
+  int a = foreground + 16 * background;
+  if (foreground > 15) a += 0x70;
+  return static_cast<uint8_t>(a);
+}
+
 void ApplyDisplayKind(bool colour) {
   if (!colour) SetRoleDefaults(false);
   ColourTable[kShadowSide] = colour ? 2 : 0;

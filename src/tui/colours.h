@@ -27,6 +27,14 @@ inline uint8_t Colour(ColourIndex index) { return ColourTable[index]; }
 
 // Base attributes (normal, reverse, black on bright, bright, shadow).
 void SetBaseAttributes();
+// Colour display (true) or monochrome. Set from the terminal at start-up;
+// the command line and the configuration may force it.
+extern bool ColourMode;
+
+// The attribute byte of a colour pair: foreground + 16 x background (a
+// foreground above 15 stands for a blinking one).
+uint8_t MakeAttr(int foreground, int background);
+
 // Role colours for a colour (true) or monochrome display; index 24 copies
 // the first menu colour. Shadow side: 2 for colour, 0 for monochrome.
 void SetRoleDefaults(bool colour);

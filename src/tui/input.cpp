@@ -20,6 +20,32 @@ int gButtons = 0;
 int gShowCounter = 0;
 void (*gResizeHandler)() = nullptr;
 
+constexpr int64_t kDoubleClickMs = 400;
+struct ClosingClick {
+  bool armed = false;
+  int row = 0, col = 0;
+  int64_t at = 0;
+};
+ClosingClick gClosingClick;
+bool gDroppingPress = false;  // the second press of a closing double click is held
+
+// Whether a mouse report belongs to the second press of a closing double click.
+bool DropsReport(const MouseReport& m) {
+  if (m.kind == MouseReport::kPress) {
+    const ClosingClick c = gClosingClick;
+    gClosingClick.armed = false;
+    if (c.armed && c.row == m.row && c.col == m.col && TheClock().NowMs() - c.at <= kDoubleClickMs &&
+        gButtons == 0) {
+      gDroppingPress = true;
+      return true;
+    }
+    return false;
+  }
+  if (!gDroppingPress) return false;
+  if (m.kind == MouseReport::kRelease && m.buttons == 0) gDroppingPress = false;
+  return m.kind == MouseReport::kMove || m.kind == MouseReport::kRelease;
+}
+
 void Apply(const InputEvent& ev) {
   switch (ev.kind) {
     case InputEvent::kKey:
@@ -33,6 +59,7 @@ void Apply(const InputEvent& ev) {
         gKeys.push_back(ev.mouse.kind == MouseReport::kWheelUp ? kWheelUpScan : kWheelDownScan);
         break;
       }
+      if (DropsReport(ev.mouse)) break;
       gMouseRow = ev.mouse.row;
       gMouseCol = ev.mouse.col;
       gButtons = ev.mouse.buttons;
@@ -132,7 +159,14 @@ void WaitMouseRelease(int delay) {
   }
 }
 
+void ConsumeDoubleClick() {
+  if (!MouseInUse) return;
+  gClosingClick = {true, gMouseRow, gMouseCol, TheClock().NowMs()};
+}
+
 void ResetInput() {
+  gClosingClick = {};
+  gDroppingPress = false;
   gKeys.clear();
   gButtons = 0;
   gMouseRow = gMouseCol = 1;

@@ -37,6 +37,11 @@ void MouseResume();
 // second while one is held (also across midnight).
 void WaitMouseRelease(int delay);
 
+// A click that closed a box or a list is consumed with its double click: a
+// second press at the same cell within the double-click time is dropped,
+// with its motion and release.
+void ConsumeDoubleClick();
+
 // The mouse's cell, as widgets use it.
 int MouseRow();
 int MouseCol();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/char_width.h"
 #include "host/clock.h"
 #include "tui/text.h"
 
@@ -33,6 +34,8 @@ bool gWanted = false;  // the program has started drawing
 bool gTaken = false;   // the terminal is ours (taken at the first flush)
 
 Cell& At(int row, int col) { return gCells[(row - 1) * kScreenCols + (col - 1)]; }
+// A character as one cell shows it (see tui/text.h).
+char32_t Shown(char32_t ch) { return CharWidth(ch) == 1 ? ch : kReplacement; }
 bool OnScreen(int row, int col) {
   return row >= 1 && row <= kScreenRows && col >= 1 && col <= kScreenCols;
 }
@@ -93,20 +96,14 @@ void DrawGeometry(int t, int l, int h, int w, uint8_t boxAttr, uint8_t frameAttr
 
 }  // namespace
 
-uint8_t MakeAttr(int foreground, int background) {
-  int a = foreground + 16 * background;
-  if (foreground > 15) a += 0x70;
-  return static_cast<uint8_t>(a);
-}
-
 void PutChar(int row, int col, char32_t ch, uint8_t attr) {
   if (!OnScreen(row, col)) return;
-  At(row, col) = Cell{ch, attr};
+  At(row, col) = Cell{Shown(ch), attr};
 }
 
 void PutCell(int row, int col, Cell cell) {
   if (!OnScreen(row, col)) return;
-  At(row, col) = cell;
+  At(row, col) = Cell{Shown(cell.ch), cell.attr};
 }
 
 uint8_t GetAttrAt(int row, int col) { return OnScreen(row, col) ? At(row, col).attr : 0; }
@@ -122,6 +119,7 @@ void WriteStr(int row, int col, std::string_view text, uint8_t attr) {
 void FillRect(int top, int left, int height, int width, char32_t ch, uint8_t attr) {
   if (height < 1 || width < 1 || top < 1 || top > 25 || left < 1 || left > 80) return;
   width = std::min(width, 81 - left);
+  ch = Shown(ch);
   for (int r = top; r < top + height && r <= kScreenRows; ++r)
     for (int c = left; c < left + width; ++c) At(r, c) = Cell{ch, attr};
 }
@@ -272,6 +270,16 @@ bool ScreenTaken() { return gTaken; }
 void FlushScreen() {
   if (gWanted && !gTaken) gTaken = TheTerminal().Begin();
   if (gTaken) TheTerminal().Present(gCells, gCursorRow, gCursorCol, gCursorShown);
+}
+
+void HandScreenToChild() {
+  if (gTaken) TheTerminal().Suspend();
+}
+
+void TakeScreenBack() {
+  if (!gTaken) return;
+  TheTerminal().Resume();
+  FlushScreen();
 }
 
 const CellGrid& ScreenCells() { return gCells; }

@@ -9,14 +9,9 @@
 #include <string_view>
 
 #include "host/terminal.h"
+#include "tui/colours.h"
 
 namespace kiplex {
-
-// Colour display (true) or monochrome. Set from the terminal at start-up;
-// the command line and the configuration may force it.
-extern bool ColourMode;
-
-uint8_t MakeAttr(int foreground, int background);
 
 void PutChar(int row, int col, char32_t ch, uint8_t attr);
 void PutCell(int row, int col, Cell cell);
@@ -64,6 +59,10 @@ void RestoreScreen();
 bool ScreenTaken();
 // Sends the screen to the terminal; done before every wait and pause.
 void FlushScreen();
+// Hands the terminal to a child process (normal mode, normal screen) and
+// takes it back, showing the whole screen again.
+void HandScreenToChild();
+void TakeScreenBack();
 // The whole grid, for the terminal layer and tests.
 const CellGrid& ScreenCells();
 // Forgets every box, clears the screen and forgets that the terminal was

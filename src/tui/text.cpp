@@ -1,6 +1,9 @@
 #include "tui/text.h"
 
+#include <algorithm>
 #include <unordered_map>
+
+#include "host/char_width.h"
 
 namespace kiplex {
 
@@ -54,8 +57,8 @@ size_t Utf8Length(std::string_view text, size_t i, char32_t* out) {
   return len;
 }
 
-// One character at text[i]: its glyph and byte length.
-size_t NextChar(std::string_view text, size_t i, char32_t* out) {
+// One code point at text[i]: its glyph and byte length.
+size_t NextCodePoint(std::string_view text, size_t i, char32_t* out) {
   const unsigned char b = static_cast<unsigned char>(text[i]);
   if (b < 0x80) {
     *out = (b < 0x20 || b == 0x7F) ? kCp437[b] : b;
@@ -64,6 +67,44 @@ size_t NextChar(std::string_view text, size_t i, char32_t* out) {
   if (size_t len = Utf8Length(text, i, out)) return len;
   *out = kCp437[b];
   return 1;
+}
+
+struct Composition {
+  char32_t base, mark, composed;
+};
+const Composition kCompositions[] = {
+#include "tui/compose_table.inc"
+};
+
+// The one character that base and a combining mark compose into, or 0.
+char32_t Compose(char32_t base, char32_t mark) {
+  const Composition* end = std::end(kCompositions);
+  const Composition* at = std::lower_bound(
+      std::begin(kCompositions), end, Composition{base, mark, 0},
+      [](const Composition& a, const Composition& b) {
+        return a.base != b.base ? a.base < b.base : a.mark < b.mark;
+      });
+  return at != end && at->base == base && at->mark == mark ? at->composed : 0;
+}
+
+// One screen cell at text[i]: a character with the combining marks that
+// follow it, composed where Unicode has one character for them; what still
+// does not fit one cell (a wide character, a mark left over) is the
+// replacement character. Returns the bytes used.
+size_t NextChar(std::string_view text, size_t i, char32_t* out) {
+  size_t used = NextCodePoint(text, i, out);
+  bool fits = CharWidth(*out) == 1;
+  while (i + used < text.size() && static_cast<unsigned char>(text[i + used]) >= 0xC0) {
+    char32_t mark;
+    const size_t len = NextCodePoint(text, i + used, &mark);
+    if (mark < 0x300 || CharWidth(mark) != 0) break;
+    used += len;
+    const char32_t composed = Compose(*out, mark);
+    if (composed) *out = composed;
+    else fits = false;
+  }
+  if (!fits) *out = kReplacement;
+  return used;
 }
 
 }  // namespace

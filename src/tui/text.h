@@ -1,11 +1,17 @@
 // Text as the screen holds it: valid UTF-8 sequences are one character each,
-// any other byte is its code page 437 glyph. Widths and cuts count characters.
+// any other byte is its code page 437 glyph. A combining mark goes into the
+// cell of the character before it, composed with it where Unicode has one
+// character for both (for display only: the text keeps its bytes); what
+// cannot be shown in one cell shows as kReplacement. Widths and cuts count
+// cells.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace kiplex {
+
+constexpr char32_t kReplacement = U'\uFFFD';
 
 // The Unicode glyph of a code page 437 byte (control codes included).
 char32_t Cp437(unsigned char code);

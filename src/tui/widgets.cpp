@@ -142,6 +142,7 @@ int ButtonBox(const std::string& text, const std::string& title,
 
   FlushKeyboard();
   int chosen = 0;
+  bool byMouse = false;
   while (chosen == 0) {
     const uint8_t key = ReadKeyOrMouse();
     if (key == kKeyExtended) {
@@ -156,6 +157,7 @@ int ButtonBox(const std::string& text, const std::string& title,
         for (int k = 1; k <= n && chosen == 0; ++k)
           if (col >= buttons[k - 1].frameLeft && col <= buttons[k - 1].frameRight) chosen = k;
       if (chosen == 0) AwaitMouseChange();
+      byMouse = chosen != 0;
     } else if (letters) {
       for (int k = 1; k <= n && chosen == 0; ++k)
         if (!texts[k - 1].empty() && Fold(key) == Fold(texts[k - 1][0])) chosen = k;
@@ -163,6 +165,7 @@ int ButtonBox(const std::string& text, const std::string& title,
   }
   CloseWindow();
   SwallowClick();
+  if (byMouse) ConsumeDoubleClick();
   return chosen;
 }
 
@@ -392,6 +395,7 @@ void MessageBox(const std::string& text, uint8_t boxAttr, uint8_t buttonAttr) {
   PaintAttr(top + n + 2, left + b + 1, 1, 4, buttonAttr);
 
   FlushKeyboard();
+  bool byMouse = false;
   for (;;) {
     const uint8_t key = ReadKeyOrMouse();
     if (key == kKeyEnter || key == kKeyEsc || key == 'O') break;
@@ -399,12 +403,14 @@ void MessageBox(const std::string& text, uint8_t boxAttr, uint8_t buttonAttr) {
       ReadKey();
     } else if (key == kKeyMouse) {
       const int relCol = MouseCol() - left, relRow = MouseRow() - top;
-      if (relCol >= b && relCol <= b + 5 && relRow >= n + 1 && relRow <= n + 3) break;
+      byMouse = relCol >= b && relCol <= b + 5 && relRow >= n + 1 && relRow <= n + 3;
+      if (byMouse) break;
       AwaitMouseChange();
     }
   }
   CloseWindow();
   SwallowClick();
+  if (byMouse) ConsumeDoubleClick();
 }
 
 void ShowMessage(const std::string& text) {
@@ -451,7 +457,10 @@ void VerticalMenu(MenuRecord& menu, int top, int left, int height, int width) {
     } else if (key == kKeyMouse) {
       const int under = view.ItemAtMouse();
       menu.selected = under != 0 ? under : menu.count;
-      if (MouseRow() != 1) WaitMouseRelease(255);
+      if (MouseRow() != 1) {
+        WaitMouseRelease(255);
+        ConsumeDoubleClick();
+      }
       return;
     } else if (menu.hotKeysOn) {
       for (int i = 1; i <= menu.count; ++i)

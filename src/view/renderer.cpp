@@ -11,6 +11,7 @@
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"
+#include "tui/widgets.h"
 
 namespace kiplex {
 
@@ -38,12 +39,21 @@ void DrawFrame(uint8_t frameAttr) {
 
 void DrawFrameTexts(const Entry& entry, const std::string& type, uint8_t frameAttr, bool editing,
                     bool twoNumbers) {
-  WriteOnFrame(2, Colour(kEntry1), entry.label);
+  std::string numbers;
   if (entry.matchNumber > 0) {
-    std::string numbers = std::to_string(entry.entryNumber);
+    numbers = std::to_string(entry.entryNumber);
     if (twoNumbers) numbers = std::to_string(entry.matchNumber) + EncodeUtf8(Cp437(0xCD)) + numbers;
-    WriteOnFrame(3, frameAttr, numbers);
   }
+  // The key is centred on the top line; one that would reach the numbers at
+  // the right starts at the left instead and is cut so that one frame
+  // character stays between it and them.
+  const int numbersCol = 79 - TextWidth(numbers);
+  const int keyLength = TextWidth(entry.label);
+  if (numbers.empty() || 1 + (80 - keyLength) / 2 + keyLength <= numbersCol - 1)
+    WriteOnFrame(2, Colour(kEntry1), entry.label);
+  else
+    WriteOnFrame(1, Colour(kEntry1), CutText(entry.label, numbersCol - 4));
+  if (!numbers.empty()) WriteOnFrame(3, frameAttr, numbers);
   if (!editing) WriteOnFrame(4, Colour(kEntry1), BibFileLabel());
   WriteOnFrame(6, Colour(kEntry1), type);
 }
@@ -76,7 +86,7 @@ class Renderer {
         ++i;
         if (u == kShowElseIf && taken) {
           i = SkipBranch(code, i);
-        } else if (EvaluateCondition(condition, entry_)) {
+        } else if (Evaluate(condition)) {
           taken = true;
         } else {
           i = SkipBranch(code, i);
@@ -102,6 +112,14 @@ class Renderer {
   }
 
  private:
+  // A condition of the ShowFormat on the entry; a damaged one is shown in
+  // an error box.
+  bool Evaluate(std::string_view condition) const {
+    std::string error;
+    const bool value = EvaluateCondition(condition, entry_, &error);
+    if (!error.empty()) ShowError(error);
+    return value;
+  }
   bool Visible(int line) const { return first_ < line && line < first_ + kTextRows + 1; }
   int Row(int line) const { return line - first_ + 2; }
 

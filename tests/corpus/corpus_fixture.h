@@ -1,7 +1,7 @@
 // Shared by the corpus tests: the real bibliographies that tests/corpus/fetch
 // puts into the build tree, the field and type table they are read with,
-// and a fixture whose boxes (a value found unbalanced on writing) are
-// answered with Enter and counted.
+// and a fixture whose reporter counts the values found unbalanced on
+// writing (each box answered with OK).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,14 +12,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "tui/colours.h"
-#include "host/clock.h"
-#include "host/headless_terminal.h"
 #include "store/writer.h"
+#include "scripted_reporter.h"
 #include "store_fixture.h"
-#include "tui/input.h"
-#include "tui/screen.h"
-#include "headless_screen.h"
 
 namespace kiplex {
 namespace corpus {
@@ -79,9 +74,8 @@ inline Fields_ NonEmptyFields(const Entry& e) {
 
 class CorpusTest : public StoreTest {
  protected:
-  FakeClock clock;
-  HeadlessTerminal term{clock};
-  int unbalancedBoxes = 0;
+  // Values the writer finds unbalanced are shown to the user, who says OK.
+  ScriptedReporter reporter;
 
   void SetUp() override {
     StoreTest::SetUp();
@@ -94,17 +88,8 @@ class CorpusTest : public StoreTest {
     }
     Fields.declaredCount = Fields.count;
     for (const char* t : kTypes) EntryTypes.type[++EntryTypes.count].name = t;
-    // Values the writer finds unbalanced are shown in a box; the user says OK.
-    StartHeadlessScreen(term, clock, false);
-    term.SetIdleHandler([this](int) {
-      ++unbalancedBoxes;
-      term.PushKeys("\r");
-    });
   }
-  void TearDown() override {
-    RestoreScreen();
-    StoreTest::TearDown();
-  }
+  int UnbalancedBoxes() const { return static_cast<int>(reporter.unbalanced.size()); }
 };
 
 }  // namespace corpus

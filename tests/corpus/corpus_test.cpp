@@ -65,11 +65,11 @@ TEST_F(CorpusTest, EveryFileBrowsesCountsAndRoundTrips) {
       lastLine = e.headerLine;
       if (n == 1) firstLabel = e.label;
       values.push_back(NonEmptyFields(e));
-      const int boxesBefore = unbalancedBoxes;
+      const int boxesBefore = UnbalancedBoxes();
       StringSink out;
       int32_t chars;
-      WriteEntry(out, e, FieldSelection::All(), kWriteBibTeX, chars);
-      if (unbalancedBoxes != boxesBefore) repairedAt.push_back(n);
+      WriteEntry(out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
+      if (UnbalancedBoxes() != boxesBefore) repairedAt.push_back(n);
       rewritten += out.text + "\n";
     }
     const int count = static_cast<int>(values.size());

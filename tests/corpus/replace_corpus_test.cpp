@@ -71,8 +71,9 @@ TEST_F(ReplaceCorpus, ReplaceByItselfKeepsEveryOtherByte) {
 
       Clipboard = e;  // cOpy, then Replace
       Entry entry = Clipboard;
-      const int boxes = unbalancedBoxes;
-      const bool saved = RewriteEntry(entry.headerLine, entry, 'R', p, label);
+      const int boxes = UnbalancedBoxes();
+      const bool saved = RewriteEntry(entry.headerLine, entry, RewriteMode::kReplace, p, label,
+                                      reporter) == SaveOutcome::kSaved;
       ASSERT_TRUE(saved) << "entry " << target << " " << label;
       ++replaced;
 
@@ -88,7 +89,7 @@ TEST_F(ReplaceCorpus, ReplaceByItselfKeepsEveryOtherByte) {
       EXPECT_EQ(e.matchNumber, target);
       EXPECT_EQ(e.type, type);
       EXPECT_EQ(e.label, label);
-      if (unbalancedBoxes != boxes) {
+      if (UnbalancedBoxes() != boxes) {
         ++repaired;  // the writer repaired a value: it cannot read back alike
       } else {
         EXPECT_EQ(NonEmptyFields(e), values) << "entry " << target << " " << label;

@@ -1,5 +1,5 @@
 # The end-to-end harness: a real executable in a detached tmux session of
-# exactly 80 x 25 with TERM=xterm-256color, driven with send-keys (mouse
+# exactly 80 x 25 with TERM=xterm-256color (or $E2E_TERM), driven with send-keys (mouse
 # reports as SGR bytes), read with capture-pane. Each test sources this file,
 # calls e2e_start with the executable (its $1), and ends with e2e_pass.
 # Every wait polls the pane against a time limit; nothing sleeps blindly.
@@ -122,7 +122,7 @@ e2e_start() {
   E2E_SOCKETS+=("$E2E_SOCKET")
   rm -f "$E2E_DIR/status"
   e2e_tmux new-session -d -s e2e -x 80 -y 25 \
-    "cd '$E2E_DIR' && env -i HOME='$E2E_DIR' PATH='$PATH' TERM=xterm-256color LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
+    "cd '$E2E_DIR' && env -i HOME='$E2E_DIR' PATH='$PATH' TERM=${E2E_TERM:-xterm-256color} LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
   e2e_until "the shell" e2e_has_text '$'
   e2e_keys "clear; echo 'e2e: the screen before the program'" Enter
   e2e_wait_for "e2e: the screen before the program"
@@ -143,7 +143,8 @@ e2e_start() {
 
 e2e_program_shown() {
   [ -s "$E2E_DIR/status" ] && e2e_fail "the program ended at once with $(cat "$E2E_DIR/status")"
-  [ "$(e2e_pane '#{alternate_on}')" = 1 ]
+  # A terminal type without an alternate screen (linux) shows the bar in place.
+  [ "$(e2e_pane '#{alternate_on}')" = 1 ] || { [ -n "${E2E_TERM:-}" ] && e2e_row_has 1 "Quit"; }
 }
 
 # The process id of the program started by e2e_start.

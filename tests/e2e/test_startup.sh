@@ -54,17 +54,20 @@ e2e_check_restored
 e2e_screen | grep -qx "Configuration file error:" &&
   e2e_screen | grep -qx "   Incorrect configuration file version!" || e2e_fail "the message after the screen"
 
-# The command line is kept short in a script of its own.
+# The command line is kept short in a script of its own. make run starts on
+# its copy of the sample in the build directory, never on the tracked one.
 src="$KIPLEX_SOURCE_DIR"
 if [ "$(basename "$1")" = kiplex ]; then
   printf 'exec make -s --no-print-directory -C %q run BUILD=%q\n' "$src" "$KIPLEX_BUILD_DIR" > "$E2E_DIR/sample"
+  shown="$(basename "$KIPLEX_BUILD_DIR")/sample.bib"
 else
-  printf 'cd %q && exec %q examples/sample.bib\n' "$src" "$1" > "$E2E_DIR/sample"
+  printf 'exec %q sample.bib\n' "$1" > "$E2E_DIR/sample"
+  shown="$(basename "$E2E_DIR")/sample.bib"
 fi
 chmod +x "$E2E_DIR/sample"
 e2e_start "$E2E_DIR/sample"
 e2e_wait_row 1 "Quit"
-e2e_row_has 25 "examples/sample.bib" || e2e_fail "the sample's name on the frame"
+e2e_row_has 25 "$shown" || e2e_fail "the sample's name on the frame"
 cmp -s "$src/cfg/kiplex.cfg" "$(dirname "$1")/$(basename "$1").cfg" ||
   e2e_fail "the configuration beside the program is not cfg/kiplex.cfg"
 quit

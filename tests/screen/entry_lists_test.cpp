@@ -3,7 +3,6 @@
 // browsing two linked files.
 #include <gtest/gtest.h>
 
-#include "pattern/pattern_file.h"
 #include "session.h"
 
 namespace kiplex {
@@ -26,21 +25,6 @@ std::vector<std::string> Numbered(const std::string& prefix, int from, int to) {
 
 bool Shows(const Session& s, const std::string& text) {
   return s.Screen().find(text) != std::string::npos;
-}
-
-// A pattern file whose one term looks for `text` in the entry name, saved on.
-std::string PatternOnEntryName(const std::string& text) {
-  Pattern p;
-  p.tokens[1] = 1;
-  p.tokenCount = 1;
-  p.termCount = 1;
-  p.fieldCounts[1] = 1;
-  p.fieldLists[1][1] = 0;
-  p.SetTerm(1, text);
-  p.stackDepth = 1;
-  p.on = true;
-  const PatternRecord record = EncodePatternRecord(p);
-  return std::string(record.begin(), record.end());
 }
 
 TEST(EntryListSession, ChoosesWithEnterALetterOrTheMouseAndBacksOutWithEsc) {
@@ -141,8 +125,8 @@ TEST(EntryListSession, PatternFromTheCommandLine) {
   s.Type("<esc>");
   EXPECT_EQ(TopLine(s), "▲ a3 3 5 ▲");
 
-  s.Type("P");  // the pattern editor is not built: its box, then the count again
-  EXPECT_NE(s.Row(9).find(" Not available yet! "), std::string::npos) << s.Screen();
+  s.Type("P");  // the pattern editor, left with RETURN: the count again
+  EXPECT_NE(s.Row(2).find("Edit Pattern"), std::string::npos) << s.Screen();
   s.Type("<enter>");
   EXPECT_EQ(TopLine(s), "▲ a3 3 5 ▲");
   EXPECT_NE(s.Row(4).find("Title a3"), std::string::npos);

@@ -11,6 +11,7 @@
 
 #include "core/app.h"
 #include "fresh_globals.h"
+#include "pattern/pattern_file.h"
 #include "tui/text.h"
 
 namespace kiplex {
@@ -223,6 +224,30 @@ std::string TopLine(const Session& s) {
     }
   }
   return out;
+}
+
+std::string Cells(const Session& s, int row, int col, int count) {
+  std::string out;
+  for (int c = col; c < col + count && c <= kScreenCols; ++c) out += EncodeUtf8(s.CharAt(row, c));
+  return out;
+}
+
+std::string PatternOnEntryName(const std::string& text) {
+  Pattern p;
+  p.tokens[1] = 1;
+  p.tokenCount = 1;
+  p.termCount = 1;
+  p.fieldCounts[1] = 1;
+  p.fieldLists[1][1] = 0;
+  p.SetTerm(1, text);
+  p.stackDepth = 1;
+  p.on = true;
+  const PatternRecord record = EncodePatternRecord(p);
+  return std::string(record.begin(), record.end());
+}
+
+bool OnScreen(const Session& s, const std::string& text) {
+  return s.Screen().find(text) != std::string::npos;
 }
 
 }  // namespace kiplex

@@ -109,5 +109,11 @@ SessionOptions OnFile(const std::string& bib, std::vector<std::string> more = {}
 // The top frame line with each run of double lines as one blank, e.g.
 // "▲ e2 2 ▲": the entry's label and number.
 std::string TopLine(const Session& s);
+// `count` cells of a row from column `col` on, as UTF-8.
+std::string Cells(const Session& s, int row, int col, int count);
+// A pattern file whose one term looks for `text` in the entry name, saved on.
+std::string PatternOnEntryName(const std::string& text);
+// Whether the text stands anywhere on the screen.
+bool OnScreen(const Session& s, const std::string& text);
 
 }  // namespace kiplex

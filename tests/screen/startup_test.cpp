@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -97,18 +99,17 @@ TEST(StartUp, FatalErrorsAfterTheFirstPassShowAnErrorBoxAndEndWithCodeOne) {
   }
 }
 
-// The names typed are legal; the full path of one found in a directory with
-// a blank in its name is not.
-TEST(StartUp, ABibliographyFileWhoseFullNameIsNotValidIsFatal) {
-  SessionOptions options = With({"refs.bib"});
-  options.files["my refs/refs.bib"] = kBook;
-  options.workDir = "my refs";
+// Blanks and UTF-8 letters are ordinary in Linux names, in the file's own
+// name and in its directory's.
+TEST(StartUp, NamesWithBlanksAndUtf8LettersAreOpened) {
+  SessionOptions options = With({"café refs.bib"});
+  options.files["réfs/café refs.bib"] = "@book{a,\n  author = {A}\n}\n";
+  options.workDir = "réfs";
   Session s(options);
-  EXPECT_EQ(AttrOfText(s, " Error in command line - bibliography file name "), Colour(kError1))
-      << s.Screen();
-  s.Type("<enter>");
-  EXPECT_TRUE(s.Ended());
-  EXPECT_EQ(s.ExitCode(), 1);
+  ASSERT_TRUE(MainScreen(s)) << s.Screen();
+  EXPECT_EQ(Slots(s), (std::vector<std::string>{"réfs/café refs.bib"}));
+  s.Type("N");
+  EXPECT_EQ(TopLine(s), "▲ a 1 ▲") << s.Screen();
 }
 
 TEST(StartUp, AfterTheseErrorBoxesStartUpGoesOn) {
@@ -312,6 +313,49 @@ TEST(StartUp, NewNameAsksAgainPresetWithTheName) {
   s.Type("<esc>a<enter>");
   ASSERT_TRUE(MainScreen(s)) << s.Screen();
   EXPECT_EQ(Slots(s), (std::vector<std::string>{"a.bib"}));
+}
+
+// A FIFO, a device or a directory is never opened as the bibliography file:
+// reading a FIFO would hang and a device or directory holds no entries.
+class NotRegularFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kfifo-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    fifo = dir + "/p.bib";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir + "/d.bib");
+    device = dir + "/null.bib";
+    std::filesystem::create_symlink("/dev/null", device);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string dir, fifo, device;
+};
+
+TEST_F(NotRegularFile, OnTheCommandLineItEndsTheProgramWithItsBox) {
+  for (const std::string& name : {fifo, device, dir + "/d.bib"}) {
+    Session s(With({name, "b.bib"}));
+    EXPECT_EQ(AttrOfText(s, " " + name + " is not a regular file! "), Colour(kError1))
+        << s.Screen();
+    s.Type("<enter>");
+    ASSERT_TRUE(s.Ended()) << s.Screen();
+    EXPECT_EQ(s.ExitCode(), 1);
+  }
+  Session later(With({"b.bib", fifo}));  // the files after the current one too
+  EXPECT_NE(later.Screen().find(" is not a regular file! "), std::string::npos) << later.Screen();
+}
+
+TEST_F(NotRegularFile, AsTheAnswerToTheQuestionItIsRefusedAndAskedAgain) {
+  Session s(With({}));
+  s.Type(device + "<enter>");
+  EXPECT_EQ(AttrOfText(s, " " + device + " is not a regular file! "), Colour(kError1))
+      << s.Screen();
+  s.Type("<enter>");
+  EXPECT_NE(s.Row(11).find(" Bib File: " + device), std::string::npos) << s.Screen();
+  s.Type("<esc>b<enter>");
+  ASSERT_TRUE(MainScreen(s)) << s.Screen();
+  EXPECT_EQ(Slots(s), (std::vector<std::string>{"b.bib"}));
 }
 
 TEST(StartUp, WithNoNameTheQuestionIsAsked) {

@@ -2,7 +2,10 @@
 # (and 25 lines of 160 hex digits with --attrs), then "exit N" or "waiting".
 set -u
 script="$1"
-bib="$2"  # a bibliography to start on
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cp "$2" "$work/start.bib"  # a copy of the bibliography to start on
+bib="$work/start.bib"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Checks one output: the number of screens, the attribute lines, the last line.

@@ -151,13 +151,13 @@ TEST_F(AppTest, EditAlwaysOpensOnItsFirstItem) {
   EXPECT_EQ(Run(), 0);
 }
 
-// A click on the entry text is taken once; it is not handed back to the bar
-// again and again.
+// A click on the entry text is taken once, by the entry editor it opens; it
+// is not handed back to the bar again and again.
 TEST_F(AppTest, AClickOnTheEntryTextIsTakenOnce) {
   Type("n");
-  Click(4, 40);  // the entry editor is not built: its box, closed by Enter
-  WhileWaiting([] { EXPECT_EQ(Row(9, 30, 51), "║ Not available yet! ║"); });
-  Type("\r");
+  Click(4, 40);
+  WhileWaiting([] { EXPECT_EQ(Row(1, 1, 8), "  Type  "); });
+  Type("Q");  // the entry editor, left unchanged
   Type("Q");
   WhileWaiting([] { EXPECT_EQ(Row(7, 31, 50), "║  Really leave?   ║"); });
   Type("y");

@@ -1,13 +1,15 @@
 #include "store/aux_file.h"
 
 #include <filesystem>
+#include <functional>
 
 #include "config/parameters.h"
-#include "headless_fixture.h"
+#include "faulty_filesystem.h"
 #include "host/filesystem.h"
 #include "store/bibfiles.h"
+#include "fresh_globals.h"
+#include "scripted_reporter.h"
 #include "temp_dir.h"
-#include "tui/widgets.h"
 
 namespace kiplex {
 namespace {
@@ -15,12 +17,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // Choosing the aux file for the bibliography file bib/refs.bib of a fresh
-// directory; boxes are answered by the scripted keys.
-class AuxFileTest : public HeadlessTest {
+// directory; boxes are answered by the scripted reporter.
+class AuxFileTest : public FreshGlobalsTest {
  protected:
   testing_files::TempDir dir;
+  ScriptedReporter reporter;
   void SetUp() override {
-    HeadlessTest::SetUp();
     fs::create_directories(dir.Path("bib"));
     fs::create_directories(dir.Path("aux"));
     BibFiles.currentName = dir.Path("bib/refs.bib");
@@ -28,28 +30,16 @@ class AuxFileTest : public HeadlessTest {
   }
   std::string Choose(bool xms = true, bool ems = true) {
     std::string aux;
-    ChooseAuxFile(aux, 20480, xms, ems, false);
-    EXPECT_TRUE(ScriptDone());
+    ChooseAuxFile(aux, 20480, xms, ems, false, reporter);
+    EXPECT_TRUE(reporter.Done());
     return aux;
   }
   static size_t FilesIn(const std::string& directory) {
     return static_cast<size_t>(std::distance(fs::directory_iterator(directory), {}));
   }
-  // Whether a box holding `text` is on the screen: the rows inside the
-  // frames, joined, hold it (a long text runs over several rows).
-  static bool Shown(const std::string& text) {
-    std::u32string inside;
-    for (int r = 1; r <= kScreenRows; ++r) {
-      int left = 0, right = 0;
-      for (int c = 1; c <= kScreenCols; ++c)
-        if (GetCharAt(r, c) == U'║') (left == 0 ? left : right) = c;
-      for (int c = left + 1; c < right; ++c) inside += GetCharAt(r, c);
-    }
-    return EncodeUtf8(inside).find(text) != std::string::npos;
-  }
-  void ExpectBox(const std::string& text) {
-    WhileWaiting([text] { EXPECT_TRUE(Shown(text)) << text; });
-    Type("\r");
+  void ExpectBox(const std::string& text, const std::string& answer = "",
+                 std::function<void()> atBox = nullptr) {
+    reporter.Expect(text, answer, std::move(atBox));
   }
 };
 
@@ -89,8 +79,7 @@ TEST_F(AuxFileTest, ADirectoryThatCannotBeWrittenIsPassedOver) {
   Params.auxDir = dir.Path("ro/") + ";" + dir.Path("aux/");
   DebugMessages = true;
   ExpectBox(" Auxdir: Couldn't write to \"" + dir.Path("ro/") + "\". ");
-  WhileWaiting([] { EXPECT_TRUE(Shown(" Aux file is \"")); });
-  Type("\r");
+  ExpectBox(" Aux file is \"");
   const std::string aux = Choose();
   EXPECT_EQ(aux.rfind(dir.Path("aux/"), 0), 0u) << aux;
   EXPECT_EQ(FilesIn(dir.Path("ro")), 0u);
@@ -102,14 +91,9 @@ TEST_F(AuxFileTest, AFixedNameShortOfSpaceAsksWhetherToUseIt) {
   host::InjectFreeSpace(1000);
   const std::string question =
       " Not enough disk space in drive " + dir.Path("aux/") + ": for auxiliary file. ";
-  WhileWaiting([question] {
-    EXPECT_TRUE(Shown(question));
-    EXPECT_TRUE(Shown("│ Disable file edit │"));
-    EXPECT_TRUE(Shown("│ Use anyway │"));
-  });
-  Type("\r");
+  ExpectBox(question, "Disable file edit");
   EXPECT_EQ(Choose(), "");
-  Type(Ext(kScanRight) + "\r");
+  ExpectBox(question, "Use anyway");
   EXPECT_EQ(Choose(), dir.Path("aux/work.tmp"));
   EXPECT_EQ(FilesIn(dir.Path("aux")), 0u);
 }
@@ -126,21 +110,14 @@ TEST_F(AuxFileTest, AFixedNameThatCannotBeWrittenDisablesEditing) {
 }
 
 // No place in the list offers enough room: the user is asked for another
-// list in a box of 76 columns; an empty answer switches editing off.
+// list, shown the one there was; an empty answer switches editing off.
 TEST_F(AuxFileTest, WhenNoPlaceServesANewListIsAskedFor) {
   Params.auxDir = dir.Path("aux/");
   host::InjectFreeSpace(1000);
   DebugMessages = true;
   ExpectBox(" Auxdir: Not enough free space in \"" + dir.Path("aux/") + "\". ");
   ExpectBox(" Can't find a good aux directory! ");
-  WhileWaiting([this] {
-    EXPECT_EQ(Row(10, 4, 4), "╔");
-    EXPECT_EQ(Row(10, 79, 79), "╗");
-    EXPECT_EQ(Row(12, 4, 4), "╚");
-    EXPECT_EQ(Row(11, 5, 23), " Enter new AuxDir: ");
-    EXPECT_EQ(Row(11, 24, 24 + dir.Path("aux/").size() - 1), dir.Path("aux/"));
-  });
-  Type("\x1b\r");  // Esc empties the line
+  ExpectBox(" Enter new AuxDir: " + dir.Path("aux/"), "");
   ExpectBox(" Aux file is \"\" ");
   EXPECT_EQ(Choose(), "");
   EXPECT_EQ(Params.auxDir, "");
@@ -150,9 +127,8 @@ TEST_F(AuxFileTest, WhenNoPlaceServesANewListIsAskedFor) {
 TEST_F(AuxFileTest, TheNewListIsTriedAgain) {
   Params.auxDir = dir.Path("aux/");
   host::InjectFreeSpace(1000);
-  Type("\r");  // " Can't find a good aux directory! "
-  WhileWaiting([] { host::ClearFaults(); });
-  Type("\x1b" + dir.Path("bib") + "\r");
+  ExpectBox(" Can't find a good aux directory! ");
+  ExpectBox(" Enter new AuxDir: ", dir.Path("bib"), [] { host::ClearFaults(); });
   const std::string aux = Choose();
   EXPECT_EQ(aux.rfind(dir.Path("bib/"), 0), 0u) << aux;
   EXPECT_EQ(Params.auxDir, dir.Path("bib/"));
@@ -168,10 +144,10 @@ TEST_F(AuxFileTest, TheOldAuxFileIsErasedUnlessKept) {
   Params.auxDir = dir.Path("aux/");
   std::string aux = dir.Path("bib/old.tmp");
   testing_files::WriteFile(aux, "");
-  ChooseAuxFile(aux, 100, true, true, true);
+  ChooseAuxFile(aux, 100, true, true, true, reporter);
   EXPECT_TRUE(fs::exists(dir.Path("bib/old.tmp")));
   aux = dir.Path("bib/old.tmp");
-  ChooseAuxFile(aux, 100, true, true, false);
+  ChooseAuxFile(aux, 100, true, true, false, reporter);
   EXPECT_FALSE(fs::exists(dir.Path("bib/old.tmp")));
   EXPECT_EQ(aux.rfind(dir.Path("aux/"), 0), 0u) << aux;
 }

@@ -1,11 +1,11 @@
 #include "bib/balance.h"
-#include "store/unbalanced_box.h"
+#include "store/write_check.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "headless_fixture.h"
+#include "scripted_reporter.h"
 #include "tui/text.h"
 
 namespace kiplex {
@@ -126,53 +126,46 @@ TEST(RepairBalance, AlwaysEndsBalancedWithinTheLimit) {
 
 // ---- Values on their way into a file -----------------------------------------
 
-using BalanceForWritingTest = HeadlessTest;
-
-TEST_F(BalanceForWritingTest, ABalancedValuePassesWithoutABox) {
+TEST(BalanceForWriting, ABalancedValuePassesWithoutABox) {
+  ScriptedReporter reporter;
   std::string value = "say {\\\"}hi";
-  const BalanceCheck check = BalanceForWriting(value);  // a box would wait on no input
+  const BalanceCheck check = BalanceForWriting(value, reporter);
   EXPECT_TRUE(check.balanced);
   EXPECT_FALSE(check.hasQuote);
   value = "say \"hi\"";
-  EXPECT_TRUE(BalanceForWriting(value).hasQuote);
+  EXPECT_TRUE(BalanceForWriting(value, reporter).hasQuote);
+  EXPECT_TRUE(reporter.unbalanced.empty());
 }
 
-TEST_F(BalanceForWritingTest, AnUnbalancedValueIsShownThenRepaired) {
-  WhileWaiting([] {
-    EXPECT_NE(Row(6).find(" The following text is unbalanced: "), std::string::npos);
-    EXPECT_NE(Row(7).find(" a{b\"c "), std::string::npos);
-    EXPECT_NE(Row(9).find("│ OK │"), std::string::npos);
-  });
-  Type("\r");
+TEST(BalanceForWriting, AnUnbalancedValueIsShownThenRepaired) {
+  ScriptedReporter reporter;
   std::string value = "a{b\"c";
-  const BalanceCheck check = BalanceForWriting(value);
+  const BalanceCheck check = BalanceForWriting(value, reporter);
+  EXPECT_EQ(reporter.unbalanced, std::vector<std::string>{"a{b\"c"});
   EXPECT_EQ(value, "a{b\"c}");
   EXPECT_TRUE(check.balanced);
   EXPECT_TRUE(check.hasQuote);
-  EXPECT_TRUE(ScriptDone());
 }
 
-// 300 characters: the box shows 252 of them and "...", in four lines of 64.
-TEST_F(BalanceForWritingTest, ALongValueIsShownCutAndRepairedByDeleting) {
+// Past 255 characters a stray "}" is deleted rather than matched.
+TEST(BalanceForWriting, ALongValueIsShownWholeAndRepairedByDeleting) {
+  ScriptedReporter reporter;
   std::string value = "}" + std::string(299, 'x');
-  WhileWaiting([] {
-    EXPECT_EQ(Row(7, 9, 72), "}" + std::string(63, 'x'));
-    EXPECT_EQ(Row(10, 9, 72), std::string(60, 'x') + "... ");
-  });
-  Type("\r");
-  BalanceForWriting(value);
+  BalanceForWriting(value, reporter);
+  EXPECT_EQ(reporter.unbalanced, std::vector<std::string>{"}" + std::string(299, 'x')});
   EXPECT_EQ(value, std::string(299, 'x'));
 }
 
-TEST_F(BalanceForWritingTest, ALoneBackslashAtTheEndWouldEscapeTheDelimiter) {
-  Type("\r");
+TEST(BalanceForWriting, ALoneBackslashAtTheEndWouldEscapeTheDelimiter) {
+  ScriptedReporter reporter;
   std::string value = "C:\\";
-  EXPECT_TRUE(BalanceForWriting(value).balanced);
+  EXPECT_TRUE(BalanceForWriting(value, reporter).balanced);
   EXPECT_EQ(value, "C:\\\\");
-  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(reporter.unbalanced.size(), 1u);
   std::string raw = "@jan\\";  // bare text: nothing follows it inside a group
-  BalanceForWriting(raw);
+  BalanceForWriting(raw, reporter);
   EXPECT_EQ(raw, "@jan\\");
+  EXPECT_EQ(reporter.unbalanced.size(), 1u);
 }
 
 }  // namespace

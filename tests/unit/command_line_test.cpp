@@ -27,6 +27,8 @@ Outcome Validate(std::vector<std::string> args) {
   Outcome run;
   try {
     ValidateCommandLine();
+  } catch (const FatalError& e) {
+    run.code = ReportFatalError(e.message);
   } catch (const ProgramExit& e) {
     run.code = e.code;
   }

@@ -51,24 +51,26 @@ TEST_F(DirListTest, NormalisesElements) {
     if (expected == "SUB") expected = here_ + "Sub/";
     if (expected == "HERE") expected = here_;
     if (expected == "C:TMP") expected = here_ + "c:/tmp/";
-    EXPECT_EQ(NormaliseDirList(c.text, c.name), expected);
+    EXPECT_EQ(NormaliseDirList(c.text, c.name, TheUserReporter()), expected);
   }
   unsetenv("KIPLEX_TEST_DIRS");
 }
 
 TEST_F(DirListTest, PseudoDirectoriesOnlyInAuxLists) {
   std::filesystem::current_path("/");
-  LoadResult r = Run([] { EXPECT_EQ(NormaliseDirList("[xms]; /tmp", "SwapDir"), "/tmp/"); });
+  LoadResult r = Run(
+      [] { EXPECT_EQ(NormaliseDirList("[xms]; /tmp", "SwapDir", TheUserReporter()), "/tmp/"); });
   EXPECT_TRUE(r.BoxShowed(" SwapDir: \"/[xms]/\" not a valid directory name! "));
   // Two pseudo-directories in one element make it a (bad) real directory.
-  r = Run([] { EXPECT_EQ(NormaliseDirList("[xms][ems]", "AuxDir"), ""); });
+  r = Run([] { EXPECT_EQ(NormaliseDirList("[xms][ems]", "AuxDir", TheUserReporter()), ""); });
   EXPECT_TRUE(r.BoxShowed("AuxDir: \"/[xms][ems]/\" not a valid directory name!"));
 }
 
 TEST_F(DirListTest, BadDirectoriesAreDroppedQuietlyWithoutAListName) {
-  LoadResult r = Run([] { EXPECT_EQ(NormaliseDirList("/a*b;/ok", ""), "/ok/"); });
+  LoadResult r =
+      Run([] { EXPECT_EQ(NormaliseDirList("/a*b;/ok", "", TheUserReporter()), "/ok/"); });
   EXPECT_TRUE(r.boxes.empty());
-  r = Run([] { EXPECT_EQ(NormaliseDirList("/a?b;/ok", "TexInputs"), "/ok/"); });
+  r = Run([] { EXPECT_EQ(NormaliseDirList("/a?b;/ok", "TexInputs", TheUserReporter()), "/ok/"); });
   EXPECT_TRUE(r.BoxShowed(" TexInputs: \"/a?b/\" not a valid directory name! "));
 }
 

@@ -41,9 +41,6 @@ TEST_F(LoaderTest, FatalErrorsAfterTheFirstPassShowABoxThenShutDown) {
        " No entry types defined in the configuration file! "},
       {std::string(kParameters) + kFields + kTypes + "end\n",
        " \"ShowFormat\" environment missing in .CFG file! "},
-      // A header indented with a tab is no header in the first pass.
-      {std::string(kParameters) + "\t\\fields{\nauthor\n}\n" + kShow + "end\n",
-       " No fields defined in the configuration file! "},
       // A header on the very last line is never recognised.
       {std::string(kParameters) + kFields + kTypes + "\\showformat{<<author>>}",
        " \"ShowFormat\" environment missing in .CFG file! "},
@@ -72,7 +69,7 @@ TEST_F(LoaderTest, FatalErrorBeforeTheFileIsOpenedIsOneLine) {
 TEST_F(LoaderTest, AnUnreadableFileEndsThroughTheRunTimeErrorReporter) {
   const std::string missing = (dir_ / "missing.cfg").string();
   try {
-    LoadConfiguration(missing, false, false);
+    LoadConfiguration(missing, false, false, TheUserReporter());
     ADD_FAILURE() << "the load went on";
   } catch (const RuntimeErrorExit& e) {
     EXPECT_EQ(e.err, 2);
@@ -94,8 +91,9 @@ TEST_F(LoaderTest, FileLayouts) {
       {"free text between sections and a header written with blanks",
        std::string("Kiplex configuration\n\n") + kParameters + "some notes {with braces}\n" +
            " \\ F ields { \nauthor\ntitle\n}\n" + kTypes + kShow + "end\n"},
-      {"a tab-indented ShowFormat header is found by the second pass",
-       std::string(kParameters) + kFields + kTypes + "\t\\ShowFormat{\n<<author>>\n}\nend\n"},
+      {"headers indented with tabs, in both passes",
+       std::string(kParameters) + "\t\\fields{\nauthor\ntitle\n}\n" + kTypes +
+           "\t\\ShowFormat{\n<<author>>\n}\nend\n"},
       {"unknown sections are skipped whole",
        std::string(kParameters) + kFields + kTypes +
            "\\notes{\n\\parameters{\nversion = 9\n}\n}\n" + kShow + "end\n"},
@@ -135,6 +133,29 @@ TEST_F(LoaderTest, FileLayouts) {
   EXPECT_EQ(Register('A'), "\\{");
 }
 
+// The one rule for tabs: a tab counts as a blank in every section, as it
+// does between them.
+TEST_F(LoaderTest, TabsCountAsBlanksEverywhere) {
+  const LoadResult r = Load(
+      "\t\\parameters{\n\tversion\t=\t1.3b\n\tcheckduplicate\t= no\n"
+      "\toverview = author,\ttitle\n}\n"
+      "\\fields{\n\tauthor\n\ttitle\t{cap}\n}\n"
+      "\\entrytypes{\n\tarticle{author,\ttitle}\n}\n"
+      "\\registers{\n\tA{one\ttwo}\n}\n"
+      "\\colours{\n\tentry{black\ton\tcyan}\n}\n"
+      "\\showformat{\n\t<<author>>\n}\nend\n");
+  ASSERT_FALSE(r.exited) << r.out;
+  EXPECT_FALSE(Params.checkDuplicate);
+  EXPECT_EQ(Params.overviewCount, 2);
+  ASSERT_EQ(Fields.count, 2);
+  EXPECT_EQ(Fields.decl[1].name, "author");
+  EXPECT_EQ(Fields.decl[2].name, "title");
+  EXPECT_TRUE(Fields.decl[2].cap);
+  EXPECT_EQ(EntryTypes.type[1].fields, (std::vector<int>{1, 2}));
+  EXPECT_EQ(Register('A'), "one two");
+  EXPECT_EQ(Colour(kEntry1), 0x30);
+}
+
 TEST_F(LoaderTest, LongLinesAreCutTo255Characters) {
   const std::string longLine = "title" + std::string(250, ' ') + "cut";
   const LoadResult r = Load(std::string(kParameters) + "\\fields{\nauthor\n" + longLine + "\n}\n" +
@@ -157,20 +178,33 @@ TEST_F(LoaderTest, ASecondLoadStartsFromTheDefaults) {
 TEST_F(LoaderTest, TheShippedConfigurationIsAccepted) {
   const std::filesystem::path shipped =
       std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "cfg" / "kiplex.cfg";
-  const LoadResult r = Run([&] { LoadConfiguration(shipped.string(), false, false); });
+  const LoadResult r = Run([&] {
+    LoadConfiguration(shipped.string(), false, false, TheUserReporter());
+  });
   ASSERT_FALSE(r.exited) << r.out;
   EXPECT_TRUE(r.boxes.empty());
-  EXPECT_GE(Fields.count, 30);
-  EXPECT_LE(Fields.count, 36);
-  for (const char* name : {"author", "title", "journal", "year", "doi", "url", "isbn", "abstract",
-                           "keywords", "eprint", "urldate", "language"})
+  // Every field of standard BibTeX, and those of biblatex and the export
+  // tools that fit beside them in the table of 36.
+  EXPECT_EQ(Fields.count, 36);
+  for (const char* name : {"address", "annote", "author", "booktitle", "chapter", "crossref",
+                           "edition", "editor", "howpublished", "institution", "journal", "key",
+                           "month", "note", "number", "organization", "pages", "publisher",
+                           "school", "series", "title", "type", "volume", "year", "doi", "url",
+                           "urldate", "eprint", "isbn", "issn", "keywords", "abstract",
+                           "language", "file", "journaltitle", "date"})
     EXPECT_NE(FieldNumber(name), 0) << name;
   EXPECT_TRUE(Fields.decl[FieldNumber("title")].cap);
   for (const char* name : {"year", "volume", "number"})
     EXPECT_TRUE(Fields.decl[FieldNumber(name)].num) << name;
-  for (const char* type : {"article", "book", "booklet", "conference", "inbook", "incollection",
-                           "inproceedings", "manual", "mastersthesis", "misc", "phdthesis",
-                           "proceedings", "techreport", "unpublished", "online", "thesis"})
+  // Every type of standard BibTeX, biblatex's main ones, and those the
+  // export tools write.
+  EXPECT_EQ(EntryTypes.count, 36);
+  for (const char* type :
+       {"article", "book", "booklet", "conference", "inbook", "incollection", "inproceedings",
+        "manual", "mastersthesis", "misc", "phdthesis", "proceedings", "techreport", "unpublished",
+        "online", "electronic", "report", "thesis", "collection", "mvbook", "bookinbook",
+        "mvcollection", "periodical", "reference", "inreference", "dataset", "software", "patent",
+        "standard", "video", "movie", "audio", "artwork", "legislation", "jurisdiction", "letter"})
     EXPECT_NE(EntryTypeNumber(type), 0) << type;
   const EntryType& article = EntryTypes.type[EntryTypeNumber("article")];
   EXPECT_EQ(article.fields[0], FieldNumber("author"));
@@ -189,7 +223,9 @@ TEST_F(LoaderTest, TheShippedConfigurationIsAccepted) {
 TEST_F(LoaderTest, TheShippedColoursReadWellOnSixteenColourTerminals) {
   const std::filesystem::path shipped =
       std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "cfg" / "kiplex.cfg";
-  ASSERT_FALSE(Run([&] { LoadConfiguration(shipped.string(), false, false); }).exited);
+  ASSERT_FALSE(Run([&] {
+    LoadConfiguration(shipped.string(), false, false, TheUserReporter());
+  }).exited);
   // Brown, green and cyan backgrounds are light shades on such terminals:
   // they carry dark text only. A bright background would blink.
   for (int index = kTopMenu2; index <= kPattern3; ++index) {

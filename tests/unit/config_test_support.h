@@ -17,6 +17,7 @@
 #include "config/config_error.h"
 #include "config/config_loader.h"
 #include "core/app.h"
+#include "core/user_reporter.h"
 #include "host/clock.h"
 #include "host/headless_terminal.h"
 #include "tui/input.h"
@@ -103,6 +104,9 @@ class ConfigTest : public FreshGlobalsTest {
     };
     try {
       action();
+    } catch (const FatalError& e) {
+      result_.exited = true;
+      result_.code = ReportFatalError(e.message);
     } catch (const ProgramExit& e) {
       result_.exited = true;
       result_.code = e.code;
@@ -118,7 +122,7 @@ class ConfigTest : public FreshGlobalsTest {
 
   LoadResult Load(const std::string& text, bool cmdGaveAux = false, bool cmdGaveDump = false) {
     const std::string path = Write("test.cfg", text);
-    return Run([&] { LoadConfiguration(path, cmdGaveAux, cmdGaveDump); });
+    return Run([&] { LoadConfiguration(path, cmdGaveAux, cmdGaveDump, TheUserReporter()); });
   }
 
   // The minimal configuration with `extra` put before its end.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/user_reporter.h"
 #include "tui/colours.h"
 #include "config/config_error.h"
 #include "config/config_loader.h"
@@ -44,7 +45,8 @@ class ShippedShowFormat : public FreshGlobalsTest {
       boxes_.push_back(screen);
       terminal_.PushKeys("\r");
     });
-    LoadConfiguration((kSourceDir / "cfg" / "kiplex.cfg").string(), false, false);
+    LoadConfiguration((kSourceDir / "cfg" / "kiplex.cfg").string(), false, false,
+                      TheUserReporter());
     BibFiles.slot[1].name = (kSourceDir / "examples" / "sample.bib").string();
     BibFiles.currentName = BibFiles.slot[1].name;
     DrawBox(2, 1, 24, 80, Colour(kEntry1), Colour(kEntry1), 2, 0, 0, 0);

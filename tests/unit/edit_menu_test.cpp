@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "core/app.h"
 #include "core/clipboard.h"
 #include "core/edit_menu.h"
 #include "core/menus.h"
@@ -18,12 +19,12 @@ using testing_files::ReadFile;
 
 const std::string kTwo = "@misc{a, title={A}}\n@misc{b, title={B}}\n\n";
 
-class EditMenuTest : public RebuildTest {
+class EditMenuTest : public ScreenRebuildTest {
  protected:
   int scroll = 0;
 
   void SetUp() override {
-    RebuildTest::SetUp();
+    ScreenRebuildTest::SetUp();
     FillMenuTables();
     Clipboard = Entry{};
   }
@@ -87,7 +88,7 @@ TEST_F(EditMenuTest, ChecksComeInTheirOrder) {
     BibFiles.readOnly = c.readOnly;
     AuxFileName = c.aux ? dir.Path("aux.tmp") : "";
     if (!c.error.empty()) ExpectBox(c.error, "\r");
-    else if (c.key == 'E') ExpectBox("Not available yet!", "\r");  // the entry editor
+    if (c.key == 'E' && c.error.empty()) Type("Q");  // the entry editor opens; left unchanged
     Choose(c.key);
     EXPECT_EQ(OnDisk(), kTwo);
     if (c.key == 'O' && c.error.empty()) {
@@ -273,6 +274,33 @@ TEST_F(EditMenuTest, ChangedEntryOutsideThePatternSwitchesItOff) {
     }
     fs::remove_all(dir.Path("test.bak"));
   }
+}
+
+// "Abort" to a failed replace ends the program with exit code 1, the
+// screen given back and the aux file, which holds the latest contents, kept.
+TEST_F(EditMenuTest, AbortAfterAFailedReplaceEndsKeepingTheAuxFile) {
+  UseText(kTwo);
+  BibFiles.backupDone = true;
+  ASSERT_TRUE(Next());
+  Clipboard = MakeEntry("misc", "z", {{"title", "Z"}});
+  host::InjectFault(host::FaultOp::kRename, 1, EIO);
+  ExpectBox(" Replace \"a\" by \"z\"? ", "Y");
+  AtBox([] {
+    EXPECT_TRUE(OnScreen("Error in renaming BIB or AUX file."));
+    host::ClearFaults();
+  }, "A");
+  ExpectBox("Latest BIB contents may be found in file " + dir.Path().substr(0, 20), "\r");
+  try {
+    Choose('R');
+    ADD_FAILURE() << "the program did not end";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 1);
+  }
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_FALSE(ScreenTaken());
+  EXPECT_EQ(OnDisk(), kTwo);
+  EXPECT_EQ(ReadFile(AuxFileName), Written(Clipboard) + "@misc{b, title={B}}\n\n");
+  InitScreen();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "faulty_filesystem.h"
 #include "host/filesystem.h"
 #include "host/memory_pool.h"
 #include "temp_dir.h"
@@ -38,13 +39,15 @@ TEST(FileNameLegality, FollowsTheLinuxNameRules) {
       {"..", true, true},
       {"", true, false},
       {".bib", true, false},                 // empty name
-      {"re fs.bib", false, false},           // blank
+      {"re fs.bib", true, true},             // blanks and UTF-8 letters are ordinary
+      {"my refs/caf\xc3\xa9 2.bib", true, true},
+      {"tab\there.bib", false, false},       // control characters are not
+      {"a\x01.bib", false, false},
       {"refs.b*b", false, false},            // wildcard
       {"refs?.bib", false, false},
       {"a*b/", false, false},
       {"a*b/refs.bib", false, false},
       {"c:\\bib\\refs.bib", false, false},   // the backslash is no separator here
-      {"caf\xc3\xa9.bib", false, false},
   };
   for (const LegalityCase& c : cases) {
     EXPECT_EQ(IsLegalDir(c.name), c.legalDir) << c.name;
@@ -189,7 +192,7 @@ TEST_F(FileNameLayer, ChangeDirectoryReportsEachFailureByItsCode) {
     const char* path;
     int code;
   } cases[] = {
-      {"a*b", kIllegalDirectory}, {"my dir", kIllegalDirectory}, {"missing", kPathNotFound},
+      {"a*b", kIllegalDirectory}, {"my|dir", kIllegalDirectory}, {"my dir", kPathNotFound}, {"missing", kPathNotFound},
       {"missing/deeper/", kPathNotFound}, {"plain", kPathNotFound}, {"closed", kAccessDenied},
       {"", 0}, {".", 0},
   };

@@ -66,8 +66,8 @@ TEST_F(FindFileTest, RefusalsShowTheirBoxAndLeaveTheNameAsTyped) {
   } cases[] = {
       {"*x.bib", " Unallowed DOS wildcard! ", "*x.bib"},
       {"refs.*x", " Unallowed DOS wildcard! ", "refs.*x"},
-      {"a b", " Illegal file name \"a b.bib\"! ", "a b.bib"},
-      {"my lib/refs", " Illegal path \"my lib/\"! ", "my lib/refs"},
+      {"a|b", " Illegal file name \"a|b.bib\"! ", "a|b.bib"},
+      {"my|lib/refs", " Illegal path \"my|lib/\"! ", "my|lib/refs"},
   };
   for (const auto& c : cases) {
     const std::string box = c.box;
@@ -75,6 +75,18 @@ TEST_F(FindFileTest, RefusalsShowTheirBoxAndLeaveTheNameAsTyped) {
     Type("\r");
     EXPECT_EQ(Find(c.typed), c.name) << c.typed;
   }
+}
+
+// Blanks and UTF-8 letters are ordinary in Linux names: such a name is found
+// as typed, and picked from the wildcard list. (A search path is a list, and
+// lists lose their blanks.)
+TEST_F(FindFileTest, NamesWithBlanksAndUtf8LettersAreFoundAndPicked) {
+  fs::create_directories("my lib");
+  testing_files::WriteFile("my lib/caf\xc3\xa9 refs.bib", "");
+  EXPECT_EQ(Find("my lib/caf\xc3\xa9 refs"), "my lib/caf\xc3\xa9 refs.bib");
+  WhileWaiting([] { EXPECT_TRUE(Shown("my lib/caf\xc3\xa9 refs.bib")); });
+  Type("\r");
+  EXPECT_EQ(Find("my lib/c*"), "my lib/caf\xc3\xa9 refs.bib");
 }
 
 // Every match along the path is offered once, even when the path names the

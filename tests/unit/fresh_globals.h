@@ -16,17 +16,17 @@
 #include "core/command_line.h"
 #include "core/menus.h"
 #include "core/startup.h"
+#include "dump/dump_settings.h"
 #include "host/clock.h"
-#include "host/filesystem.h"
 #include "host/terminal.h"
-#include "store/aux_file.h"
-#include "store/bibfiles.h"
 #include "store/rebuild.h"
-#include "store/scanner.h"
+#include "store/store.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "view/renderer.h"
+
+#include "faulty_filesystem.h"
 
 namespace kiplex {
 
@@ -35,7 +35,8 @@ inline void ResetGlobals() {
   // host
   SetTerminal(nullptr);
   SetClock(nullptr);
-  host::ClearFaults();
+  host::TestFileSystem().Clear();
+  host::SetFileSystem(nullptr);
   // tui
   ResetScreen();
   ResetInput();
@@ -54,15 +55,14 @@ inline void ResetGlobals() {
   // view
   FieldSpots = FieldSpotTable{};
   // store
-  ResetReading();
-  BibFiles = BibFileTable{};
-  ResetAuxFileSettings();
+  ResetStore();
   SetRebuildHook(nullptr);
   // core
   CommandArgs.clear();
   Startup = StartupInfo{};
   CurrentEntry = Entry{};
   ThePattern = Pattern{};
+  TheDumpSettings = DumpSettings{};
   Clipboard = Entry{};
   for (MenuBarRecord* bar : {&TopMenu, &EditorMenu}) *bar = MenuBarRecord{};
   for (MenuRecord* menu : {&MiscPullDown, &DumpPullDown, &DumpModeMenu, &EditPullDown,

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "edit/name_list.h"
+#include "core/user_reporter.h"
 #include "rebuild_fixture.h"
 #include "tui/widgets.h"
 
@@ -13,18 +14,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class NameList : public RebuildTest {
+class NameList : public ScreenRebuildTest {
  protected:
   std::unique_ptr<TextStream> list;
   std::string listName;
 
   void SetUp() override {
-    RebuildTest::SetUp();
+    ScreenRebuildTest::SetUp();
     Params.checkDuplicate = true;
   }
   void TearDown() override {
     DisposeStreamAndErase(list, listName);
-    RebuildTest::TearDown();
+    ScreenRebuildTest::TearDown();
   }
   std::vector<std::string> Lines() {
     std::vector<std::string> lines;
@@ -44,7 +45,7 @@ TEST_F(NameList, HoldsEveryLabelButTheOldName) {
   UseText("@misc{a, title={A}}\n@book{b,\n}\n@misc{c}\n@misc{b, title={again}}\n\n");
   Params.auxName2 = dir.Path("names.lst");
   Entry work;
-  BuildNameList(list, p, listName, work, "b");
+  BuildNameList(list, p, listName, work, "b", TheUserReporter());
   EXPECT_EQ(listName, dir.Path("names.lst"));
   EXPECT_EQ(Lines(), (std::vector<std::string>{"a", "c"}));
 }
@@ -54,7 +55,7 @@ TEST_F(NameList, NeverSharesTheFixedAuxFile) {
   Params.auxDir = "[bibdir]";
   Params.auxName1 = AuxFileName;
   Entry work;
-  BuildNameList(list, p, listName, work, "");
+  BuildNameList(list, p, listName, work, "", TheUserReporter());
   ASSERT_TRUE(list);
   EXPECT_NE(listName, AuxFileName);
   EXPECT_EQ(Lines(), (std::vector<std::string>{"a"}));
@@ -65,7 +66,7 @@ TEST_F(NameList, WithoutAPlaceTheCheckIsSwitchedOff) {
   Params.auxDir = "";
   Entry work;
   ExpectBox("Can't open aux list file - CheckDuplicate deactivated!", "\r");
-  BuildNameList(list, p, listName, work, "");
+  BuildNameList(list, p, listName, work, "", TheUserReporter());
   EXPECT_TRUE(ScriptDone());
   EXPECT_FALSE(list);
   EXPECT_FALSE(Params.checkDuplicate);
@@ -78,7 +79,7 @@ TEST_F(NameList, AcceptedSimilarNameIsStillComparedWithTheRest) {
   UseText("@misc{DOE84, title={A}}\n@misc{doe84, title={B}}\n\n");
   Params.auxDir = "[xms]";
   Entry work;
-  BuildNameList(list, p, listName, work, "");
+  BuildNameList(list, p, listName, work, "", TheUserReporter());
   EXPECT_EQ(listName, "[xms]");
   std::string name = "doe84";
   ExpectBox(" \"doe84\" is similar to \"DOE84\"! ", "A");

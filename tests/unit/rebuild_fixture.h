@@ -1,22 +1,28 @@
-// A fixture for changing files: the headless screen for the questions and
-// boxes, a small field and type table, a bibliography file in a fresh
-// directory made current, the aux file beside it, and no injected faults.
+// Fixtures for changing files: a small field and type table, a
+// bibliography file in a fresh directory made current, the aux file beside
+// it, and no injected faults. The store's tests answer its questions from a
+// scripted reporter (RebuildTest); the commands above it run on the
+// headless screen with the real boxes (ScreenRebuildTest).
 #pragma once
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bib/entry.h"
 #include "bib/fields.h"
-#include "config/parameters.h"
-#include "headless_fixture.h"
-#include "host/filesystem.h"
 #include "bib/pattern.h"
+#include "config/parameters.h"
+#include "fresh_globals.h"
+#include "headless_fixture.h"
+#include "faulty_filesystem.h"
+#include "host/filesystem.h"
+#include "scripted_reporter.h"
 #include "store/aux_file.h"
 #include "store/bibfiles.h"
-#include "bib/entry.h"
 #include "store/navigation.h"
 #include "store/rebuild.h"
 #include "store/scanner.h"
@@ -36,22 +42,21 @@ struct LayoutCase {
   std::string lineEnd = "\n";
 };
 
-class RebuildTest : public HeadlessTest {
+// The files and entries of a rebuild test, whichever way it answers.
+class RebuildFiles {
  protected:
   testing_files::TempDir dir;
   std::string bib;
   Entry e;
   Pattern p;
 
-  void SetUp() override {
-    HeadlessTest::SetUp();
+  void SetUpFiles() {
     DeclareStandardFields();
     Params.checkDuplicate = false;
     AuxFileName = dir.Path("aux.tmp");
   }
-  void TearDown() override {
+  void TearDownFiles() {
     CurrentBibFile.Close();  // before its directory goes
-    HeadlessTest::TearDown();
   }
 
   // Writes the file and makes it the current one, rewound.
@@ -118,8 +123,50 @@ class RebuildTest : public HeadlessTest {
   static std::string Written(const Entry& entry, const std::string& lineEnd = "\n") {
     StringSink sink(lineEnd);
     int32_t chars = 0;
-    WriteEntry(sink, entry, FieldSelection::All(), kWriteBibTeX, chars);
+    ScriptedReporter quiet;
+    WriteEntry(sink, entry, FieldSelection::All(), kWriteBibTeX, chars, quiet);
     return sink.text;
+  }
+};
+
+// The store on its own: its boxes and questions go to a scripted reporter.
+class RebuildTest : public FreshGlobalsTest, protected RebuildFiles {
+ protected:
+  ScriptedReporter reporter;
+  SaveOutcome outcome = SaveOutcome::kKept;  // of the last rebuild
+
+  void SetUp() override { SetUpFiles(); }
+  void TearDown() override { TearDownFiles(); }
+
+  // The rebuild as the Edit pull-down starts it, the mode given by its
+  // letter ('R' replace, 'D' delete, 'I' insert); true when it saved.
+  bool Rewrite(int32_t startLine, Entry& entry, char mode, const std::string& oldName) {
+    const RewriteMode how = mode == 'R'   ? RewriteMode::kReplace
+                            : mode == 'D' ? RewriteMode::kDelete
+                                          : RewriteMode::kInsert;
+    outcome = RewriteEntry(startLine, entry, how, p, oldName, reporter);
+    return outcome == SaveOutcome::kSaved;
+  }
+  // The next box holds `text` and gets `answer` (a button's name; none for
+  // a message); `atBox` runs while it is shown.
+  void ExpectBox(const std::string& text, const std::string& answer = "",
+                 std::function<void()> atBox = nullptr) {
+    reporter.Expect(text, answer, std::move(atBox));
+  }
+  // Every box expected was shown.
+  bool ScriptDone() const { return reporter.Done(); }
+};
+
+// The commands above the store, on the headless screen with the real boxes.
+class ScreenRebuildTest : public HeadlessTest, protected RebuildFiles {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    SetUpFiles();
+  }
+  void TearDown() override {
+    TearDownFiles();
+    HeadlessTest::TearDown();
   }
 
   // Runs `check` when the next box waits for input, then types `keys`.

@@ -9,7 +9,6 @@
 #include <csignal>
 #include <filesystem>
 
-#include "core/app.h"
 #include "rebuild_fixture.h"
 #include "store/backup.h"
 
@@ -29,18 +28,18 @@ class Rebuild : public RebuildTest {
     entry.matchNumber = e.matchNumber;
     entry.headerLine = e.headerLine;
     const std::string oldName = e.label;
-    const bool saved = RewriteEntry(entry.headerLine, entry, 'R', p, oldName);
+    const bool saved = Rewrite(entry.headerLine, entry, 'R', oldName);
     e = entry;
     return saved;
   }
   bool Change(char mode) {
-    if (mode == 'D') return RewriteEntry(e.headerLine, e, 'D', p, "");
+    if (mode == 'D') return Rewrite(e.headerLine, e, 'D', "");
     if (mode == 'R') return ReplaceCurrent(fresh);
     Entry entry = fresh;
     entry.entryNumber = e.entryNumber;
     entry.matchNumber = e.matchNumber;
     entry.headerLine = e.headerLine;
-    const bool saved = RewriteEntry(entry.headerLine, entry, 'I', p, "");
+    const bool saved = Rewrite(entry.headerLine, entry, 'I', "");
     e = entry;
     return saved;
   }
@@ -113,7 +112,7 @@ TEST_F(Rebuild, InsertingIntoAFileWithoutEntriesAppends) {
   UseText("% only a comment, no line end");
   BibFiles.backupDone = true;
   Entry entry = fresh;
-  ASSERT_TRUE(RewriteEntry(kAtEndOfFile, entry, 'I', p, ""));
+  ASSERT_TRUE(Rewrite(kAtEndOfFile, entry, 'I', ""));
   EXPECT_EQ(OnDisk(), "% only a comment, no line end\n" + Written(fresh));
   EXPECT_EQ(entry.label, "new");
   EXPECT_EQ(entry.matchNumber, 1);
@@ -140,15 +139,14 @@ TEST_F(Rebuild, BackupFailureAsksAbortOrContinue) {
   const std::string original = "@misc{a, title={A}}\n@misc{b, title={B}}\n\n";
   enum Cause { kExactlyFreeSpace, kUnwritable };
   for (Cause cause : {kExactlyFreeSpace, kUnwritable}) {
-    for (const char* answer : {"A", "C"}) {
+    for (const char* answer : {"Abort", "Continue"}) {
       SCOPED_TRACE(std::string(cause == kExactlyFreeSpace ? "free space" : "unwritable") + " " + answer);
       fs::remove_all(dir.Path("test.bak"));
       UseText(original);
       if (cause == kExactlyFreeSpace) host::InjectFreeSpace(static_cast<int64_t>(original.size()));
       else fs::create_directory(dir.Path("test.bak"));
       ASSERT_TRUE(GotoNumber(1));
-      AtBox([] { EXPECT_TRUE(OnScreen("Backup failed - possible full disk.")); host::ClearFaults(); },
-            answer);
+      ExpectBox("Backup failed - possible full disk.", answer, [] { host::ClearFaults(); });
       const bool saved = Change('R');
       EXPECT_TRUE(ScriptDone());
       EXPECT_FALSE(BibFiles.backupDone);
@@ -230,7 +228,7 @@ TEST_F(Rebuild, AFileThatWouldNotReadBackIsRefused) {
     UseText(c.input);
     BibFiles.backupDone = true;
     ASSERT_TRUE(GotoNumber(1));
-    ExpectBox("did not read back", "\r");
+    ExpectBox("did not read back");
     EXPECT_FALSE(ReplaceCurrent(c.with));
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(OnDisk(), c.input);
@@ -246,7 +244,7 @@ TEST_F(Rebuild, DiskFullDuringTheRebuildLeavesTheOldFile) {
     BibFiles.backupDone = true;
     ASSERT_TRUE(GotoNumber(1));
     host::InjectFault(host::FaultOp::kWrite, nth, ENOSPC);
-    ExpectBox("Error writing aux file", "\r");
+    ExpectBox("Error writing aux file");
     EXPECT_FALSE(Change('R'));
     host::ClearFaults();
     EXPECT_TRUE(ScriptDone());
@@ -264,7 +262,7 @@ TEST_F(Rebuild, FailedRenameContinueKeepsTheOldFile) {
   BibFiles.backupDone = true;
   ASSERT_TRUE(GotoNumber(1));
   host::InjectFault(host::FaultOp::kRename, 1, EIO);
-  ExpectBox("Error in renaming BIB or AUX file.", "C");
+  ExpectBox("Error in renaming BIB or AUX file.", "Continue");
   EXPECT_FALSE(Change('R'));
   EXPECT_TRUE(ScriptDone());
   EXPECT_EQ(OnDisk(), original);
@@ -284,17 +282,11 @@ TEST_F(Rebuild, FailedRenameAbortEndsNamingTheFileWithTheLatestContents) {
     // In memory the contents go to a new file; the rename of its temporary
     // file must work, so the fault is on the replace only.
     host::InjectFault(place == "[xms]" ? host::FaultOp::kSync : host::FaultOp::kRename, 1, EIO);
-    AtBox([] {
-      EXPECT_TRUE(OnScreen("Error in renaming BIB or AUX file."));
-      host::ClearFaults();
-    }, "A");
-    ExpectBox("Latest BIB contents may be found in file " + dir.Path().substr(0, 20), "\r");
-    try {
-      Change('R');
-      ADD_FAILURE() << "the program did not end";
-    } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.code, 1);
-    }
+    ExpectBox("Error in renaming BIB or AUX file.", "Abort", [] { host::ClearFaults(); });
+    ExpectBox("Latest BIB contents may be found in file " + dir.Path().substr(0, 20));
+    EXPECT_FALSE(Change('R'));
+    EXPECT_EQ(outcome, SaveOutcome::kEndProgram);
+    EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(OnDisk(), original);
     // The file named holds the new contents: the aux file, or one written
     // from memory beside the bibliography file.
@@ -306,7 +298,6 @@ TEST_F(Rebuild, FailedRenameAbortEndsNamingTheFileWithTheLatestContents) {
     EXPECT_EQ(ReadFile(named), Written(fresh) + "@misc{b, title={B}}\n\n");
     fs::remove(named);
     host::ClearFaults();
-    InitScreen();
   }
 }
 
@@ -341,7 +332,7 @@ TEST_F(Rebuild, ChangedOnDiskSinceReadingNothingIsWritten) {
     ASSERT_TRUE(GotoNumber(1));
     c.change(bib);
     const std::string changed = OnDisk();
-    ExpectBox("changed by another program", "\r");
+    ExpectBox("changed by another program");
     EXPECT_FALSE(Change('R'));
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(OnDisk(), changed);

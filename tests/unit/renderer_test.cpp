@@ -227,6 +227,28 @@ TEST_F(Renderer, LabelCentredNumbersRightTypeAndFileOnTheBottom) {
   EXPECT_EQ(Cells(2, 70, 10), "══════════");  // no numbers without a current entry
 }
 
+// A key longer than the top line leaves room for the numbers: it is cut so
+// that one frame character stays between it and them.
+TEST_F(Renderer, LongKeyIsCutBeforeTheNumbers) {
+  Compile({"A}"});
+  const std::string key = "Gesetz" + std::string(70, 'e') + "rechtlicheVe";  // 88 characters
+  Entry entry = MakeEntry("misc", key, {});
+  entry.matchNumber = 123;
+  entry.entryNumber = 4567;
+  for (bool two : {false, true}) {
+    Draw(entry, 0, false, two);
+    const std::string numbers = two ? "123═4567" : "4567";
+    const int numbersCol = 78 - static_cast<int>(DecodeText(numbers).size());
+    EXPECT_EQ(Cells(2, numbersCol - 1, static_cast<int>(DecodeText(numbers).size()) + 3),
+              "e═" + numbers + "═")
+        << Cells(2, 1, 80);
+    EXPECT_EQ(Cells(2, 2, 7), "═Gesetz");  // a cut key starts at the left
+  }
+  entry.label = "short";
+  Draw(entry, 0, false, true);
+  EXPECT_EQ(Cells(2, 38, 5), "short");  // a key that fits stays centred
+}
+
 TEST_F(Renderer, FileLabelCutAndMarked) {
   const std::string name40 = "/home/user/papers/" + std::string(18, 'a') + ".bib";
   ASSERT_EQ(name40.size(), 40u);

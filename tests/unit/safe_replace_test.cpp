@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "faulty_filesystem.h"
 #include "host/filesystem.h"
 #include "files/filenames.h"
 #include "temp_dir.h"

@@ -21,14 +21,14 @@ class SaveSafety : public RebuildTest {
   // The change as the Edit pull-down hands it over: the entry given takes
   // the current entry's place in the file.
   bool Change(char mode) {
-    if (mode == 'D') return RewriteEntry(e.headerLine, e, 'D', p, "");
+    if (mode == 'D') return Rewrite(e.headerLine, e, 'D', "");
     Entry entry = fresh;
     entry.entryNumber = e.entryNumber;
     entry.matchNumber = e.matchNumber;
     entry.headerLine = e.headerLine;
     entry.headerAt = e.headerAt;
     const std::string oldName = mode == 'R' ? e.label : "";
-    const bool saved = RewriteEntry(entry.headerLine, entry, mode, p, oldName);
+    const bool saved = Rewrite(entry.headerLine, entry, mode, oldName);
     e = entry;
     return saved;
   }
@@ -122,7 +122,7 @@ TEST_F(SaveSafety, CutLeavingAOneLineEntryLastKeepsItInTheFile) {
 TEST_F(SaveSafety, ReadOnlyBackupIsNotOverwritten) {
   const std::string original = "@misc{a, title={A}}\n@misc{b, title={B}}\n\n";
   const std::string backup = dir.Path("test.bak");
-  for (const char* answer : {"A", "C"}) {
+  for (const char* answer : {"Abort", "Continue"}) {
     SCOPED_TRACE(answer);
     UseText(original);
     if (fs::exists(backup)) testing_files::SetMode(backup, 0644);
@@ -151,7 +151,7 @@ TEST_F(SaveSafety, FileGoneOrChangedIsRefusedBeforeTheBackup) {
     ASSERT_TRUE(GotoNumber(1));
     if (deleted) fs::remove(bib);
     else WriteFile(bib, original + "% more\n");
-    ExpectBox("changed by another program", "\r");
+    ExpectBox("changed by another program");
     bool saved = true;
     try {
       saved = Change('D');

@@ -70,8 +70,8 @@ class ShowFormatFixture : public FreshGlobalsTest {
     testing::internal::CaptureStdout();
     try {
       action();
-    } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.code, 1);
+    } catch (const FatalError& error) {
+      EXPECT_EQ(ReportFatalError(error.message), 1);
       return testing::internal::GetCapturedStdout();
     }
     testing::internal::GetCapturedStdout();

@@ -64,7 +64,7 @@ TEST_F(ShowFormatCompile, CompilesMarkupIntoCodes) {
       {"escaped backslash before a keyword", {"\\\\bf{x}", "}"}, "\\bfx|"},
       {"comment joins the next line", {"A ; a note", "B", "}"}, "A B|"},
       {"empty source line", {"A", "", "B", "}"}, "A||B|"},
-      {"leading blanks dropped, trailing kept", {"   A  ", "\tB", "}"}, "A  |B|"},
+      {"leading blanks dropped, trailing kept", {"   A  ", " B", "}"}, "A  |B|"},
       {"field references in any case", {"<AUTHOR> <<Year>>", "}"}, "[v author] [nv year]|"},
       {"undeclared field stays literal", {"<title> <<title>>", "}"}, "<title> <<title>>|"},
       {"plain group vanishes", {"{A}B}"}, "AB"},

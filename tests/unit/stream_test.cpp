@@ -5,12 +5,13 @@
 #include <cerrno>
 #include <functional>
 
-#include "core/app.h"
+#include "files/io_error.h"
+#include "faulty_filesystem.h"
 #include "host/filesystem.h"
 #include "host/memory_pool.h"
 #include "files/filenames.h"
-#include "temp_dir.h"
 #include "fresh_globals.h"
+#include "temp_dir.h"
 
 namespace kiplex {
 namespace {
@@ -271,37 +272,33 @@ TEST_F(MemoryPools, AFullPoolStopsWritesWithIoError101) {
   EXPECT_EQ(text.Close(), 101);
 }
 
-// MakeStream's failure ends the program with its message on standard output.
+// MakeStream's failure is thrown as a fatal error carrying its message.
 std::string FatalMessageOf(const std::function<void()>& make) {
-  ::testing::internal::CaptureStdout();
-  int code = -1;
   try {
     make();
-  } catch (const ProgramExit& exit) {
-    code = exit.code;
+  } catch (const FatalError& error) {
+    return error.message;
   }
-  std::string output = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(code, 1);
-  return output;
+  ADD_FAILURE() << "no fatal error";
+  return "";
 }
 
 class MakeStreamTest : public FreshGlobalsTest {};
 
-TEST_F(MakeStreamTest, FailuresEndTheProgramWithTheirMessages) {
+TEST_F(MakeStreamTest, FailuresAreFatalWithTheirMessages) {
   auto expectMessage = [](const std::function<void()>& make, const std::string& message) {
-    std::string output = FatalMessageOf(make);
-    EXPECT_NE(output.find(message), std::string::npos) << output;
+    EXPECT_EQ(FatalMessageOf(make), message);
   };
   {
     XmsStream all(XmsFreeBytes(), XmsFreeBytes());
-    expectMessage([] { MakeStream("[xms]", 2048, "origaux.mem"); }, " XMS error -2 in MakeStream! ");
+    expectMessage([] { MakeStream("[xms]", 2048, "origaux.mem"); }, " XMS error 160 in MakeStream! ");
   }
   {
     EmsStream all(EmsFreeBytes());
-    expectMessage([] { MakeStream("[ems]", 2048, "origaux.mem"); }, " EMS error -2 in MakeStream! ");
+    expectMessage([] { MakeStream("[ems]", 2048, "origaux.mem"); }, " EMS error 136 in MakeStream! ");
   }
   expectMessage([] { MakeStream("/nonexistent-dir/refs.aux", 2048, "origaux.mem"); },
-                " DOS error -2 in MakeStream! ");
+                " DOS error 2 (No such file or directory) in MakeStream! ");
   EXPECT_EQ(XmsFreeBytes(), XmsPool().Capacity());
   EXPECT_EQ(EmsFreeBytes(), EmsPool().Capacity());
 }

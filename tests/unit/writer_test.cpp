@@ -1,16 +1,17 @@
 #include "store/writer.h"
 
-#include "headless_fixture.h"
+#include "fresh_globals.h"
+#include "scripted_reporter.h"
 #include "store_fixture.h"
 
 namespace kiplex {
 namespace {
 
-class WriterTest : public HeadlessTest {
+class WriterTest : public FreshGlobalsTest {
  protected:
   Entry e;
+  ScriptedReporter reporter;
   void SetUp() override {
-    HeadlessTest::SetUp();
     DeclareStandardFields();
     e.type = "article";
     e.label = "doe84";
@@ -23,7 +24,7 @@ class WriterTest : public HeadlessTest {
   }
   std::string Write(int mode = kWriteBibTeX, FieldSelection sel = FieldSelection::All()) {
     StringSink out;
-    WriteEntry(out, e, sel, mode, chars);
+    WriteEntry(out, e, sel, mode, chars, reporter);
     return out.text;
   }
   int32_t chars = -1;
@@ -107,14 +108,8 @@ TEST_F(WriterTest, ValuesLineKeepsStoredForms) {
 
 TEST_F(WriterTest, UnbalancedValueIsShownAndRepaired) {
   Set("title", "A {B");
-  bool shown = false;
-  WhileWaiting([&] {
-    for (int r = 1; r <= kScreenRows; ++r)
-      if (Row(r).find(" The following text is unbalanced: ") != std::string::npos) shown = true;
-    term.PushKeys("\r");
-  });
   EXPECT_EQ(Write(), "@ARTICLE{doe84,\n  title = {A {B}}\n}\n");
-  EXPECT_TRUE(shown);
+  EXPECT_EQ(reporter.unbalanced, std::vector<std::string>{"A {B"});
 }
 
 class RoundTripTest : public StoreTest {};
@@ -132,7 +127,9 @@ TEST_F(RoundTripTest, ParseWriteParseKeepsValues) {
     first.push_back(e);
     StringSink out;
     int32_t chars;
-    WriteEntry(out, e, FieldSelection::All(), kWriteBibTeX, chars);
+    ScriptedReporter reporter;
+    WriteEntry(out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
+    EXPECT_TRUE(reporter.unbalanced.empty());
     rewritten += out.text + "\n";
   }
   ASSERT_EQ(first.size(), 2u);

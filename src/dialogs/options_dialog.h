@@ -1,0 +1,13 @@
+// The Options dialog: a form of nine rows in which the run-time options set
+// by the configuration (swapping, the yes/no switches, the field delimiter,
+// AuxDir and TexInputs) are changed on copies, taking effect when accepted.
+#pragma once
+
+#include "store/store_reporter.h"
+
+namespace kiplex {
+
+// A changed list's errors and a new choice of the aux file go through `reporter`.
+void OptionsDialog(StoreReporter& reporter);
+
+}  // namespace kiplex

@@ -1,0 +1,287 @@
+#include "dump/dump_command.h"
+
+#include <string>
+#include <string_view>
+
+#include "bib/line_text.h"
+#include "config/parameters.h"
+#include "dialogs/find_file.h"
+#include "dump/dump_file.h"
+#include "dump/dump_formats.h"
+#include "dump/dump_output.h"
+#include "edit/line_editor.h"
+#include "files/filenames.h"
+#include "files/io_error.h"
+#include "host/raw_file.h"
+#include "store/bib_reader.h"
+#include "store/store.h"
+#include "store/navigation.h"
+#include "store/writer.h"
+#include "tui/colours.h"
+#include "tui/screen.h"
+
+namespace kiplex {
+
+namespace {
+
+enum DumpItem { kCurrent = 1, kAll, kRange, kOrderFile, kFormat, kMode, kQuit };
+
+// The place in the database before the command, brought back after it.
+struct Place {
+  int32_t matchNumber, entryNumber;
+};
+
+// The count of written entries in its box.
+class Counter {
+ public:
+  Counter() {
+    OpenWindow(10, 27, 3, 26, Colour(kMessage1), Colour(kMessage1), 2, Colour(kShadowAttr),
+               Colour(kShadowSide), 0);
+    WriteStr(11, 29, "Written 0 entries", Colour(kMessage1));
+  }
+  ~Counter() { CloseWindow(); }
+  void Add() {
+    ++count;
+    WriteStr(11, 37, std::to_string(count) + " entries", Colour(kMessage1));
+  }
+  int32_t count = 0;
+};
+
+// One dump into the prepared file, with the free space it may still use.
+struct Dump {
+  DumpSettings& settings;
+  StoreReporter& reporter;
+  DumpOutput out;
+  int64_t free = 0;
+
+  // Stops with a message when the free space has fallen below the margin.
+  bool Room(const char* refusal = " Insufficient disk space! ") {
+    if (free >= Params.freeDiskMargin) return true;
+    ShowError(refusal);
+    return false;
+  }
+  // Writes the entry (its label alone when `labelsOnly`); false when the
+  // file could not take it.
+  bool Write(const Entry& entry, bool labelsOnly, int mode) {
+    int32_t chars = 0;
+    if (labelsOnly) {
+      out.WriteLine(entry.label);
+      chars = static_cast<int32_t>(entry.label.size()) + 2;
+    } else {
+      WriteEntry(out, entry, settings.fields, mode, chars, reporter);
+    }
+    free -= chars;
+    return out.Error() == 0;
+  }
+  // Puts the dump in place, or tells why the dump file is left as it was.
+  // A dump that wrote no entry leaves an existing file untouched.
+  bool Complete(bool anyEntry) {
+    if (!anyEntry) {
+      out.Abandon();
+      settings.fileOpen = false;
+      return true;
+    }
+    const int err = out.Finish();
+    if (err == 0) return true;
+    settings.fileOpen = false;
+    ShowError(" Can't write to the dump file: " + ErrorText(err) + " - it is left as it was! ");
+    return false;
+  }
+};
+
+int Mode(const DumpSettings& settings) { return settings.sortMode ? kWriteValues : kWriteBibTeX; }
+
+// The lines of the bibliography file before its first entry, copied into a
+// dump file that is still empty.
+void CopyLinesBeforeFirstEntry(Entry& entry, Pattern& pattern, DumpOutput& out) {
+  const bool wasOn = pattern.on;
+  pattern.on = false;
+  Rewind(entry);
+  bool ok = true;
+  GotoEntry(entry, 1, false, "", pattern, ok);
+  pattern.on = wasOn;
+  if (!ok || entry.matchNumber == 0 || entry.headerLine <= 1) return;
+  BibReader reader;
+  if (const int err = reader.Open(TheStore().files.currentName)) RuntimeError(err);
+  std::string_view line;
+  for (int32_t n = 1; n < entry.headerLine && reader.NextLine(line); ++n) out.WriteLine(line);
+}
+
+void DumpCurrent(Entry& entry, DumpSettings& settings, StoreReporter& reporter) {
+  if (entry.matchNumber == 0) {
+    ShowError(" Current entry is empty! ");
+    return;
+  }
+  Dump dump{settings, reporter, {}, 0};
+  if (!PrepareDumpFile(settings, dump.out)) return;
+  dump.free = FreeSpace(DumpFileName());
+  if (!dump.Room(" Insufficient free disk space! ")) {
+    dump.Complete(false);
+    return;
+  }
+  dump.Write(entry, false, Mode(settings));
+  if (dump.Complete(true))
+    ShowMessage(" Dumped entry " + entry.label + " to " + Params.dumpFile + " ");
+}
+
+void DumpRange(Entry& entry, Pattern& pattern, DumpSettings& settings, StoreReporter& reporter,
+               int32_t from, int32_t to) {
+  const Place before{entry.matchNumber, entry.entryNumber};
+  Dump dump{settings, reporter, {}, 0};
+  if (!PrepareDumpFile(settings, dump.out)) return;
+  const bool labelsOnly = settings.LabelsOnly();
+  if (!labelsOnly && !settings.sortMode && dump.out.Size() == 0)
+    CopyLinesBeforeFirstEntry(entry, pattern, dump.out);
+  dump.free = FreeSpace(DumpFileName());
+  Rewind(entry);
+  int32_t count = 0;
+  {
+    Counter counter;
+    for (int32_t previous = 0; dump.out.Error() == 0;) {
+      bool ok = true;
+      GotoEntry(entry, entry.matchNumber + 1, !labelsOnly, "", pattern, ok);
+      if (!ok || entry.matchNumber <= previous) break;  // no more, or wrapped around
+      const int32_t d = previous = entry.matchNumber;
+      if (d < from) continue;
+      if (to >= 1 && d > to) break;
+      if (!dump.Room() || !dump.Write(entry, labelsOnly, Mode(settings))) break;
+      counter.Add();
+      if (d == to) break;
+    }
+    count = counter.count;
+  }
+  if (dump.Complete(count > 0))
+    ShowMessage(" Dumped " + std::to_string(count) + " entries to " + Params.dumpFile + " ");
+  RestorePosition(entry, pattern, before.matchNumber, before.entryNumber);
+}
+
+void AskNumber(const std::string& prompt, std::string& answer, int row, int col) {
+  FillRect(row, col, 1, 18, U' ', Colour(kDialog1));
+  LineEditor(prompt, answer, row, col, 9, 18, ForbidAllBut("0123456789"));
+}
+
+void DumpRangeAsked(Entry& entry, Pattern& pattern, DumpSettings& settings, StoreReporter& reporter,
+                    int col) {
+  std::string fromText, toText;
+  OpenWindow(11, col, 3, 20, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
+             Colour(kShadowSide), 0);
+  AskNumber(" From: ", fromText, 12, col + 1);
+  AskNumber(" To: ", toText, 12, col + 1);
+  CloseWindow();
+  const int32_t from = fromText.empty() ? 1 : static_cast<int32_t>(std::stol(fromText));
+  const int32_t to = toText.empty() ? 0 : static_cast<int32_t>(std::stol(toText));
+  if ((to == 0 && from > 0) || to >= from) DumpRange(entry, pattern, settings, reporter, from, to);
+}
+
+// The refusal of a resolved order-file name; "" when it may be read.
+std::string OrderFileRefusal(const std::string& name) {
+  if (!IsReadable(name)) return " Can't read file " + name + "! ";
+  if (!Params.dumpFile.empty() && (ExpandPath(name) == DumpFileName() || SameFile(name, DumpFileName())))
+    return " Order file and dump file are the same! ";
+  if (IsBibFile(name))
+    return TheStore().files.link ? " Order file and one of the Bib files are the same! "
+                         : " Order file and Bib file are the same! ";
+  return "";
+}
+
+// The order file's name, resolved and accepted; "" when none is given.
+std::string AskOrderFile() {
+  for (;;) {
+    OpenWindow(10, 10, 3, 60, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
+               Colour(kShadowSide), 1);
+    std::string name;
+    LineEditor(" Order File ", name, 11, 11, 128, 58, ForbidAllBut(FileNameChars() + "*?"));
+    CloseWindow();
+    if (name.empty()) return "";
+    FindFile(name, Params.defaultExtension, Params.texInputs);
+    if (name.empty() || HasWildcards(name) || !IsLegalFileName(name)) continue;
+    name = ExpandPath(name);
+    const std::string refusal = OrderFileRefusal(name);
+    if (refusal.empty()) return name;
+    ShowError(refusal);
+  }
+}
+
+// The label an order-file line names: the text after its last ";" (or the
+// whole line), blanks around it dropped, in lower case.
+std::string KeyOfLine(std::string_view line) {
+  const size_t semicolon = line.rfind(';');
+  if (semicolon != std::string_view::npos) line.remove_prefix(semicolon + 1);
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  std::string key;
+  for (char c : line) key += LowerAscii(c);
+  return key;
+}
+
+void DumpByOrderFile(Entry& entry, Pattern& pattern, DumpSettings& settings,
+                     StoreReporter& reporter) {
+  const bool labelsOnly = settings.LabelsOnly();
+  if (labelsOnly && AskTwo(" Dump format is set to labels only. ", "", "Abort", "Continue")) return;
+  const Place before{entry.matchNumber, entry.entryNumber};
+  const bool wasOn = pattern.on;
+  pattern.on = false;
+  const std::string orderName = AskOrderFile();
+  Dump dump{settings, reporter, {}, 0};
+  if (!orderName.empty() && PrepareDumpFile(settings, dump.out)) {
+    if (!labelsOnly && dump.out.Size() == 0) CopyLinesBeforeFirstEntry(entry, pattern, dump.out);
+    dump.free = FreeSpace(DumpFileName());
+    BibReader order;
+    if (const int err = order.Open(orderName)) RuntimeError(err);
+    int32_t count = 0;
+    {
+      Counter counter;
+      std::string_view line;
+      while (dump.out.Error() == 0 && order.NextLine(line)) {
+        const std::string key = KeyOfLine(line);
+        if (key.empty()) continue;
+        bool ok = true;
+        GotoEntry(entry, 0, !labelsOnly, "<" + key + ">", pattern, ok);
+        if (!ok) continue;
+        if (!dump.Room() || !dump.Write(entry, labelsOnly, kWriteBibTeX)) break;
+        counter.Add();
+      }
+      count = counter.count;
+    }
+    if (dump.Complete(count > 0))
+      ShowMessage(" Dumped " + std::to_string(count) + " entries to " + Params.dumpFile + " ");
+  }
+  pattern.on = wasOn;
+  RestorePosition(entry, pattern, before.matchNumber, before.entryNumber);
+}
+
+}  // namespace
+
+void DumpCommand(Entry& entry, Pattern& pattern, DumpSettings& settings, const DumpMenus& menus,
+                 StoreReporter& reporter) {
+  MenuRecord& menu = menus.pullDown;
+  const int col = menus.column;
+  OpenWindow(2, col, menu.count + 2, 20, Colour(kMenu1), Colour(kMenu1), 1, Colour(kShadowAttr),
+             Colour(kShadowSide), 0);
+  for (;;) {
+    VerticalMenu(menu, 2, col, menu.count + 2, 20);
+    if (menu.selected == kFormat) ChooseDumpFormat(settings, menus.format, 6, col + 6);
+    else if (menu.selected == kMode) ChooseDumpMode(settings, menus.mode, 8, col + 6);
+    else break;
+  }
+  CloseWindow();
+  switch (menu.selected) {
+    case kCurrent:
+      DumpCurrent(entry, settings, reporter);
+      break;
+    case kAll:
+      if (AskYesNo(" Dump all entries to DumpFile ? "))
+        DumpRange(entry, pattern, settings, reporter, 1, 0);
+      break;
+    case kRange:
+      DumpRangeAsked(entry, pattern, settings, reporter, col);
+      break;
+    case kOrderFile:
+      DumpByOrderFile(entry, pattern, settings, reporter);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace kiplex

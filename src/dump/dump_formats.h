@@ -1,0 +1,16 @@
+// The dump's two choices about what is written: the format menu (whole
+// entries, labels only, the configured dump formats, fields picked by
+// hand) and the Normal/Sort menu.
+#pragma once
+
+#include "dump/dump_settings.h"
+#include "tui/widgets.h"
+
+namespace kiplex {
+
+// The format menu at (row, col); the choice changes the settings' fields.
+void ChooseDumpFormat(DumpSettings& settings, MenuRecord& menu, int row, int col);
+// The mode menu at (row, col).
+void ChooseDumpMode(DumpSettings& settings, MenuRecord& menu, int row, int col);
+
+}  // namespace kiplex

@@ -1,0 +1,341 @@
+#include "edit/entry_editor.h"
+
+#include <string>
+#include <vector>
+
+#include "bib/fields.h"
+#include "bib/line_text.h"
+#include "config/parameters.h"
+#include "edit/capitalize.h"
+#include "edit/field_chooser.h"
+#include "edit/field_text_editor.h"
+#include "edit/forbidden_set.h"
+#include "edit/line_editor.h"
+#include "lists/pick_list.h"
+#include "tui/colours.h"
+#include "tui/input.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+#include "view/renderer.h"
+
+namespace kiplex {
+
+namespace {
+
+enum Command {
+  kType = 1, kName, kWhich, kFields, kDefault, kClear, kCopy, kPaste, kSave, kQuit
+};
+
+constexpr int kVisibleLines = 22;
+constexpr int kTypeColumns = 3, kTypeWidth = 15;
+constexpr int kLabelLength = 50, kLabelWidth = 46;
+
+// The characters of the words on the frame lines: the arrows and "!" .. "~".
+std::string FrameWordChars() {
+  std::string set = EncodeUtf8(Cp437(0x1E)) + EncodeUtf8(Cp437(0x1F));
+  for (char c = '!'; c <= '~'; ++c) set += c;
+  return set;
+}
+
+ForbiddenSet LabelForbidden() {
+  ForbiddenSet set = ForbidControlAndHigh();
+  for (unsigned char c : std::string(" ,.;\\")) set.set(c);
+  return set;
+}
+
+// The declared entry type of this exact name (the last one), or 0.
+int DeclaredType(const std::string& name) {
+  int found = 0;
+  for (int t = 1; t <= EntryTypes.count; ++t)
+    if (EntryTypes.type[t].name == name) found = t;
+  return found;
+}
+
+class Editor {
+ public:
+  Editor(const Entry& entry, int& scroll, const EntryEditorSetup& setup)
+      : copy_(entry), scroll_(scroll), setup_(setup) {}
+
+  bool Run(Entry& entry, bool isNew, bool pendingClick);
+
+ private:
+  void Start(bool isNew);
+  int MapPress();
+  void Execute(int command, int lines, Entry& entry, bool& leave);
+  int ChooseType();
+  void TypeCommand();
+  void NameCommand();
+  void Which();
+  void FieldsCommand();
+  void Default();
+  void EditFields(const std::vector<int>& fields);
+  void EditField(int field);
+  void Compact();
+
+  Entry copy_;
+  int& scroll_;
+  const EntryEditorSetup& setup_;
+  bool changed_ = false;
+};
+
+void Editor::Start(bool isNew) {
+  const uint8_t frame = Colour(kEntry3);
+  OpenWindow(2, 1, 24, 80, Colour(kEntry1), frame, 2, 0, 0, 0);
+  if (MouseInUse) {
+    PutChar(2, 1, Cp437(0x1E), frame);
+    PutChar(2, 80, Cp437(0x1E), frame);
+    PutChar(25, 1, Cp437(0x1F), frame);
+    PutChar(25, 80, Cp437(0x1F), frame);
+  }
+  if (isNew || copy_.entryNumber == 0) {
+    copy_.type = "article";
+    ClearEntry(copy_);
+    scroll_ = 0;
+  }
+}
+
+bool Editor::Run(Entry& entry, bool isNew, bool pendingClick) {
+  Start(isNew);
+  int current = kType, remembered = kType;
+  bool fromMouse = false;
+  int previous = 0;
+  bool leave = false;
+  while (!leave) {
+    const int lines = Draw(copy_, scroll_, true, setup_.patternOn);
+    if (MouseInUse && (previous == kBarFirst || previous == kBarLast)) WaitMouseRelease(255);
+    if (fromMouse || previous > kQuit) current = remembered;
+    else remembered = current;
+    bool pending = pendingClick;
+    pendingClick = false;
+    MenuBar(setup_.bar, current, pending);
+    fromMouse = pending;
+    int command = current;
+    if (pending) {
+      command = MapPress();
+      current = command == kName || command == kType ? command : kWhich;
+    }
+    Execute(command, lines, entry, leave);
+    previous = command;
+  }
+  CloseWindow();
+  return changed_;
+}
+
+// A press below the bar: the label or the type on the frame lines, or the
+// first field drawn under it, which is then edited alone. 0 for nothing.
+int Editor::MapPress() {
+  const int row = MouseRow(), col = MouseCol();
+  if (row == 2 || row == 25) {
+    const std::string word = GrabWord(row, col, FrameWordChars()).word;
+    if (row == 2 && word == copy_.label) return kName;
+    if (row == 25 && LowerAscii(word) == LowerAscii(copy_.type)) return kType;
+    return 0;
+  }
+  if (col < 2 || col > 78) return 0;
+  for (int i = 0; i < FieldSpots.count; ++i) {
+    const FieldSpot& s = FieldSpots.spot[i];
+    if (row < s.startRow || row > s.endRow) continue;
+    if ((row == s.startRow && col < s.startCol) || (row == s.endRow && col > s.endCol)) continue;
+    EditFields({s.field});
+    Compact();
+    break;
+  }
+  return 0;
+}
+
+void Editor::Execute(int command, int lines, Entry& entry, bool& leave) {
+  switch (command) {
+    case kBarPrevPage:
+      if (MouseInUse && AnyButtonDown()) WaitMouseRelease(5);
+      if (scroll_ > 0) --scroll_;
+      break;
+    case kBarNextPage:
+      if (lines - scroll_ > kVisibleLines) ++scroll_;
+      break;
+    case kBarFirst:
+      scroll_ = 0;
+      break;
+    case kBarLast:
+      if (lines - scroll_ > kVisibleLines) scroll_ = lines - kVisibleLines;
+      break;
+    case kType: TypeCommand(); break;
+    case kName: NameCommand(); break;
+    case kWhich: Which(); Compact(); break;
+    case kFields: FieldsCommand(); Compact(); break;
+    case kDefault: Default(); Compact(); break;
+    case kClear:
+      if (AskYesNo(" Clear " + copy_.label + "? ")) {
+        // The copy keeps its place in the file: only its fields go.
+        const Entry place = copy_;
+        ClearEntry(copy_);
+        copy_.matchNumber = place.matchNumber;
+        copy_.entryNumber = place.entryNumber;
+        changed_ = false;
+      }
+      break;
+    case kCopy:
+      setup_.clipboard = copy_;
+      break;
+    case kPaste:
+      if (setup_.clipboard.slotCount == 0) {
+        ShowError(" Clipboard is empty! ");
+      } else {
+        const Entry place = copy_;
+        copy_ = setup_.clipboard;
+        copy_.matchNumber = place.matchNumber;
+        copy_.entryNumber = place.entryNumber;
+        copy_.headerLine = place.headerLine;
+        copy_.headerAt = place.headerAt;
+        changed_ = true;
+      }
+      break;
+    case kSave:
+      entry = copy_;
+      leave = true;
+      break;
+    case kQuit:
+      if (changed_) {
+        if (AskYesNo(" Save " + copy_.label + "? ")) entry = copy_;
+        else changed_ = false;
+      }
+      leave = true;
+      break;
+    default:
+      break;
+  }
+}
+
+// The declared types in a list; the chosen type's number, or 0.
+int Editor::ChooseType() {
+  std::vector<std::string> names;
+  for (int t = 1; t <= EntryTypes.count; ++t) names.push_back(EntryTypes.type[t].name);
+  PickSelection selection{};
+  int count = 0;
+  PickList(names, kTypeColumns, kTypeWidth, selection, count, true, false, 1, 0);
+  return count > 0 ? selection[0] : 0;
+}
+
+void Editor::TypeCommand() {
+  const int t = ChooseType();
+  if (t == 0) return;
+  std::string type = EntryTypes.type[t].name;
+  if (type.empty()) type = "misc";
+  if (type != copy_.type) changed_ = true;
+  copy_.type = type;
+}
+
+void Editor::NameCommand() {
+  OpenWindow(3, 6, 3, 48, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
+             Colour(kShadowSide), 1);
+  std::string label = copy_.label;
+  LineEditor(" Entry Name is: ", label, 4, 7, kLabelLength, kLabelWidth, LabelForbidden());
+  CloseWindow();
+  if (label != copy_.label) changed_ = true;
+  copy_.label = label;
+}
+
+void Editor::Which() {
+  int t = 0;
+  std::vector<int> chosen;
+  while (chosen.empty()) {
+    t = ChooseType();
+    if (t == 0) return;
+    std::vector<int> list = EntryTypes.type[t].editFields;
+    if (FieldChooser(t, copy_, list)) {
+      EntryTypes.type[t].editFields = list;
+      chosen = list;
+    }
+  }
+  if (copy_.type != EntryTypes.type[t].name) {
+    copy_.type = EntryTypes.type[t].name;
+    changed_ = true;
+  }
+  EditFields(chosen);
+}
+
+void Editor::FieldsCommand() {
+  const int t = DeclaredType(copy_.type);
+  if (t == 0) return;
+  std::vector<int> list = EntryTypes.type[t].editFields;
+  if (!FieldChooser(t, copy_, list)) return;
+  EntryTypes.type[t].editFields = list;
+  EditFields(list);
+}
+
+void Editor::Default() {
+  const int t = DeclaredType(copy_.type);
+  if (t == 0 || EntryTypes.type[t].editFields.empty()) {
+    ShowError(" No default fields defined! ");
+    return;
+  }
+  EditFields(EntryTypes.type[t].editFields);
+}
+
+void Editor::EditFields(const std::vector<int>& fields) {
+  OpenWindow(3, 2, 22, 78, Colour(kEdit1), Colour(kEdit1), 2, 0, 0, 0);
+  for (int f : fields)
+    if (f >= 1 && f <= Fields.count) EditField(f);
+  CloseWindow();
+}
+
+// Short values (255 characters at most) lose their blanks at both ends; a
+// longer value is kept whole, blanks included.
+void Editor::EditField(int f) {
+  if (!copy_.Has(f)) {
+    const int slot = copy_.NewSlot();
+    copy_.slotName[slot] = Fields.decl[f].name;
+    copy_.slotOf[f] = slot;
+  }
+  const int slot = copy_.slotOf[f];
+  const std::string remembered = copy_.slotValue[slot];
+  std::string text = remembered;
+  FieldTextEditor(Fields.decl[f].name + ": ", text, 3, 2, ForbidControlAndHigh());
+  const int n = TextWidth(text);
+  if (n == 0) {
+    copy_.slotValue[slot].clear();
+    copy_.slotOf[f] = 0;
+    changed_ = true;
+    return;
+  }
+  if (Params.autoCapitalize && Fields.decl[f].cap) {
+    CapitalizeWords(text);
+    changed_ = true;
+  }
+  if (n <= static_cast<int>(kShortValueLength)) text = TrimTrailingBlanks(TrimLeadingBlanks(text));
+  if (text != remembered) changed_ = true;
+  copy_.slotValue[slot] = text;
+}
+
+// Slots follow the field table's order; empty values go. Slots without a
+// field number (names past a full table, a field given twice) follow, kept.
+void Editor::Compact() {
+  const Entry old = copy_;
+  std::vector<bool> numbered(old.slotCount + 1, false);
+  copy_.slotCount = 0;
+  for (int f = 1; f <= kMaxFields; ++f) {
+    const int s = old.slotOf[f];
+    copy_.slotOf[f] = 0;
+    if (s < 1 || s > old.slotCount) continue;
+    numbered[s] = true;
+    if (f > Fields.count || old.slotValue[s].empty()) continue;
+    const int slot = copy_.NewSlot();
+    copy_.slotName[slot] = old.slotName[s];
+    copy_.slotValue[slot] = old.slotValue[s];
+    copy_.slotOf[f] = slot;
+  }
+  for (int s = 1; s <= old.slotCount; ++s) {
+    if (numbered[s] || old.slotValue[s].empty()) continue;
+    const int slot = copy_.NewSlot();
+    copy_.slotName[slot] = old.slotName[s];
+    copy_.slotValue[slot] = old.slotValue[s];
+  }
+}
+
+}  // namespace
+
+bool EntryEditor(Entry& entry, bool isNew, int& scroll, bool pendingClick,
+                 const EntryEditorSetup& setup) {
+  return Editor(entry, scroll, setup).Run(entry, isNew, pendingClick);
+}
+
+}  // namespace kiplex

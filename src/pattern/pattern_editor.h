@@ -1,0 +1,17 @@
+// The pattern editor: the full-screen box in which the active pattern is
+// built token by token with two rows of buttons (or their keys), shown as
+// text below them, switched on and off, saved to and loaded from files.
+#pragma once
+
+#include "bib/pattern.h"
+#include "tui/widgets.h"
+
+namespace kiplex {
+
+// Runs the editor on `pattern` until RETURN (the pattern kept) or Esc (the
+// pattern cleared and off). `chooser` is the "Choose Field:" menu; a click
+// on the top menu's columns barLeft..barRight (the item that opened the
+// editor) counts as RETURN.
+void EditPattern(Pattern& pattern, MenuRecord& chooser, int barLeft, int barRight);
+
+}  // namespace kiplex

@@ -1,7 +1,0 @@
-#include "store/bibfiles.h"
-
-namespace kiplex {
-
-BibFileTable BibFiles;
-
-}  // namespace kiplex

@@ -1,0 +1,19 @@
+// The check of every value on its way into a file: an unbalanced value is
+// shown to the user (through the reporter) and repaired before it is
+// written.
+#pragma once
+
+#include <string>
+
+#include "bib/balance.h"
+#include "store/store_reporter.h"
+
+namespace kiplex {
+
+// The check made on every value that is written to a file: an unbalanced
+// value, or a plain one ending in a lone backslash (which would escape its
+// closing delimiter), is shown through `reporter` and repaired. Returns the
+// check of the value as it now stands.
+BalanceCheck BalanceForWriting(std::string& value, StoreReporter& reporter);
+
+}  // namespace kiplex

@@ -1,0 +1,298 @@
+// The Dump command through the whole program: current, all, ranges and order
+// files; the formats and sort mode; the lines before the first entry copied
+// once; the Append/Overwrite question; and a dump that fails leaving the old
+// dump file as it was.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "../unit/faulty_filesystem.h"
+#include "session.h"
+
+namespace kiplex {
+namespace {
+
+// Five entries behind a comment and a string definition.
+const char kBib[] =
+    "% my references\n"
+    "@string{tcs = {Theor. Comp. Sci.}}\n"
+    "\n"
+    "@article{Doe84, author = {Jane Doe}, title = {First}, journal = tcs, year = 1984}\n"
+    "@book{knuth68, author = {Donald Knuth}, title = {The Art}, year = 1968}\n"
+    "@book{lamport86, author = {Leslie Lamport}, title = {LaTeX}, year = 1986}\n"
+    "@misc{roe90, author = {R. Roe}, title = {Notes}, year = 1990}\n"
+    "@misc{zed99, author = {Z. Zed}, title = {Last}, year = 1999}\n\n";
+
+const char kPreamble[] = "% my references\n@string{tcs = {Theor. Comp. Sci.}}\n\n";
+
+std::string Whole(const std::string& key) {
+  if (key == "Doe84")
+    return "@ARTICLE{Doe84,\n  author = {Jane Doe},\n  title = {First},\n  journal = tcs,\n"
+           "  year = 1984\n}\n";
+  if (key == "knuth68")
+    return "@BOOK{knuth68,\n  author = {Donald Knuth},\n  title = {The Art},\n  year = 1968\n}\n";
+  if (key == "lamport86")
+    return "@BOOK{lamport86,\n  author = {Leslie Lamport},\n  title = {LaTeX},\n  year = 1986\n}\n";
+  if (key == "roe90")
+    return "@MISC{roe90,\n  author = {R. Roe},\n  title = {Notes},\n  year = 1990\n}\n";
+  return "@MISC{zed99,\n  author = {Z. Zed},\n  title = {Last},\n  year = 1999\n}\n";
+}
+
+bool Shows(const Session& s, const std::string& text) {
+  return s.Screen().find(text) != std::string::npos;
+}
+
+SessionOptions OnBib(const std::string& bib = kBib) { return OnFile(bib, {"/d", "out.bib"}); }
+
+// The dump menu, one of its items by hot key.
+void Dump(Session& s, const std::string& item) { s.Type("D" + item); }
+// The format menu's item by hot key (the dump menu stays open; Quit closes it).
+void Format(Session& s, const std::string& key) { s.Type("DF" + key + "Q"); }
+void SortMode(Session& s, bool sort) { s.Type(std::string("DN") + (sort ? "S" : "N") + "Q"); }
+
+void DumpAll(Session& s) {
+  Dump(s, "A");
+  ASSERT_TRUE(Shows(s, " Dump all entries to DumpFile ? ")) << s.Screen();
+  s.Type("Y");
+}
+
+// Acknowledges the closing message " Dumped N entries to ... ".
+void ExpectDumped(Session& s, int n) {
+  EXPECT_TRUE(Shows(s, " Dumped " + std::to_string(n) + " entries to ")) << s.Screen();
+  s.Type("<enter>");
+}
+
+TEST(Dump, RangesDumpTheMatchNumbersAskedForAndAReversedRangeNothing) {
+  struct Case {
+    std::string from, to;
+    std::vector<std::string> keys;  // empty: no dump at all
+  } cases[] = {
+      {"5", "3", {}},
+      {"3", "", {"lamport86", "roe90", "zed99"}},
+      {"", "2", {"Doe84", "knuth68"}},
+      {"2", "2", {"knuth68"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from + " to " + c.to);
+    Session s(OnBib());
+    s.Type("NN");
+    Dump(s, "R");
+    ASSERT_TRUE(Shows(s, " From: ")) << s.Screen();
+    s.Type(c.from + "<enter>");
+    ASSERT_TRUE(Shows(s, " To: ")) << s.Screen();
+    s.Type(c.to + "<enter>");
+    if (c.keys.empty()) {
+      EXPECT_FALSE(Shows(s, "Dumped")) << s.Screen();
+      EXPECT_FALSE(s.FileExists("out.bib"));
+    } else {
+      ExpectDumped(s, static_cast<int>(c.keys.size()));
+      std::string want = kPreamble;
+      for (const std::string& key : c.keys) want += Whole(key);
+      EXPECT_EQ(s.ReadFile("out.bib"), want);
+    }
+    EXPECT_EQ(TopLine(s), "▲ knuth68 2 ▲");  // the entry of before the command
+  }
+}
+
+TEST(Dump, TheLinesBeforeTheFirstEntryGoOnlyIntoAnEmptyDumpFile) {
+  const std::vector<std::string> all = {"Doe84", "knuth68", "lamport86", "roe90", "zed99"};
+  {
+    Session s(OnBib());
+    s.Type("N");
+    Dump(s, "D");
+    EXPECT_TRUE(Shows(s, " Dumped entry Doe84 to ")) << s.Screen();
+    s.Type("<enter>");
+    EXPECT_EQ(s.ReadFile("out.bib"), Whole("Doe84"));  // a single entry has no preamble
+    s.Type("N");
+    DumpAll(s);  // appended without a question: the file is open for this run
+    ExpectDumped(s, 5);
+    std::string want = Whole("Doe84");
+    for (const std::string& key : all) want += Whole(key);
+    EXPECT_EQ(s.ReadFile("out.bib"), want);
+  }
+  Session s(OnBib());
+  DumpAll(s);
+  ExpectDumped(s, 5);
+  DumpAll(s);
+  ExpectDumped(s, 5);
+  std::string want = kPreamble;
+  for (int i = 0; i < 2; ++i)
+    for (const std::string& key : all) want += Whole(key);
+  EXPECT_EQ(s.ReadFile("out.bib"), want);
+}
+
+TEST(Dump, LabelsOnlyWritesOneLabelALineAndTheOrderFileAsksFirst) {
+  Session s(OnBib());
+  Format(s, "O");
+  DumpAll(s);
+  ExpectDumped(s, 5);
+  EXPECT_EQ(s.ReadFile("out.bib"), "Doe84\nknuth68\nlamport86\nroe90\nzed99\n");
+  Dump(s, "O");
+  EXPECT_TRUE(Shows(s, " Dump format is set to labels only. ")) << s.Screen();
+  s.Type("A");  // Abort
+  EXPECT_FALSE(Shows(s, "Order File")) << s.Screen();
+}
+
+TEST(Dump, SortModeWritesTheChosenValuesAndTheLabelOnOneLine) {
+  Session s(OnBib());
+  s.Type("NNN");
+  Format(s, "K");  // entry_name+author+year+title
+  SortMode(s, true);
+  Dump(s, "D");
+  s.Type("<enter>");
+  EXPECT_EQ(s.ReadFile("out.bib"), "Leslie Lamport;LaTeX;1986;lamport86\n");
+  // Sort mode switched: the next dump asks again whether to append.
+  SortMode(s, false);
+  Dump(s, "D");
+  EXPECT_TRUE(Shows(s, "already exists")) << s.Screen();
+  s.Type("A");
+  s.Type("<enter>");
+  EXPECT_EQ(s.ReadFile("out.bib"),
+            "Leslie Lamport;LaTeX;1986;lamport86\n"
+            "@BOOK{lamport86,\n  author = {Leslie Lamport},\n  title = {LaTeX},\n  year = 1986\n}\n");
+  SortMode(s, true);
+  Dump(s, "D");
+  ASSERT_TRUE(Shows(s, "already exists")) << s.Screen();
+  s.Type("O");
+  s.Type("<enter>");
+  EXPECT_EQ(s.ReadFile("out.bib"), "Leslie Lamport;LaTeX;1986;lamport86\n");
+}
+
+TEST(Dump, AnOrderFileDumpsTheEntriesItNamesInItsOrder) {
+  // Plain labels in any case, sort-mode lines, a blank line and an unknown label.
+  SessionOptions options = OnBib();
+  options.files["order.txt"] =
+      "ZED99\n"
+      "The Art;Donald Knuth;knuth68\n"
+      "\n"
+      "nobody\n"
+      "First;doe84\n";
+  Session s(options);
+  s.Type("NNN");
+  Dump(s, "O");
+  ASSERT_TRUE(Shows(s, " Order File ")) << s.Screen();
+  s.Type("order.txt<enter>");
+  ExpectDumped(s, 3);
+  EXPECT_EQ(s.ReadFile("out.bib"), kPreamble + Whole("zed99") + Whole("knuth68") + Whole("Doe84"));
+  EXPECT_EQ(TopLine(s), "▲ lamport86 3 ▲");
+}
+
+TEST(Dump, AnOrderFileMayBeNeitherTheDumpFileNorTheBibliography) {
+  struct Case {
+    std::string name, error;
+  } cases[] = {
+      {"out.bib", " Order file and dump file are the same! "},
+      {"refs.bib", " Order file and Bib file are the same! "},
+      {"missing.txt", " Can't read file "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionOptions options = OnBib();
+    options.files["out.bib"] = "old\n";
+    Session s(options);
+    Dump(s, "O");
+    s.Type(c.name + "<enter>");
+    EXPECT_TRUE(Shows(s, c.error)) << s.Screen();
+    s.Type("<enter>");
+    EXPECT_TRUE(Shows(s, " Order File ")) << s.Screen();  // asked again
+    s.Type("<enter>");
+    EXPECT_EQ(s.ReadFile("out.bib"), "old\n");
+  }
+}
+
+TEST(Dump, DumpCurrentWithoutAnEntryIsRefused) {
+  Session s(OnBib());
+  Dump(s, "D");
+  EXPECT_TRUE(Shows(s, " Current entry is empty! ")) << s.Screen();
+  s.Type("<enter>");
+  EXPECT_FALSE(s.FileExists("out.bib"));
+}
+
+TEST(Dump, WithoutADumpFileNameTheNameIsAskedForAndTheBibliographyRefused) {
+  Session s(OnFile(kBib));
+  s.Type("N");
+  Dump(s, "D");
+  ASSERT_TRUE(Shows(s, " Dump File: ")) << s.Screen();
+  s.Type("refs<enter>");
+  EXPECT_TRUE(Shows(s, " BIB file and dump file are the same! ")) << s.Screen();
+  s.Type("<enter>");
+  ASSERT_TRUE(Shows(s, " Dump File: ")) << s.Screen();
+  s.Type("mine<enter>");
+  s.Type("<enter>");
+  EXPECT_EQ(s.ReadFile("mine.bib"), Whole("Doe84"));
+  EXPECT_EQ(s.ReadFile("refs.bib"), kBib);
+}
+
+TEST(Dump, ValuesOfAnyLengthAreWrittenWhole) {
+  std::string words;
+  for (int i = 0; i < 900; ++i) words += " w" + std::to_string(i);
+  Session s(OnBib("@misc{long, abstract = {" + words.substr(1) + "}}\n\n"));
+  s.Type("N");
+  Dump(s, "D");
+  s.Type("<enter>");
+  std::string dumped = s.ReadFile("out.bib"), flat;
+  ASSERT_GT(dumped.size(), 5000u);
+  for (size_t i = 0; i < dumped.size(); ++i) {
+    if (dumped[i] == '\n') {
+      while (i + 1 < dumped.size() && dumped[i + 1] == ' ') ++i;
+      flat += ' ';
+    } else {
+      flat += dumped[i];
+    }
+  }
+  EXPECT_NE(flat.find("abstract = {" + words.substr(1) + "}"), std::string::npos) << dumped;
+}
+
+// A dump that cannot be written says so and leaves the dump file as it was,
+// whether it was to replace the file or to be appended to it.
+TEST(Dump, AFailedWriteLeavesTheOldDumpFileWhole) {
+  for (const char* answer : {"O", "A"}) {
+    SCOPED_TRACE(answer);
+    SessionOptions options = OnBib();
+    options.files["out.bib"] = "old dump\n";
+    Session s(options);
+    Dump(s, "A");
+    s.Type("Y");
+    ASSERT_TRUE(Shows(s, "already exists")) << s.Screen();
+    host::InjectFault(host::FaultOp::kWrite, 1, ENOSPC);
+    s.Type(answer);
+    EXPECT_TRUE(Shows(s, "No space left on device")) << s.Screen();
+    host::ClearFaults();
+    s.Type("<enter>");
+    EXPECT_FALSE(Shows(s, "Dumped"));
+    EXPECT_EQ(s.ReadFile("out.bib"), "old dump\n");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(s.Dir()))
+      names.push_back(e.path().filename().string());
+    EXPECT_EQ(names.size(), 2u) << "a temporary file was left";
+    // The next dump asks again and can be written.
+    DumpAll(s);
+    ASSERT_TRUE(Shows(s, "already exists")) << s.Screen();
+    s.Type("O");
+    ExpectDumped(s, 5);
+    EXPECT_EQ(s.ReadFile("out.bib").substr(0, sizeof kPreamble - 1), kPreamble);
+  }
+}
+
+TEST(Dump, TooLittleFreeSpaceStopsTheDumpAndKeepsTheOldFile) {
+  SessionOptions options = OnBib();
+  options.files["out.bib"] = "old dump\n";
+  Session s(options);
+  s.Type("N");
+  host::InjectFreeSpace(1000);
+  Dump(s, "D");
+  s.Type("O");
+  EXPECT_TRUE(Shows(s, " Insufficient free disk space! ")) << s.Screen();
+  s.Type("<enter>");
+  DumpAll(s);
+  s.Type("O");
+  EXPECT_TRUE(Shows(s, " Insufficient disk space! ")) << s.Screen();
+  host::ClearFaults();
+  s.Type("<enter>");
+  ExpectDumped(s, 0);
+  EXPECT_EQ(s.ReadFile("out.bib"), "old dump\n");
+}
+
+}  // namespace
+}  // namespace kiplex

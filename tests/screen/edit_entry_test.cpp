@@ -1,0 +1,105 @@
+// Editing through the whole program: Edit Entry and a click on the entry
+// open the entry editor; a change is saved in the entry's place with every
+// other byte kept, and a label that is taken already is reported.
+#include <gtest/gtest.h>
+
+#include "session.h"
+
+namespace kiplex {
+namespace {
+
+std::string Config() {
+  return "\\parameters{\nversion = 1.3b\nauxdir = [bibdir]\ncheckduplicate = yes\n"
+         "editfields = required, optional\n}\n"
+         "\\fields{\nauthor\ntitle{cap}\nyear{num}\nnote\n}\n"
+         "\\entrytypes{\narticle{author, title, <year, note>}\nmisc{<note>}\n}\n"
+         "\\showformat{\n<<author>>\\cr{0}<<title>>\\cr{0}<<year>>\\cr{0}<<note>>\n}\nend\n";
+}
+
+const char kBib[] =
+    "% before\n"
+    "@article{one, author = {Ann}, title = {First}, year = 2001}\n"
+    "\n"
+    "@article{two,\n  author = {Bob},\n  title = {Second},\n  note = {keep   this}\n}\n"
+    "% after\n";
+
+SessionOptions Options() {
+  SessionOptions o = OnFile(kBib);
+  o.config = Config();
+  return o;
+}
+
+bool Shows(const Session& s, const std::string& text) {
+  return s.Screen().find(text) != std::string::npos;
+}
+
+// The row of the screen that shows `text`, or 0.
+int RowOf(const Session& s, const std::string& text) {
+  for (int r = 1; r <= 25; ++r)
+    if (s.Row(r).find(text) != std::string::npos) return r;
+  return 0;
+}
+
+TEST(EditEntry, ChangedTitleIsSavedInPlaceWithEveryOtherByteKept) {
+  Session s(Options());
+  s.Type("NN");
+  ASSERT_EQ(TopLine(s), "▲ two 2 ▲") << s.Screen();
+  s.Type("EE");  // Edit Entry
+  ASSERT_TRUE(Shows(s, " Type ")) << s.Screen();
+  const int row = RowOf(s, "Second");
+  ASSERT_GT(row, 0) << s.Screen();
+  s.Click(row, 10);  // the title alone
+  ASSERT_TRUE(Shows(s, "title: Second")) << s.Screen();
+  s.Type("<esc>a new title<enter>S");
+  EXPECT_EQ(s.ReadFile("refs.bib"),
+            "% before\n"
+            "@article{one, author = {Ann}, title = {First}, year = 2001}\n"
+            "\n"
+            "@ARTICLE{two,\n  author = {Bob},\n  title = {A New Title},\n  note = {keep this}\n}\n"
+            "% after\n");
+  EXPECT_EQ(s.ReadFile("refs.bak"), kBib);
+  EXPECT_TRUE(Shows(s, "A New Title")) << s.Screen();
+  EXPECT_EQ(TopLine(s), "▲ two 2 ▲");
+}
+
+TEST(EditEntry, AClickOnTheEntryOpensTheEditorOnExactlyThatField) {
+  Session s(Options());
+  s.Type("N");
+  const int row = RowOf(s, "2001");
+  ASSERT_GT(row, 0) << s.Screen();
+  s.Click(row, 6);
+  EXPECT_TRUE(Shows(s, "year: 2001")) << s.Screen();
+  s.Type("<end><bs>2<enter>");
+  EXPECT_TRUE(Shows(s, " Type ")) << s.Screen();  // back in the entry editor
+  s.Type("Q");
+  ASSERT_TRUE(Shows(s, " Save one? ")) << s.Screen();
+  s.Type("Y");
+  EXPECT_NE(s.ReadFile("refs.bib").find("  year = 2002\n"), std::string::npos) << s.ReadFile("refs.bib");
+}
+
+TEST(EditEntry, QuitWithoutAChangeWritesNothing) {
+  Session s(Options());
+  s.Type("NEEQ");
+  EXPECT_EQ(s.ReadFile("refs.bib"), kBib);
+  EXPECT_FALSE(s.FileExists("refs.bak"));
+  EXPECT_TRUE(Shows(s, "  Next  ")) << s.Screen();
+}
+
+TEST(EditEntry, ALabelTakenAlreadyIsReportedWhenSaved) {
+  Session s(Options());
+  s.Type("NNEEN");
+  ASSERT_TRUE(Shows(s, " Entry Name is: ")) << s.Screen();
+  s.Type("<esc>one<enter>S");
+  EXPECT_TRUE(Shows(s, " The name \"one\" already exists! ")) << s.Screen();
+}
+
+TEST(EditEntry, RefusedOnAReadOnlyFile) {
+  SessionOptions o = Options();
+  o.readOnly = {"refs.bib"};
+  Session s(o);
+  s.Type("NEE");
+  EXPECT_TRUE(Shows(s, "/refs.bib is Read Only! ")) << s.Screen();
+}
+
+}  // namespace
+}  // namespace kiplex
