@@ -9,6 +9,7 @@
 #include "core/app.h"
 #include "core/shutdown.h"
 #include "core/user_reporter.h"
+#include "edit/add_entry.h"
 #include "edit/entry_editor.h"
 #include "store/aux_file.h"
 #include "store/bibfiles.h"
@@ -139,6 +140,21 @@ bool EditAndSave(Entry& entry, Pattern& pattern, int& scroll, bool pendingClick)
   if (!Save(edited, RewriteMode::kReplace, pattern, oldName)) return false;
   entry = edited;
   return true;
+}
+
+bool AddCommand(Entry& entry, Pattern& pattern) {
+  const EntryEditorSetup editor{EditorMenu, Clipboard, pattern.on};
+  const AddSetup setup{AddPositionMenu, TopMenu.columns[kTopAdd], editor, TheUserReporter()};
+  switch (AddEntry(entry, pattern, setup)) {
+    case SaveOutcome::kSaved:
+      return true;
+    case SaveOutcome::kKept:
+      return false;
+    case SaveOutcome::kEndProgram:
+      ShutDown(false);
+      ExitProgram(1);
+  }
+  return false;
 }
 
 void EditMenu(Entry& entry, Pattern& pattern, int& scroll) {

@@ -307,8 +307,13 @@ void MainLoop(Entry& entry, Pattern& pattern) {
           CheckPatternAfterChange(entry, pattern);
         break;
       case kAdd:
-        if (BibFiles.readOnly) ShowError(" " + BibFiles.currentName + " is Read Only! ");
-        else ShowNotAvailable();
+        if (BibFiles.readOnly) {
+          ShowError(" " + BibFiles.currentName + " is Read Only! ");
+        } else if (AddCommand(entry, pattern) || entry.matchNumber == 0) {
+          ClearEntryWindow();
+          WriteFileLabel();
+          s.scroll = 0;
+        }
         s.command = kNext;
         break;
       case kEdit:

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <vector>
 
 #include "config/parameters.h"
 #include "store/aux_file.h"
 #include "store/backup.h"
 #include "store/bib_reader.h"
 #include "store/bibfiles.h"
+#include "store/insertion.h"
 #include "files/filenames.h"
 #include "store/navigation.h"
 #include "store/parser.h"
@@ -18,17 +20,17 @@
 
 namespace kiplex {
 
+const char* const kFileChangedText =
+    " The file was changed by another program - nothing saved; the entry is kept in the "
+    "clipboard. ";
+const char* const kReadBackRefusedText =
+    " The rebuilt file did not read back as it should - the save was refused and the file "
+    "left as it was. ";
+
 namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-const char* const kChangedText =
-    " The file was changed by another program - nothing saved; the entry is kept in the "
-    "clipboard. ";
-const char* const kRefusedText =
-    " The rebuilt file did not read back as it should - the save was refused and the file "
-    "left as it was. ";
 
 RebuildHook Hook = nullptr;
 
@@ -46,7 +48,9 @@ EntryKey KeyOf(const Entry& entry) {
 // ends; written lines get the file's line end.
 class AuxWriter : public LineSink {
  public:
-  explicit AuxWriter(TextStream& out) : out_(out) { block_.reserve(kBlockSize + 4096); }
+  explicit AuxWriter(TextStream& out) : out_(&out) { block_.reserve(kBlockSize + 4096); }
+  // The lines go on into `out` (which holds all written so far).
+  void MoveTo(TextStream& out) { out_ = &out; }
   // The file's line end, known once its first line has been read.
   void SetLineEnd(std::string lineEnd) { lineEnd_ = std::move(lineEnd); }
   // A line as it stood in the file, with its end (or none at the file's end).
@@ -81,7 +85,7 @@ class AuxWriter : public LineSink {
     if (!atLineStart_) block_.append(lineEnd_);
     atLineStart_ = true;
   }
-  bool Ok() { return out_.StatusOk(); }
+  bool Ok() { return out_->StatusOk(); }
   bool Finish() {
     Flush();
     return Ok();
@@ -93,13 +97,13 @@ class AuxWriter : public LineSink {
   }
   void Flush() {
     if (block_.empty()) return;
-    out_.WriteText(block_);
+    out_->WriteText(block_);
     flushed_ += static_cast<int64_t>(block_.size());
     block_.clear();
     At(RebuildPoint::kAuxBlockWritten);
   }
 
-  TextStream& out_;
+  TextStream* out_;
   std::string lineEnd_ = "\n";
   std::string block_;
   bool atLineStart_ = true;
@@ -333,9 +337,34 @@ std::string KeepLatestContents(std::unique_ptr<TextStream>& aux) {
   return "";
 }
 
+// The whole content of `from` written into `to`, in blocks.
+bool CopyContent(TextStream& from, TextStream& to) {
+  const int64_t size = from.GetSize();
+  std::vector<char> block(kBlockSize);
+  from.Seek(0);
+  for (int64_t done = 0; done < size;) {
+    const size_t count = static_cast<size_t>(std::min<int64_t>(size - done, kBlockSize));
+    from.Read(block.data(), count);
+    to.Write(block.data(), count);
+    if (!from.StatusOk() || !to.StatusOk()) return false;
+    done += static_cast<int64_t>(count);
+  }
+  to.Flush();
+  return to.StatusOk();
+}
+
+// The memory labels of the aux stream: a rebuild's, and those an insertion
+// switches between each time its aux file moves.
+constexpr const char* kRebuildLabel = "origaux.mem";
+constexpr const char* kInsertLabel = "memname!.111";
+constexpr const char* kMovedInsertLabel = "memname!.222";
+
 // One rebuild of the current file, in the order its steps run. A step
 // that fails has reported why (or left the reason in `error_` for GiveUp
 // and DropAux); nothing is replaced unless every step before it held.
+// An insertion runs the steps up to the start line (Begin), writes its
+// entries one by one, moving the aux file between them when asked, and
+// then the steps from the rest of the file on (End).
 class Rebuild {
  public:
   Rebuild(int32_t startLine, Entry& entry, RewriteMode mode, Pattern& pattern,
@@ -352,21 +381,64 @@ class Rebuild {
         rememberedMatch_(entry.matchNumber) {}
 
   SaveOutcome Run() {
+    if (!Begin()) return SaveOutcome::kKept;
+    if (Writes()) WriteNewEntry(entry_);
+    const SaveOutcome outcome = End();
+    if (outcome == SaveOutcome::kSaved) ReadAgain();
+    return outcome;
+  }
+
+  // An insertion: at a start line that holds no header the line itself
+  // stays in front of the entries, and past the file's end they go behind
+  // its last line; the aux stream takes the insertion's memory label, and
+  // after "Abort" to a failed replace the file with the latest contents is
+  // named in the insertion's words.
+  void AsInsertion() {
+    anyLine_ = true;
+    label_ = kInsertLabel;
+    latestText_ = " Latest BIB contents can be found in file ";
+  }
+
+  // The steps up to where the new entry goes, with the old one consumed;
+  // false when the change ends there with the file as it was.
+  bool Begin() {
     // Changed or gone since it was read: no backup is made of it, and the
     // reading stays where it was (a file that is gone could not be read again).
     if (!FileUnchanged()) {
-      reporter_.Error(kChangedText);
-      return SaveOutcome::kKept;
+      reporter_.Error(kFileChangedText);
+      return false;
     }
     if (!Backup()) {
       Reposition(entry_, pattern_);
-      return SaveOutcome::kKept;
+      return false;
     }
     CheckName();
-    if (!PlaceAux() || !ReadOldFile()) return GiveUp();
+    if (!PlaceAux() || !ReadOldFile()) {
+      GiveUp();
+      return false;
+    }
     OpenAux();
-    if (!CopyUpToEntry() || !ConsumeOldEntry()) return DropAux();
-    WriteNewEntry();
+    if (!CopyUpToEntry() || !ConsumeOldEntry()) {
+      DropAux();
+      return false;
+    }
+    return true;
+  }
+
+  // The entry on a line of its own behind what is written; the number of
+  // characters it took.
+  int32_t WriteNewEntry(const Entry& entry) {
+    out_->EndOpenLine();
+    newHeaderLine_ = out_->Lines() + 1;
+    newHeaderOffset_ = out_->Offset();
+    int32_t chars = 0;
+    WriteEntry(*out_, entry, FieldSelection::All(), kWriteBibTeX, chars, reporter_);
+    written_.Add(KeyOf(entry));
+    return chars;
+  }
+
+  // The steps from the rest of the file to the replace.
+  SaveOutcome End() {
     CopyRest();
     if (!CloseAux()) return DropAux();
     At(RebuildPoint::kAuxWritten);
@@ -374,14 +446,59 @@ class Rebuild {
     const SaveOutcome replaced = Replace();
     if (replaced == SaveOutcome::kEndProgram) return replaced;
     if (replaced != SaveOutcome::kSaved) return GiveUp();
-    ReadAgain();
     return SaveOutcome::kSaved;
+  }
+
+  // The aux file moved to a place with `needed` free bytes, with all that
+  // is written in it; when the choice is the same place again (a fixed
+  // AuxName1) the writing goes on there. False when there is no place: the
+  // aux file is dropped and the file stays as it was.
+  bool MoveAux(int64_t needed) {
+    const std::string old = AuxFileName;
+    if (!CloseAux()) {
+      DropAux();
+      return false;
+    }
+    aux_->Seek(0);
+    ChooseAuxFile(AuxFileName, needed, XmsAllowed, EmsAllowed, true, reporter_);
+    if (AuxFileName.empty()) {
+      CurrentBibFile.Close();
+      DisposeStreamAndErase(aux_, old);
+      GiveUp();
+      return false;
+    }
+    if (AuxFileName != old) {
+      label_ = label_ == kInsertLabel ? kMovedInsertLabel : kInsertLabel;
+      std::unique_ptr<TextStream> moved = MakeStream(AuxFileName, 2048, label_);
+      const bool copied = CopyContent(*aux_, *moved);
+      if (!copied) error_ = WriteErrorText(*moved);
+      DisposeStreamAndErase(aux_, old);
+      aux_ = std::move(moved);
+      if (!copied) {
+        DropAux();
+        return false;
+      }
+      out_->MoveTo(*aux_);
+    }
+    aux_->Append();
+    return true;
+  }
+
+  // Where the entry written last begins in the new file.
+  int32_t NewHeaderLine() const { return newHeaderLine_; }
+
+  // Nothing more is written: the aux file (if begun) is dropped.
+  void Drop() {
+    if (!aux_) return;
+    CurrentBibFile.Close();
+    DisposeStreamAndErase(aux_, AuxFileName);
   }
 
  private:
   bool Writes() const { return mode_ != RewriteMode::kDelete; }
   bool Consumes() const { return mode_ != RewriteMode::kInsert; }
   bool AtEndOfFile() const { return startLine_ == kAtEndOfFile; }
+  bool BehindLastLine() const { return AtEndOfFile() || pastEnd_; }
 
   // The file on disk is still the one that was read.
   bool FileUnchanged() const { return !FileChangedSince(read_); }
@@ -414,7 +531,7 @@ class Rebuild {
   // The headers of the file as it is now, and the reading rewound to its
   // start, both of the file that was read.
   bool ReadOldFile() {
-    error_ = kChangedText;
+    error_ = kFileChangedText;
     if (!FileUnchanged() || !ScanOldFile(bib_, startLine_, old_)) return false;
     work_ = entry_;
     Rewind(work_);
@@ -425,7 +542,7 @@ class Rebuild {
 
   // The aux text, empty and open for writing.
   void OpenAux() {
-    aux_ = MakeStream(AuxFileName, 2048, "origaux.mem");
+    aux_ = MakeStream(AuxFileName, 2048, label_);
     aux_->Rewrite();
     out_ = std::make_unique<AuxWriter>(*aux_);
   }
@@ -440,17 +557,27 @@ class Rebuild {
     changeLine_ = startLine_;
     if (!AtEndOfFile()) {
       std::string_view raw;
-      error_ = kChangedText;
-      if (!CurrentBibFile.NextLine(raw) || CurrentBibFile.AtEnd()) return false;
-      old_.hasStartLine = true;
-      old_.startLine.assign(raw);
-      at_ = FindChangeStart(old_, startLine_, mode_, entry_, oldName_);
-      if (at_.cut == std::string::npos) return false;
+      error_ = kFileChangedText;
+      if (!CurrentBibFile.NextLine(raw)) {
+        pastEnd_ = anyLine_;
+        if (!pastEnd_) return false;
+      } else {
+        if (CurrentBibFile.AtEnd() && !anyLine_) return false;
+        old_.hasStartLine = true;
+        old_.startLine.assign(raw);
+        at_ = FindChangeStart(old_, startLine_, mode_, entry_, oldName_);
+        lineWhole_ = at_.cut == std::string::npos && anyLine_;
+        if (at_.cut == std::string::npos && !lineWhole_) return false;
+      }
       error_.clear();
     }
     out_->SetLineEnd(CurrentBibFile.CrLf() ? "\r\n" : "\n");
-    split_ = !AtEndOfFile() && at_.cut != at_.first;
-    if (!AtEndOfFile()) {
+    if (lineWhole_) {
+      out_->Raw(CurrentBibFile.LastLineWithEnd());
+      return true;
+    }
+    split_ = !BehindLastLine() && at_.cut != at_.first;
+    if (!BehindLastLine()) {
       const std::string_view line = old_.startLine;
       startLineText_.assign(CurrentBibFile.LastLineWithEnd());
       out_->Glue(line.substr(0, at_.bom));
@@ -468,7 +595,7 @@ class Rebuild {
   // the change is about. What followed it on its last line is kept.
   bool ConsumeOldEntry() {
     if (!Consumes()) return true;
-    error_ = kChangedText;
+    error_ = kFileChangedText;
     LineRemainder = fromCut_;
     std::string header;
     if (!FindNextHeader(header, work_) || CurrentBibFile.LineCount() != startLine_) return false;
@@ -485,16 +612,6 @@ class Rebuild {
     return true;
   }
 
-  // The entry (replace, insert), on a line of its own.
-  void WriteNewEntry() {
-    if (!Writes()) return;
-    out_->EndOpenLine();
-    newHeaderLine_ = out_->Lines() + 1;
-    newHeaderOffset_ = out_->Offset();
-    int32_t chars = 0;
-    WriteEntry(*out_, entry_, FieldSelection::All(), kWriteBibTeX, chars, reporter_);
-  }
-
   // What followed on the start line (insert) or on the old entry's last
   // line; a header there now starts a line of its own. Then the rest of the
   // file as it stands.
@@ -507,6 +624,10 @@ class Rebuild {
     });
     if (mode_ == RewriteMode::kInsert && !fromCut_.empty()) {
       out_->Raw(std::string_view(startLineText_).substr(split_ ? at_.cut : at_.bom));
+    } else if (lineWhole_ || pastEnd_) {
+      // No entry followed the insertion's place on its line: an empty line
+      // stands between the new entries and what follows.
+      out_->WriteLine("");
     } else if (!rest_.text.empty()) {
       // Words in front of a header there stay as a line of their own.
       const std::string_view text = rest_.text;
@@ -538,15 +659,15 @@ class Rebuild {
   // The headers the new file must hold, in order.
   EntrySequence Expected() const {
     EntrySequence expected = old_.before;
-    if (AtEndOfFile()) {
+    if (BehindLastLine()) {
       if (old_.hasLastLine) expected.Add(old_.lastLine);
-      expected.Add(KeyOf(entry_));
+      expected.Append(written_);
       return expected;
     }
     // A header that opened the start line in front of the changed entry
-    // now opens the line split off before it.
-    if (split_ && old_.hasLineStart) expected.Add(old_.lineStart);
-    if (Writes()) expected.Add(KeyOf(entry_));
+    // now opens the line split off before it, or the start line kept whole.
+    if ((split_ || lineWhole_) && old_.hasLineStart) expected.Add(old_.lineStart);
+    expected.Append(written_);
     if (mode_ == RewriteMode::kInsert && at_.hasKey) expected.Add(at_.key);
     if (moved_) expected.Add(movedKey_);
     expected.Append(old_.after);
@@ -559,12 +680,12 @@ class Rebuild {
     EntrySequence found;
     if (!ReadBack(*aux_, found) || found != Expected()) {
       DisposeStreamAndErase(aux_, AuxFileName);
-      reporter_.Error(kRefusedText);
+      reporter_.Error(kReadBackRefusedText);
       return false;
     }
     if (!FileUnchanged()) {
       DisposeStreamAndErase(aux_, AuxFileName);
-      reporter_.Error(kChangedText);
+      reporter_.Error(kFileChangedText);
       return false;
     }
     return true;
@@ -602,7 +723,7 @@ class Rebuild {
       if (holder.empty())
         reporter_.Error(" The latest BIB contents could not be kept anywhere! ");
       else
-        reporter_.Message(" Latest BIB contents may be found in file " + holder + ". ");
+        reporter_.Message(latestText_ + holder + ". ");
       if (abort) {
         reporter_.EndNameCheck();
         return SaveOutcome::kEndProgram;
@@ -669,6 +790,12 @@ class Rebuild {
   Entry work_;  // the old entry as it is read and dropped
   std::unique_ptr<TextStream> aux_;
   std::unique_ptr<AuxWriter> out_;
+  EntrySequence written_;  // the entries written, in order
+  bool anyLine_ = false;   // an insertion: the start line need not hold a header
+  bool pastEnd_ = false;   // ... and lies behind the file's last line
+  bool lineWhole_ = false;  // an insertion's start line without a header, kept whole
+  const char* label_ = kRebuildLabel;
+  std::string latestText_ = " Latest BIB contents may be found in file ";
   ChangeStart at_;
   bool split_ = false;         // the start line is split in front of the change
   std::string startLineText_;  // the start line with its end
@@ -685,7 +812,61 @@ class Rebuild {
   int64_t newHeaderOffset_ = 0;
 };
 
+// An insertion on the rebuild's steps; the free-space test runs before
+// each entry: the aux place is short when the file's size and all written
+// so far, with the margin, exceed its free space.
+class RebuildInsertion : public EntryOutput {
+ public:
+  RebuildInsertion(int32_t line, int32_t headerAt, Pattern& pattern, StoreReporter& reporter)
+      : place_(PlaceAt(headerAt)),
+        rebuild_(line, place_, RewriteMode::kInsert, pattern, noName_, reporter) {
+    rebuild_.AsInsertion();
+  }
+  ~RebuildInsertion() override {
+    if (open_) rebuild_.Drop();
+  }
+
+  bool Open() override {
+    open_ = rebuild_.Begin();
+    running_ = FileSize(BibFiles.currentName);
+    free_ = FreeSpace(AuxFileName);
+    return open_;
+  }
+  bool Write(const Entry& entry) override {
+    if (running_ + Params.freeDiskMargin > free_) {
+      open_ = rebuild_.MoveAux(AuxSpaceNeeded(running_));
+      if (!open_) return false;
+      free_ = FreeSpace(AuxFileName);
+    }
+    running_ += rebuild_.WriteNewEntry(entry);
+    return true;
+  }
+  SaveOutcome Finish() override {
+    open_ = false;
+    return rebuild_.End();
+  }
+  int32_t LastHeaderLine() const override { return rebuild_.NewHeaderLine(); }
+
+ private:
+  static Entry PlaceAt(int32_t headerAt) {
+    Entry place;
+    place.headerAt = headerAt;
+    return place;
+  }
+
+  Entry place_;  // where the entries go: no entry, only its place on the line
+  const std::string noName_;
+  Rebuild rebuild_;
+  bool open_ = false;
+  int64_t running_ = 0, free_ = 0;
+};
+
 }  // namespace
+
+std::unique_ptr<EntryOutput> InsertEntries(int32_t line, int32_t headerAt, Pattern& pattern,
+                                           StoreReporter& reporter) {
+  return std::make_unique<RebuildInsertion>(line, headerAt, pattern, reporter);
+}
 
 void SetRebuildHook(RebuildHook hook) { Hook = hook; }
 

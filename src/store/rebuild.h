@@ -50,6 +50,11 @@ enum class SaveOutcome { kSaved, kKept, kEndProgram };
 SaveOutcome RewriteEntry(int32_t startLine, Entry& entry, RewriteMode mode, Pattern& pattern,
                          const std::string& oldName, StoreReporter& reporter);
 
+// The boxes of a change that was not saved: the file was changed by another
+// program since it was read, or the new file did not read back as it should.
+extern const char* const kFileChangedText;
+extern const char* const kReadBackRefusedText;
+
 // Destroys the stream (if any) and erases the named file (nothing for
 // "[xms]" and "[ems]").
 void DisposeStreamAndErase(std::unique_ptr<TextStream>& stream, const std::string& name);

@@ -18,6 +18,9 @@
 #include "edit/entry_editor.h"
 #include "store/aux_file.h"
 #include "store/rebuild.h"
+#include "host/clock.h"
+#include "host/headless_terminal.h"
+#include "headless_screen.h"
 
 namespace kiplex {
 namespace {

@@ -71,7 +71,8 @@ TEST(MenuClicks, EveryBarItemAnswersAClick) {
     s.Click(1, item.col);
     std::string answered = Answer(s);
     if (std::string(item.name) == "Goto" || std::string(item.name) == "Edit" ||
-        std::string(item.name) == "Dump" || std::string(item.name) == "Misc") {
+        std::string(item.name) == "Dump" || std::string(item.name) == "Misc" ||
+        std::string(item.name) == "Add") {
       EXPECT_TRUE(Shows(s, "Quit")) << s.Screen();  // its pull-down is open: Esc leaves it
       s.Type("<esc>");
       answered += Answer(s);
@@ -81,9 +82,6 @@ TEST(MenuClicks, EveryBarItemAnswersAClick) {
       EXPECT_TRUE(Shows(s, "Edit Pattern")) << s.Screen();
       s.Type("<esc><esc>");
       EXPECT_FALSE(Shows(s, "Edit Pattern")) << s.Screen();
-    }
-    if (std::string(item.name) == "Add") {
-      EXPECT_EQ(answered, "Ok ") << "a box says the command is not available";
     }
     if (std::string(item.name) == "Files") {
       EXPECT_EQ(answered, "List ") << "the dialog, left with Esc";

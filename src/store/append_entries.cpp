@@ -1,0 +1,146 @@
+// New entries appended to the current file itself, without an aux file: they
+// are gathered as they come and written behind its last byte in one write
+// when the output is finished. A write that fails, or a file that then does
+// not read back as the old one with the new entries behind it, is cut back
+// to its old size.
+#include <memory>
+#include <string>
+
+#include "config/parameters.h"
+#include "files/filenames.h"
+#include "host/filesystem.h"
+#include "host/raw_file.h"
+#include "store/backup.h"
+#include "store/bib_reader.h"
+#include "store/bibfiles.h"
+#include "store/entry_sequence.h"
+#include "store/insertion.h"
+#include "store/safe_replace.h"
+#include "store/scanner.h"
+#include "store/writer.h"
+
+namespace kiplex {
+
+namespace {
+
+EntryKey KeyOf(const Entry& entry) {
+  return EntryKey{entry.type, entry.label.empty() ? kUnNamedLabel : entry.label};
+}
+
+// The entries of the file on disk, a header on its very last line counted
+// as one (entries will follow it); false when it cannot be read.
+bool ScanEntries(const std::string& path, EntrySequence& found, BibReader& reader) {
+  if (reader.Open(path) != 0) return false;
+  EntryKey last;
+  bool hasLast = false;
+  ScanHeaders(reader, [&found](int32_t, const EntryKey& key) { found.Add(key); }, &last, &hasLast);
+  if (hasLast) found.Add(last);
+  return true;
+}
+
+class Appending : public EntryOutput {
+ public:
+  explicit Appending(StoreReporter& reporter)
+      : reporter_(reporter), bib_(BibFiles.currentName), read_(CurrentBibFile.OpenedStatus()) {}
+
+  bool Open() override {
+    if (FileChangedSince(read_)) {
+      reporter_.Error(kFileChangedText);
+      return false;
+    }
+    if (!Backup()) return false;
+    BibReader reader;
+    if (!ScanEntries(bib_, expected_, reader) || FileChangedSince(read_)) {
+      reporter_.Error(kFileChangedText);
+      return false;
+    }
+    lines_ = reader.LineCount();
+    lineEnd_ = reader.CrLf() ? "\r\n" : "\n";
+    if (read_.size > 0 && !EndsWithLineEnd()) pending_ = lineEnd_;
+    return true;
+  }
+
+  bool Write(const Entry& entry) override {
+    StringSink sink(lineEnd_);
+    int32_t chars = 0;
+    WriteEntry(sink, entry, FieldSelection::All(), kWriteBibTeX, chars, reporter_);
+    lastHeaderLine_ = lines_ + 1;
+    for (char c : sink.text) lines_ += c == '\n';
+    pending_ += sink.text;
+    expected_.Add(KeyOf(entry));
+    return true;
+  }
+
+  SaveOutcome Finish() override {
+    CurrentBibFile.Close();
+    if (FileChangedSince(read_)) {
+      reporter_.Error(kFileChangedText);
+      return SaveOutcome::kKept;
+    }
+    host::File file;
+    int error = file.OpenForWriting(bib_);
+    if (error == 0) error = file.WriteAt(read_.size, pending_.data(), pending_.size());
+    if (error == 0) error = file.Sync();
+    if (error != 0) {
+      if (file.IsOpen()) CutBack(file);
+      reporter_.Error(" Error writing " + bib_ + " (" + ErrorText(error) + ") - nothing saved. ");
+      return SaveOutcome::kKept;
+    }
+    EntrySequence found;
+    BibReader reader;
+    if (!ScanEntries(bib_, found, reader) || found != expected_) {
+      reader.Close();
+      CutBack(file);
+      reporter_.Error(kReadBackRefusedText);
+      return SaveOutcome::kKept;
+    }
+    return SaveOutcome::kSaved;
+  }
+
+  int32_t LastHeaderLine() const override { return lastHeaderLine_; }
+
+ private:
+  // The backup before the file's first change in the run; false when it
+  // failed and the user chose "Abort". A backup that is a second name of
+  // the file itself (made so for a rebuild's rename) would change with it,
+  // so it is made a copy of its own.
+  bool Backup() {
+    bool failed = false;
+    if (!BibFiles.backupDone) MakeBackup(failed);
+    const std::string backup = BackupName(bib_);
+    if (!failed && SameFile(bib_, backup)) failed = !ReplaceWithCopy(bib_, backup).ok();
+    return !failed ||
+           !reporter_.AskTwo(" Backup failed - possible full disk. ", "", "Abort", "Continue");
+  }
+
+  bool EndsWithLineEnd() const {
+    host::File file;
+    char last = 0;
+    size_t got = 0;
+    return file.OpenForReading(bib_) == 0 && file.ReadAt(read_.size - 1, &last, 1, &got) == 0 &&
+           got == 1 && last == '\n';
+  }
+
+  // The file back to the size it had when it was read.
+  void CutBack(host::File& file) {
+    file.Truncate(read_.size);
+    file.Sync();
+  }
+
+  StoreReporter& reporter_;
+  const std::string bib_;
+  const host::FileStatus read_;
+  EntrySequence expected_;  // the entries the file must hold when finished
+  int32_t lines_ = 0;       // the lines of the file with the entries written so far
+  int32_t lastHeaderLine_ = 0;
+  std::string lineEnd_ = "\n";
+  std::string pending_;  // the bytes to append
+};
+
+}  // namespace
+
+std::unique_ptr<EntryOutput> AppendEntries(StoreReporter& reporter) {
+  return std::make_unique<Appending>(reporter);
+}
+
+}  // namespace kiplex
