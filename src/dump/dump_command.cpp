@@ -157,7 +157,7 @@ void DumpRange(Store& store, Entry& entry, Pattern& pattern, DumpSettings& setti
 
 void AskNumber(const std::string& prompt, std::string& answer, int row, int col) {
   FillRect(row, col, 1, 18, U' ', Colour(kDialog1));
-  LineEditor(prompt, answer, row, col, 9, 18, ForbidAllBut("0123456789"));
+  LineEditor(prompt, answer, row, col, kEntryNumberDigits, 18, ForbidAllBut("0123456789"));
 }
 
 void DumpRangeAsked(Store& store, Entry& entry, Pattern& pattern, DumpSettings& settings,
@@ -168,8 +168,8 @@ void DumpRangeAsked(Store& store, Entry& entry, Pattern& pattern, DumpSettings& 
   AskNumber(" From: ", fromText, 12, col + 1);
   AskNumber(" To: ", toText, 12, col + 1);
   CloseWindow();
-  const int32_t from = fromText.empty() ? 1 : static_cast<int32_t>(std::stol(fromText));
-  const int32_t to = toText.empty() ? 0 : static_cast<int32_t>(std::stol(toText));
+  const int32_t from = fromText.empty() ? 1 : EntryNumberOf(fromText);
+  const int32_t to = toText.empty() ? 0 : EntryNumberOf(toText);
   if ((to == 0 && from > 0) || to >= from)
     DumpRange(store, entry, pattern, settings, reporter, from, to);
 }

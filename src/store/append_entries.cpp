@@ -12,6 +12,7 @@
 #include "host/raw_file.h"
 #include "store/backup.h"
 #include "store/bib_reader.h"
+#include "store/store.h"
 #include "store/entry_sequence.h"
 #include "store/insertion.h"
 #include "store/safe_replace.h"
@@ -75,6 +76,7 @@ class Appending : public EntryOutput {
 
   SaveOutcome Finish() override {
     store_.reader.Close();
+    store_.index.Drop();  // the file grows: read again, it is indexed anew
     if (FileChangedSince(store_, read_)) {
       reporter_.Error(kFileChangedText);
       return SaveOutcome::kKept;

@@ -1,5 +1,6 @@
 #include "store/bib_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -91,10 +92,16 @@ void BibReader::ReturnTo(const Place& place) {
   if (place.offset >= bufferOffset_ && place.offset <= bufferOffset_ + static_cast<int64_t>(end_)) {
     begin_ = static_cast<size_t>(place.offset - bufferOffset_);
   } else {
-    if (const int err = file_.Seek(place.offset)) RuntimeError(err);
-    begin_ = end_ = lineStart_ = lineEnd_ = 0;
-    bufferOffset_ = place.offset;
+    // Reading may go on from places before this one next (a walk back
+    // through the file): the block read holds some of the bytes before it.
+    const size_t back = static_cast<size_t>(
+        std::min<int64_t>(place.offset, static_cast<int64_t>(buf_.size() / 2)));
+    if (const int err = file_.Seek(place.offset - static_cast<int64_t>(back))) RuntimeError(err);
+    begin_ = end_ = 0;
+    bufferOffset_ = place.offset - static_cast<int64_t>(back);
     fileDone_ = false;
+    while (end_ < back && !fileDone_) Refill(0);
+    begin_ = lineStart_ = lineEnd_ = std::min(back, end_);
   }
   if (begin_ == end_ && !fileDone_) Refill(begin_);
 }

@@ -273,6 +273,7 @@ void ReadAgainAt(Store& store, Entry& entry, Pattern& pattern, int32_t line, int
                  int32_t entryNumber, int32_t matchNumber) {
   Rewind(store, entry);
   store.reader.ReturnTo({offset, line - 1});
+  store.index.Distrust();
   const int32_t below = std::max(entryNumber - 1, 0);
   entry.entryNumber = below;
   entry.matchNumber = pattern.on ? std::max(matchNumber - 1, 0) : below;
@@ -447,6 +448,8 @@ class Rebuild {
     const SaveOutcome replaced = Replace();
     if (replaced == SaveOutcome::kEndProgram) return replaced;
     if (replaced != SaveOutcome::kSaved) return GiveUp();
+    // The index is of the old file: it is built again as the new one is read.
+    store_.index.Drop();
     return SaveOutcome::kSaved;
   }
 

@@ -120,14 +120,17 @@ bool FindNextHeader(Store& store, std::string& line, Entry& entry) {
   int32_t marksBefore = -1;  // "@" on the unread entry's line up to its end, when it ended there
   for (;;) {
     entry.headerAt = 0;
+    store.headerFresh = false;
     if (line.empty() || line[0] != '@') {
       line.clear();
       marksBefore = -1;
       if (!store.reader.AtEnd() && store.reader.NextLineStartingWith('@', raw)) {
         const size_t at = raw.find('@');
         line.assign(raw.data() + at, raw.size() - at);
+        store.headerFresh = true;
       }
       if (ReadUnreadEntry(store, marksBefore)) {
+        store.headerFresh = false;
         line.swap(store.remainder);
         store.remainder.clear();
         continue;
@@ -149,9 +152,37 @@ bool FindNextHeader(Store& store, std::string& line, Entry& entry) {
   }
 }
 
+uint64_t PatternKey(const Pattern& pattern) {
+  if (!pattern.on) return 0;
+  uint64_t hash = 1469598103934665603ull;
+  auto add = [&hash](const void* data, size_t size) {
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+  };
+  add(pattern.tokens, sizeof pattern.tokens);
+  add(pattern.fieldCounts, sizeof pattern.fieldCounts);
+  add(pattern.terms, sizeof pattern.terms);
+  add(pattern.fieldLists, sizeof pattern.fieldLists);
+  const uint8_t rest[] = {pattern.tokenCount, pattern.termCount, pattern.stackDepth,
+                          static_cast<uint8_t>(pattern.ignoreCase)};
+  add(rest, sizeof rest);
+  return hash | 1;
+}
+
+// Tells the index about the header just found, before the entry's counters
+// count it.
+void NoteHeader(Store& store, const Entry& entry, uint64_t key) {
+  if (!store.IndexInUse()) return;
+  const int64_t lineStart =
+      store.reader.Here().offset - static_cast<int64_t>(store.reader.LastLineWithEnd().size());
+  store.index.Found(entry.entryNumber, entry.matchNumber, key, lineStart, store.reader.LineCount(),
+                    store.headerFresh);
+}
+
 void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern& pattern,
                     Entry& entry) {
   if (!found) return;
+  const uint64_t key = PatternKey(pattern);
   Fields.count = Fields.declaredCount;
   int32_t start = entry.entryNumber;
   int lap = 0;
@@ -165,6 +196,7 @@ void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern&
   enum Step { kNoMatch, kMatch, kEnd };
   auto step = [&]() {
     if (!FindNextHeader(store, line, entry)) return kEnd;
+    NoteHeader(store, entry, key);
     ++entry.entryNumber;
     entry.headerLine = store.reader.LineCount();
     if (entry.entryNumber == start) --lap;
@@ -181,6 +213,7 @@ void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern&
       NoteUnreadEntry(store, line, entry.headerAt);
     }
     if (match) ++entry.matchNumber;
+    if (store.IndexInUse()) store.index.Passed(match);
     return match ? kMatch : kNoMatch;
   };
   Step result;

@@ -11,10 +11,27 @@ namespace kiplex {
 void Store::OpenCurrent() {
   if (const int err = reader.Open(files.currentName)) RuntimeError(err);
   remainder.clear();
+  if (IndexInUse()) index.FileOpened(files.currentName, reader.OpenedStatus());
+  else index.Drop();
+}
+
+void Store::ResumeAt(size_t at) {
+  const EntryIndex::Checkpoint& c = index.At(at);
+  reader.ReturnTo({c.lineStart, c.headerLine - 1});
+  std::string_view line;
+  remainder.clear();
+  if (reader.NextLine(line)) remainder.assign(line.substr(line.find('@')));
+  unread.pending = false;
 }
 
 void Store::StartAtHeader(int32_t headerLine, int32_t headerAt) {
   remainder.clear();
+  index.Distrust();
+  if (IndexInUse() && index.StillValid()) {
+    const int at = index.BeforeLine(headerLine);
+    if (at >= 0 && index.At(at).headerLine - 1 > reader.LineCount())
+      reader.ReturnTo({index.At(at).lineStart, index.At(at).headerLine - 1});
+  }
   std::string_view line;
   while (reader.LineCount() < headerLine - 1 && reader.NextLine(line)) {
   }

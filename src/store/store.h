@@ -12,6 +12,7 @@
 
 #include "store/bib_reader.h"
 #include "store/bibfiles.h"
+#include "store/entry_index.h"
 
 namespace kiplex {
 
@@ -32,6 +33,8 @@ class Store {
   std::string remainder;    // what followed the last parsed entry on its line
   UnreadEntry unread;       // the entry last found, read without its fields
   std::string reachedLine;  // the header of the entry navigation reached last
+  bool headerFresh = false;  // the header search took its line from the file, "@" first
+  EntryIndex index;          // checkpoints of the reading (not in LINK mode)
   BibFileTable files;       // the bibliography files and LINK mode
   std::string auxFileName;  // a full path, "[xms]" or "[ems]"; empty = editing disabled
   bool xmsAllowed = true;   // memory pools may hold the aux file (/noxms, /noems)
@@ -48,6 +51,11 @@ class Store {
   // header waits in the line remainder, and the search counts its line
   // as read already.
   void StartAtHeader(int32_t headerLine, int32_t headerAt);
+  // The index serves the current file.
+  bool IndexInUse() const { return index.enabled && !files.link; }
+  // Reading of the open file resumes at checkpoint `at` of the index: the
+  // next header search finds its entry. The caller sets the entry's counters.
+  void ResumeAt(size_t at);
   // Makes the file at `position` of the link order current, closed.
   void MakeLinkedCurrent(int position);
   // The end of a run: the file closed and, with `eraseAux`, the aux file erased.

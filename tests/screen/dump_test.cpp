@@ -72,6 +72,9 @@ TEST(Dump, RangesDumpTheMatchNumbersAskedForAndAReversedRangeNothing) {
       {"3", "", {"lamport86", "roe90", "zed99"}},
       {"", "2", {"Doe84", "knuth68"}},
       {"2", "2", {"knuth68"}},
+      // Every digit a 32-bit count needs is taken, and more than the
+      // largest count stands for it.
+      {"0000000004", "99999999999", {"roe90", "zed99"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from + " to " + c.to);

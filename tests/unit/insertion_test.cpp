@@ -163,7 +163,6 @@ TEST_F(Insertion, AnAuxPlaceThatRunsShortMovesWithEveryEntryWritten) {
     Params.auxDir = c.auxDir;
     Params.auxName1 = c.auxName1;
     store.auxFileName = c.auxName1.empty() ? "" : c.auxName1;
-    store.xmsAllowed = store.emsAllowed = true;
     ChooseAuxFile(store, store.auxFileName, AuxSpaceNeeded(FileSize(bib)), false, reporter);
     const std::string firstPlace = store.auxFileName;
     ASSERT_FALSE(firstPlace.empty());
