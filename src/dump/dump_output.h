@@ -30,6 +30,8 @@ class DumpOutput : public LineSink {
   int Error() const { return error_; }
   // The size the dump file has with what was written so far.
   int64_t Size() const { return start_ + written_; }
+  // Bytes given but not yet on disk: they still take free space when flushed.
+  int64_t Pending() const { return written_ - flushed_; }
 
   // Puts what was written in place (a new file replaces the old one); on a
   // failure, earlier or now, the old file is left whole. 0 or the errno.

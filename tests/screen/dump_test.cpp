@@ -294,5 +294,19 @@ TEST(Dump, TooLittleFreeSpaceStopsTheDumpAndKeepsTheOldFile) {
   EXPECT_EQ(s.ReadFile("out.bib"), "old dump\n");
 }
 
+// The lines copied before the first entry take disk space too: with room
+// for them but not for the margin after them, no entry is written.
+TEST(Dump, TheCopiedLinesBeforeTheFirstEntryCountAgainstTheFreeSpace) {
+  std::string comments;
+  while (comments.size() < 6000) comments += "% a long header comment of the bibliography file\n";
+  Session s(OnBib(comments + kBib));
+  host::InjectFreeSpace(8000);
+  DumpAll(s);
+  EXPECT_TRUE(Shows(s, " Insufficient disk space! ")) << s.Screen();
+  host::ClearFaults();
+  s.Type("<enter>");
+  ExpectDumped(s, 0);
+}
+
 }  // namespace
 }  // namespace kiplex
