@@ -20,8 +20,8 @@ class DumpOutput : public LineSink {
   DumpOutput& operator=(const DumpOutput&) = delete;
   ~DumpOutput() override;  // a dump not finished is abandoned
 
-  // Opens `name` to append to it (it must exist) or to write it anew;
-  // 0 or the errno of the failure.
+  // Opens `name` to append to it (it must exist; a last line without its
+  // line end is ended first) or to write it anew; 0 or the errno of the failure.
   int Open(const std::string& name, bool append);
   bool IsOpen() const { return file_.IsOpen(); }
   // Each line is followed by a line feed. After a failure nothing more is written.
