@@ -13,7 +13,7 @@
 #include "bib/pattern.h"
 #include "config/parameters.h"
 #include "fuzz_support.h"
-#include "store/bibfiles.h"
+#include "store/store.h"
 #include "store/navigation.h"
 #include "store/scanner.h"
 #include "store/unbalanced_box.h"
@@ -55,17 +55,17 @@ std::string SlotName(const Entry& e, int slot) {
 
 // Every entry of the file as the user steps through it with Next.
 std::vector<ReadEntry> ReadAll(const std::string& path, bool repair, std::vector<Entry>* kept) {
-  BibFiles = BibFileTable{};
-  BibFiles.slot[1].name = path;
-  BibFiles.linkOrder[1] = 1;
-  BibFiles.currentName = path;
+  Store store;
+  store.files.slot[1].name = path;
+  store.files.linkOrder[1] = 1;
+  store.files.currentName = path;
   Entry e;
   Pattern p;
-  Rewind(e);
+  Rewind(store, e);
   std::vector<ReadEntry> all;
   for (int32_t n = 1;; ++n) {
     bool ok = true;
-    GotoEntry(e, n, true, "", p, ok);
+    GotoEntry(store, e, n, true, "", p, ok);
     if (!ok || e.matchNumber != n) break;
     ReadEntry r{e.type, e.label, {}};
     for (int s = 1; s <= e.slotCount; ++s) {
@@ -79,7 +79,7 @@ std::vector<ReadEntry> ReadAll(const std::string& path, bool repair, std::vector
     all.push_back(std::move(r));
     if (kept) kept->push_back(e);
   }
-  CurrentBibFile.Close();
+  store.reader.Close();
   return all;
 }
 

@@ -9,9 +9,8 @@
 #include "dump/dump_file.h"
 #include "config/parameters.h"
 #include "files/filenames.h"
-#include "store/bibfiles.h"
+#include "store/store.h"
 #include "store/navigation.h"
-#include "store/scanner.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -20,22 +19,23 @@ namespace {
 
 // In LINK mode the slot of the linked file being read keeps numbers counted
 // from its own start.
-void SavePosition(const Entry& entry) {
-  const int k = BibFiles.link ? BibFiles.linkOrder[BibFiles.linkPosition] : BibFiles.current;
-  if (BibFiles.link) BibFiles.current = k;
-  BibFile& slot = BibFiles.slot[k];
-  slot.savedEntryNumber = entry.entryNumber - (BibFiles.link ? slot.entryBase : 0);
-  slot.savedMatchNumber = entry.matchNumber - (BibFiles.link ? slot.matchBase : 0);
+void SavePosition(Store& store, const Entry& entry) {
+  BibFileTable& files = store.files;
+  const int k = files.link ? files.linkOrder[files.linkPosition] : files.current;
+  if (files.link) files.current = k;
+  BibFile& slot = files.slot[k];
+  slot.savedEntryNumber = entry.entryNumber - (files.link ? slot.entryBase : 0);
+  slot.savedMatchNumber = entry.matchNumber - (files.link ? slot.matchBase : 0);
   slot.savedHeaderLine = entry.headerLine;
-  slot.savedBackupDone = BibFiles.backupDone;
+  slot.savedBackupDone = files.backupDone;
 }
 
 // The entry saved in the slot is found again by its numbers. Under a
 // pattern it must still fit; matchNumber is then counted again.
-void ResumeSavedEntry(Entry& entry, Pattern& pattern, const BibFile& slot) {
-  RestorePosition(entry, pattern, slot.savedMatchNumber, slot.savedEntryNumber);
+void ResumeSavedEntry(Store& store, Entry& entry, Pattern& pattern, const BibFile& slot) {
+  RestorePosition(store, entry, pattern, slot.savedMatchNumber, slot.savedEntryNumber);
   if (entry.entryNumber != slot.savedEntryNumber) {
-    Rewind(entry);
+    Rewind(store, entry);
     return;
   }
   if (!pattern.on) {
@@ -48,50 +48,51 @@ void ResumeSavedEntry(Entry& entry, Pattern& pattern, const BibFile& slot) {
     ShowMessage(" Entry does not fit Pattern - Pattern switched off. ");
     return;
   }
-  Rewind(entry);
+  Rewind(store, entry);
   bool ok = true;
   while (ok && entry.entryNumber < slot.savedEntryNumber) {
     const int32_t before = entry.entryNumber;
-    GotoEntry(entry, entry.matchNumber + 1, true, "", pattern, ok);
+    GotoEntry(store, entry, entry.matchNumber + 1, true, "", pattern, ok);
     if (entry.entryNumber <= before) break;
   }
 }
 
-void OpenNewCurrentFile(Entry& entry, Pattern& pattern) {
-  CurrentBibFile.Close();
-  const BibFile& slot = BibFiles.slot[BibFiles.current];
-  BibFiles.currentName = slot.name;
-  Rewind(entry);
-  BibFiles.readOnly = IsReadOnly(slot.name);
-  BibFiles.backupDone = slot.savedBackupDone;
-  if (slot.savedEntryNumber > 0) ResumeSavedEntry(entry, pattern, slot);
+void OpenNewCurrentFile(Store& store, Entry& entry, Pattern& pattern) {
+  store.reader.Close();
+  const BibFile& slot = store.files.slot[store.files.current];
+  store.files.currentName = slot.name;
+  Rewind(store, entry);
+  store.files.readOnly = IsReadOnly(slot.name);
+  store.files.backupDone = slot.savedBackupDone;
+  if (slot.savedEntryNumber > 0) ResumeSavedEntry(store, entry, pattern, slot);
 }
 
 }  // namespace
 
-bool FilesCommand(Entry& entry, Pattern& pattern) {
-  SavePosition(entry);
-  const std::string oldName = BibFiles.currentName;
-  const bool wasLinked = BibFiles.link;
+bool FilesCommand(Store& store, Entry& entry, Pattern& pattern) {
+  SavePosition(store, entry);
+  const std::string oldName = store.files.currentName;
+  const bool wasLinked = store.files.link;
   const std::string oldDump = Params.dumpFile;
   bool switched = false;
-  if (FilesDialog(TheUserReporter())) {
+  if (FilesDialog(store, TheUserReporter())) {
     // A new dump file name starts a new dump file.
     const std::string newDump = Params.dumpFile;
     Params.dumpFile = oldDump;
     SetDumpFileName(TheDumpSettings, newDump);
-    if (BibFiles.link && !wasLinked) {
-      Rewind(entry);
+    if (store.files.link && !wasLinked) {
+      Rewind(store, entry);
       switched = true;
-    } else if (BibFiles.slot[BibFiles.current].name != oldName || (wasLinked && !BibFiles.link)) {
-      OpenNewCurrentFile(entry, pattern);
+    } else if (store.files.slot[store.files.current].name != oldName ||
+               (wasLinked && !store.files.link)) {
+      OpenNewCurrentFile(store, entry, pattern);
       switched = true;
     }
     // The dump file may not be one of the bibliography files now read.
-    if (!Params.dumpFile.empty()) ChooseDumpFile(TheDumpSettings, false, 10, 10);
+    if (!Params.dumpFile.empty()) ChooseDumpFile(store, TheDumpSettings, false, 10, 10);
   }
   if (entry.matchNumber == 0) ClearEntryWindow();
-  WriteFileLabel();
+  WriteFileLabel(store);
   return switched;
 }
 

@@ -8,7 +8,9 @@
 
 namespace kiplex {
 
+class Store;
+
 // Returns true when another file (or LINK mode) became current.
-bool FilesCommand(Entry& entry, Pattern& pattern);
+bool FilesCommand(Store& store, Entry& entry, Pattern& pattern);
 
 }  // namespace kiplex

@@ -16,9 +16,8 @@
 #include "host/memory_pool.h"
 #include "host/process.h"
 #include "store/aux_file.h"
-#include "store/bibfiles.h"
+#include "store/store.h"
 #include "store/navigation.h"
-#include "store/scanner.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
@@ -42,7 +41,7 @@ std::string PoolLine(const char* name, bool allowed, int64_t freeBytes) {
   return allowed ? head + RightAligned(freeBytes / 1024, 5) + "K." : head + "  None.";
 }
 
-void AboutBox() {
+void AboutBox(const Store& store) {
   if (MouseInUse) WaitMouseRelease(255);
   const std::string title = "Kiplex - An interactive BibTeX database manager";
   const int w = std::max(48, TextWidth(title) + 4);
@@ -55,8 +54,8 @@ void AboutBox() {
   centred(1, title);
   centred(3, std::string("Version ") + kVersion + ", " + kVersionDate);
   centred(5, "Written by Vorell");
-  centred(7, PoolLine("XMS", XmsAllowed, XmsFreeBytes()));
-  centred(8, PoolLine("EMS", EmsAllowed, EmsFreeBytes()));
+  centred(7, PoolLine("XMS", store.xmsAllowed, XmsFreeBytes()));
+  centred(8, PoolLine("EMS", store.emsAllowed, EmsFreeBytes()));
   if (Startup.debug)
     centred(9, "Available conventional heap space: " + RightAligned(AvailableMemoryBytes(), 6) +
                    " bytes.");
@@ -87,17 +86,17 @@ void AboutBox() {
   if (MouseInUse) WaitMouseRelease(255);
 }
 
-void CountEntries(Entry& entry, Pattern& pattern) {
+void CountEntries(Store& store, Entry& entry, Pattern& pattern) {
   const int32_t match = entry.matchNumber, number = entry.entryNumber;
-  Rewind(entry);
+  Rewind(store, entry);
   int32_t n = 0;
   bool ok = true;
-  GotoEntry(entry, 1, true, "", pattern, ok);
+  GotoEntry(store, entry, 1, true, "", pattern, ok);
   const int32_t first = entry.entryNumber;
   if (ok && entry.matchNumber == 1) {
     do {
       ++n;
-      GotoEntry(entry, entry.matchNumber + 1, true, "", pattern, ok);
+      GotoEntry(store, entry, entry.matchNumber + 1, true, "", pattern, ok);
     } while (ok && entry.entryNumber > first && entry.matchNumber >= n);
   }
   if (n == 0)
@@ -106,7 +105,7 @@ void CountEntries(Entry& entry, Pattern& pattern) {
     ShowMessage(" One entry found. ");
   else
     ShowMessage(" " + std::to_string(n) + " entries found. ");
-  RestorePosition(entry, pattern, match, number);
+  RestorePosition(store, entry, pattern, match, number);
 }
 
 std::string ChangeDirError(int code, const std::string& answer) {
@@ -135,9 +134,9 @@ void ChangeDir() {
 
 // While another program may change the files, none of them is held open;
 // afterwards the file is read again from its start up to the same entry.
-void LetGoOfFiles() { CurrentBibFile.Close(); }
+void LetGoOfFiles(Store& store) { store.reader.Close(); }
 
-void TakeFilesBack(Entry& entry, Pattern& pattern, int32_t match, int32_t number) {
+void TakeFilesBack(Store& store, Entry& entry, Pattern& pattern, int32_t match, int32_t number) {
   if (MouseInUse) {
     MouseResume();
     MouseReset();
@@ -149,70 +148,70 @@ void TakeFilesBack(Entry& entry, Pattern& pattern, int32_t match, int32_t number
     const std::string dump = DumpFileName();
     if (!FileExists(dump) || !host::MayWrite(dump)) TheDumpSettings.fileOpen = false;
   }
-  Rewind(entry);
-  RestorePosition(entry, pattern, match, number);
+  Rewind(store, entry);
+  RestorePosition(store, entry, pattern, match, number);
 }
 
-void DosShell(Entry& entry, Pattern& pattern) {
+void DosShell(Store& store, Entry& entry, Pattern& pattern) {
   if (Startup.comspec.empty()) {
     ShowError(" Couldn't find command interpreter - shelling disabled ");
     return;
   }
   const int32_t match = entry.matchNumber, number = entry.entryNumber;
-  LetGoOfFiles();
+  LetGoOfFiles(store);
   FillRect(1, 1, 25, 80, U' ', MakeAttr(15, 0));
   FlushScreen();
   HandScreenToChild();
   host::RunProgram(Startup.comspec);
   TakeScreenBack();
-  TakeFilesBack(entry, pattern, match, number);
+  TakeFilesBack(store, entry, pattern, match, number);
 }
 
-void Shell(Entry& entry, Pattern& pattern) {
+void Shell(Store& store, Entry& entry, Pattern& pattern) {
   if (!Params.shellAllowed) {
     ShowError(" Shelling disabled in DESQview - open DOS window instead. ");
     return;
   }
   OpenWindow(1, 1, 25, 80, Colour(kNormal), Colour(kNormal), 0, Colour(kNormal), 0, 0);
-  DosShell(entry, pattern);
+  DosShell(store, entry, pattern);
   CloseWindow();
 }
 
-void SuspendProgram(Entry& entry, Pattern& pattern) {
+void SuspendProgram(Store& store, Entry& entry, Pattern& pattern) {
   const int32_t match = entry.matchNumber, number = entry.entryNumber;
-  LetGoOfFiles();
+  LetGoOfFiles(store);
   while (!AskTwo(" Program supended... ", "", "Resume", "")) {
   }
-  TakeFilesBack(entry, pattern, match, number);
+  TakeFilesBack(store, entry, pattern, match, number);
 }
 
-void Reset(Entry& entry) {
-  Rewind(entry);
-  EraseFile(AuxFileName);
-  BibFiles.backupDone = false;
-  CurrentBibFile.Close();
+void Reset(Store& store, Entry& entry) {
+  Rewind(store, entry);
+  EraseFile(store.auxFileName);
+  store.files.backupDone = false;
+  store.reader.Close();
   // The memory probes again: what they find is what /noxms and /noems forbid.
-  XmsAllowed = XmsAvailable();
-  EmsAllowed = EmsAvailable();
-  StartUp(entry);
+  store.xmsAllowed = XmsAvailable();
+  store.emsAllowed = EmsAvailable();
+  StartUp(store, entry);
 }
 
 }  // namespace
 
-bool MiscMenu(Entry& entry, Pattern& pattern) {
+bool MiscMenu(Store& store, Entry& entry, Pattern& pattern) {
   const int col = TopMenu.columns[kTopMisc];
   OpenWindow(2, col, MiscPullDown.count + 2, 17, Colour(kMenu1), Colour(kMenu1), 1,
              Colour(kShadowAttr), Colour(kShadowSide), 0);
   VerticalMenu(MiscPullDown, 2, col, MiscPullDown.count + 2, 17);
   CloseWindow();
   switch (MiscPullDown.selected) {
-    case kAbout: AboutBox(); break;
-    case kCount: CountEntries(entry, pattern); break;
-    case kOptions: OptionsDialog(TheUserReporter()); break;
+    case kAbout: AboutBox(store); break;
+    case kCount: CountEntries(store, entry, pattern); break;
+    case kOptions: OptionsDialog(store, TheUserReporter()); break;
     case kChangeDir: ChangeDir(); break;
-    case kShell: Shell(entry, pattern); break;
-    case kSuspend: SuspendProgram(entry, pattern); break;
-    case kReset: Reset(entry); return true;
+    case kShell: Shell(store, entry, pattern); break;
+    case kSuspend: SuspendProgram(store, entry, pattern); break;
+    case kReset: Reset(store, entry); return true;
     default: break;
   }
   return false;

@@ -8,8 +8,10 @@
 
 namespace kiplex {
 
+class Store;
+
 // Runs the pull-down and the chosen command. Returns true after a Reset:
 // the screen was cleared and the main loop sets up its window again.
-bool MiscMenu(Entry& entry, Pattern& pattern);
+bool MiscMenu(Store& store, Entry& entry, Pattern& pattern);
 
 }  // namespace kiplex

@@ -8,7 +8,7 @@
 #include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "store/aux_file.h"
-#include "store/bibfiles.h"
+#include "store/store.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
@@ -55,8 +55,8 @@ void Rename(BibFileTable& table, int k, const std::string& name) {
 
 class Dialog {
  public:
-  explicit Dialog(StoreReporter& reporter)
-      : reporter_(reporter), table_(BibFiles), dump_(Params.dumpFile) {
+  Dialog(Store& store, StoreReporter& reporter)
+      : store_(store), reporter_(reporter), table_(store.files), dump_(Params.dumpFile) {
     if (table_.link) {
       mark_ = table_.linkOrder[table_.linkPosition];
       selected_ = kDumpRow;
@@ -253,7 +253,7 @@ class Dialog {
     if (table_.link) {
       // Switched on here: reading starts with the first linked file. Left
       // on, the linked files are the same and reading goes on where it was.
-      if (!BibFiles.link) {
+      if (!store_.files.link) {
         table_.linkPosition = 1;
         table_.current = table_.linkOrder[1];
       }
@@ -269,21 +269,22 @@ class Dialog {
       }
       if (name != slot.name) Rename(table_, mark_, name);
     }
-    const std::string oldName = BibFiles.currentName;
+    const std::string oldName = store_.files.currentName;
     // The reading state stays the main loop's: it compares the names and
     // reopens the file when the current one changed.
-    table_.currentName = BibFiles.currentName;
-    table_.readOnly = BibFiles.readOnly;
-    table_.backupDone = BibFiles.backupDone;
-    BibFiles = table_;
+    table_.currentName = store_.files.currentName;
+    table_.readOnly = store_.files.readOnly;
+    table_.backupDone = store_.files.backupDone;
+    store_.files = table_;
     Params.dumpFile = dump_;
-    const std::string& newName = BibFiles.slot[BibFiles.current].name;
+    const std::string& newName = store_.files.slot[store_.files.current].name;
     if (newName != oldName && Params.auxName1.empty() &&
         Params.auxDir.find("[bibdir]") != std::string::npos)
-      ChooseAuxFile(AuxFileName, AuxSpaceNeeded(FileSize(newName)), XmsAllowed, EmsAllowed, false,
+      ChooseAuxFile(store_, store_.auxFileName, AuxSpaceNeeded(FileSize(newName)), false,
                     reporter_);
   }
 
+  Store& store_;
   StoreReporter& reporter_;
   BibFileTable table_;
   std::string dump_;
@@ -294,6 +295,6 @@ class Dialog {
 
 }  // namespace
 
-bool FilesDialog(StoreReporter& reporter) { return Dialog(reporter).Run(); }
+bool FilesDialog(Store& store, StoreReporter& reporter) { return Dialog(store, reporter).Run(); }
 
 }  // namespace kiplex

@@ -7,9 +7,11 @@
 
 namespace kiplex {
 
-// Returns true when the user accepted (the slots, LINK mode and the dump
+class Store;
+
+// Returns true when the user accepted (the store's slots, LINK mode and the dump
 // file name are then the dialog's), false after Esc (nothing changed). A
 // new choice of the aux file reports through `reporter`.
-bool FilesDialog(StoreReporter& reporter);
+bool FilesDialog(Store& store, StoreReporter& reporter);
 
 }  // namespace kiplex

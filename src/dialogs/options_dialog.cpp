@@ -8,7 +8,7 @@
 #include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "store/aux_file.h"
-#include "store/bibfiles.h"
+#include "store/store.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
@@ -128,7 +128,7 @@ void Act(int row, Copies& c, ConfigReporter& reporter) {
   }
 }
 
-void Accept(const Copies& c, StoreReporter& reporter) {
+void Accept(Store& store, const Copies& c, StoreReporter& reporter) {
   Params.swapOption = c.swap;
   Params.autoCapitalize = c.autoCapitalize;
   Params.checkDuplicate = c.checkDuplicate;
@@ -139,15 +139,15 @@ void Accept(const Copies& c, StoreReporter& reporter) {
   Params.texInputs = c.texInputs;
   if (c.auxDir == Params.auxDir) return;
   Params.auxDir = c.auxDir;
-  ChooseAuxFile(AuxFileName, AuxSpaceNeeded(FileSize(BibFiles.currentName)), XmsAllowed,
-                EmsAllowed, false, reporter);
+  ChooseAuxFile(store, store.auxFileName, AuxSpaceNeeded(FileSize(store.files.currentName)), false,
+                reporter);
 }
 
 enum class Outcome { kGoOn, kAccept, kCancel };
 
 }  // namespace
 
-void OptionsDialog(StoreReporter& reporter) {
+void OptionsDialog(Store& store, StoreReporter& reporter) {
   Copies c = Take();
   int selected = 1;
   DrawForm(c, selected);
@@ -185,7 +185,7 @@ void OptionsDialog(StoreReporter& reporter) {
     DrawValues(c);
   }
   CloseWindow();
-  if (outcome == Outcome::kAccept) Accept(c, reporter);
+  if (outcome == Outcome::kAccept) Accept(store, c, reporter);
   if (MouseInUse) WaitMouseRelease(255);
 }
 

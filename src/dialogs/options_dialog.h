@@ -7,7 +7,9 @@
 
 namespace kiplex {
 
+class Store;
+
 // A changed list's errors and a new choice of the aux file go through `reporter`.
-void OptionsDialog(StoreReporter& reporter);
+void OptionsDialog(Store& store, StoreReporter& reporter);
 
 }  // namespace kiplex

@@ -10,7 +10,6 @@
 #include "files/filenames.h"
 #include "lists/entry_list.h"
 #include "store/aux_file.h"
-#include "store/bibfiles.h"
 #include "store/insertion.h"
 #include "store/navigation.h"
 #include "store/parser.h"
@@ -70,41 +69,41 @@ std::string AskName() {
 
 // The entry with matchNumber `number` reached from the start; false when
 // there is none.
-bool ReachNumber(Entry& work, const Pattern& pattern, int32_t number) {
-  Rewind(work);
+bool ReachNumber(Store& store, Entry& work, const Pattern& pattern, int32_t number) {
+  Rewind(store, work);
   if (number < 1) return false;
   bool ok = true;
-  GotoEntry(work, number, false, "", pattern, ok);
+  GotoEntry(store, work, number, false, "", pattern, ok);
   return ok && work.matchNumber == number;
 }
 
 // Behind the entry that was current: in front of the next line, or, when
 // the next entry begins on the line on which it ends, in front of that
 // entry's "@".
-Place AfterCurrent(const Remembered& current, Pattern& pattern) {
+Place AfterCurrent(Store& store, const Remembered& current, Pattern& pattern) {
   Entry work;
-  Rewind(work);
-  RestorePosition(work, pattern, current.matchNumber, current.entryNumber);
+  Rewind(store, work);
+  RestorePosition(store, work, pattern, current.matchNumber, current.entryNumber);
   Place place;
-  place.line = CurrentBibFile.LineCount() + 1;
-  if (LineRemainder.find('@') != std::string::npos) {
+  place.line = store.reader.LineCount() + 1;
+  if (store.remainder.find('@') != std::string::npos) {
     const Pattern none;
     bool found = true;
     std::string header;
     const int32_t before = work.entryNumber;
-    AdvanceToMatch(found, header, none, work);
+    AdvanceToMatch(store, found, header, none, work);
     if (found && work.entryNumber == before + 1) {
       place.line = work.headerLine;
       place.headerAt = work.headerAt;
     }
   }
-  Rewind(work);
+  Rewind(store, work);
   return place;
 }
 
 // The Add menu until a place is chosen; false for "Quit" (also when the
 // entry list was left without a choice).
-bool ChoosePlace(Entry& entry, Pattern& pattern, const AddSetup& setup,
+bool ChoosePlace(Store& store, Entry& entry, Pattern& pattern, const AddSetup& setup,
                  const Remembered& current, Place& place) {
   MenuRecord& menu = setup.menu;
   for (;;) {
@@ -125,26 +124,26 @@ bool ChoosePlace(Entry& entry, Pattern& pattern, const AddSetup& setup,
         return true;
       case kAfterCurrent:
         if (current.matchNumber == 0) break;
-        place = AfterCurrent(current, pattern);
+        place = AfterCurrent(store, current, pattern);
         return true;
       case kNumber: {
         const std::string answer = AskNumber();
         if (answer.empty()) break;
         Entry work;
-        if (!ReachNumber(work, pattern, std::stoi(answer))) {
-          Rewind(work);
+        if (!ReachNumber(store, work, pattern, std::stoi(answer))) {
+          Rewind(store, work);
           ShowError(" Entry number " + answer + " does not exist! ");
           if (MouseInUse) WaitMouseRelease(255);
           break;
         }
         place.line = work.headerLine;
         place.headerAt = work.headerAt;
-        Rewind(work);
+        Rewind(store, work);
         return true;
       }
       case kBeforeEntry: {
         bool chosen = false, shown = false;
-        EntryList(entry, pattern, chosen, shown);
+        EntryList(store, entry, pattern, chosen, shown);
         if (!shown) {
           ShowError(" No entries found! ");
           break;
@@ -155,15 +154,15 @@ bool ChoosePlace(Entry& entry, Pattern& pattern, const AddSetup& setup,
         }
         place.line = entry.headerLine;
         place.headerAt = entry.headerAt;
-        Rewind(entry);
+        Rewind(store, entry);
         return true;
       }
       case kFirstEntry: {
         Entry work;
-        if (!ReachNumber(work, pattern, 1)) break;
+        if (!ReachNumber(store, work, pattern, 1)) break;
         place.line = work.headerLine;
         place.headerAt = work.headerAt;
-        Rewind(work);
+        Rewind(store, work);
         return true;
       }
       default:
@@ -174,27 +173,27 @@ bool ChoosePlace(Entry& entry, Pattern& pattern, const AddSetup& setup,
 
 // The entry that begins on `line` of the new file made current, with its
 // numbers counted from the start.
-void ReadAddedAt(Entry& entry, Pattern& pattern, int32_t line) {
-  Rewind(entry);
+void ReadAddedAt(Store& store, Entry& entry, Pattern& pattern, int32_t line) {
+  Rewind(store, entry);
   bool ok = true;
   std::string header;
   for (int32_t previous = 0;; previous = entry.entryNumber) {
-    AdvanceToMatch(ok, header, pattern, entry);
+    AdvanceToMatch(store, ok, header, pattern, entry);
     if (!ok || entry.entryNumber <= previous) {
-      Rewind(entry);
+      Rewind(store, entry);
       return;
     }
     if (entry.headerLine >= line) break;
   }
-  if (!pattern.on) ParseEntry(entry, header, true);
+  if (!pattern.on) ParseEntry(store, entry, header, true);
 }
 
 // The name list of the duplicate check, from its making to its disposal.
 class NameList {
  public:
-  NameList(Pattern& pattern, StoreReporter& reporter) {
+  NameList(Store& store, Pattern& pattern, StoreReporter& reporter) {
     Entry work;
-    BuildNameList(list_, pattern, name_, work, "", reporter);
+    BuildNameList(store, list_, pattern, name_, work, "", reporter);
   }
   ~NameList() { DisposeStreamAndErase(list_, name_); }
   void Check(std::string& label) { CheckEntryName(list_.get(), label); }
@@ -213,38 +212,38 @@ class NameList {
 
 }  // namespace
 
-SaveOutcome AddEntry(Entry& entry, Pattern& pattern, const AddSetup& setup) {
-  if (BibFiles.link) {
+SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetup& setup) {
+  if (store.files.link) {
     ShowError(" ADD option disabled while in LINK mode! ");
     return SaveOutcome::kKept;
   }
-  if (AuxFileName.empty()) {
+  if (store.auxFileName.empty()) {
     ShowError(" No valid aux file defined - ADD disabled! ");
     return SaveOutcome::kKept;
   }
-  const int64_t size = FileSize(BibFiles.currentName);
-  if (size + Params.freeDiskMargin > FreeSpace(AuxFileName)) {
-    ChooseAuxFile(AuxFileName, AuxSpaceNeeded(size), XmsAllowed, EmsAllowed, false, setup.reporter);
-    if (AuxFileName.empty()) return SaveOutcome::kKept;
+  const int64_t size = FileSize(store.files.currentName);
+  if (size + Params.freeDiskMargin > FreeSpace(store.auxFileName)) {
+    ChooseAuxFile(store, store.auxFileName, AuxSpaceNeeded(size), false, setup.reporter);
+    if (store.auxFileName.empty()) return SaveOutcome::kKept;
   }
 
   const Remembered current{entry.matchNumber, entry.entryNumber, entry.headerLine,
                            entry.headerAt};
   const auto restore = [&] {
-    Rewind(entry);
-    RestorePosition(entry, pattern, current.matchNumber, current.entryNumber);
+    Rewind(store, entry);
+    RestorePosition(store, entry, pattern, current.matchNumber, current.entryNumber);
   };
-  Rewind(entry);
+  Rewind(store, entry);
   Place place;
-  if (!ChoosePlace(entry, pattern, setup, current, place)) {
+  if (!ChoosePlace(store, entry, pattern, setup, current, place)) {
     restore();
     return SaveOutcome::kKept;
   }
 
-  NameList names(pattern, setup.reporter);
+  NameList names(store, pattern, setup.reporter);
   std::unique_ptr<EntryOutput> output =
-      place.append ? AppendEntries(setup.reporter)
-                   : InsertEntries(place.line, place.headerAt, pattern, setup.reporter);
+      place.append ? AppendEntries(store, setup.reporter)
+                   : InsertEntries(store, place.line, place.headerAt, pattern, setup.reporter);
   Entry added;
   bool opened = false;
   int scroll = 0;
@@ -287,7 +286,7 @@ SaveOutcome AddEntry(Entry& entry, Pattern& pattern, const AddSetup& setup) {
     return outcome;
   }
   if (pattern.on && !MatchPattern(added, pattern)) pattern.on = false;
-  ReadAddedAt(entry, pattern, output->LastHeaderLine());
+  ReadAddedAt(store, entry, pattern, output->LastHeaderLine());
   return outcome;
 }
 

@@ -8,6 +8,7 @@
 #include "bib/pattern.h"
 #include "edit/entry_editor.h"
 #include "store/rebuild.h"
+#include "store/store.h"
 #include "store/store_reporter.h"
 #include "tui/widgets.h"
 
@@ -25,6 +26,6 @@ struct AddSetup {
 // file could not be changed: the entry added last then waits in the
 // editor's clipboard). kEndProgram after "Abort" to a failed replace: the
 // program is to end, keeping the file with the latest contents.
-SaveOutcome AddEntry(Entry& entry, Pattern& pattern, const AddSetup& setup);
+SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetup& setup);
 
 }  // namespace kiplex

@@ -12,7 +12,6 @@
 #include "host/raw_file.h"
 #include "store/backup.h"
 #include "store/bib_reader.h"
-#include "store/bibfiles.h"
 #include "store/entry_sequence.h"
 #include "store/insertion.h"
 #include "store/safe_replace.h"
@@ -40,17 +39,20 @@ bool ScanEntries(const std::string& path, EntrySequence& found, BibReader& reade
 
 class Appending : public EntryOutput {
  public:
-  explicit Appending(StoreReporter& reporter)
-      : reporter_(reporter), bib_(BibFiles.currentName), read_(CurrentBibFile.OpenedStatus()) {}
+  Appending(Store& store, StoreReporter& reporter)
+      : store_(store),
+        reporter_(reporter),
+        bib_(store.files.currentName),
+        read_(store.reader.OpenedStatus()) {}
 
   bool Open() override {
-    if (FileChangedSince(read_)) {
+    if (FileChangedSince(store_, read_)) {
       reporter_.Error(kFileChangedText);
       return false;
     }
     if (!Backup()) return false;
     BibReader reader;
-    if (!ScanEntries(bib_, expected_, reader) || FileChangedSince(read_)) {
+    if (!ScanEntries(bib_, expected_, reader) || FileChangedSince(store_, read_)) {
       reporter_.Error(kFileChangedText);
       return false;
     }
@@ -72,8 +74,8 @@ class Appending : public EntryOutput {
   }
 
   SaveOutcome Finish() override {
-    CurrentBibFile.Close();
-    if (FileChangedSince(read_)) {
+    store_.reader.Close();
+    if (FileChangedSince(store_, read_)) {
       reporter_.Error(kFileChangedText);
       return SaveOutcome::kKept;
     }
@@ -106,7 +108,7 @@ class Appending : public EntryOutput {
   // so it is made a copy of its own.
   bool Backup() {
     bool failed = false;
-    if (!BibFiles.backupDone) MakeBackup(failed);
+    if (!store_.files.backupDone) MakeBackup(store_, failed);
     const std::string backup = BackupName(bib_);
     if (!failed && SameFile(bib_, backup)) failed = !ReplaceWithCopy(bib_, backup).ok();
     return !failed ||
@@ -127,6 +129,7 @@ class Appending : public EntryOutput {
     file.Sync();
   }
 
+  Store& store_;
   StoreReporter& reporter_;
   const std::string bib_;
   const host::FileStatus read_;
@@ -139,8 +142,8 @@ class Appending : public EntryOutput {
 
 }  // namespace
 
-std::unique_ptr<EntryOutput> AppendEntries(StoreReporter& reporter) {
-  return std::make_unique<Appending>(reporter);
+std::unique_ptr<EntryOutput> AppendEntries(Store& store, StoreReporter& reporter) {
+  return std::make_unique<Appending>(store, reporter);
 }
 
 }  // namespace kiplex

@@ -11,6 +11,7 @@
 #include "bib/entry.h"
 #include "bib/pattern.h"
 #include "store/rebuild.h"
+#include "store/store.h"
 #include "store/store_reporter.h"
 
 namespace kiplex {
@@ -39,10 +40,10 @@ class EntryOutput {
 // it (0: the first), with the text before that "@" kept as a line of its
 // own in front of the new entries; behind the line when no entry begins on
 // it; behind the file's last line when the file ends before it.
-std::unique_ptr<EntryOutput> InsertEntries(int32_t line, int32_t headerAt, Pattern& pattern,
-                                           StoreReporter& reporter);
+std::unique_ptr<EntryOutput> InsertEntries(Store& store, int32_t line, int32_t headerAt,
+                                           Pattern& pattern, StoreReporter& reporter);
 
 // Behind the file's last line, written into the file itself (no aux file).
-std::unique_ptr<EntryOutput> AppendEntries(StoreReporter& reporter);
+std::unique_ptr<EntryOutput> AppendEntries(Store& store, StoreReporter& reporter);
 
 }  // namespace kiplex

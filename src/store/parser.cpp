@@ -5,6 +5,7 @@
 #include "config/parameters.h"
 #include "bib/escape.h"
 #include "store/scanner.h"
+#include "store/store.h"
 
 namespace kiplex {
 
@@ -32,10 +33,10 @@ void SkipLeading(bool commas) {
 }
 
 // Replaces the working text by the next content line.
-void FetchLine() {
+void FetchLine(Store& store) {
   B.text.clear();
   B.at = 0;
-  ReadContentLine(B.text);
+  ReadContentLine(store, B.text);
 }
 
 void AssignWithoutBlanks(std::string& out, std::string_view in, bool lower) {
@@ -144,9 +145,9 @@ size_t WalkValue(std::string_view t, size_t i, ValueWalk& w) {
 // Passes over the lines of a value that is not kept as they stand in the
 // file, without cleaning or copying them; the line on which the value ends
 // becomes the working text, standing after the end.
-void SkipValueLines(ValueWalk& walk) {
+void SkipValueLines(Store& store, ValueWalk& walk) {
   std::string_view line;
-  while (NextContentLine(line)) {
+  while (NextContentLine(store, line)) {
     const size_t stop = WalkValue(line, 0, walk);
     if (walk.ended) {
       CleanLine(line, B.text);
@@ -161,7 +162,7 @@ void SkipValueLines(ValueWalk& walk) {
 // Parses one "name = value" whose "=" stands at `eq` of the working text;
 // leaves in `depth` -1 when the value closed the entry. Unless `kept` holds
 // the field, the value is walked over but not stored.
-void ParseField(Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
+void ParseField(Store& store, Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
   const int slot = entry.NewSlot();
   std::string& name = entry.slotName[slot];
   name.assign(B.text, B.at, eq - B.at);
@@ -173,7 +174,7 @@ void ParseField(Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
 
   B.at = eq + 1;
   SkipLeading(false);
-  if (RestEmpty()) FetchLine();
+  if (RestEmpty()) FetchLine(store);
   SkipLeading(false);
 
   const char first = RestEmpty() ? '\0' : B.text[B.at];
@@ -194,12 +195,12 @@ void ParseField(Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
   std::string& stored = entry.slotValue[slot];
   for (;;) {
     if (RestEmpty()) {
-      if (CurrentBibFile.AtEnd()) break;
+      if (store.reader.AtEnd()) break;
       if (!keep) {
-        SkipValueLines(walk);
+        SkipValueLines(store, walk);
         break;
       }
-      FetchLine();
+      FetchLine(store);
       if (RestEmpty()) break;
     }
     const size_t stop = WalkValue(B.text, B.at, walk);
@@ -230,7 +231,8 @@ void ParseField(Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
   if (!stored.empty() && stored.back() == ' ') stored.pop_back();
 }
 
-void Parse(Entry& entry, const std::string& headerLine, bool withFields, const FieldSet* kept) {
+void Parse(Store& store, Entry& entry, const std::string& headerLine, bool withFields,
+           const FieldSet* kept) {
   std::string& h = B.header;
   h = headerLine;
   for (char& c : h)
@@ -246,8 +248,8 @@ void Parse(Entry& entry, const std::string& headerLine, bool withFields, const F
   size_t close = std::string::npos;
   if (comma == std::string::npos) close = h.find_first_of("})", open);
   if (comma == std::string::npos && close == std::string::npos) {
-    FetchLine();
-    if (!withFields) LineOfUnreadEntry(B.text);
+    FetchLine(store);
+    if (!withFields) LineOfUnreadEntry(store, B.text);
     DecodeEscapes(B.text);
     h += B.text;
     comma = h.find(',', open);
@@ -263,50 +265,51 @@ void Parse(Entry& entry, const std::string& headerLine, bool withFields, const F
   if (entry.label.empty()) entry.label = kUnNamedLabel;
   if (!withFields) return;
 
-  FieldsWereRead();
+  FieldsWereRead(store);
   entry.slotCount = 0;
   for (int& s : entry.slotOf) s = 0;
   B.text.assign(h, std::min(labelEnd + 1, h.size()), std::string::npos);
   B.at = 0;
   if (comma == std::string::npos && close != std::string::npos) {
     // "@type{key}": the entry ends on its header line.
-    LineRemainder = B.text;
+    store.remainder = B.text;
   } else {
     SkipLeading(false);
-    if (RestEmpty()) FetchLine();
+    if (RestEmpty()) FetchLine(store);
     EncodeEscapes(B.text);
 
     int depth = 0;
     for (;;) {
       TrimRight(B.text);
       SkipLeading(true);
-      if (RestEmpty()) FetchLine();
+      if (RestEmpty()) FetchLine(store);
       SkipLeading(true);
       const bool wasEmpty = RestEmpty();
       const size_t eq = B.text.find('=', B.at);
       const bool foundEq = eq != std::string::npos;
-      if (foundEq) ParseField(entry, eq, kept, depth);
+      if (foundEq) ParseField(store, entry, eq, kept, depth);
       if (depth < 0) break;
       // Text still on the last line is read even when the file has ended.
-      if (!(foundEq || wasEmpty) || (CurrentBibFile.AtEnd() && RestEmpty())) break;
+      if (!(foundEq || wasEmpty) || (store.reader.AtEnd() && RestEmpty())) break;
     }
-    LineRemainder.assign(B.text, std::min(B.at, B.text.size()), std::string::npos);
-    DecodeEscapes(LineRemainder);
+    store.remainder.assign(B.text, std::min(B.at, B.text.size()), std::string::npos);
+    DecodeEscapes(store.remainder);
   }
-  const size_t first = LineRemainder.find_first_not_of(' ');
-  if (first == std::string::npos) LineRemainder.clear();
-  else LineRemainder.erase(0, first);
-  TrimRight(LineRemainder);
+  const size_t first = store.remainder.find_first_not_of(' ');
+  if (first == std::string::npos) store.remainder.clear();
+  else store.remainder.erase(0, first);
+  TrimRight(store.remainder);
 }
 
 }  // namespace
 
-void ParseEntry(Entry& entry, const std::string& headerLine, bool withFields) {
-  Parse(entry, headerLine, withFields, nullptr);
+void ParseEntry(Store& store, Entry& entry, const std::string& headerLine, bool withFields) {
+  Parse(store, entry, headerLine, withFields, nullptr);
 }
 
-void ParseEntryKeeping(Entry& entry, const std::string& headerLine, const FieldSet& kept) {
-  Parse(entry, headerLine, true, &kept);
+void ParseEntryKeeping(Store& store, Entry& entry, const std::string& headerLine,
+                       const FieldSet& kept) {
+  Parse(store, entry, headerLine, true, &kept);
 }
 
 }  // namespace kiplex

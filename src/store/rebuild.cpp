@@ -9,13 +9,13 @@
 #include "store/aux_file.h"
 #include "store/backup.h"
 #include "store/bib_reader.h"
-#include "store/bibfiles.h"
 #include "store/insertion.h"
 #include "files/filenames.h"
 #include "store/navigation.h"
 #include "store/parser.h"
 #include "store/safe_replace.h"
 #include "store/scanner.h"
+#include "store/store.h"
 #include "store/writer.h"
 
 namespace kiplex {
@@ -260,36 +260,36 @@ bool SameStatus(const host::FileStatus& a, const host::FileStatus& b) {
 
 // Brings the reading of the file back to the entry numbers of `entry`
 // without changing what `entry` holds.
-void Reposition(const Entry& entry, Pattern& pattern) {
+void Reposition(Store& store, const Entry& entry, Pattern& pattern) {
   Entry work;
-  Rewind(work);
-  RestorePosition(work, pattern, entry.matchNumber, entry.entryNumber);
+  Rewind(store, work);
+  RestorePosition(store, work, pattern, entry.matchNumber, entry.entryNumber);
 }
 
 // Reads the entry that begins at or after `line` of the new file, which
 // starts at byte `offset`; its counters continue from one below
 // `entryNumber` and `matchNumber`. No entry is current when none follows.
-void ReadAgainAt(Entry& entry, Pattern& pattern, int32_t line, int64_t offset,
+void ReadAgainAt(Store& store, Entry& entry, Pattern& pattern, int32_t line, int64_t offset,
                  int32_t entryNumber, int32_t matchNumber) {
-  Rewind(entry);
-  CurrentBibFile.ReturnTo({offset, line - 1});
+  Rewind(store, entry);
+  store.reader.ReturnTo({offset, line - 1});
   const int32_t below = std::max(entryNumber - 1, 0);
   entry.entryNumber = below;
   entry.matchNumber = pattern.on ? std::max(matchNumber - 1, 0) : below;
   bool ok = true;
   std::string header;
-  AdvanceToMatch(ok, header, pattern, entry);
+  AdvanceToMatch(store, ok, header, pattern, entry);
   if (!ok || entry.entryNumber <= below) {
-    Rewind(entry);
+    Rewind(store, entry);
     return;
   }
-  if (!pattern.on) ParseEntry(entry, header, true);
+  if (!pattern.on) ParseEntry(store, entry, header, true);
 }
 
 // The entries of the written aux file; false when it cannot be read.
-bool ReadBack(TextStream& aux, EntrySequence& found) {
+bool ReadBack(const Store& store, TextStream& aux, EntrySequence& found) {
   HeaderScan scan([&found](int32_t, const EntryKey& key) { found.Add(key); });
-  if (IsMemoryName(AuxFileName)) {
+  if (IsMemoryName(store.auxFileName)) {
     if (aux.Reset() != 0) return false;
     std::string line;
     while (!aux.Eof()) {
@@ -300,7 +300,7 @@ bool ReadBack(TextStream& aux, EntrySequence& found) {
     if (!aux.StatusOk()) return false;
   } else {
     BibReader reader;
-    if (reader.Open(AuxFileName) != 0) return false;
+    if (reader.Open(store.auxFileName) != 0) return false;
     EntryKey last;
     bool hasLast = false;
     ScanHeaders(reader, [&found](int32_t, const EntryKey& key) { found.Add(key); }, &last, &hasLast);
@@ -310,25 +310,25 @@ bool ReadBack(TextStream& aux, EntrySequence& found) {
   return true;
 }
 
-std::string WriteErrorText(TextStream& aux) {
-  if (IsMemoryName(AuxFileName))
-    return " Not enough room in " + AuxFileName + " for the aux file - nothing saved. ";
+std::string WriteErrorText(const Store& store, TextStream& aux) {
+  if (IsMemoryName(store.auxFileName))
+    return " Not enough room in " + store.auxFileName + " for the aux file - nothing saved. ";
   std::string why = "write error";
   const int64_t info = aux.Base().ErrorInfo();
   if (info > 0 && info < 4096) why = ErrorText(static_cast<int>(info));
-  return " Error writing aux file " + AuxFileName + " (" + why + ") - nothing saved. ";
+  return " Error writing aux file " + store.auxFileName + " (" + why + ") - nothing saved. ";
 }
 
 // The name of a file that holds the latest contents, for the user to take
 // them from: the aux file itself on a disk, else a new file written from
 // memory beside the bibliography file or in the current directory; "" when
 // none could be written.
-std::string KeepLatestContents(std::unique_ptr<TextStream>& aux) {
-  if (!IsMemoryName(AuxFileName)) {
+std::string KeepLatestContents(const Store& store, std::unique_ptr<TextStream>& aux) {
+  if (!IsMemoryName(store.auxFileName)) {
     aux.reset();
-    return AuxFileName;
+    return store.auxFileName;
   }
-  for (const std::string& place : {DirectoryOf(BibFiles.currentName), std::string()}) {
+  for (const std::string& place : {DirectoryOf(store.files.currentName), std::string()}) {
     const std::string name = MakeTempFile(place);
     if (name.empty()) continue;
     if (ReplaceFileContent(*aux, name).ok()) return name;
@@ -367,16 +367,17 @@ constexpr const char* kMovedInsertLabel = "memname!.222";
 // then the steps from the rest of the file on (End).
 class Rebuild {
  public:
-  Rebuild(int32_t startLine, Entry& entry, RewriteMode mode, Pattern& pattern,
+  Rebuild(Store& store, int32_t startLine, Entry& entry, RewriteMode mode, Pattern& pattern,
           const std::string& oldName, StoreReporter& reporter)
-      : startLine_(startLine),
+      : store_(store),
+        startLine_(startLine),
         entry_(entry),
         mode_(mode),
         pattern_(pattern),
         oldName_(oldName),
         reporter_(reporter),
-        read_(CurrentBibFile.OpenedStatus()),
-        bib_(BibFiles.currentName),
+        read_(store_.reader.OpenedStatus()),
+        bib_(store_.files.currentName),
         rememberedEntry_(entry.entryNumber),
         rememberedMatch_(entry.matchNumber) {}
 
@@ -409,7 +410,7 @@ class Rebuild {
       return false;
     }
     if (!Backup()) {
-      Reposition(entry_, pattern_);
+      Reposition(store_, entry_, pattern_);
       return false;
     }
     CheckName();
@@ -454,24 +455,24 @@ class Rebuild {
   // AuxName1) the writing goes on there. False when there is no place: the
   // aux file is dropped and the file stays as it was.
   bool MoveAux(int64_t needed) {
-    const std::string old = AuxFileName;
+    const std::string old = store_.auxFileName;
     if (!CloseAux()) {
       DropAux();
       return false;
     }
     aux_->Seek(0);
-    ChooseAuxFile(AuxFileName, needed, XmsAllowed, EmsAllowed, true, reporter_);
-    if (AuxFileName.empty()) {
-      CurrentBibFile.Close();
+    ChooseAuxFile(store_, store_.auxFileName, needed, true, reporter_);
+    if (store_.auxFileName.empty()) {
+      store_.reader.Close();
       DisposeStreamAndErase(aux_, old);
       GiveUp();
       return false;
     }
-    if (AuxFileName != old) {
+    if (store_.auxFileName != old) {
       label_ = label_ == kInsertLabel ? kMovedInsertLabel : kInsertLabel;
-      std::unique_ptr<TextStream> moved = MakeStream(AuxFileName, 2048, label_);
+      std::unique_ptr<TextStream> moved = MakeStream(store_.auxFileName, 2048, label_);
       const bool copied = CopyContent(*aux_, *moved);
-      if (!copied) error_ = WriteErrorText(*moved);
+      if (!copied) error_ = WriteErrorText(store_, *moved);
       DisposeStreamAndErase(aux_, old);
       aux_ = std::move(moved);
       if (!copied) {
@@ -490,8 +491,8 @@ class Rebuild {
   // Nothing more is written: the aux file (if begun) is dropped.
   void Drop() {
     if (!aux_) return;
-    CurrentBibFile.Close();
-    DisposeStreamAndErase(aux_, AuxFileName);
+    store_.reader.Close();
+    DisposeStreamAndErase(aux_, store_.auxFileName);
   }
 
  private:
@@ -501,14 +502,14 @@ class Rebuild {
   bool BehindLastLine() const { return AtEndOfFile() || pastEnd_; }
 
   // The file on disk is still the one that was read.
-  bool FileUnchanged() const { return !FileChangedSince(read_); }
+  bool FileUnchanged() const { return !FileChangedSince(store_, read_); }
 
   // The backup before the file's first change in the run; false when it
   // failed and the user chose "Abort".
   bool Backup() {
-    if (BibFiles.backupDone) return true;
+    if (store_.files.backupDone) return true;
     bool failed = false;
-    MakeBackup(failed);
+    MakeBackup(store_, failed);
     return !failed ||
            !reporter_.AskTwo(" Backup failed - possible full disk. ", "", "Abort", "Continue");
   }
@@ -516,16 +517,16 @@ class Rebuild {
   // The checks of a new label, while the file is as it was read.
   void CheckName() {
     if (Params.checkDuplicate && Writes() && entry_.label != oldName_)
-      reporter_.CheckName(entry_.label, oldName_, pattern_);
+      reporter_.CheckName(store_, entry_.label, oldName_, pattern_);
   }
 
   // An aux place with room for the whole file (chosen again when the old
   // one has too little).
   bool PlaceAux() {
     const int64_t size = FileSize(bib_);
-    if (FreeSpace(AuxFileName) >= size + Params.freeDiskMargin) return true;
-    ChooseAuxFile(AuxFileName, AuxSpaceNeeded(size), XmsAllowed, EmsAllowed, false, reporter_);
-    return !AuxFileName.empty();
+    if (FreeSpace(store_.auxFileName) >= size + Params.freeDiskMargin) return true;
+    ChooseAuxFile(store_, store_.auxFileName, AuxSpaceNeeded(size), false, reporter_);
+    return !store_.auxFileName.empty();
   }
 
   // The headers of the file as it is now, and the reading rewound to its
@@ -534,15 +535,15 @@ class Rebuild {
     error_ = kFileChangedText;
     if (!FileUnchanged() || !ScanOldFile(bib_, startLine_, old_)) return false;
     work_ = entry_;
-    Rewind(work_);
-    if (!SameStatus(CurrentBibFile.OpenedStatus(), read_)) return false;
+    Rewind(store_, work_);
+    if (!SameStatus(store_.reader.OpenedStatus(), read_)) return false;
     error_.clear();
     return true;
   }
 
   // The aux text, empty and open for writing.
   void OpenAux() {
-    aux_ = MakeStream(AuxFileName, 2048, label_);
+    aux_ = MakeStream(store_.auxFileName, 2048, label_);
     aux_->Rewrite();
     out_ = std::make_unique<AuxWriter>(*aux_);
   }
@@ -552,17 +553,17 @@ class Rebuild {
   // change begins stays as a line of its own; a byte-order mark stays at the
   // very front of the file.
   bool CopyUpToEntry() {
-    out_->AddLines(CurrentBibFile.PassLines(startLine_ - 1, Copy()));
+    out_->AddLines(store_.reader.PassLines(startLine_ - 1, Copy()));
     changeOffset_ = out_->Offset();
     changeLine_ = startLine_;
     if (!AtEndOfFile()) {
       std::string_view raw;
       error_ = kFileChangedText;
-      if (!CurrentBibFile.NextLine(raw)) {
+      if (!store_.reader.NextLine(raw)) {
         pastEnd_ = anyLine_;
         if (!pastEnd_) return false;
       } else {
-        if (CurrentBibFile.AtEnd() && !anyLine_) return false;
+        if (store_.reader.AtEnd() && !anyLine_) return false;
         old_.hasStartLine = true;
         old_.startLine.assign(raw);
         at_ = FindChangeStart(old_, startLine_, mode_, entry_, oldName_);
@@ -571,15 +572,15 @@ class Rebuild {
       }
       error_.clear();
     }
-    out_->SetLineEnd(CurrentBibFile.CrLf() ? "\r\n" : "\n");
+    out_->SetLineEnd(store_.reader.CrLf() ? "\r\n" : "\n");
     if (lineWhole_) {
-      out_->Raw(CurrentBibFile.LastLineWithEnd());
+      out_->Raw(store_.reader.LastLineWithEnd());
       return true;
     }
     split_ = !BehindLastLine() && at_.cut != at_.first;
     if (!BehindLastLine()) {
       const std::string_view line = old_.startLine;
-      startLineText_.assign(CurrentBibFile.LastLineWithEnd());
+      startLineText_.assign(store_.reader.LastLineWithEnd());
       out_->Glue(line.substr(0, at_.bom));
       if (split_) {
         out_->WriteLine(line.substr(at_.bom, at_.cut - at_.bom));
@@ -596,18 +597,19 @@ class Rebuild {
   bool ConsumeOldEntry() {
     if (!Consumes()) return true;
     error_ = kFileChangedText;
-    LineRemainder = fromCut_;
+    store_.remainder = fromCut_;
     std::string header;
-    if (!FindNextHeader(header, work_) || CurrentBibFile.LineCount() != startLine_) return false;
-    ParseEntry(work_, header, true);
+    if (!FindNextHeader(store_, header, work_) || store_.reader.LineCount() != startLine_)
+      return false;
+    ParseEntry(store_, work_, header, true);
     if (!IsTheEntry(KeyOf(work_), mode_, entry_, oldName_)) return false;
     error_.clear();
-    rest_ = RestOfLine(CurrentBibFile.LastLineWithEnd(), LineRemainder);
-    LineRemainder.clear();
+    rest_ = RestOfLine(store_.reader.LastLineWithEnd(), store_.remainder);
+    store_.remainder.clear();
     // A header on the file's very last line is never read: the entry in
     // front of the deleted one must not be left there.
     const bool headerLast = split_ ? old_.hasLineStart : old_.lastLineBefore == startLine_ - 1;
-    if (!Writes() && rest_.text.empty() && CurrentBibFile.AtEnd() && headerLast)
+    if (!Writes() && rest_.text.empty() && store_.reader.AtEnd() && headerLast)
       out_->WriteLine("");
     return true;
   }
@@ -640,19 +642,19 @@ class Rebuild {
       movedScan.Line(line);
     }
     std::string_view raw;
-    while (movedScan.Waiting() && CurrentBibFile.NextLine(raw)) {
+    while (movedScan.Waiting() && store_.reader.NextLine(raw)) {
       movedScan.Line(raw);
-      out_->Raw(CurrentBibFile.LastLineWithEnd());
+      out_->Raw(store_.reader.LastLineWithEnd());
     }
     movedScan.End();
-    out_->AddLines(CurrentBibFile.PassLines(INT32_MAX, Copy()));
-    CurrentBibFile.Close();
+    out_->AddLines(store_.reader.PassLines(INT32_MAX, Copy()));
+    store_.reader.Close();
   }
 
   // The aux text written out and closed.
   bool CloseAux() {
     if (out_->Finish() && aux_->Close() == 0 && aux_->StatusOk()) return true;
-    error_ = WriteErrorText(*aux_);
+    error_ = WriteErrorText(store_, *aux_);
     return false;
   }
 
@@ -678,13 +680,13 @@ class Rebuild {
   // file must still be the one that was read.
   bool ReadBackCheck() {
     EntrySequence found;
-    if (!ReadBack(*aux_, found) || found != Expected()) {
-      DisposeStreamAndErase(aux_, AuxFileName);
+    if (!ReadBack(store_, *aux_, found) || found != Expected()) {
+      DisposeStreamAndErase(aux_, store_.auxFileName);
       reporter_.Error(kReadBackRefusedText);
       return false;
     }
     if (!FileUnchanged()) {
-      DisposeStreamAndErase(aux_, AuxFileName);
+      DisposeStreamAndErase(aux_, store_.auxFileName);
       reporter_.Error(kFileChangedText);
       return false;
     }
@@ -699,7 +701,8 @@ class Rebuild {
     At(RebuildPoint::kBeforeReplace);
     std::string real;
     if (ResolveLinks(bib_, &real) != 0) real = bib_;
-    const bool byRename = !IsMemoryName(AuxFileName) && SameFileSystem(AuxFileName, real) &&
+    const bool byRename = !IsMemoryName(store_.auxFileName) &&
+                          SameFileSystem(store_.auxFileName, real) &&
                           host::MayWrite(DirectoryOf(real));
     ReplaceResult result;
     if (!host::MayWrite(DirectoryOf(real)) && SameFile(real, BackupName(bib_))) {
@@ -708,18 +711,18 @@ class Rebuild {
       result.error = EACCES;
     } else if (byRename) {
       aux_.reset();
-      result = ReplaceByRename(AuxFileName, bib_);
+      result = ReplaceByRename(store_.auxFileName, bib_);
     } else {
       result = ReplaceFileContent(*aux_, bib_);
     }
     if (result.ok()) {
-      if (aux_) DisposeStreamAndErase(aux_, AuxFileName);
+      if (aux_) DisposeStreamAndErase(aux_, store_.auxFileName);
       return SaveOutcome::kSaved;
     }
     const bool abort =
         reporter_.AskTwo(" Error in renaming BIB or AUX file. ", "", "Abort", "Continue");
     if (abort || result.targetChanged) {
-      const std::string holder = KeepLatestContents(aux_);
+      const std::string holder = KeepLatestContents(store_, aux_);
       if (holder.empty())
         reporter_.Error(" The latest BIB contents could not be kept anywhere! ");
       else
@@ -730,10 +733,10 @@ class Rebuild {
       }
       // The bibliography file was left part written: the file that holds
       // the latest contents must outlive the run, so editing stays off.
-      AuxFileName.clear();
+      store_.auxFileName.clear();
       return SaveOutcome::kKept;
     }
-    DisposeStreamAndErase(aux_, AuxFileName);
+    DisposeStreamAndErase(aux_, store_.auxFileName);
     return SaveOutcome::kKept;
   }
 
@@ -745,13 +748,13 @@ class Rebuild {
     if (AtEndOfFile()) {
       const int32_t number =
           static_cast<int32_t>(old_.before.Count() + (old_.hasLastLine ? 1 : 0)) + 1;
-      ReadAgainAt(entry_, pattern_, newHeaderLine_, newHeaderOffset_, number,
+      ReadAgainAt(store_, entry_, pattern_, newHeaderLine_, newHeaderOffset_, number,
                   pattern_.on ? 1 : number);
     } else if (!Writes()) {
-      ReadAgainAt(entry_, pattern_, changeLine_, changeOffset_, rememberedEntry_,
+      ReadAgainAt(store_, entry_, pattern_, changeLine_, changeOffset_, rememberedEntry_,
                   rememberedMatch_);
     } else {
-      ReadAgainAt(entry_, pattern_, newHeaderLine_, newHeaderOffset_, rememberedEntry_,
+      ReadAgainAt(store_, entry_, pattern_, newHeaderLine_, newHeaderOffset_, rememberedEntry_,
                   rememberedMatch_);
     }
   }
@@ -761,13 +764,13 @@ class Rebuild {
   SaveOutcome GiveUp() {
     reporter_.EndNameCheck();
     if (!error_.empty()) reporter_.Error(error_);
-    Reposition(entry_, pattern_);
+    Reposition(store_, entry_, pattern_);
     return SaveOutcome::kKept;
   }
   // Not saved once the aux file was begun: it goes first.
   SaveOutcome DropAux() {
-    CurrentBibFile.Close();
-    DisposeStreamAndErase(aux_, AuxFileName);
+    store_.reader.Close();
+    DisposeStreamAndErase(aux_, store_.auxFileName);
     return GiveUp();
   }
 
@@ -775,6 +778,7 @@ class Rebuild {
     return [this](std::string_view bytes) { out_->Bytes(bytes); };
   }
 
+  Store& store_;
   const int32_t startLine_;
   Entry& entry_;
   const RewriteMode mode_;
@@ -817,9 +821,11 @@ class Rebuild {
 // so far, with the margin, exceed its free space.
 class RebuildInsertion : public EntryOutput {
  public:
-  RebuildInsertion(int32_t line, int32_t headerAt, Pattern& pattern, StoreReporter& reporter)
-      : place_(PlaceAt(headerAt)),
-        rebuild_(line, place_, RewriteMode::kInsert, pattern, noName_, reporter) {
+  RebuildInsertion(Store& store, int32_t line, int32_t headerAt, Pattern& pattern,
+                   StoreReporter& reporter)
+      : store_(store),
+        place_(PlaceAt(headerAt)),
+        rebuild_(store, line, place_, RewriteMode::kInsert, pattern, noName_, reporter) {
     rebuild_.AsInsertion();
   }
   ~RebuildInsertion() override {
@@ -828,15 +834,15 @@ class RebuildInsertion : public EntryOutput {
 
   bool Open() override {
     open_ = rebuild_.Begin();
-    running_ = FileSize(BibFiles.currentName);
-    free_ = FreeSpace(AuxFileName);
+    running_ = FileSize(store_.files.currentName);
+    free_ = FreeSpace(store_.auxFileName);
     return open_;
   }
   bool Write(const Entry& entry) override {
     if (running_ + Params.freeDiskMargin > free_) {
       open_ = rebuild_.MoveAux(AuxSpaceNeeded(running_));
       if (!open_) return false;
-      free_ = FreeSpace(AuxFileName);
+      free_ = FreeSpace(store_.auxFileName);
     }
     running_ += rebuild_.WriteNewEntry(entry);
     return true;
@@ -854,6 +860,7 @@ class RebuildInsertion : public EntryOutput {
     return place;
   }
 
+  Store& store_;
   Entry place_;  // where the entries go: no entry, only its place on the line
   const std::string noName_;
   Rebuild rebuild_;
@@ -863,9 +870,9 @@ class RebuildInsertion : public EntryOutput {
 
 }  // namespace
 
-std::unique_ptr<EntryOutput> InsertEntries(int32_t line, int32_t headerAt, Pattern& pattern,
-                                           StoreReporter& reporter) {
-  return std::make_unique<RebuildInsertion>(line, headerAt, pattern, reporter);
+std::unique_ptr<EntryOutput> InsertEntries(Store& store, int32_t line, int32_t headerAt,
+                                           Pattern& pattern, StoreReporter& reporter) {
+  return std::make_unique<RebuildInsertion>(store, line, headerAt, pattern, reporter);
 }
 
 void SetRebuildHook(RebuildHook hook) { Hook = hook; }
@@ -875,14 +882,14 @@ void DisposeStreamAndErase(std::unique_ptr<TextStream>& stream, const std::strin
   if (!name.empty()) EraseFile(name);
 }
 
-bool FileChangedSince(const host::FileStatus& read) {
+bool FileChangedSince(const Store& store, const host::FileStatus& read) {
   host::FileStatus now;
-  return host::Stat(BibFiles.currentName, &now) != 0 || !SameStatus(now, read);
+  return host::Stat(store.files.currentName, &now) != 0 || !SameStatus(now, read);
 }
 
-SaveOutcome RewriteEntry(int32_t startLine, Entry& entry, RewriteMode mode, Pattern& pattern,
-                         const std::string& oldName, StoreReporter& reporter) {
-  return Rebuild(startLine, entry, mode, pattern, oldName, reporter).Run();
+SaveOutcome RewriteEntry(Store& store, int32_t startLine, Entry& entry, RewriteMode mode,
+                         Pattern& pattern, const std::string& oldName, StoreReporter& reporter) {
+  return Rebuild(store, startLine, entry, mode, pattern, oldName, reporter).Run();
 }
 
 }  // namespace kiplex

@@ -18,6 +18,8 @@
 
 namespace kiplex {
 
+class Store;
+
 // The start line that stands for the end of the file: the entry goes behind
 // the last line (a file without entries to insert in front of).
 constexpr int32_t kAtEndOfFile = INT32_MAX;
@@ -35,7 +37,7 @@ enum class RewriteMode {
 // code 1 keeping the aux file (ShutDown without erasing it).
 enum class SaveOutcome { kSaved, kKept, kEndProgram };
 
-// Rebuilds the file around the entry whose header is on `startLine` (or
+// Rebuilds the store's current file around the entry whose header is on `startLine` (or
 // kAtEndOfFile to insert behind the last line), in steps: the file must be
 // unchanged since it was read; the backup; the name checks (when `entry`'s
 // label differs from `oldName`, the label it had; empty to delete and
@@ -47,8 +49,8 @@ enum class SaveOutcome { kSaved, kKept, kEndProgram };
 // When the change is not saved `entry` holds what it held, and the caller
 // keeps it in the clipboard. Every box and question goes through
 // `reporter`.
-SaveOutcome RewriteEntry(int32_t startLine, Entry& entry, RewriteMode mode, Pattern& pattern,
-                         const std::string& oldName, StoreReporter& reporter);
+SaveOutcome RewriteEntry(Store& store, int32_t startLine, Entry& entry, RewriteMode mode,
+                         Pattern& pattern, const std::string& oldName, StoreReporter& reporter);
 
 // The boxes of a change that was not saved: the file was changed by another
 // program since it was read, or the new file did not read back as it should.
@@ -59,9 +61,9 @@ extern const char* const kReadBackRefusedText;
 // "[xms]" and "[ems]").
 void DisposeStreamAndErase(std::unique_ptr<TextStream>& stream, const std::string& name);
 
-// The current file on disk is not the one whose status when opened was
-// `read` (size, modification time, device or inode differ, or it is gone).
-bool FileChangedSince(const host::FileStatus& read);
+// The store's current file on disk is not the one whose status when opened
+// was `read` (size, modification time, device or inode differ, or it is gone).
+bool FileChangedSince(const Store& store, const host::FileStatus& read);
 
 // Test seam: a hook called at these points of every rebuild.
 enum class RebuildPoint {

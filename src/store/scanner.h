@@ -7,29 +7,23 @@
 #include <string>
 #include <string_view>
 
-#include "store/bib_reader.h"
 #include "bib/entry.h"
 
 namespace kiplex {
 
 struct Pattern;
-
-// The reading state of the current bibliography file.
-extern BibReader& CurrentBibFile;
-// What followed the end of the last parsed entry on its line ("" if nothing);
-// the next header search starts with it.
-extern std::string& LineRemainder;
+class Store;
 
 // The line, which starts with "@", opens an entry of a declared type.
 bool IsDeclaredHeader(std::string_view line);
 
 // When `line` is empty, reads lines until one is not empty once cleaned
 // (tabs to blanks, trimmed, escapes hidden) or the file ends.
-void ReadContentLine(std::string& line);
+void ReadContentLine(Store& store, std::string& line);
 // The next line that ReadContentLine would take, trimmed of blanks and tabs
 // but otherwise as in the file (valid until the next read); false when the
 // file ends first.
-bool NextContentLine(std::string_view& line);
+bool NextContentLine(Store& store, std::string_view& line);
 // The rest of the cleaning of a line that NextContentLine gave, into `out`.
 void CleanLine(std::string_view line, std::string& out);
 
@@ -37,17 +31,18 @@ void CleanLine(std::string_view line, std::string& out);
 // it in `line` (leading blanks removed); false at the end of the file (of
 // the last linked file in LINK mode). A header read as the file's very last
 // line is not taken.
-bool FindNextHeader(std::string& line, Entry& entry);
+bool FindNextHeader(Store& store, std::string& line, Entry& entry);
 
 // The parser has read the fields of the entry last found: what follows its
 // end on its line is known (the line remainder).
-void FieldsWereRead();
+void FieldsWereRead(Store& store);
 // The parser took a line of the entry last found without reading its fields.
-void LineOfUnreadEntry(std::string_view line);
+void LineOfUnreadEntry(Store& store, std::string_view line);
 
 // Moves to the next entry that satisfies the pattern, wrapping around to the
 // first entry once. Does nothing when `found` is false; on return `found`
 // tells whether a matching entry is current (its header is in `line`).
-void AdvanceToMatch(bool& found, std::string& line, const Pattern& pattern, Entry& entry);
+void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern& pattern,
+                    Entry& entry);
 
 }  // namespace kiplex

@@ -57,24 +57,24 @@ class AddCorpus : public CorpusTest {
 
   int32_t CountEntries() {
     int32_t count = 0;
-    Rewind(e);
+    Rewind(store, e);
     for (bool ok = true; ok;) {
-      GotoEntry(e, count + 1, false, "", p, ok);
+      GotoEntry(store, e, count + 1, false, "", p, ok);
       if (!ok || e.matchNumber != count + 1) break;
       ++count;
     }
-    Rewind(e);
+    Rewind(store, e);
     return count;
   }
   // The label of entry n, or "" when there is none.
   std::string LabelOf(int32_t n) {
     if (n < 1) return "";
     Entry work;
-    Rewind(work);
+    Rewind(store, work);
     bool ok = true;
-    GotoEntry(work, n, false, "", p, ok);
+    GotoEntry(store, work, n, false, "", p, ok);
     const std::string label = ok && work.matchNumber == n ? work.label : "";
-    Rewind(work);
+    Rewind(store, work);
     return label;
   }
 };
@@ -101,8 +101,8 @@ TEST_F(AddCorpus, EachPlaceTakesTheNewEntryThereAndKeepsEveryOtherByte) {
     SCOPED_TRACE(path);
     const std::string work = WriteFile("work.bib", ReadWhole(path));
     Use({work});
-    BibFiles.backupDone = true;
-    AuxFileName = dir + "/aux.tmp";
+    store.files.backupDone = true;
+    store.auxFileName = dir + "/aux.tmp";
     const int32_t count = CountEntries();
     std::vector<int32_t> targets;
     for (int i = 0; i < std::min(count, kTargetsPerFile); ++i)
@@ -125,7 +125,7 @@ TEST_F(AddCorpus, EachPlaceTakesTheNewEntryThereAndKeepsEveryOtherByte) {
       // Every earlier run added one entry in front of or behind the targets.
       if (place.atTarget) {
         bool ok = true;
-        GotoEntry(e, target, true, "", p, ok);
+        GotoEntry(store, e, target, true, "", p, ok);
         ASSERT_EQ(e.matchNumber, target);
       }
       const std::string before = LabelOf(place.atTarget ? target + place.numberOff - 1 : target - 1);
@@ -140,7 +140,7 @@ TEST_F(AddCorpus, EachPlaceTakesTheNewEntryThereAndKeepsEveryOtherByte) {
       Entry clipboard;
       const EntryEditorSetup editor{EditorMenu, clipboard, false};
       const AddSetup setup{AddPositionMenu, 30, editor, reporter};
-      ASSERT_EQ(AddEntry(e, p, setup), SaveOutcome::kSaved);
+      ASSERT_EQ(AddEntry(store, e, p, setup), SaveOutcome::kSaved);
       ASSERT_TRUE(keys.empty());
       ++added;
 

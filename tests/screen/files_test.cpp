@@ -83,9 +83,9 @@ TEST(FilesDialog, ALongNameShowsItsLast37Characters) {
   ASSERT_GE(full.size(), 50u);
   s.Type("F2 " + deep + "long<enter>");
   EXPECT_EQ(Name(s, 2), full.substr(full.size() - 37)) << s.Screen();
-  EXPECT_EQ(BibFiles.slot[2].name, "");  // only when the dialog is accepted
+  EXPECT_EQ(s.ProgramStore().files.slot[2].name, "");  // only when the dialog is accepted
   s.Type("<enter>");
-  EXPECT_EQ(BibFiles.slot[2].name, full);
+  EXPECT_EQ(s.ProgramStore().files.slot[2].name, full);
 }
 
 TEST(FilesDialog, ANameIsLookedForHereFirstThenAlongTexInputs) {
@@ -134,8 +134,8 @@ TEST(FilesDialog, TheOnlyNamedSlotCannotBeErasedAndTheMarkMovesOffAnErasedOne) {
   EXPECT_EQ(Name(s, 1), "");
   EXPECT_EQ(Mark(s, 5), "->");
   s.Type("<enter>");
-  EXPECT_EQ(BibFiles.current, 5);
-  EXPECT_EQ(BibFiles.slot[1].name, "");
+  EXPECT_EQ(s.ProgramStore().files.current, 5);
+  EXPECT_EQ(s.ProgramStore().files.slot[1].name, "");
   EXPECT_NE(s.Row(25).find("b.bib"), std::string::npos) << s.Screen();
 }
 
@@ -156,7 +156,7 @@ TEST(FilesDialog, LinkNeedsTwoExistingFilesAndDrawsTheBracket) {
   EXPECT_EQ(Mark(s, 1), "->");
   EXPECT_EQ(Cells(s, 9, 12, 2), "  ");
   s.Type("L<enter>");
-  EXPECT_TRUE(BibFiles.link);
+  EXPECT_TRUE(s.ProgramStore().files.link);
   EXPECT_EQ(s.Row(25).find("═+"), 3u) << s.Row(25);
   s.Type("NNNN");  // on from the first linked file into the second
   EXPECT_EQ(TopLine(s), "▲ b1 4 ▲");
@@ -168,16 +168,17 @@ TEST(FilesDialog, EscRestoresEverySlotTheDumpNameAndLink) {
   o.args.push_back("/d");
   o.args.push_back("out.txt");
   Session s(o);
-  const BibFileTable before = BibFiles;
+  const BibFileTable before = s.ProgramStore().files;
   const std::string dump = Params.dumpFile;
   s.Type("F2 c<enter>3 a<enter>D <esc>other<enter>1 <esc><enter>3CL");
   EXPECT_NE(Name(s, 9), Path(s, "out.txt"));
   s.Type("<esc>");
   EXPECT_FALSE(OnScreen(s, "BibFile 1:"));
   EXPECT_EQ(Params.dumpFile, dump);
-  EXPECT_FALSE(BibFiles.link);
-  EXPECT_EQ(BibFiles.current, before.current);
-  for (int k = 1; k <= kMaxBibFiles; ++k) EXPECT_EQ(BibFiles.slot[k].name, before.slot[k].name) << k;
+  EXPECT_FALSE(s.ProgramStore().files.link);
+  EXPECT_EQ(s.ProgramStore().files.current, before.current);
+  for (int k = 1; k <= kMaxBibFiles; ++k)
+    EXPECT_EQ(s.ProgramStore().files.slot[k].name, before.slot[k].name) << k;
   s.Type("F");
   EXPECT_EQ(Name(s, 1), Shown(Path(s, "a.bib")));
   EXPECT_EQ(Name(s, 2), Shown(Path(s, "b.bib")));
@@ -203,8 +204,8 @@ TEST(FilesDialog, EnterConfirmsTheCurrentFileAndRefusesAReadOnlyDumpFile) {
   EXPECT_TRUE(OnScreen(s, " File " + Path(s, "new.bib") + " does not exist. ")) << s.Screen();
   s.Type("C");  // Create
   EXPECT_TRUE(s.FileExists("new.bib"));
-  EXPECT_EQ(BibFiles.current, 3);
-  EXPECT_EQ(BibFiles.slot[3].name, Path(s, "new.bib"));
+  EXPECT_EQ(s.ProgramStore().files.current, 3);
+  EXPECT_EQ(s.ProgramStore().files.slot[3].name, Path(s, "new.bib"));
   EXPECT_EQ(Params.dumpFile, Path(s, "free.txt"));
   EXPECT_NE(s.Row(25).find("new.bib"), std::string::npos) << s.Screen();
   EXPECT_EQ(TopLine(s), "▲ ▲");
@@ -232,10 +233,10 @@ TEST(FilesDialog, ClicksSelectMarkEditAndLeave) {
   EXPECT_EQ(Cells(s, 23, 12, 8), "[link]══");
   s.Click(3, 13);  // the close button
   EXPECT_FALSE(OnScreen(s, "BibFile 1:"));
-  EXPECT_EQ(BibFiles.slot[3].name, "");
+  EXPECT_EQ(s.ProgramStore().files.slot[3].name, "");
   s.Type("F2C");
   s.Click(23, 65);  // [ok]
-  EXPECT_EQ(BibFiles.current, 2);
+  EXPECT_EQ(s.ProgramStore().files.current, 2);
 }
 
 TEST(FilesCommand, ANewDumpNameStartsANewDumpFileAndMayNotBeABibFile) {

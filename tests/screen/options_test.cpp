@@ -95,7 +95,7 @@ TEST(OptionsDialog, EscLeavesEverySettingAsItWasIncludingEditedLists) {
   o.files["lib/keep.bib"] = "";
   Session s(o);
   const Parameters before = Params;
-  const std::string aux = AuxFileName;
+  const std::string aux = s.ProgramStore().auxFileName;
   s.Type("MO<down> <down><down><down><down><down> ");
   s.Type("<down> <esc>lib<enter>");
   EXPECT_EQ(Value(s, 8), Padded(s.Dir().string() + "/lib/"));
@@ -106,7 +106,7 @@ TEST(OptionsDialog, EscLeavesEverySettingAsItWasIncludingEditedLists) {
   EXPECT_EQ(Params.fieldDelimiterBraces, before.fieldDelimiterBraces);
   EXPECT_EQ(Params.auxDir, before.auxDir);
   EXPECT_EQ(Params.texInputs, before.texInputs);
-  EXPECT_EQ(AuxFileName, aux);
+  EXPECT_EQ(s.ProgramStore().auxFileName, aux);
   s.Type("MO");
   EXPECT_EQ(Value(s, 2), Padded("Automatically capitalize specified fields"));
   EXPECT_EQ(Value(s, 8), Padded("[bibdir]"));
@@ -118,10 +118,11 @@ TEST(OptionsDialog, AnAcceptedAuxDirChoosesTheAuxFileAgainAndAnEmptyOneDisablesE
   Session s(o);
   s.Type("MO<down><down><down><down><down><down><down> <esc>lib<enter><enter>");
   EXPECT_EQ(Params.auxDir, s.Dir().string() + "/lib/");
-  EXPECT_EQ(AuxFileName.rfind(s.Dir().string() + "/lib/", 0), 0u) << AuxFileName;
+  EXPECT_EQ(s.ProgramStore().auxFileName.rfind(s.Dir().string() + "/lib/", 0), 0u)
+      << s.ProgramStore().auxFileName;
 
   s.Type("MO<down><down><down><down><down><down><down> <esc><enter><enter>");
-  EXPECT_EQ(AuxFileName, "");
+  EXPECT_EQ(s.ProgramStore().auxFileName, "");
   s.Type("MO");
   EXPECT_EQ(Value(s, 8), Padded("Empty - file editing disabled"));
   s.Type("<esc><enter>EE");

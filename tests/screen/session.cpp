@@ -96,7 +96,7 @@ Session::~Session() {
 void Session::Run(std::vector<std::string> args) {
   int code = -1;
   try {
-    code = RunKiplex(args);
+    code = RunKiplex(args, store_);
   } catch (const SessionStopped&) {
   } catch (const std::exception& e) {
     error_ = e.what();

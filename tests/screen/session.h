@@ -16,6 +16,7 @@
 
 #include "host/clock.h"
 #include "host/headless_terminal.h"
+#include "store/store.h"
 #include "key_notation.h"
 
 namespace kiplex {
@@ -80,6 +81,9 @@ class Session {
   bool FileExists(const std::string& name) const;
 
   HeadlessTerminal& Terminal() { return terminal_; }
+  // The run's store: its files, aux file name and switches as the program
+  // set them.
+  const Store& ProgramStore() const { return store_; }
   FakeClock& Clock() { return clock_; }
 
  private:
@@ -88,6 +92,7 @@ class Session {
   void Give(const std::vector<ScriptStep>& steps);
 
   FakeClock clock_;
+  Store store_;
   HeadlessTerminal terminal_{clock_};
   std::filesystem::path dir_;
   std::filesystem::path previousDir_;

@@ -12,7 +12,7 @@
 #include "host/clock.h"
 #include "host/headless_terminal.h"
 #include "bib/pattern.h"
-#include "store/bibfiles.h"
+#include "store/store.h"
 #include "store/navigation.h"
 #include "store/scanner.h"
 #include "tui/input.h"
@@ -35,6 +35,7 @@ std::string ScreenRow(int row) {
 // sample bibliography, as a user browsing it would see them.
 class ShippedShowFormat : public ::testing::Test {
  protected:
+  Store store;
   void SetUp() override {
     StartHeadlessScreen(terminal_, clock_, true);
     // Any wait for a key means an error box: the drawing must show none.
@@ -47,14 +48,13 @@ class ShippedShowFormat : public ::testing::Test {
     StartupStage = 0;
     LoadConfiguration((kSourceDir / "cfg" / "kiplex.cfg").string(), false, false,
                       TheUserReporter());
-    BibFiles = BibFileTable{};
-    BibFiles.slot[1].name = (kSourceDir / "examples" / "sample.bib").string();
-    BibFiles.currentName = BibFiles.slot[1].name;
+    store.files.slot[1].name = (kSourceDir / "examples" / "sample.bib").string();
+    store.files.currentName = store.files.slot[1].name;
     DrawBox(2, 1, 24, 80, Colour(kEntry1), Colour(kEntry1), 2, 0, 0, 0);
   }
 
   void TearDown() override {
-    CurrentBibFile.Close();
+    store.reader.Close();
     RestoreScreen();
     SetTerminal(nullptr);
     SetClock(nullptr);
@@ -113,14 +113,14 @@ void CheckLooksRight(const Entry& entry) {
 TEST_F(ShippedShowFormat, DrawsEverySampleEntryWithoutErrorBoxes) {
   Entry entry;
   Pattern pattern;
-  Rewind(entry);
+  Rewind(store, entry);
   int drawn = 0;
   for (int32_t n = 1;; ++n) {
     bool ok = true;
-    GotoEntry(entry, n, true, "", pattern, ok);
+    GotoEntry(store, entry, n, true, "", pattern, ok);
     if (!ok || entry.matchNumber != n) break;
     // Every sample entry fits the window but one, which is there to be scrolled.
-    const int lines = Draw(entry, 0, false, false);
+    const int lines = Draw(entry, 0, false, false, BibFileLabel(store.files));
     if (entry.label == "garcia2021sparse")
       EXPECT_GT(lines, 22);
     else

@@ -31,11 +31,11 @@ class Insertion : public RebuildTest {
   // The original file, its backup made already.
   void UseOriginal() {
     UseText(kOriginal);
-    BibFiles.backupDone = true;
+    store.files.backupDone = true;
   }
   // In front of entry b (line 4), or appended.
   std::unique_ptr<EntryOutput> Output(bool append) {
-    return append ? AppendEntries(reporter) : InsertEntries(4, 0, p, reporter);
+    return append ? AppendEntries(store, reporter) : InsertEntries(store, 4, 0, p, reporter);
   }
   std::string Expected(bool append, const std::string& entries) const {
     return append ? kOriginal + entries
@@ -126,11 +126,11 @@ TEST_F(Insertion, AbortAfterAFailedReplaceNamesTheAuxFileInTheWordsOfAdd) {
   ASSERT_TRUE(out->Write(first));
   host::InjectFault(host::FaultOp::kRename, 1, EIO);
   ExpectBox("Error in renaming BIB or AUX file.", "Abort", [] { host::ClearFaults(); });
-  ExpectBox(" Latest BIB contents can be found in file " + AuxFileName + ". ");
+  ExpectBox(" Latest BIB contents can be found in file " + store.auxFileName + ". ");
   EXPECT_EQ(out->Finish(), SaveOutcome::kEndProgram);
   EXPECT_TRUE(ScriptDone());
   EXPECT_EQ(OnDisk(), kOriginal);
-  EXPECT_EQ(testing_files::ReadFile(AuxFileName), Expected(false, Written(first)));
+  EXPECT_EQ(testing_files::ReadFile(store.auxFileName), Expected(false, Written(first)));
 }
 
 TEST_F(Insertion, AppendingAfterABackupThatIsTheFileItselfLeavesTheBackupAsItWas) {
@@ -162,9 +162,10 @@ TEST_F(Insertion, AnAuxPlaceThatRunsShortMovesWithEveryEntryWritten) {
     UseOriginal();
     Params.auxDir = c.auxDir;
     Params.auxName1 = c.auxName1;
-    AuxFileName = c.auxName1.empty() ? "" : c.auxName1;
-    ChooseAuxFile(AuxFileName, AuxSpaceNeeded(FileSize(bib)), true, true, false, reporter);
-    const std::string firstPlace = AuxFileName;
+    store.auxFileName = c.auxName1.empty() ? "" : c.auxName1;
+    store.xmsAllowed = store.emsAllowed = true;
+    ChooseAuxFile(store, store.auxFileName, AuxSpaceNeeded(FileSize(bib)), false, reporter);
+    const std::string firstPlace = store.auxFileName;
     ASSERT_FALSE(firstPlace.empty());
     const int64_t room = FreeSpace(firstPlace);
     const int64_t roomFor = static_cast<int64_t>(kOriginal.size()) + Params.freeDiskMargin + 10;
@@ -185,7 +186,7 @@ TEST_F(Insertion, AnAuxPlaceThatRunsShortMovesWithEveryEntryWritten) {
     ASSERT_TRUE(out->Write(first));
     ASSERT_TRUE(out->Write(second)) << reporter.shown.size();
     if (firstPlace == "[xms]") filler.reset();
-    EXPECT_EQ(AuxFileName == firstPlace, !c.auxName1.empty()) << AuxFileName;
+    EXPECT_EQ(store.auxFileName == firstPlace, !c.auxName1.empty()) << store.auxFileName;
     ASSERT_TRUE(out->Write(third));
     EXPECT_EQ(out->Finish(), SaveOutcome::kSaved);
     host::ClearFaults();
@@ -207,7 +208,7 @@ TEST_F(Insertion, NoPlaceForAShortAuxFileEndsWithTheFileUnchanged) {
   EXPECT_FALSE(out->Write(second));
   host::ClearFaults();
   EXPECT_TRUE(ScriptDone());
-  EXPECT_TRUE(AuxFileName.empty());
+  EXPECT_TRUE(store.auxFileName.empty());
   out.reset();
   EXPECT_EQ(OnDisk(), kOriginal);
   EXPECT_EQ(Names(), std::vector<std::string>{"test.bib"});

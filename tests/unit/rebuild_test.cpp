@@ -81,18 +81,18 @@ TEST_F(Rebuild, EveryByteOutsideTheChangedEntryStays) {
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
     UseText(c.input);
-    BibFiles.backupDone = true;
+    store.files.backupDone = true;
     ASSERT_TRUE(GotoNumber(c.number));
     ASSERT_TRUE(Change(c.mode));
     const std::string middle = c.mode == 'D' ? "" : Written(fresh, c.lineEnd);
     EXPECT_EQ(OnDisk(), c.before + middle + c.after);
-    EXPECT_FALSE(fs::exists(AuxFileName));
+    EXPECT_FALSE(fs::exists(store.auxFileName));
   }
 }
 
 TEST_F(Rebuild, TheEntryAtThePlaceIsCurrentAfterwards) {
   UseText("@misc{a, title={A}}\n@misc{b, title={B}}\n@misc{c, title={C}}\n\n");
-  BibFiles.backupDone = true;
+  store.files.backupDone = true;
   ASSERT_TRUE(GotoNumber(2));
   ASSERT_TRUE(Change('R'));
   EXPECT_EQ(e.label, "new");
@@ -110,7 +110,7 @@ TEST_F(Rebuild, TheEntryAtThePlaceIsCurrentAfterwards) {
 
 TEST_F(Rebuild, InsertingIntoAFileWithoutEntriesAppends) {
   UseText("% only a comment, no line end");
-  BibFiles.backupDone = true;
+  store.files.backupDone = true;
   Entry entry = fresh;
   ASSERT_TRUE(Rewrite(kAtEndOfFile, entry, 'I', ""));
   EXPECT_EQ(OnDisk(), "% only a comment, no line end\n" + Written(fresh));
@@ -125,7 +125,7 @@ TEST_F(Rebuild, BackupBeforeTheFirstChangeOnly) {
   UseFile(bib);
   ASSERT_TRUE(GotoNumber(1));
   ASSERT_TRUE(Change('R'));
-  EXPECT_TRUE(BibFiles.backupDone);
+  EXPECT_TRUE(store.files.backupDone);
   EXPECT_EQ(ReadFile(dir.Path("test.bak")), original);
   EXPECT_EQ(testing_files::Mode(dir.Path("test.bak")), 0640u);
   ASSERT_TRUE(Change('D'));
@@ -149,7 +149,7 @@ TEST_F(Rebuild, BackupFailureAsksAbortOrContinue) {
       ExpectBox("Backup failed - possible full disk.", answer, [] { host::ClearFaults(); });
       const bool saved = Change('R');
       EXPECT_TRUE(ScriptDone());
-      EXPECT_FALSE(BibFiles.backupDone);
+      EXPECT_FALSE(store.files.backupDone);
       EXPECT_FALSE(fs::is_regular_file(dir.Path("test.bak")));
       if (answer[0] == 'A') {
         EXPECT_FALSE(saved);
@@ -173,7 +173,7 @@ TEST_F(Rebuild, AuxPlacesReplaceTheFileWithItsModeKept) {
     SCOPED_TRACE(place.empty() ? "[bibdir]" : place);
     fs::remove(dir.Path("test.bak"));
     UseText(original);
-    AuxFileName = place.empty() ? dir.Path("aux.tmp") : place;
+    store.auxFileName = place.empty() ? dir.Path("aux.tmp") : place;
     testing_files::SetMode(bib, 0604);
     ASSERT_TRUE(GotoNumber(1));
     ASSERT_TRUE(Change('R'));
@@ -191,7 +191,7 @@ TEST_F(Rebuild, SymbolicLinkIsFollowed) {
   WriteFile(real, "@misc{a, title={A}}\n\n");
   fs::create_symlink("real.bib", dir.Path("link.bib"));
   UseFile(dir.Path("link.bib"));
-  BibFiles.backupDone = true;
+  store.files.backupDone = true;
   ASSERT_TRUE(GotoNumber(1));
   ASSERT_TRUE(Change('R'));
   EXPECT_TRUE(fs::is_symlink(dir.Path("link.bib")));
@@ -200,8 +200,8 @@ TEST_F(Rebuild, SymbolicLinkIsFollowed) {
 
 TEST_F(Rebuild, UnwritableDirectoryIsRewrittenInPlace) {
   UseText("@misc{a, title={A}}\n\n");
-  BibFiles.backupDone = true;
-  AuxFileName = "[xms]";
+  store.files.backupDone = true;
+  store.auxFileName = "[xms]";
   testing_files::SetMode(dir.Path(), 0555);
   ASSERT_TRUE(GotoNumber(1));
   const bool saved = Change('R');
@@ -226,13 +226,13 @@ TEST_F(Rebuild, AFileThatWouldNotReadBackIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UseText(c.input);
-    BibFiles.backupDone = true;
+    store.files.backupDone = true;
     ASSERT_TRUE(GotoNumber(1));
     ExpectBox("did not read back");
     EXPECT_FALSE(ReplaceCurrent(c.with));
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(OnDisk(), c.input);
-    EXPECT_FALSE(fs::exists(AuxFileName));
+    EXPECT_FALSE(fs::exists(store.auxFileName));
   }
 }
 
@@ -241,7 +241,7 @@ TEST_F(Rebuild, DiskFullDuringTheRebuildLeavesTheOldFile) {
   for (int nth : {1, 2}) {
     SCOPED_TRACE(nth);
     UseText(original);
-    BibFiles.backupDone = true;
+    store.files.backupDone = true;
     ASSERT_TRUE(GotoNumber(1));
     host::InjectFault(host::FaultOp::kWrite, nth, ENOSPC);
     ExpectBox("Error writing aux file");
@@ -249,7 +249,7 @@ TEST_F(Rebuild, DiskFullDuringTheRebuildLeavesTheOldFile) {
     host::ClearFaults();
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(OnDisk(), original);
-    EXPECT_FALSE(fs::exists(AuxFileName));
+    EXPECT_FALSE(fs::exists(store.auxFileName));
     EXPECT_EQ(e.matchNumber, 1);  // the reading is back at the entry
     ASSERT_TRUE(GotoNumber(2));
     EXPECT_EQ(e.label, "e1");
@@ -259,15 +259,15 @@ TEST_F(Rebuild, DiskFullDuringTheRebuildLeavesTheOldFile) {
 TEST_F(Rebuild, FailedRenameContinueKeepsTheOldFile) {
   const std::string original = "@misc{a, title={A}}\n@misc{b, title={B}}\n\n";
   UseText(original);
-  BibFiles.backupDone = true;
+  store.files.backupDone = true;
   ASSERT_TRUE(GotoNumber(1));
   host::InjectFault(host::FaultOp::kRename, 1, EIO);
   ExpectBox("Error in renaming BIB or AUX file.", "Continue");
   EXPECT_FALSE(Change('R'));
   EXPECT_TRUE(ScriptDone());
   EXPECT_EQ(OnDisk(), original);
-  EXPECT_FALSE(fs::exists(AuxFileName));
-  EXPECT_FALSE(AuxFileName.empty());
+  EXPECT_FALSE(fs::exists(store.auxFileName));
+  EXPECT_FALSE(store.auxFileName.empty());
 }
 
 TEST_F(Rebuild, FailedRenameAbortEndsNamingTheFileWithTheLatestContents) {
@@ -275,9 +275,9 @@ TEST_F(Rebuild, FailedRenameAbortEndsNamingTheFileWithTheLatestContents) {
   for (const std::string place : {"disk", "[xms]"}) {
     SCOPED_TRACE(place);
     UseText(original);
-    BibFiles.backupDone = true;
-    if (place == "[xms]") AuxFileName = place;
-    else AuxFileName = dir.Path("aux.tmp");
+    store.files.backupDone = true;
+    if (place == "[xms]") store.auxFileName = place;
+    else store.auxFileName = dir.Path("aux.tmp");
     ASSERT_TRUE(GotoNumber(1));
     // In memory the contents go to a new file; the rename of its temporary
     // file must work, so the fault is on the replace only.
@@ -290,7 +290,7 @@ TEST_F(Rebuild, FailedRenameAbortEndsNamingTheFileWithTheLatestContents) {
     EXPECT_EQ(OnDisk(), original);
     // The file named holds the new contents: the aux file, or one written
     // from memory beside the bibliography file.
-    std::string named = AuxFileName;
+    std::string named = store.auxFileName;
     if (place == "[xms]") {
       for (const std::string& name : Names())
         if (name.rfind("kiplex", 0) == 0) named = dir.Path(name);
@@ -328,7 +328,7 @@ TEST_F(Rebuild, ChangedOnDiskSinceReadingNothingIsWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UseText(original);
-    BibFiles.backupDone = true;
+    store.files.backupDone = true;
     ASSERT_TRUE(GotoNumber(1));
     c.change(bib);
     const std::string changed = OnDisk();
@@ -336,7 +336,7 @@ TEST_F(Rebuild, ChangedOnDiskSinceReadingNothingIsWritten) {
     EXPECT_FALSE(Change('R'));
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(OnDisk(), changed);
-    EXPECT_FALSE(fs::exists(AuxFileName));
+    EXPECT_FALSE(fs::exists(store.auxFileName));
   }
 }
 
@@ -350,7 +350,7 @@ TEST_F(Rebuild, KilledHalfWayLeavesTheFileWhole) {
                              RebuildPoint::kBeforeReplace}) {
     SCOPED_TRACE(static_cast<int>(point));
     UseText(original);
-    BibFiles.backupDone = true;
+    store.files.backupDone = true;
     ASSERT_TRUE(GotoNumber(1));
     KillAt = point;
     const pid_t child = fork();
@@ -366,7 +366,7 @@ TEST_F(Rebuild, KilledHalfWayLeavesTheFileWhole) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     EXPECT_EQ(OnDisk(), original);
-    fs::remove(AuxFileName);
+    fs::remove(store.auxFileName);
   }
 }
 

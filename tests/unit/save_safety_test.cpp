@@ -46,7 +46,7 @@ TEST_F(SaveSafety, TwoEntriesOnALineWithOneKeyTheOneShownIsChanged) {
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
     UseText(c.input);
-    BibFiles.backupDone = true;
+    store.files.backupDone = true;
     ASSERT_TRUE(GotoNumber(c.number));
     ASSERT_EQ(e.Value(FieldNumber("title")), "Two");
     ASSERT_TRUE(Change(c.mode));
@@ -62,7 +62,7 @@ TEST_F(SaveSafety, TwoEntriesOnALineWithOneKeyTheOneShownIsChanged) {
 
 TEST_F(SaveSafety, CutOfTheSecondEntryOnALineShowsTheOneAfterIt) {
   UseText("@misc{a, title={A}} @misc{b, title={B}}\n@misc{c, title={C}}\n\n");
-  BibFiles.backupDone = true;
+  store.files.backupDone = true;
   ASSERT_TRUE(GotoNumber(2));
   ASSERT_TRUE(Change('D'));
   EXPECT_EQ(OnDisk(), "@misc{a, title={A}} \n@misc{c, title={C}}\n\n");
@@ -86,7 +86,7 @@ TEST_F(SaveSafety, TextBehindTheEntryOnItsLastLineStaysAsItWas) {
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
     UseText(c.input);
-    BibFiles.backupDone = true;
+    store.files.backupDone = true;
     ASSERT_TRUE(GotoNumber(c.number));
     ASSERT_TRUE(Change(c.mode));
     const std::string middle = c.mode == 'D' ? "" : Written(fresh, c.lineEnd);
@@ -110,7 +110,7 @@ TEST_F(SaveSafety, CutLeavingAOneLineEntryLastKeepsItInTheFile) {
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
     UseText(c.input);
-    BibFiles.backupDone = true;
+    store.files.backupDone = true;
     ASSERT_TRUE(GotoNumber(c.number));
     ASSERT_TRUE(Change(c.mode));
     EXPECT_EQ(OnDisk(), c.before + c.after);
@@ -136,7 +136,7 @@ TEST_F(SaveSafety, ReadOnlyBackupIsNotOverwritten) {
     EXPECT_EQ(OnDisk(), saved ? Written(fresh) + "@misc{b, title={B}}\n\n" : original);
     EXPECT_EQ(ReadFile(backup), "kept by the user\n");
     EXPECT_EQ(testing_files::Mode(backup), 0444u);
-    EXPECT_FALSE(BibFiles.backupDone);
+    EXPECT_FALSE(store.files.backupDone);
   }
 }
 
@@ -163,7 +163,7 @@ TEST_F(SaveSafety, FileGoneOrChangedIsRefusedBeforeTheBackup) {
     EXPECT_EQ(Names(), deleted ? std::vector<std::string>{} : std::vector<std::string>{"test.bib"});
     EXPECT_EQ(e.label, "a");
     bool ok = true;
-    GotoEntry(e, 2, true, "", p, ok);
+    GotoEntry(store, e, 2, true, "", p, ok);
     EXPECT_EQ(e.label, "b");
   }
 }

@@ -53,7 +53,6 @@ class ShowFormatFixture : public ::testing::Test {
     StartupStage = 0;
     StartHeadlessScreen(terminal_, clock_, false);
     terminal_.SetIdleHandler([](int) { FAIL() << "the program waited for input"; throw 0; });
-    BibFiles = BibFileTable{};
   }
 
   void TearDown() override {
