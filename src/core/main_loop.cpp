@@ -237,8 +237,6 @@ void WriteFileLabel(const Store& store) {
   WriteOnFrame(4, Colour(kEntry1), BibFileLabel(store.files));
 }
 
-void ShowNotAvailable() { ShowMessage(" Not available yet! "); }
-
 void ClearEntryWindow() {
   FillRect(3, 2, 22, 78, U' ', Colour(kEntry1));
   FillRect(2, 2, 1, 78, Cp437(0xCD), Colour(kEntry1));

@@ -54,6 +54,8 @@ struct Dump {
   DumpOutput out;
   int64_t free = 0;
 
+  // The free space on the dump file's drive, less what is still to be written.
+  void MeasureFree() { free = FreeSpace(DumpFileName()) - out.Pending(); }
   // Stops with a message when the free space has fallen below the margin.
   bool Room(const char* refusal = " Insufficient disk space! ") {
     if (free >= Params.freeDiskMargin) return true;
@@ -114,7 +116,7 @@ void DumpCurrent(Store& store, Entry& entry, DumpSettings& settings, StoreReport
   }
   Dump dump{settings, reporter, {}, 0};
   if (!PrepareDumpFile(store, settings, dump.out)) return;
-  dump.free = FreeSpace(DumpFileName());
+  dump.MeasureFree();
   if (!dump.Room(" Insufficient free disk space! ")) {
     dump.Complete(false);
     return;
@@ -132,7 +134,7 @@ void DumpRange(Store& store, Entry& entry, Pattern& pattern, DumpSettings& setti
   const bool labelsOnly = settings.LabelsOnly();
   if (!labelsOnly && !settings.sortMode && dump.out.Size() == 0)
     CopyLinesBeforeFirstEntry(store, entry, pattern, dump.out);
-  dump.free = FreeSpace(DumpFileName());
+  dump.MeasureFree();
   Rewind(store, entry);
   int32_t count = 0;
   {
@@ -227,7 +229,7 @@ void DumpByOrderFile(Store& store, Entry& entry, Pattern& pattern, DumpSettings&
   if (!orderName.empty() && PrepareDumpFile(store, settings, dump.out)) {
     if (!labelsOnly && dump.out.Size() == 0)
       CopyLinesBeforeFirstEntry(store, entry, pattern, dump.out);
-    dump.free = FreeSpace(DumpFileName());
+    dump.MeasureFree();
     BibReader order;
     if (const int err = order.Open(orderName)) RuntimeError(err);
     int32_t count = 0;

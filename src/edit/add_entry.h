@@ -8,6 +8,7 @@
 #include "bib/pattern.h"
 #include "edit/entry_editor.h"
 #include "store/rebuild.h"
+#include "store/store.h"
 #include "store/store_reporter.h"
 #include "tui/widgets.h"
 

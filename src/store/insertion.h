@@ -11,6 +11,7 @@
 #include "bib/entry.h"
 #include "bib/pattern.h"
 #include "store/rebuild.h"
+#include "store/store.h"
 #include "store/store_reporter.h"
 
 namespace kiplex {

@@ -292,6 +292,8 @@ void ResetScreen() {
   CurrentAttr = 0x07;
   gCursorRow = gCursorCol = 1;
   gCursorShown = false;
+  gWanted = gTaken = false;
+  ColourMode = true;
 }
 
 }  // namespace kiplex

@@ -65,7 +65,8 @@ void HandScreenToChild();
 void TakeScreenBack();
 // The whole grid, for the terminal layer and tests.
 const CellGrid& ScreenCells();
-// Forgets every box and clears the screen, for a fresh start of the program.
+// Forgets every box, clears the screen and forgets that the terminal was
+// taken (without touching it), for a fresh start of the program.
 void ResetScreen();
 
 }  // namespace kiplex

@@ -68,9 +68,6 @@ class EditCorpus : public CorpusTest {
   }
   void TearDown() override {
     RestoreScreen();
-    ResetInput();
-    SetTerminal(nullptr);
-    SetClock(nullptr);
     CorpusTest::TearDown();
   }
   int Boxes() const { return boxes + UnbalancedBoxes(); }

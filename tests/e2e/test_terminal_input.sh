@@ -66,9 +66,9 @@ e2e_until "entry 2" e2e_row_lacks 2 muller2019tokens
 second="$(e2e_row 2)"
 e2e_keys -l $'\e[[B'
 e2e_keys -l $'\e[[D'
+e2e_screen_lacks "Dump current" || e2e_fail "an F key opened the Dump pull-down"
 answers
 [ "$(e2e_row 2)" = "$second" ] || e2e_fail "an F key acted on the bar"
-e2e_screen_lacks "Not available" || e2e_fail "an F key chose Dump"
 e2e_keys Q
 e2e_wait_for "Really leave?"
 e2e_keys y
@@ -97,8 +97,8 @@ e2e_wait_for "[■]"
 e2e_click 4 5
 e2e_click 4 5
 e2e_wait_entry muller2019tokens 1
+e2e_row_lacks 1 "Which?" || e2e_fail "the second click opened the entry editor"
 answers
-e2e_screen_lacks "Not available" || e2e_fail "the second click acted on the entry window"
 e2e_keys Q
 e2e_wait_for "Really leave?"
 e2e_keys y

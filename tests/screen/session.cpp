@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "core/app.h"
+#include "fresh_globals.h"
 #include "pattern/pattern_file.h"
 #include "tui/text.h"
 
@@ -45,7 +46,9 @@ std::filesystem::path BuildDir() {
 
 }  // namespace
 
+// Each session starts the program as a new process would find it.
 Session::Session(SessionOptions options) {
+  ResetGlobals();
   store_.index.enabled = options.entryIndex;
   dir_ = FreshDirectory();
   for (const auto& [name, text] : options.files) WriteFile(dir_ / name, text);
@@ -86,8 +89,7 @@ Session::~Session() {
   }
   cv_.notify_all();
   program_.join();
-  SetTerminal(nullptr);
-  SetClock(nullptr);
+  ResetGlobals();
   std::error_code ignored;
   std::filesystem::current_path(previousDir_, ignored);
   std::filesystem::remove_all(dir_, ignored);

@@ -7,6 +7,7 @@
 #include "faulty_filesystem.h"
 #include "host/filesystem.h"
 #include "store/store.h"
+#include "fresh_globals.h"
 #include "scripted_reporter.h"
 #include "temp_dir.h"
 
@@ -17,20 +18,16 @@ namespace fs = std::filesystem;
 
 // Choosing the aux file for the bibliography file bib/refs.bib of a fresh
 // directory; boxes are answered by the scripted reporter.
-class AuxFileTest : public ::testing::Test {
+class AuxFileTest : public FreshGlobalsTest {
  protected:
   testing_files::TempDir dir;
   ScriptedReporter reporter;
   Store store;
   void SetUp() override {
-    Params = Parameters{};
     fs::create_directories(dir.Path("bib"));
     fs::create_directories(dir.Path("aux"));
     store.files.currentName = dir.Path("bib/refs.bib");
     testing_files::WriteFile(store.files.currentName, "@book{a, title = {T}}\n");
-  }
-  void TearDown() override {
-    host::ClearFaults();
   }
   std::string Choose(bool xms = true, bool ems = true) {
     std::string aux;

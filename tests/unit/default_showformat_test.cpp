@@ -19,6 +19,7 @@
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "headless_screen.h"
+#include "fresh_globals.h"
 
 namespace kiplex {
 namespace {
@@ -33,7 +34,7 @@ std::string ScreenRow(int row) {
 
 // The shipped configuration's ShowFormat drawing every entry of the shipped
 // sample bibliography, as a user browsing it would see them.
-class ShippedShowFormat : public ::testing::Test {
+class ShippedShowFormat : public FreshGlobalsTest {
  protected:
   Store store;
   void SetUp() override {
@@ -45,7 +46,6 @@ class ShippedShowFormat : public ::testing::Test {
       boxes_.push_back(screen);
       terminal_.PushKeys("\r");
     });
-    StartupStage = 0;
     LoadConfiguration((kSourceDir / "cfg" / "kiplex.cfg").string(), false, false,
                       TheUserReporter());
     store.files.slot[1].name = (kSourceDir / "examples" / "sample.bib").string();
@@ -56,8 +56,6 @@ class ShippedShowFormat : public ::testing::Test {
   void TearDown() override {
     store.reader.Close();
     RestoreScreen();
-    SetTerminal(nullptr);
-    SetClock(nullptr);
   }
 
   FakeClock clock_;

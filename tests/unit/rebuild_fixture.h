@@ -16,6 +16,7 @@
 #include "bib/fields.h"
 #include "bib/pattern.h"
 #include "config/parameters.h"
+#include "fresh_globals.h"
 #include "headless_fixture.h"
 #include "faulty_filesystem.h"
 #include "host/filesystem.h"
@@ -53,21 +54,16 @@ class RebuildFiles {
 
   void SetUpFiles() {
     DeclareStandardFields();
-    Params = Parameters{};
     Params.checkDuplicate = false;
     store.files = BibFileTable{};
     store.auxFileName = dir.Path("aux.tmp");
     store.xmsAllowed = store.emsAllowed = true;
     store.debugMessages = false;
-    host::ClearFaults();
-    SetRebuildHook(nullptr);
     e = Entry{};
     p = Pattern{};
   }
   void TearDownFiles() {
-    store.reader.Close();
-    host::ClearFaults();
-    SetRebuildHook(nullptr);
+    store.reader.Close();  // before its directory goes
   }
 
   // Writes the file and makes it the current one, rewound.
@@ -141,7 +137,7 @@ class RebuildFiles {
 };
 
 // The store on its own: its boxes and questions go to a scripted reporter.
-class RebuildTest : public ::testing::Test, protected RebuildFiles {
+class RebuildTest : public FreshGlobalsTest, protected RebuildFiles {
  protected:
   ScriptedReporter reporter;
   SaveOutcome outcome = SaveOutcome::kKept;  // of the last rebuild

@@ -20,6 +20,7 @@
 #include "store/parser.h"
 #include "store/scanner.h"
 #include "store/store.h"
+#include "fresh_globals.h"
 
 namespace kiplex {
 
@@ -41,7 +42,7 @@ inline void DeclareStandardFields() {
                 {"article", "book", "misc", "inproceedings"});
 }
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public FreshGlobalsTest {
  protected:
   Store store;
   std::string dir;
@@ -53,13 +54,12 @@ class StoreTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
     DeclareStandardFields();
-    Params = Parameters{};
     store.files = BibFileTable{};
     e = Entry{};
     p = Pattern{};
   }
   void TearDown() override {
-    store.reader.Close();
+    store.reader.Close();  // before its directory goes
     std::string cmd = "rm -rf '" + dir + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
