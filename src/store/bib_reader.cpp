@@ -48,6 +48,7 @@ void BibReader::Reset() {
 int BibReader::Open(const std::string& path) {
   const int err = file_.Open(path);
   Reset();
+  bytesRead_ = 0;
   opened_ = host::FileStatus{};
   if (err == 0) {
     file_.GetStatus(&opened_);
@@ -84,6 +85,7 @@ void BibReader::Refill(size_t keep) {
   if (n < 0) RuntimeError(static_cast<int>(-n));
   if (n == 0) fileDone_ = true;
   end_ += static_cast<size_t>(n);
+  bytesRead_ += n;
 }
 
 void BibReader::ReturnTo(const Place& place) {

@@ -59,6 +59,9 @@ class BibReader {
   std::string_view LastLineWithEnd() const {
     return std::string_view(buf_.data() + lineStart_, begin_ - lineStart_);
   }
+  // Bytes read from the file since it was opened (what a resumed reading
+  // spared shows here).
+  int64_t BytesRead() const { return bytesRead_; }
   // Size, modification time and identity of the file when it was opened.
   const host::FileStatus& OpenedStatus() const { return opened_; }
 
@@ -89,6 +92,7 @@ class BibReader {
   int32_t lineCount_ = 0;
   uint64_t marksInside_ = 0;
   uint32_t generation_ = 0;
+  int64_t bytesRead_ = 0;
   host::FileStatus opened_;
   ByteWatch* watch_ = nullptr;
 };

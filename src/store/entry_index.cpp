@@ -114,6 +114,11 @@ int EntryIndex::BeforeMatch(uint64_t patternKey, int32_t matchNumber) const {
   return static_cast<int>(it - matchesBefore_.begin()) - 1;
 }
 
+int EntryIndex::BeforeCounted(uint64_t patternKey, int32_t entryNumber) const {
+  if (patternKey == 0 || patternKey != matchKey_) return -1;
+  return std::min(Before(entryNumber), static_cast<int>(matchesBefore_.size()) - 1);
+}
+
 int EntryIndex::BeforeLine(int32_t line) const {
   const auto it =
       std::upper_bound(points_.begin(), points_.end(), line,

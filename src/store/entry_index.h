@@ -4,7 +4,8 @@
 // matched before each checkpoint. Going back, or far ahead, seeks to the
 // nearest checkpoint before the target and reads forward from there,
 // exactly as reading from the start would arrive. A few bytes per entry;
-// dropped whenever the file may have changed. KIPLEX_NO_INDEX=1 turns it off.
+// dropped whenever the file may have changed. While another file is current
+// the index waits in its file's slot. KIPLEX_NO_INDEX=1 turns it off.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +61,9 @@ class EntryIndex {
   // The last checkpoint before which fewer than `matchNumber` entries match
   // the pattern `patternKey` (counted); -1 when none.
   int BeforeMatch(uint64_t patternKey, int32_t matchNumber) const;
+  // The last checkpoint at or before entry `entryNumber` before which the
+  // entries matching the pattern `patternKey` are counted; -1 when none.
+  int BeforeCounted(uint64_t patternKey, int32_t entryNumber) const;
   // The last checkpoint whose header line is at or before `line`; -1 when none.
   int BeforeLine(int32_t line) const;
   const Checkpoint& At(size_t i) const { return points_[i]; }

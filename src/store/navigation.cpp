@@ -58,6 +58,15 @@ void ParseReached(Store& store, Entry& entry, bool withFields, const Pattern& pa
   ParseEntry(store, entry, store.reachedLine, withFields);
 }
 
+// Reading of the open file goes on at checkpoint `at`, the counters those of
+// the entry before it (matchNumber under the pattern `key`, when not 0).
+void ResumeAtCheckpoint(Store& store, Entry& entry, uint64_t key, int at) {
+  store.ResumeAt(at);
+  store.index.ReadingFrom(at, key);
+  entry.entryNumber = store.index.At(at).entryNumber - 1;
+  entry.matchNumber = key == 0 ? entry.entryNumber : store.index.MatchesBefore(at);
+}
+
 // Reading of the open file goes on from the index's last checkpoint before
 // the entry with this matchNumber (this entryNumber with the pattern off),
 // when the entry lies behind the current one, or far enough ahead that the
@@ -73,10 +82,7 @@ bool SeekBefore(Store& store, Entry& entry, const Pattern& pattern, int32_t numb
   const int32_t current = key == 0 ? entry.entryNumber : entry.matchNumber;
   if (current == number) return false;
   if (current < number && c.entryNumber <= entry.entryNumber + EntryIndex::kSpacing) return false;
-  store.ResumeAt(at);
-  store.index.ReadingFrom(at, key);
-  entry.entryNumber = c.entryNumber - 1;
-  entry.matchNumber = key == 0 ? entry.entryNumber : store.index.MatchesBefore(at);
+  ResumeAtCheckpoint(store, entry, key, at);
   return true;
 }
 
@@ -171,6 +177,20 @@ void RestorePosition(Store& store, Entry& entry, Pattern& pattern, int32_t match
   if (moved && ok) ParseEntry(store, entry, store.reachedLine, true);
   pattern.on = wasOn;
   entry.matchNumber = matchNumber;
+}
+
+void CountToEntry(Store& store, Entry& entry, const Pattern& pattern, int32_t entryNumber) {
+  const int at = store.IndexInUse() && store.reader.IsOpen() && store.index.StillValid()
+                     ? store.index.BeforeCounted(PatternKey(pattern), entryNumber)
+                     : -1;
+  if (at >= 0) ResumeAtCheckpoint(store, entry, PatternKey(pattern), at);
+  else Rewind(store, entry);
+  bool ok = true;
+  while (ok && entry.entryNumber < entryNumber) {
+    const int32_t before = entry.entryNumber;
+    GotoEntry(store, entry, entry.matchNumber + 1, true, "", pattern, ok);
+    if (entry.entryNumber <= before) break;
+  }
 }
 
 }  // namespace kiplex

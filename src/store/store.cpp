@@ -1,6 +1,7 @@
 #include "store/store.h"
 
 #include <string_view>
+#include <utility>
 
 #include "files/filenames.h"
 #include "files/io_error.h"
@@ -22,6 +23,21 @@ void Store::ResumeAt(size_t at) {
   remainder.clear();
   if (reader.NextLine(line)) remainder.assign(line.substr(line.find('@')));
   unread.pending = false;
+}
+
+// The switch stays the store's own: a slot's index only lends its checkpoints.
+void Store::ParkIndex(int slot) {
+  const bool enabled = index.enabled;
+  parkedIndex[slot] = std::move(index);
+  index = EntryIndex();
+  index.enabled = enabled;
+}
+
+void Store::TakeParkedIndex(int slot) {
+  const bool enabled = index.enabled;
+  index = std::move(parkedIndex[slot]);
+  index.enabled = enabled;
+  parkedIndex[slot] = EntryIndex();
 }
 
 void Store::StartAtHeader(int32_t headerLine, int32_t headerAt) {
