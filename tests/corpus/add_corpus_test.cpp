@@ -57,10 +57,8 @@ TEST_F(AddCorpus, EachPlaceTakesTheNewEntryThereAndKeepsEveryOtherByte) {
   int serial = 0;
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
-    const std::string work = WriteFile("work.bib", ReadWhole(path));
-    Use({work});
+    const std::string work = UseCopyOf(path);
     store.files.backupDone = true;
-    store.auxFileName = dir + "/aux.tmp";
     const int32_t count = CountEntries();
     std::vector<int32_t> targets;
     for (int i = 0; i < std::min(count, kTargetsPerFile); ++i)

@@ -133,6 +133,21 @@ class CorpusTest : public StoreTest {
   }
   int UnbalancedBoxes() const { return static_cast<int>(reporter.unbalanced.size()); }
 
+  // A copy of the corpus file `path` made current, its aux file beside it;
+  // returns the copy's path.
+  std::string UseCopyOf(const std::string& path) {
+    const std::string work = WriteFile("work.bib", ReadWhole(path));
+    Use({work});
+    store.auxFileName = dir + "/aux.tmp";
+    return work;
+  }
+
+  // Next until entry `target` is current (or Next stops short of it).
+  void NextUntil(int32_t target) {
+    bool ok = true;
+    while (ok && e.matchNumber < target) GotoEntry(store, e, e.matchNumber + 1, true, "", p, ok);
+  }
+
   // The entries as the user reaches them with Next, once through; rewinds.
   int32_t CountEntries() {
     int32_t count = 0;

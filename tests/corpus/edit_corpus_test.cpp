@@ -36,14 +36,11 @@ TEST_F(EditCorpus, ChangingOneFieldKeepsEveryOtherByteAndField) {
   long edited = 0, skipped = 0;
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
-    const std::string work = WriteFile("work.bib", ReadWhole(path));
-    Use({work});
-    store.auxFileName = dir + "/aux.tmp";
+    const std::string work = UseCopyOf(path);
     Params.checkDuplicate = false;
 
     for (int32_t target : SpreadEntries(CountEntries(), kEntriesPerFile)) {
-      bool ok = true;
-      while (ok && e.matchNumber < target) GotoEntry(store, e, e.matchNumber + 1, true, "", p, ok);
+      NextUntil(target);
       ASSERT_EQ(e.matchNumber, target);
       const int type = EntryTypeNumber(e.type);
       if (type == 0) {

@@ -26,14 +26,11 @@ TEST_F(ReplaceCorpus, ReplaceByItselfKeepsEveryOtherByte) {
   long replaced = 0, compared = 0, repaired = 0;
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
-    const std::string work = WriteFile("work.bib", ReadWhole(path));
-    Use({work});
-    store.auxFileName = dir + "/aux.tmp";
+    const std::string work = UseCopyOf(path);
     Params.checkDuplicate = false;
 
     for (int32_t target : SpreadEntries(CountEntries(), kEntriesPerFile)) {
-      bool ok = true;
-      while (ok && e.matchNumber < target) GotoEntry(store, e, e.matchNumber + 1, true, "", p, ok);
+      NextUntil(target);
       ASSERT_EQ(e.matchNumber, target);
       const std::string old = ReadWhole(work);
       const std::vector<size_t> starts = LineStarts(old);
