@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
       if (!ok || entry.matchNumber != before + 1) break;
       count = entry.matchNumber;
     }
-    std::printf("%d %.4f\n", count, Seconds(t0));
+    std::printf("%d %.6f\n", count, Seconds(t0));
     return 0;
   }
   if (op == "walk") {
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     const auto t1 = WallClock::now();
     while (Back(store, entry, pattern)) {
     }
-    std::printf("%.4f %.4f\n", forward, Seconds(t1));
+    std::printf("%.6f %.6f\n", forward, Seconds(t1));
     std::fprintf(stderr, "walked to %d and back to %d\n", n, entry.matchNumber);
     return 0;
   }
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
       t1 = WallClock::now();
       saved = saved && ReplaceCurrent(store, entry, pattern);
     }
-    std::printf("%.4f\n", Seconds(t1));
+    std::printf("%.6f\n", Seconds(t1));
     std::fprintf(stderr, "replaced %d (%s), reached in %.3f s\n", entry.matchNumber,
                  entry.label.c_str(), reached);
     RestoreScreen();
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     ReturnToEntry(store, entry, pattern, match, number);
     ok = ok && entry.matchNumber == match;
   }
-  std::printf("%.4f\n", op == "goto" ? reached : Seconds(t1));
+  std::printf("%.6f\n", op == "goto" ? reached : Seconds(t1));
   std::fprintf(stderr, "at %d (%s), reached in %.3f s\n", entry.matchNumber, entry.label.c_str(),
                reached);
   return ok ? 0 : 1;

@@ -136,6 +136,7 @@ bool BibReader::NextLine(std::string_view& line) {
   }
   ++lineCount_;
   line = std::string_view(buf_.data() + lineStart_, stop - lineStart_);
+  if (watch_) watch_->Passed(LastLineWithEnd());
   return true;
 }
 
@@ -189,9 +190,11 @@ bool BibReader::NextLineStartingWith(char mark, std::string_view& line) {
       const char* nl = LastNewline(base + begin_, end_ - begin_);
       const size_t partial = nl ? static_cast<size_t>(nl - base) + 1 : begin_;
       lineCount_ += static_cast<int32_t>(CountNewlines(base + begin_, partial - begin_));
+      if (watch_ && partial > begin_) watch_->Passed(std::string_view(base + begin_, partial - begin_));
       begin_ = partial;
       if (fileDone_) {
         if (begin_ < end_) ++lineCount_;  // the last line, without a line end
+        if (watch_ && end_ > begin_) watch_->Passed(std::string_view(base + begin_, end_ - begin_));
         begin_ = end_;
         return false;
       }
@@ -215,6 +218,7 @@ bool BibReader::NextLineStartingWith(char mark, std::string_view& line) {
       continue;
     }
     lineCount_ += static_cast<int32_t>(skipped);
+    if (watch_ && start > begin_) watch_->Passed(std::string_view(base + begin_, start - begin_));
     begin_ = start;
     return NextLine(line);
   }

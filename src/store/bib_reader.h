@@ -15,7 +15,18 @@ namespace kiplex {
 
 class BibReader {
  public:
+  // Told every byte reading passes over or hands out, whole lines at a time.
+  class ByteWatch {
+   public:
+    virtual void Passed(std::string_view bytes) = 0;
+
+   protected:
+    ~ByteWatch() = default;
+  };
+
   BibReader();
+  // Bytes read from now on are shown to `watch` (none with nullptr).
+  void Watch(ByteWatch* watch) { watch_ = watch; }
   // Opens the file at its start; 0 or the errno of the failure.
   int Open(const std::string& path);
   void Close();
@@ -79,6 +90,7 @@ class BibReader {
   uint64_t marksInside_ = 0;
   uint32_t generation_ = 0;
   host::FileStatus opened_;
+  ByteWatch* watch_ = nullptr;
 };
 
 }  // namespace kiplex
