@@ -3,17 +3,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <vector>
 
 #include "config/parameters.h"
 #include "store/aux_file.h"
 #include "store/backup.h"
 #include "store/bib_reader.h"
 #include "store/bibfiles.h"
+#include "store/entry_extent.h"
 #include "files/filenames.h"
+#include "host/raw_file.h"
 #include "store/navigation.h"
 #include "store/parser.h"
 #include "store/safe_replace.h"
 #include "store/scanner.h"
+#include "store/store.h"
 #include "store/writer.h"
 
 namespace kiplex {
@@ -23,12 +27,13 @@ namespace {
 constexpr size_t kBlockSize = 1 << 20;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// Worded so that the 74 columns of the error box break them between words.
 const char* const kChangedText =
-    " The file was changed by another program - nothing saved; the entry is kept in the "
-    "clipboard. ";
+    " The file was changed by another program since it was read - nothing was "
+    "saved. The file has been read again; the entry is kept in the clipboard. ";
 const char* const kRefusedText =
-    " The rebuilt file did not read back as it should - the save was refused and the file "
-    "left as it was. ";
+    " The rebuilt file did not read back exactly as it should - the save was "
+    "refused, the file is left as it was, and the entry is kept in the clipboard. ";
 
 RebuildHook Hook = nullptr;
 
@@ -42,109 +47,46 @@ EntryKey KeyOf(const Entry& entry) {
   return EntryKey{entry.type, entry.label.empty() ? kUnNamedLabel : entry.label};
 }
 
-// Lines into the aux text in large blocks. Copied lines keep their own
-// ends; written lines get the file's line end.
-class AuxWriter : public LineSink {
+bool AllBlank(std::string_view text) {
+  return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+bool SameStatus(const host::FileStatus& a, const host::FileStatus& b) {
+  return a.size == b.size && a.modifiedNs == b.modifiedNs && a.device == b.device &&
+         a.inode == b.inode;
+}
+
+// Bytes into the aux text in large blocks, hashed as they go.
+class AuxWriter {
  public:
   explicit AuxWriter(TextStream& out) : out_(out) { block_.reserve(kBlockSize + 4096); }
-  // The file's line end, known once its first line has been read.
-  void SetLineEnd(std::string lineEnd) { lineEnd_ = std::move(lineEnd); }
-  // A line as it stood in the file, with its end (or none at the file's end).
-  void Raw(std::string_view line) {
-    block_.append(line);
-    atLineStart_ = !line.empty() && line.back() == '\n';
-    ++lines_;
-    Spill();
-  }
-  // Bytes that belong in front of the next line.
-  void Glue(std::string_view bytes) { block_.append(bytes); }
-  // Copied lines as they stand, handed over in pieces; AddLines counts them.
   void Bytes(std::string_view bytes) {
     if (bytes.empty()) return;
     block_.append(bytes);
-    atLineStart_ = bytes.back() == '\n';
-    Spill();
+    hash_.Add(bytes);
+    size_ += static_cast<int64_t>(bytes.size());
+    if (block_.size() >= kBlockSize) Flush();
   }
-  void AddLines(int32_t lines) { lines_ += lines; }
-  void WriteLine(std::string_view line) override {
-    EndOpenLine();
-    block_.append(line);
-    block_.append(lineEnd_);
-    ++lines_;
-    Spill();
-  }
-  int32_t Lines() const { return lines_; }
-  // Bytes written so far.
-  int64_t Offset() const { return flushed_ + static_cast<int64_t>(block_.size()); }
-  // A copied last line without an end gets one before anything follows it.
-  void EndOpenLine() {
-    if (!atLineStart_) block_.append(lineEnd_);
-    atLineStart_ = true;
-  }
-  bool Ok() { return out_.StatusOk(); }
+  int64_t Size() const { return size_; }
+  uint64_t Hash() const { return hash_.value; }
   bool Finish() {
     Flush();
-    return Ok();
+    return out_.StatusOk();
   }
 
  private:
-  void Spill() {
-    if (block_.size() >= kBlockSize) Flush();
-  }
   void Flush() {
     if (block_.empty()) return;
     out_.WriteText(block_);
-    flushed_ += static_cast<int64_t>(block_.size());
     block_.clear();
     At(RebuildPoint::kAuxBlockWritten);
   }
 
   TextStream& out_;
-  std::string lineEnd_ = "\n";
   std::string block_;
-  bool atLineStart_ = true;
-  int32_t lines_ = 0;
-  int64_t flushed_ = 0;
+  ByteHash hash_;
+  int64_t size_ = 0;
 };
-
-// The old file as the header search sees it, around the start line.
-struct OldFile {
-  EntrySequence before, after;  // entries whose headers lie before / after the start line
-  int32_t lastLineBefore = 0;   // the line of the last header before the start line
-  bool hasLineStart = false;    // a header opens the start line ...
-  EntryKey lineStart;           // ... with this key
-  bool hasStartLine = false;    // the start line, read in the rebuild ...
-  std::string startLine;        // ... with this text
-  bool hasLastLine = false;     // a header on the very last line (no entry) ...
-  EntryKey lastLine;            // ... with this key
-};
-
-size_t MarkLength(std::string_view line, int32_t lineNumber) {
-  return lineNumber == 1 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark
-             ? kByteOrderMark.size()
-             : 0;
-}
-
-// Reads the file as it is on disk now; false when it cannot be opened.
-bool ScanOldFile(const std::string& path, int32_t startLine, OldFile& old) {
-  BibReader reader;
-  if (reader.Open(path) != 0) return false;
-  ScanHeaders(
-      reader,
-      [&](int32_t line, const EntryKey& key) {
-        if (line < startLine) {
-          old.before.Add(key);
-          old.lastLineBefore = line;
-        } else if (line == startLine) {
-          old.hasLineStart = true;
-          old.lineStart = key;
-        } else {
-          old.after.Add(key);
-        }
-      },
-      &old.lastLine, &old.hasLastLine);
-  return true;
-}
 
 // The key found on the start line is that of the entry the change is about.
 bool IsTheEntry(const EntryKey& key, RewriteMode mode, const Entry& entry,
@@ -154,104 +96,38 @@ bool IsTheEntry(const EntryKey& key, RewriteMode mode, const Entry& entry,
   return true;
 }
 
-// Where the change begins on the start line: the "@" of the entry the
-// change is about (replace, delete), or the first "@" when an entry begins
-// on the line (insert); npos when the entry is not there.
-struct ChangeStart {
-  size_t bom = 0;      // a byte-order mark in front of the line
-  size_t first = 0;    // the first character after blanks
-  size_t cut = std::string::npos;
-  bool hasKey = false;  // a header begins at the cut ...
-  EntryKey key;         // ... with this key
-};
-
-EntryKey KeyAt(const OldFile& old, const ChangeStart& at, size_t position) {
-  if (position == at.first && old.hasLineStart) return old.lineStart;
-  return HeaderKey(std::string_view(old.startLine).substr(position), {});
+// Feeds the lines of the file `name`, each with its end, to `line`; false
+// when it cannot be read.
+bool ForEachLine(const std::string& name, const std::function<void(std::string_view)>& line) {
+  BibReader reader;
+  if (reader.Open(name) != 0) return false;
+  std::string_view raw;
+  while (reader.NextLine(raw)) line(reader.LastLineWithEnd());
+  return true;
 }
 
-// The "@" the entry's header began with when it was read: the
-// headerAt-th of the line; npos when there is no such header there.
-size_t HeaderWhereRead(std::string_view raw, int32_t headerAt) {
-  size_t p = raw.find('@');
-  for (int32_t k = 0; k < headerAt && p != std::string_view::npos; ++k) p = raw.find('@', p + 1);
-  return p != std::string_view::npos && IsDeclaredHeader(raw.substr(p)) ? p : std::string_view::npos;
-}
-
-ChangeStart FindChangeStart(const OldFile& old, int32_t startLine, RewriteMode mode,
-                            const Entry& entry, const std::string& oldName) {
-  ChangeStart at;
-  if (!old.hasStartLine) return at;
-  const std::string_view raw = old.startLine;
-  at.bom = MarkLength(raw, startLine);
-  at.first = std::min(raw.find_first_not_of(" \t", at.bom), raw.size());
-  // Where the entry was read, when that is known and it still stands
-  // there: it is told apart from another entry of its key on the line.
-  if (entry.headerAt > 0) {
-    const size_t p = HeaderWhereRead(raw, entry.headerAt);
-    if (p != std::string_view::npos) {
-      const EntryKey key = KeyAt(old, at, p);
-      if (mode == RewriteMode::kInsert || IsTheEntry(key, mode, entry, oldName)) {
-        at.cut = p;
-        at.hasKey = true;
-        at.key = key;
-        return at;
-      }
+// The same for the bytes of a stream from its start.
+bool ForEachLine(Stream& stream, const std::function<void(std::string_view)>& line) {
+  stream.Seek(0);
+  const int64_t size = stream.GetSize();
+  std::string pending;
+  std::vector<char> chunk(kBlockSize);
+  for (int64_t done = 0; done < size && stream.Status() == kStreamOk;) {
+    const size_t count = static_cast<size_t>(std::min<int64_t>(size - done, kBlockSize));
+    stream.Read(chunk.data(), count);
+    if (stream.Status() != kStreamOk) return false;
+    done += static_cast<int64_t>(count);
+    std::string_view bytes(chunk.data(), count);
+    for (size_t nl; (nl = bytes.find('\n')) != std::string_view::npos;) {
+      pending.append(bytes.substr(0, nl + 1));
+      line(pending);
+      pending.clear();
+      bytes.remove_prefix(nl + 1);
     }
+    pending.append(bytes);
   }
-  const size_t firstAt = raw.find('@', at.bom);
-  for (size_t p = firstAt; p != std::string_view::npos; p = raw.find('@', p + 1)) {
-    if (!IsDeclaredHeader(raw.substr(p))) continue;
-    const EntryKey key = KeyAt(old, at, p);
-    if (mode == RewriteMode::kInsert) {
-      at.cut = firstAt;
-      at.hasKey = p == firstAt;
-      if (at.hasKey) at.key = key;
-      return at;
-    }
-    if (IsTheEntry(key, mode, entry, oldName)) {
-      at.cut = p;
-      at.hasKey = true;
-      at.key = key;
-      return at;
-    }
-  }
-  return at;
-}
-
-// What followed an entry on its last line, as it stands in the file.
-struct Rest {
-  std::string text;  // from its first character other than a blank
-  std::string end;   // the line's end ("" for a last line without one)
-};
-
-// `cleaned` is that text as the parser left it (tabs as blanks, trimmed);
-// the same characters are taken from `lastLine` (with its end), tabs and
-// trailing blanks as they were. Should the two not agree, the cleaned text
-// stands.
-Rest RestOfLine(std::string_view lastLine, const std::string& cleaned) {
-  Rest rest;
-  if (cleaned.empty()) return rest;
-  size_t body = lastLine.size();
-  if (body > 0 && lastLine[body - 1] == '\n') --body;
-  if (body > 0 && lastLine[body - 1] == '\r') --body;
-  rest.end.assign(lastLine.substr(body));
-  size_t trimmed = body;
-  while (trimmed > 0 && (lastLine[trimmed - 1] == ' ' || lastLine[trimmed - 1] == '\t')) --trimmed;
-  rest.text = cleaned;
-  if (cleaned.size() > trimmed) return rest;
-  const size_t from = trimmed - cleaned.size();
-  for (size_t i = 0; i < cleaned.size(); ++i) {
-    const char c = lastLine[from + i] == '\t' ? ' ' : lastLine[from + i];
-    if (c != cleaned[i]) return rest;
-  }
-  rest.text.assign(lastLine.substr(from, body - from));
-  return rest;
-}
-
-bool SameStatus(const host::FileStatus& a, const host::FileStatus& b) {
-  return a.size == b.size && a.modifiedNs == b.modifiedNs && a.device == b.device &&
-         a.inode == b.inode;
+  if (!pending.empty()) line(pending);
+  return stream.Status() == kStreamOk;
 }
 
 // Brings the reading of the file back to the entry numbers of `entry`
@@ -262,13 +138,20 @@ void Reposition(const Entry& entry, Pattern& pattern) {
   RestorePosition(work, pattern, entry.matchNumber, entry.entryNumber);
 }
 
-// Reads the entry that begins at or after `line` of the new file, which
-// starts at byte `offset`; its counters continue from one below
-// `entryNumber` and `matchNumber`. No entry is current when none follows.
-void ReadAgainAt(Entry& entry, Pattern& pattern, int32_t line, int64_t offset,
-                 int32_t entryNumber, int32_t matchNumber) {
+// Reads the entry whose header is the headerAt-th "@" of `line` (its line
+// beginning at byte `lineStart`) of the new file, or the first one after;
+// its counters continue from one below `entryNumber` and `matchNumber`. No
+// entry is current when none follows.
+void ReadAgainAt(Entry& entry, Pattern& pattern, int32_t line, int64_t lineStart,
+                 int32_t headerAt, int32_t entryNumber, int32_t matchNumber) {
   Rewind(entry);
-  CurrentBibFile.ReturnTo({offset, line - 1});
+  CurrentBibFile.ReturnTo({lineStart, line - 1});
+  std::string_view raw;
+  if (CurrentBibFile.NextLine(raw)) {
+    size_t at = raw.find('@');
+    for (int32_t k = 0; k < headerAt && at != std::string_view::npos; ++k) at = raw.find('@', at + 1);
+    if (at != std::string_view::npos) LineRemainder.assign(raw.substr(at));
+  }
   const int32_t below = std::max(entryNumber - 1, 0);
   entry.entryNumber = below;
   entry.matchNumber = pattern.on ? std::max(matchNumber - 1, 0) : below;
@@ -282,29 +165,13 @@ void ReadAgainAt(Entry& entry, Pattern& pattern, int32_t line, int64_t offset,
   if (!pattern.on) ParseEntry(entry, header, true);
 }
 
-// The entries of the written aux file; false when it cannot be read.
-bool ReadBack(TextStream& aux, EntrySequence& found) {
-  HeaderScan scan([&found](int32_t, const EntryKey& key) { found.Add(key); });
-  if (IsMemoryName(AuxFileName)) {
-    if (aux.Reset() != 0) return false;
-    std::string line;
-    while (!aux.Eof()) {
-      aux.ReadLine(line);
-      scan.Line(line);
-    }
-    aux.Close();
-    if (!aux.StatusOk()) return false;
-  } else {
-    BibReader reader;
-    if (reader.Open(AuxFileName) != 0) return false;
-    EntryKey last;
-    bool hasLast = false;
-    ScanHeaders(reader, [&found](int32_t, const EntryKey& key) { found.Add(key); }, &last, &hasLast);
-    return true;
-  }
-  scan.End();
-  return true;
-}
+// Where a header was found, for reading the new file again there.
+struct HeaderPlace {
+  bool found = false;
+  int32_t line = 0;
+  int32_t headerAt = 0;
+  int64_t lineStart = 0;
+};
 
 std::string WriteErrorText(TextStream& aux) {
   if (IsMemoryName(AuxFileName))
@@ -336,6 +203,13 @@ std::string KeepLatestContents(std::unique_ptr<TextStream>& aux) {
 // One rebuild of the current file, in the order its steps run. A step
 // that fails has reported why (or left the reason in `error_` for GiveUp
 // and DropAux); nothing is replaced unless every step before it held.
+//
+// The new file is the old one with the bytes between two cut points put
+// in place of the ones there: the entry written (replace, insert), or
+// nothing (delete). The cut points follow the entry's own bytes, from its
+// "@" to its closing delimiter; an entry that stood on lines of its own
+// takes those lines with it when it goes, and a new one goes in front of
+// the current entry on lines of its own.
 class Rebuild {
  public:
   Rebuild(int32_t startLine, Entry& entry, RewriteMode mode, Pattern& pattern,
@@ -348,29 +222,29 @@ class Rebuild {
         reporter_(reporter),
         read_(CurrentBibFile.OpenedStatus()),
         bib_(BibFiles.currentName),
+        oldKey_(mode == RewriteMode::kReplace && !oldName.empty()
+                    ? EntryKey{entry.type, oldName}
+                    : KeyOf(entry)),
         rememberedEntry_(entry.entryNumber),
         rememberedMatch_(entry.matchNumber) {}
 
   SaveOutcome Run() {
-    // Changed or gone since it was read: no backup is made of it, and the
-    // reading stays where it was (a file that is gone could not be read again).
-    if (!FileUnchanged()) {
-      reporter_.Error(kChangedText);
-      return SaveOutcome::kKept;
-    }
+    // Changed or gone since it was read: no backup is made of it; the file
+    // is read again.
+    if (!FileUnchanged()) return Changed();
     if (!Backup()) {
       Reposition(entry_, pattern_);
       return SaveOutcome::kKept;
     }
-    CheckName();
-    if (!PlaceAux() || !ReadOldFile()) return GiveUp();
+    if (!CheckName()) return GiveUp();
+    if (!PlaceAux()) return GiveUp();
+    if (!ScanOldFile()) return Changed();
+    if (!WriteNewEntryText()) return GiveUp();
     OpenAux();
-    if (!CopyUpToEntry() || !ConsumeOldEntry()) return DropAux();
-    WriteNewEntry();
-    CopyRest();
+    if (!CopyAround()) return DropAux();
     if (!CloseAux()) return DropAux();
     At(RebuildPoint::kAuxWritten);
-    if (!ReadBackCheck()) return GiveUp();
+    if (!ReadBackCheck()) return refusedForChange_ ? Changed() : GiveUp();
     const SaveOutcome replaced = Replace();
     if (replaced == SaveOutcome::kEndProgram) return replaced;
     if (replaced != SaveOutcome::kSaved) return GiveUp();
@@ -380,7 +254,6 @@ class Rebuild {
 
  private:
   bool Writes() const { return mode_ != RewriteMode::kDelete; }
-  bool Consumes() const { return mode_ != RewriteMode::kInsert; }
   bool AtEndOfFile() const { return startLine_ == kAtEndOfFile; }
 
   // The file on disk is still the one that was read.
@@ -396,10 +269,15 @@ class Rebuild {
            !reporter_.AskTwo(" Backup failed - possible full disk. ", "", "Abort", "Continue");
   }
 
-  // The checks of a new label, while the file is as it was read.
-  void CheckName() {
-    if (Params.checkDuplicate && Writes() && entry_.label != oldName_)
-      reporter_.CheckName(entry_.label, oldName_, pattern_);
+  // The checks of a new label, while the file is as it was read; false when
+  // the user gave the save up there (the label comes back empty).
+  bool CheckName() {
+    if (!Params.checkDuplicate || !Writes() || entry_.label == oldName_) return true;
+    const std::string label = entry_.label;
+    reporter_.CheckName(entry_.label, oldName_, pattern_);
+    if (!entry_.label.empty()) return true;
+    entry_.label = label;
+    return false;
   }
 
   // An aux place with room for the whole file (chosen again when the old
@@ -411,15 +289,77 @@ class Rebuild {
     return !AuxFileName.empty();
   }
 
-  // The headers of the file as it is now, and the reading rewound to its
-  // start, both of the file that was read.
-  bool ReadOldFile() {
-    error_ = kChangedText;
-    if (!FileUnchanged() || !ScanOldFile(bib_, startLine_, old_)) return false;
-    work_ = entry_;
-    Rewind(work_);
-    if (!SameStatus(CurrentBibFile.OpenedStatus(), read_)) return false;
-    error_.clear();
+  // The entries of the file as it is now: the one the change is about (at
+  // the start line, where it was read), and the ones before and after it.
+  bool ScanOldFile() {
+    bool crlfKnown = false;
+    EntryScan scan([this](const EntrySpan& span) {
+      const bool target = !found_ && !AtEndOfFile() && span.headerLine == startLine_ &&
+                          span.headerAt == entry_.headerAt &&
+                          IsTheEntry(span.key, mode_, entry_, oldName_);
+      if (target) {
+        found_ = true;
+        target_ = span;
+      } else {
+        (found_ ? after_ : before_).Add(span);
+      }
+    });
+    const bool read = ForEachLine(bib_, [&](std::string_view line) {
+      if (!crlfKnown) {
+        crlfKnown = true;
+        lineEnd_ = line.size() >= 2 && line.substr(line.size() - 2) == "\r\n" ? "\r\n" : "\n";
+      }
+      lastLine_.assign(line);
+      scan.Line(line);
+    });
+    scan.End();
+    oldSize_ = scan.Bytes();
+    if (!read || !FileUnchanged() || (!AtEndOfFile() && !found_)) return false;
+    Cut();
+    return true;
+  }
+
+  // Where the bytes of the old file are cut, and what goes between.
+  void Cut() {
+    if (AtEndOfFile()) {
+      cutStart_ = cutEnd_ = oldSize_;
+      const bool open = !lastLine_.empty() && lastLine_.back() != '\n';
+      if (open) inserted_ = lineEnd_;
+      return;
+    }
+    const bool bom = target_.lineStart == 0 && target_.before.compare(0, 3, kByteOrderMark) == 0;
+    const int64_t lineFront = target_.lineStart + (bom ? 3 : 0);
+    const bool blankBefore = AllBlank(std::string_view(target_.before).substr(bom ? 3 : 0));
+    const bool blankAfter = AllBlank(target_.after);
+    switch (mode_) {
+      case RewriteMode::kDelete:
+        cutStart_ = blankBefore ? lineFront : target_.start;
+        cutEnd_ = blankBefore && blankAfter ? target_.next : target_.end;
+        break;
+      case RewriteMode::kReplace:
+        cutStart_ = target_.start;
+        cutEnd_ = target_.end;
+        break;
+      case RewriteMode::kInsert:
+        cutStart_ = cutEnd_ = blankBefore ? lineFront : target_.start;
+        break;
+    }
+  }
+
+  // The entry as the writer lays it out, with the file's line ends: for a
+  // replace ending with its closing delimiter (what stood behind the old
+  // one follows it), else with a line end.
+  bool WriteNewEntryText() {
+    if (!Writes()) return true;
+    StringSink sink(lineEnd_);
+    int32_t chars = 0;
+    WriteEntry(sink, entry_, FieldSelection::All(), kWriteBibTeX, chars, reporter_);
+    std::string text = std::move(sink.text);
+    text.resize(text.size() - lineEnd_.size());
+    newEntryHash_.Add(text);
+    newEntryStart_ = cutStart_ + static_cast<int64_t>(inserted_.size());
+    inserted_ += text;
+    if (mode_ != RewriteMode::kReplace) inserted_ += lineEnd_;
     return true;
   }
 
@@ -430,102 +370,40 @@ class Rebuild {
     out_ = std::make_unique<AuxWriter>(*aux_);
   }
 
-  // The lines in front of the entry, as they stand. The start line must
-  // hold the entry (or, to insert, some entry): text in front of where the
-  // change begins stays as a line of its own; a byte-order mark stays at the
-  // very front of the file.
-  bool CopyUpToEntry() {
-    out_->AddLines(CurrentBibFile.PassLines(startLine_ - 1, Copy()));
-    changeOffset_ = out_->Offset();
-    changeLine_ = startLine_;
-    if (!AtEndOfFile()) {
-      std::string_view raw;
-      error_ = kChangedText;
-      if (!CurrentBibFile.NextLine(raw) || CurrentBibFile.AtEnd()) return false;
-      old_.hasStartLine = true;
-      old_.startLine.assign(raw);
-      at_ = FindChangeStart(old_, startLine_, mode_, entry_, oldName_);
-      if (at_.cut == std::string::npos) return false;
-      error_.clear();
-    }
-    out_->SetLineEnd(CurrentBibFile.CrLf() ? "\r\n" : "\n");
-    split_ = !AtEndOfFile() && at_.cut != at_.first;
-    if (!AtEndOfFile()) {
-      const std::string_view line = old_.startLine;
-      startLineText_.assign(CurrentBibFile.LastLineWithEnd());
-      out_->Glue(line.substr(0, at_.bom));
-      if (split_) {
-        out_->WriteLine(line.substr(at_.bom, at_.cut - at_.bom));
-        changeOffset_ = out_->Offset();
-        ++changeLine_;
-      }
-      fromCut_.assign(line.substr(at_.cut));
-    }
-    return true;
-  }
-
-  // The old entry (replace, delete) is read and dropped; it must be the one
-  // the change is about. What followed it on its last line is kept.
-  bool ConsumeOldEntry() {
-    if (!Consumes()) return true;
-    error_ = kChangedText;
-    LineRemainder = fromCut_;
-    std::string header;
-    if (!FindNextHeader(header, work_) || CurrentBibFile.LineCount() != startLine_) return false;
-    ParseEntry(work_, header, true);
-    if (!IsTheEntry(KeyOf(work_), mode_, entry_, oldName_)) return false;
-    error_.clear();
-    rest_ = RestOfLine(CurrentBibFile.LastLineWithEnd(), LineRemainder);
-    LineRemainder.clear();
-    // A header on the file's very last line is never read: the entry in
-    // front of the deleted one must not be left there.
-    const bool headerLast = split_ ? old_.hasLineStart : old_.lastLineBefore == startLine_ - 1;
-    if (!Writes() && rest_.text.empty() && CurrentBibFile.AtEnd() && headerLast)
-      out_->WriteLine("");
-    return true;
-  }
-
-  // The entry (replace, insert), on a line of its own.
-  void WriteNewEntry() {
-    if (!Writes()) return;
-    out_->EndOpenLine();
-    newHeaderLine_ = out_->Lines() + 1;
-    newHeaderOffset_ = out_->Offset();
-    int32_t chars = 0;
-    WriteEntry(*out_, entry_, FieldSelection::All(), kWriteBibTeX, chars, reporter_);
-  }
-
-  // What followed on the start line (insert) or on the old entry's last
-  // line; a header there now starts a line of its own. Then the rest of the
-  // file as it stands.
-  void CopyRest() {
-    HeaderScan movedScan([this](int32_t line, const EntryKey& key) {
-      if (line == 1) {
-        moved_ = true;
-        movedKey_ = key;
-      }
-    });
-    if (mode_ == RewriteMode::kInsert && !fromCut_.empty()) {
-      out_->Raw(std::string_view(startLineText_).substr(split_ ? at_.cut : at_.bom));
-    } else if (!rest_.text.empty()) {
-      // Words in front of a header there stay as a line of their own.
-      const std::string_view text = rest_.text;
-      const size_t next = text[0] == '@' ? 0 : text.find('@');
-      const bool header =
-          next != 0 && next != std::string::npos && IsDeclaredHeader(text.substr(next));
-      if (header) out_->WriteLine(text.substr(0, next));
-      const std::string_view line = text.substr(header ? next : 0);
-      out_->Raw(std::string(line) + rest_.end);
-      movedScan.Line(line);
-    }
-    std::string_view raw;
-    while (movedScan.Waiting() && CurrentBibFile.NextLine(raw)) {
-      movedScan.Line(raw);
-      out_->Raw(CurrentBibFile.LastLineWithEnd());
-    }
-    movedScan.End();
-    out_->AddLines(CurrentBibFile.PassLines(INT32_MAX, Copy()));
+  // The old file's bytes up to the first cut, what goes between, and its
+  // bytes from the second cut on; the old file must be the one scanned.
+  bool CopyAround() {
     CurrentBibFile.Close();
+    host::File in;
+    error_ = kChangedText;
+    if (in.OpenForReading(bib_) != 0) return false;
+    std::vector<char> chunk(kBlockSize);
+    ByteHash before, after;
+    auto copy = [&](int64_t from, int64_t to, ByteHash& hash) {
+      while (from < to) {
+        size_t got = 0;
+        const size_t want = static_cast<size_t>(std::min<int64_t>(to - from, kBlockSize));
+        if (in.ReadAt(from, chunk.data(), want, &got) != 0 || got == 0) return false;
+        const std::string_view bytes(chunk.data(), got);
+        hash.Add(bytes);
+        out_->Bytes(bytes);
+        from += static_cast<int64_t>(got);
+      }
+      return true;
+    };
+    if (!copy(0, cutStart_, before)) return false;
+    ByteHash between;
+    between.Add(inserted_);
+    out_->Bytes(inserted_);
+    if (!copy(cutEnd_, oldSize_, after)) return false;
+    in.Close();
+    if (!FileUnchanged()) return false;
+    error_.clear();
+    const int64_t betweenAndAfter = static_cast<int64_t>(inserted_.size()) + oldSize_ - cutEnd_;
+    expectedHash_ = ByteHash::Join(before.value, ByteHash::Join(between.value, after.value,
+                                                                oldSize_ - cutEnd_),
+                                   betweenAndAfter);
+    return true;
   }
 
   // The aux text written out and closed.
@@ -535,36 +413,46 @@ class Rebuild {
     return false;
   }
 
-  // The headers the new file must hold, in order.
+  // The entries the new file must hold, in order: the old ones with the one
+  // change made, every unchanged one with its own bytes.
   EntrySequence Expected() const {
-    EntrySequence expected = old_.before;
-    if (AtEndOfFile()) {
-      if (old_.hasLastLine) expected.Add(old_.lastLine);
-      expected.Add(KeyOf(entry_));
-      return expected;
-    }
-    // A header that opened the start line in front of the changed entry
-    // now opens the line split off before it.
-    if (split_ && old_.hasLineStart) expected.Add(old_.lineStart);
-    if (Writes()) expected.Add(KeyOf(entry_));
-    if (mode_ == RewriteMode::kInsert && at_.hasKey) expected.Add(at_.key);
-    if (moved_) expected.Add(movedKey_);
-    expected.Append(old_.after);
+    EntrySequence expected = before_;
+    if (Writes()) expected.Add(KeyOf(entry_), newEntryHash_.value);
+    if (mode_ == RewriteMode::kInsert && found_) expected.Add(target_);
+    expected.Append(after_);
     return expected;
   }
 
-  // The written aux file read back must hold the headers expected, and the
-  // file must still be the one that was read.
+  // The aux file read back must be the old file with exactly the one change
+  // (its bytes, and the entries its reading sees), and the old file must
+  // still be the one that was read.
   bool ReadBackCheck() {
     EntrySequence found;
-    if (!ReadBack(*aux_, found) || found != Expected()) {
+    ByteHash bytes;
+    EntryScan scan([&](const EntrySpan& span) {
+      found.Add(span);
+      const bool place = Writes() ? span.start == newEntryStart_ : span.start >= cutStart_;
+      if (!readAgain_.found && place) readAgain_ = {true, span.headerLine, span.headerAt, span.lineStart};
+    });
+    auto line = [&](std::string_view text) {
+      bytes.Add(text);
+      scan.Line(text);
+    };
+    const bool read = IsMemoryName(AuxFileName) ? ForEachLine(aux_->Base(), line)
+                                                : ForEachLine(AuxFileName, line);
+    scan.End();
+    const bool same = read && scan.Bytes() == oldSize_ - (cutEnd_ - cutStart_) +
+                                                  static_cast<int64_t>(inserted_.size()) &&
+                      bytes.value == expectedHash_ && found == Expected() &&
+                      (!Writes() || readAgain_.found);
+    if (!same) {
       DisposeStreamAndErase(aux_, AuxFileName);
       reporter_.Error(kRefusedText);
       return false;
     }
     if (!FileUnchanged()) {
       DisposeStreamAndErase(aux_, AuxFileName);
-      reporter_.Error(kChangedText);
+      refusedForChange_ = true;
       return false;
     }
     return true;
@@ -621,25 +509,27 @@ class Rebuild {
   void ReadAgain() {
     if (pattern_.on && !MatchPattern(entry_, pattern_)) pattern_.on = false;
     reporter_.EndNameCheck();
+    int32_t number = rememberedEntry_, match = rememberedMatch_;
     if (AtEndOfFile()) {
-      const int32_t number =
-          static_cast<int32_t>(old_.before.Count() + (old_.hasLastLine ? 1 : 0)) + 1;
-      ReadAgainAt(entry_, pattern_, newHeaderLine_, newHeaderOffset_, number,
-                  pattern_.on ? 1 : number);
-    } else if (!Writes()) {
-      ReadAgainAt(entry_, pattern_, changeLine_, changeOffset_, rememberedEntry_,
-                  rememberedMatch_);
-    } else {
-      ReadAgainAt(entry_, pattern_, newHeaderLine_, newHeaderOffset_, rememberedEntry_,
-                  rememberedMatch_);
+      number = static_cast<int32_t>(before_.Count()) + 1;
+      match = pattern_.on ? 1 : number;
     }
+    if (!readAgain_.found) {
+      Rewind(entry_);
+      return;
+    }
+    ReadAgainAt(entry_, pattern_, readAgain_.line, readAgain_.lineStart, readAgain_.headerAt,
+                number, match);
   }
 
   // Not saved: the name check ends, the reason (if any) is shown, and the
   // reading goes back to the entry.
   SaveOutcome GiveUp() {
     reporter_.EndNameCheck();
-    if (!error_.empty()) reporter_.Error(error_);
+    if (!error_.empty()) {
+      if (error_ == kChangedText) return Changed();
+      reporter_.Error(error_);
+    }
     Reposition(entry_, pattern_);
     return SaveOutcome::kKept;
   }
@@ -650,8 +540,24 @@ class Rebuild {
     return GiveUp();
   }
 
-  std::function<void(std::string_view)> Copy() {
-    return [this](std::string_view bytes) { out_->Bytes(bytes); };
+  // Another program changed the file: nothing is saved, and the file is
+  // read again, at the entry of the same key where it still exists, else
+  // at the same number.
+  SaveOutcome Changed() {
+    reporter_.EndNameCheck();
+    reporter_.Error(kChangedText);
+    // A file that is gone cannot be read again: the reading stays as it was.
+    if (!IsReadable(bib_)) return SaveOutcome::kKept;
+    Rewind(entry_);
+    bool ok = true;
+    if (!AtEndOfFile()) GotoEntry(entry_, 0, true, "<" + oldKey_.label + ">", pattern_, ok);
+    if (AtEndOfFile() || !ok || entry_.matchNumber == 0) {
+      Rewind(entry_);
+      ok = true;
+      GotoEntry(entry_, std::max(rememberedMatch_, 1), true, "", pattern_, ok);
+      if (!ok || entry_.matchNumber != std::max(rememberedMatch_, 1)) Rewind(entry_);
+    }
+    return SaveOutcome::kReadAgain;
   }
 
   const int32_t startLine_;
@@ -662,27 +568,27 @@ class Rebuild {
   StoreReporter& reporter_;
   const host::FileStatus read_;
   const std::string bib_;
+  const EntryKey oldKey_;
   const int32_t rememberedEntry_, rememberedMatch_;
 
   std::string error_;  // what GiveUp shows
-  OldFile old_;
-  Entry work_;  // the old entry as it is read and dropped
+  bool refusedForChange_ = false;
+  // The old file.
+  std::string lineEnd_ = "\n";  // its convention (its first line's)
+  std::string lastLine_;        // its last line, with its end
+  int64_t oldSize_ = 0;
+  bool found_ = false;          // the entry at the start line ...
+  EntrySpan target_;            // ... as the scan found it
+  EntrySequence before_, after_;
+  // The change.
+  int64_t cutStart_ = 0, cutEnd_ = 0;
+  std::string inserted_;        // what goes between the cuts
+  ByteHash newEntryHash_;       // of the written entry's bytes
+  int64_t newEntryStart_ = 0;   // its "@" in the new file
+  uint64_t expectedHash_ = 0;   // of the whole new file
   std::unique_ptr<TextStream> aux_;
   std::unique_ptr<AuxWriter> out_;
-  ChangeStart at_;
-  bool split_ = false;         // the start line is split in front of the change
-  std::string startLineText_;  // the start line with its end
-  std::string fromCut_;        // the start line from where the change begins
-  Rest rest_;                  // what followed the old entry on its last line
-  bool moved_ = false;         // a header followed there ...
-  EntryKey movedKey_;          // ... with this key
-  // Where the entry after a deleted one is read again: the start line, or
-  // the line after the text split off from its front.
-  int64_t changeOffset_ = 0;
-  int32_t changeLine_ = 0;
-  // Where the written entry begins in the new file.
-  int32_t newHeaderLine_ = 0;
-  int64_t newHeaderOffset_ = 0;
+  HeaderPlace readAgain_;       // where the new file is read again
 };
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "host/filesystem.h"
 #include "bib/pattern.h"
 #include "bib/entry.h"
-#include "store/entry_sequence.h"
 #include "files/stream.h"
 #include "store/store_reporter.h"
 
@@ -31,9 +30,12 @@ enum class RewriteMode {
 
 // What became of a change: saved; not saved, the file left as it was (or,
 // after a failed replace, its latest contents kept in a file named to the
-// user); or the user chose to abort, and the program is to end with exit
-// code 1 keeping the aux file (ShutDown without erasing it).
-enum class SaveOutcome { kSaved, kKept, kEndProgram };
+// user); not saved because another program changed the file, which has
+// been read again (`entry` is then the entry at the same place in it: of
+// the same key where it still exists, else of the same number); or the user
+// chose to abort, and the program is to end with exit code 1 keeping the
+// aux file (ShutDown without erasing it).
+enum class SaveOutcome { kSaved, kKept, kReadAgain, kEndProgram };
 
 // Rebuilds the file around the entry whose header is on `startLine` (or
 // kAtEndOfFile to insert behind the last line), in steps: the file must be
@@ -44,8 +46,9 @@ enum class SaveOutcome { kSaved, kKept, kEndProgram };
 // the rest copied; the aux file read back and checked; and the replace.
 // Afterwards the entry at that place is current in `entry`: the one
 // written, or the one after the deleted one (none when it was the last).
-// When the change is not saved `entry` holds what it held, and the caller
-// keeps it in the clipboard. Every box and question goes through
+// When the change is not saved (kKept) `entry` holds what it held, and the
+// caller keeps it in the clipboard. A name check that comes back with an
+// empty label gives the save up. Every box and question goes through
 // `reporter`.
 SaveOutcome RewriteEntry(int32_t startLine, Entry& entry, RewriteMode mode, Pattern& pattern,
                          const std::string& oldName, StoreReporter& reporter);

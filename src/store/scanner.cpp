@@ -14,7 +14,6 @@ namespace kiplex {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
 // The entry last found, when its fields were not read. Another entry may
 // begin on the line where it ends, behind its end, and only reading its
@@ -93,17 +92,6 @@ bool IsDeclaredHeader(std::string_view line) {
   return false;
 }
 
-bool NextContentLine(std::string_view& line) {
-  while (!CurrentBibFile.AtEnd() && CurrentBibFile.NextLine(line)) {
-    size_t first = 0, last = line.size();
-    while (first < last && IsSpace(line[first])) ++first;
-    while (last > first && IsSpace(line[last - 1])) --last;
-    line = line.substr(first, last - first);
-    if (!line.empty()) return true;
-  }
-  return false;
-}
-
 void CleanLine(std::string_view line, std::string& out) {
   out.assign(line.data(), line.size());
   if (line.find('\t') != std::string_view::npos)
@@ -116,11 +104,6 @@ void FieldsWereRead() { Unread.pending = false; }
 
 void LineOfUnreadEntry(std::string_view line) {
   if (line.find('@') != std::string_view::npos) Unread.mustRead = true;
-}
-
-void ReadContentLine(std::string& line) {
-  std::string_view raw;
-  if (line.empty() && NextContentLine(raw)) CleanLine(raw, line);
 }
 
 bool FindNextHeader(std::string& line, Entry& entry) {
@@ -149,8 +132,7 @@ bool FindNextHeader(std::string& line, Entry& entry) {
       entry.headerAt = std::max(marksBefore - CountMarks(line), 0);
       marksBefore = -1;
     }
-    if (CurrentBibFile.AtEnd()) {
-      line.clear();
+    if (line.empty()) {
       if (ContinueInNextLinkedFile(entry)) continue;
       return false;
     }

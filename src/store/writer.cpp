@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "config/parameters.h"
+#include "store/entry_extent.h"
 #include "store/write_check.h"
 
 namespace kiplex {
@@ -39,13 +40,13 @@ class Writer {
   }
 
   // One "name = value" of BibTeX text; the last line stays in W.line for the
-  // "," or the line end that follows it.
-  void Field(const std::string& name, const std::string& stored, bool first) {
+  // "," or the line end that follows it. A raw value goes without
+  // delimiters and without its raw mark; a nameless field as it was read.
+  void Field(const std::string& name, const std::string& stored, bool raw, bool first) {
     if (!first) W.line += ',';
     Emit(W.line);
     W.value = stored;
-    const BalanceCheck check = BalanceForWriting(W.value, reporter_);
-    const bool raw = !W.value.empty() && W.value[0] == '@';
+    const BalanceCheck check = BalanceForWriting(W.value, raw, reporter_);
     std::string_view text(W.value);
     char opener = '\0', closer = '\0';
     if (raw) {
@@ -57,7 +58,7 @@ class Writer {
     }
     W.line = "  ";
     W.line += name;
-    W.line += " = ";
+    W.line += name.empty() ? "= " : " = ";
     if (opener) W.line += opener;
     // The first line's words are counted from the column after "name = {";
     // a continuation line counts whole, its indent included.
@@ -102,6 +103,19 @@ void MarkNumbered(const Entry& entry) {
     if (entry.slotOf[f] > 0 && entry.slotOf[f] <= entry.slotCount) W.numbered[entry.slotOf[f]] = true;
 }
 
+// The text inside the entry that is no field, a piece a line after the
+// fields; groups it leaves open (the entry it came from was left open) are
+// closed at its end, so that the entry's own "}" closes the entry.
+void WriteExtraText(Writer& w, const Entry& entry) {
+  BodyWalk walk;
+  for (size_t i = 0; i < entry.extraText.size(); ++i) {
+    W.line = entry.extraText[i];
+    walk.Feed(W.line);
+    if (i + 1 == entry.extraText.size()) W.line += walk.Closers();
+    w.Emit(W.line);
+  }
+}
+
 void WriteBibTeX(Writer& w, const Entry& entry, const FieldSelection& selection) {
   W.line = "@";
   for (char c : entry.type) W.line += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -111,18 +125,22 @@ void WriteBibTeX(Writer& w, const Entry& entry, const FieldSelection& selection)
   bool first = true;
   for (int f = 1; f <= Fields.count; ++f) {
     if (!entry.Has(f) || !selection.field[f] || entry.Value(f).empty()) continue;
-    w.Field(Fields.decl[f].name, entry.Value(f), first);
+    w.Field(Fields.decl[f].name, entry.Value(f), entry.IsRaw(entry.slotOf[f]), first);
     first = false;
   }
   if (selection.others) {
     MarkNumbered(entry);
     for (int s = 1; s <= entry.slotCount; ++s) {
-      if (W.numbered[s] || entry.slotValue[s].empty() || entry.slotName[s].empty()) continue;
-      w.Field(entry.slotName[s], entry.slotValue[s], first);
+      if (W.numbered[s] || entry.slotValue[s].empty()) continue;
+      w.Field(entry.slotName[s], entry.slotValue[s], entry.IsRaw(s), first);
       first = false;
     }
   }
+  // Text that is no field follows a comma, or it would go on the last value.
+  const bool extra = selection.others && !entry.extraText.empty();
+  if (extra && !first) W.line += ',';
   w.Emit(W.line);
+  if (extra) WriteExtraText(w, entry);
   w.Emit("}");
 }
 
@@ -135,7 +153,7 @@ void WriteValues(Writer& w, const Entry& entry, const FieldSelection& selection)
     if (!first) line += ';';
     first = false;
     W.value = entry.Value(f);
-    BalanceForWriting(W.value, w.Reporter());
+    BalanceForWriting(W.value, entry.Has(f) && entry.IsRaw(entry.slotOf[f]), w.Reporter());
     line += W.value;
   }
   line += ';';
