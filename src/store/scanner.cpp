@@ -94,9 +94,9 @@ bool IsDeclaredHeader(std::string_view line) {
 
 void CleanLine(std::string_view line, std::string& out) {
   out.assign(line.data(), line.size());
-  if (line.find('\t') != std::string_view::npos)
+  if (line.find_first_of("\t\r") != std::string_view::npos)
     for (char& c : out)
-      if (c == '\t') c = ' ';
+      if (c == '\t' || c == '\r') c = ' ';
   EncodeEscapes(out);
 }
 

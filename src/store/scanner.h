@@ -24,7 +24,8 @@ extern std::string& LineRemainder;
 bool IsDeclaredHeader(std::string_view line);
 
 // A line of an entry's body (trimmed) cleaned as the parser reads it:
-// tabs as blanks, escapes hidden; into `out`.
+// tabs and carriage returns (which a line end would swallow when written
+// back) as blanks, escapes hidden; into `out`.
 void CleanLine(std::string_view line, std::string& out);
 
 // Reads forward to the next header line of a declared entry type and leaves

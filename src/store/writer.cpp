@@ -75,8 +75,10 @@ class Writer {
       i = end;
       // The blank before a word is counted even for the first word, which
       // goes to a line of its own (leaving "name = {" alone) when it does
-      // not fit behind the name.
-      if (column + (W.line.size() - uncounted) + 1 + word.size() <= kWrapColumn) {
+      // not fit behind the name. A word that would begin an entry first on
+      // a line stays on the line before, however long it gets.
+      if (column + (W.line.size() - uncounted) + 1 + word.size() <= kWrapColumn ||
+          (lineHasWords && BeginsEntry(word, 2))) {
         if (lineHasWords) W.line += ' ';
         W.line += word;
       } else {
@@ -104,16 +106,24 @@ void MarkNumbered(const Entry& entry) {
 }
 
 // The text inside the entry that is no field, a piece a line after the
-// fields; groups it leaves open (the entry it came from was left open) are
-// closed at its end, so that the entry's own "}" closes the entry.
+// fields (W.line holds the line before, which it leaves holding the last
+// line). A piece that would begin an entry on a line of its own stays on
+// the line before. Groups the text leaves open (the entry it came from was
+// left open) are closed at its end, so that the entry's own "}" closes the
+// entry.
 void WriteExtraText(Writer& w, const Entry& entry) {
   BodyWalk walk;
-  for (size_t i = 0; i < entry.extraText.size(); ++i) {
-    W.line = entry.extraText[i];
-    walk.Feed(W.line);
-    if (i + 1 == entry.extraText.size()) W.line += walk.Closers();
-    w.Emit(W.line);
+  for (const std::string& piece : entry.extraText) {
+    walk.Feed(piece);
+    if (BeginsEntry(piece, 2)) {
+      W.line += ' ';
+    } else {
+      w.Emit(W.line);
+      W.line.clear();
+    }
+    W.line += piece;
   }
+  W.line += walk.Closers();
 }
 
 void WriteBibTeX(Writer& w, const Entry& entry, const FieldSelection& selection) {
@@ -137,10 +147,11 @@ void WriteBibTeX(Writer& w, const Entry& entry, const FieldSelection& selection)
     }
   }
   // Text that is no field follows a comma, or it would go on the last value.
-  const bool extra = selection.others && !entry.extraText.empty();
-  if (extra && !first) W.line += ',';
+  if (selection.others && !entry.extraText.empty()) {
+    if (!first) W.line += ',';
+    WriteExtraText(w, entry);
+  }
   w.Emit(W.line);
-  if (extra) WriteExtraText(w, entry);
   w.Emit("}");
 }
 
