@@ -16,8 +16,9 @@
 #include "host/clock.h"
 #include "host/headless_terminal.h"
 #include "bib/pattern.h"
+#include "core/user_reporter.h"
 #include "store/aux_file.h"
-#include "store/bibfiles.h"
+#include "store/store.h"
 #include "files/filenames.h"
 #include "store/navigation.h"
 #include "store/rebuild.h"
@@ -52,24 +53,25 @@ int main(int argc, char** argv) {
     pattern.SetTerm(1, argv[termArg]);
     pattern.on = true;
   }
-  BibFiles.slot[1].name = BibFiles.currentName = file;
+  Store store;
+  store.files.slot[1].name = store.files.currentName = file;
   Entry entry;
   const auto t0 = std::chrono::steady_clock::now();
-  Rewind(entry);
+  Rewind(store, entry);
   bool ok = true;
   if (op == "count") {
     std::string line;
     int32_t count = 0;
     for (;;) {
       const int32_t before = entry.matchNumber;
-      AdvanceToMatch(ok, line, pattern, entry);
+      AdvanceToMatch(store, ok, line, pattern, entry);
       if (!ok || entry.matchNumber != before + 1) break;
       count = entry.matchNumber;
     }
     std::printf("%d\n", count);
     return 0;
   }
-  GotoEntry(entry, n, true, "", pattern, ok);
+  GotoEntry(store, entry, n, true, "", pattern, ok);
   const auto t1 = std::chrono::steady_clock::now();
   if (op == "replace" || op == "rebuild") {
     // Any box (none is expected) is answered with Enter.
@@ -79,10 +81,11 @@ int main(int argc, char** argv) {
     SetClock(&clock);
     SetTerminal(&terminal);
     InitScreen();
-    AuxFileName = DirectoryOf(file) + "kiplex_bench.aux";
-    BibFiles.backupDone = op == "rebuild";
+    store.auxFileName = DirectoryOf(file) + "kiplex_bench.aux";
+    store.files.backupDone = op == "rebuild";
     Entry copy = entry;
-    const bool saved = RewriteEntry(copy.headerLine, copy, 'R', pattern, entry.label);
+    const bool saved = RewriteEntry(store, copy.headerLine, copy, RewriteMode::kReplace, pattern,
+                                    entry.label, TheUserReporter()) == SaveOutcome::kSaved;
     const auto t2 = std::chrono::steady_clock::now();
     auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
     std::fprintf(stderr, "replaced %d (%s): goto %.1f ms, replace %.1f ms\n", copy.matchNumber,
@@ -90,7 +93,7 @@ int main(int argc, char** argv) {
     RestoreScreen();
     return saved ? 0 : 1;
   }
-  if (op == "back") GotoEntry(entry, entry.matchNumber - 1, true, "", pattern, ok);
+  if (op == "back") GotoEntry(store, entry, entry.matchNumber - 1, true, "", pattern, ok);
   const auto t2 = std::chrono::steady_clock::now();
   auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
   std::fprintf(stderr, "at %d (%s) goto %.1f ms, back %.1f ms\n", entry.matchNumber,

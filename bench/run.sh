@@ -5,12 +5,15 @@
 # through the whole program (kiplex-script typing the keys), and of the
 # entry list paged ten times; beside grep -c '^@' and cat, with the ratio of
 # each to grep, and peak memory; and one Replace on the ~100 MB file beside
-# a synced dd copy of it. Prints figures; never fails a build.
+# a synced dd copy of it; and the writes and bytes a Next sends to the real
+# terminal (bench/frame_writes.sh). Prints figures; never fails a build.
 #   bench/run.sh BUILD_DIR
 set -uo pipefail
 build="${1:-build}"
 src="$(cd "$(dirname "$0")/.." && pwd)"
 cmake --build "$build" --target kiplex_bench kiplex-script >/dev/null || { echo "bench: build failed"; exit 0; }
+# Writes and bytes per Next in the real terminal (one frame, one write).
+bash "$src/bench/frame_writes.sh" "$build"
 bench="$build/kiplex_bench"
 data="$build/bench"
 mkdir -p "$data"

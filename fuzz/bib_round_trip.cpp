@@ -16,7 +16,6 @@
 #include "bib/pattern.h"
 #include "config/parameters.h"
 #include "fuzz_support.h"
-#include "store/aux_file.h"
 #include "store/bibfiles.h"
 #include "store/entry_extent.h"
 #include "store/navigation.h"
@@ -64,25 +63,26 @@ std::string SlotName(const Entry& e, int slot) {
   return e.slotName[slot];
 }
 
-void UseFile(const std::string& path) {
-  BibFiles = BibFileTable{};
-  BibFiles.slot[1].name = path;
-  BibFiles.linkOrder[1] = 1;
-  BibFiles.currentName = path;
-  BibFiles.backupDone = true;
+void UseFile(Store& store, const std::string& path) {
+  store.files = BibFileTable{};
+  store.files.slot[1].name = path;
+  store.files.linkOrder[1] = 1;
+  store.files.currentName = path;
+  store.files.backupDone = true;
 }
 
 // Every entry of the file as the user steps through it with Next; `repair`
 // gives values and text as the writer will have made them.
 std::vector<ReadEntry> ReadAll(const std::string& path, bool repair, std::vector<Entry>* kept) {
-  UseFile(path);
+  Store store;
+  UseFile(store, path);
   Entry e;
   Pattern p;
-  Rewind(e);
+  Rewind(store, e);
   std::vector<ReadEntry> all;
   for (int32_t n = 1;; ++n) {
     bool ok = true;
-    GotoEntry(e, n, true, "", p, ok);
+    GotoEntry(store, e, n, true, "", p, ok);
     if (!ok || e.matchNumber != n) break;
     ReadEntry r{e.type, e.label, e.headerLine, e.headerAt, {}, e.extraText};
     for (int s = 1; s <= e.slotCount; ++s) {
@@ -105,7 +105,7 @@ std::vector<ReadEntry> ReadAll(const std::string& path, bool repair, std::vector
     all.push_back(std::move(r));
     if (kept) kept->push_back(e);
   }
-  CurrentBibFile.Close();
+  store.reader.Close();
   return all;
 }
 
@@ -161,17 +161,19 @@ void SelfReplace(const std::string& path, const std::string& old, const std::vec
                  const std::vector<EntrySpan>& spans, size_t index) {
   fuzz::WriteInput("replace.bib", reinterpret_cast<const uint8_t*>(old.data()), old.size());
   const std::string file = fuzz::WorkDir() + "/replace.bib";
-  UseFile(file);
-  AuxFileName = fuzz::WorkDir() + "/replace.aux";
+  Store store;
+  UseFile(store, file);
+  store.auxFileName = fuzz::WorkDir() + "/replace.aux";
   Entry e;
   Pattern p;
-  Rewind(e);
+  Rewind(store, e);
   bool ok = true;
-  GotoEntry(e, static_cast<int32_t>(index) + 1, true, "", p, ok);
+  GotoEntry(store, e, static_cast<int32_t>(index) + 1, true, "", p, ok);
   if (!ok || e.label != entries[index].label) fuzz::Fail("the entry to replace is not found again");
   Entry with = e;
-  const SaveOutcome outcome = RewriteEntry(e.headerLine, with, RewriteMode::kReplace, p, e.label, Quiet);
-  CurrentBibFile.Close();
+  const SaveOutcome outcome =
+      RewriteEntry(store, e.headerLine, with, RewriteMode::kReplace, p, e.label, Quiet);
+  store.reader.Close();
   if (outcome != SaveOutcome::kSaved)
     fuzz::Fail("replacing entry " + std::to_string(index + 1) + " by itself was not saved:\n" + old);
   const std::string now = Slurp(file);

@@ -33,7 +33,7 @@ class QuietReporter : public StoreReporter {
   }
   std::string AskAuxDir(const std::string& current) override { return current; }
   void Unbalanced(std::string_view) override {}
-  void CheckName(std::string&, const std::string&, Pattern&) override {}
+  void CheckName(Store&, std::string&, const std::string&, Pattern&) override {}
   void EndNameCheck() override {}
 };
 

@@ -24,7 +24,8 @@ struct Parameters {
   int32_t freeDiskMinimum = 20480;  // FreeDiskRequired minimum
   int32_t freeDiskMargin = 4096;    // FreeDiskRequired margin over the file size
   int32_t freeListRequired = 20480; // FreeListRequired
-  bool swapping = true;
+  bool swapping = true;             // the configuration's swap switch
+  bool swapOption = true;           // the Options dialog's swap switch; starts as swapping
   int swapKinds = 255;
   int editFieldMode = 0;            // 0..4
   int overviewFields[3] = {0, 0, 0};

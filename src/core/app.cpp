@@ -8,7 +8,7 @@
 #include "core/main_loop.h"
 #include "core/shutdown.h"
 #include "core/startup.h"
-#include "store/aux_file.h"
+#include "store/store.h"
 #include "files/filenames.h"
 #include "files/io_error.h"
 #include "host/filesystem.h"
@@ -23,9 +23,9 @@ void ExitProgram(int code) { throw ProgramExit{code}; }
 int ReportFatalError(const std::string& message) {
   if (StartupStage >= 2) {
     ShowError(message);
-    ShutDown();
+    ReleaseTerminal();
   } else {
-    ShutDown();
+    ReleaseTerminal();
     std::cout << "\n";
     if (StartupStage == 1) std::cout << "Configuration file error:\n   ";
     std::cout << message << std::endl;
@@ -34,6 +34,11 @@ int ReportFatalError(const std::string& message) {
 }
 
 int RunKiplex(const std::vector<std::string>& args) {
+  Store store;
+  return RunKiplex(args, store);
+}
+
+int RunKiplex(const std::vector<std::string>& args, Store& store) {
   try {
     host::IgnoreFileSizeSignal();
     ResetScreen();
@@ -41,27 +46,28 @@ int RunKiplex(const std::vector<std::string>& args) {
     InitScreen();
     SetBaseAttributes();
     // The memory probes: what they find is what /noxms and /noems can forbid.
-    XmsAllowed = XmsAvailable();
-    EmsAllowed = EmsAvailable();
+    store.xmsAllowed = XmsAvailable();
+    store.emsAllowed = EmsAvailable();
     CommandArgs = args;
     if (CommandArgs.empty()) CommandArgs.push_back("kiplex");
-    StartUp(CurrentEntry);
+    StartUp(store, CurrentEntry);
     if (MouseInUse) {
       for (int i = 0; i < 3; ++i) ShowMouse();
       HideMouse();
     }
-    MainLoop(CurrentEntry, ThePattern);
-    ShutDown(true);
+    MainLoop(store, CurrentEntry, ThePattern);
+    ShutDown(store, true);
     return 0;
   } catch (const ProgramExit& e) {
     RestoreScreen();
     return e.code;
   } catch (const FatalError& e) {
+    store.Close(true);
     const int code = ReportFatalError(e.message);
     RestoreScreen();
     return code;
   } catch (const RuntimeErrorExit& e) {
-    ShutDown(false);
+    ShutDown(store, false);
     std::cerr << "Runtime error " << e.err << ": " << e.text << "\n";
     return 1;
   } catch (...) {

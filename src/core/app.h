@@ -8,20 +8,25 @@
 
 namespace kiplex {
 
+class Store;
+
 struct ProgramExit {
   int code;
 };
 
 // args[0] is the executable's path (it names the configuration file).
 int RunKiplex(const std::vector<std::string>& args);
+// The same run on a store the caller holds (and may look at afterwards).
+int RunKiplex(const std::vector<std::string>& args, Store& store);
 
 // Ends the program with the exit code (after the caller restored what it must).
 [[noreturn]] void ExitProgram(int code);
 
-// What the program does with a FatalError before it ends: from start-up
-// stage 2 on the message in an error box, then ShutDown; earlier ShutDown
-// first and the message on standard output (after "Configuration file
-// error:" during the configuration's first pass). Returns the exit code, 1.
+// What the program does with a FatalError before it ends (the store already
+// closed): from start-up stage 2 on the message in an error box, then the
+// terminal given back; earlier the terminal first and the message on
+// standard output (after "Configuration file error:" during the
+// configuration's first pass). Returns the exit code, 1.
 int ReportFatalError(const std::string& message);
 
 }  // namespace kiplex

@@ -9,12 +9,10 @@
 #include "core/app.h"
 #include "core/shutdown.h"
 #include "core/user_reporter.h"
+#include "edit/add_entry.h"
 #include "edit/entry_editor.h"
-#include "store/aux_file.h"
-#include "store/bibfiles.h"
 #include "store/navigation.h"
 #include "store/rebuild.h"
-#include "store/scanner.h"
 #include "store/store.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
@@ -42,7 +40,9 @@ bool Allowed(std::initializer_list<Check> checks) {
   return true;
 }
 
-std::string ReadOnlyText() { return " " + BibFiles.currentName + " is Read Only! "; }
+std::string ReadOnlyText(const Store& store) {
+  return " " + store.files.currentName + " is Read Only! ";
+}
 
 // The position fields of the current entry go with the clipboard's entry,
 // which then becomes the current entry.
@@ -59,10 +59,10 @@ void TakeClipboardAt(Entry& entry) {
 // it was read again and `entry` is the entry at the same place in it
 // (`readAgain` tells so); after "Abort" to a failed replace the program
 // ends, keeping the aux file.
-bool Save(Entry& entry, RewriteMode mode, Pattern& pattern, const std::string& oldName,
-          bool* readAgain = nullptr) {
+bool Save(Store& store, Entry& entry, RewriteMode mode, Pattern& pattern,
+          const std::string& oldName, bool* readAgain = nullptr) {
   const Entry attempted = entry;
-  switch (RewriteEntry(entry.headerLine, entry, mode, pattern, oldName, TheUserReporter())) {
+  switch (RewriteEntry(store, entry.headerLine, entry, mode, pattern, oldName, TheUserReporter())) {
     case SaveOutcome::kSaved:
       return true;
     case SaveOutcome::kKept:
@@ -71,80 +71,80 @@ bool Save(Entry& entry, RewriteMode mode, Pattern& pattern, const std::string& o
       if (readAgain) *readAgain = true;
       break;
     case SaveOutcome::kEndProgram:
-      ShutDown(false);
+      ShutDown(store, false);
       ExitProgram(1);
   }
   Clipboard = attempted;
   return false;
 }
 
-bool EditEntry(Entry& entry, Pattern& pattern, int& scroll) {
-  if (!Allowed({{BibFiles.link, " Edit not allowed while in LINK mode! "},
+bool EditEntry(Store& store, Entry& entry, Pattern& pattern, int& scroll) {
+  if (!Allowed({{store.files.link, " Edit not allowed while in LINK mode! "},
                 {entry.matchNumber == 0, " Nothing to edit! "},
-                {BibFiles.readOnly, ReadOnlyText()},
-                {AuxFileName.empty(), " No valid aux file defined - EDIT disabled! "}}))
+                {store.files.readOnly, ReadOnlyText(store)},
+                {store.auxFileName.empty(), " No valid aux file defined - EDIT disabled! "}}))
     return false;
-  return EditAndSave(entry, pattern, scroll, false);
+  return EditAndSave(store, entry, pattern, scroll, false);
 }
 
 void Copy(const Entry& entry) {
   if (Allowed({{entry.matchNumber == 0, " Nothing to copy! "}})) Clipboard = entry;
 }
 
-bool Cut(Entry& entry, Pattern& pattern) {
-  if (!Allowed({{BibFiles.link, " Cut not allowed while in LINK mode! "},
+bool Cut(Store& store, Entry& entry, Pattern& pattern) {
+  if (!Allowed({{store.files.link, " Cut not allowed while in LINK mode! "},
                 {entry.matchNumber == 0, " Nothing to cut! "},
-                {BibFiles.readOnly, ReadOnlyText()},
-                {AuxFileName.empty(), " No valid aux file defined - CUT disabled! "}}))
+                {store.files.readOnly, ReadOnlyText(store)},
+                {store.auxFileName.empty(), " No valid aux file defined - CUT disabled! "}}))
     return false;
   if (!AskYesNo(" Delete " + entry.label + "? ")) return false;
   Clipboard = entry;
-  Save(entry, RewriteMode::kDelete, pattern, "");
+  Save(store, entry, RewriteMode::kDelete, pattern, "");
   return true;
 }
 
-bool Paste(Entry& entry, Pattern& pattern) {
-  if (!Allowed({{BibFiles.link, " Paste not allowed while in LINK mode! "},
-                {BibFiles.readOnly, ReadOnlyText()},
+bool Paste(Store& store, Entry& entry, Pattern& pattern) {
+  if (!Allowed({{store.files.link, " Paste not allowed while in LINK mode! "},
+                {store.files.readOnly, ReadOnlyText(store)},
                 {ClipboardEmpty(), " Clipboard is empty! "},
-                {AuxFileName.empty(), " No valid aux file defined - PASTE disabled! "}}))
+                {store.auxFileName.empty(), " No valid aux file defined - PASTE disabled! "}}))
     return false;
   if (entry.matchNumber == 0) {
-    TheStore().ClearRemainder();
+    store.ClearRemainder();
     bool ok = true;
-    GotoEntry(entry, 1, true, "", pattern, ok);
+    GotoEntry(store, entry, 1, true, "", pattern, ok);
     // No entry to go in front of: the new one goes behind the last line.
     if (entry.matchNumber == 0) entry.headerLine = kAtEndOfFile;
   }
   TakeClipboardAt(entry);
-  Save(entry, RewriteMode::kInsert, pattern, "");
+  Save(store, entry, RewriteMode::kInsert, pattern, "");
   return true;
 }
 
-bool Replace(Entry& entry, Pattern& pattern) {
-  if (!Allowed({{BibFiles.link, " Replace not allowed while in LINK mode! "},
-                {BibFiles.readOnly, ReadOnlyText()},
+bool Replace(Store& store, Entry& entry, Pattern& pattern) {
+  if (!Allowed({{store.files.link, " Replace not allowed while in LINK mode! "},
+                {store.files.readOnly, ReadOnlyText(store)},
                 {ClipboardEmpty(), " Clipboard is empty! "},
-                {AuxFileName.empty(), " No valid aux file defined - REPLACE disabled! "},
+                {store.auxFileName.empty(), " No valid aux file defined - REPLACE disabled! "},
                 {entry.matchNumber == 0, " Can't replace an empty entry! "}}))
     return false;
   if (!AskTwo(" Replace \"" + entry.label + "\" by \"" + Clipboard.label + "\"? ", "", "Yes", "No"))
     return false;
   const std::string oldName = entry.label;
   TakeClipboardAt(entry);
-  Save(entry, RewriteMode::kReplace, pattern, oldName);
+  Save(store, entry, RewriteMode::kReplace, pattern, oldName);
   return true;
 }
 
 }  // namespace
 
-bool EditAndSave(Entry& entry, Pattern& pattern, int& scroll, bool pendingClick) {
+bool EditAndSave(Store& store, Entry& entry, Pattern& pattern, int& scroll, bool pendingClick) {
   Entry edited = entry;
   if (!EntryEditor(edited, false, scroll, pendingClick, {EditorMenu, Clipboard, pattern.on}))
     return false;
   const std::string oldName = entry.label;
   bool readAgain = false;
-  if (!Save(edited, RewriteMode::kReplace, pattern, oldName, &readAgain)) {
+  if (!Save(store, edited, RewriteMode::kReplace, pattern, oldName, &readAgain)) {
     if (readAgain) entry = edited;  // the entry as the file now holds it
     return readAgain;
   }
@@ -152,7 +152,23 @@ bool EditAndSave(Entry& entry, Pattern& pattern, int& scroll, bool pendingClick)
   return true;
 }
 
-void EditMenu(Entry& entry, Pattern& pattern, int& scroll) {
+bool AddCommand(Store& store, Entry& entry, Pattern& pattern) {
+  const EntryEditorSetup editor{EditorMenu, Clipboard, pattern.on};
+  const AddSetup setup{AddPositionMenu, TopMenu.columns[kTopAdd], editor, TheUserReporter()};
+  switch (AddEntry(store, entry, pattern, setup)) {
+    case SaveOutcome::kSaved:
+      return true;
+    case SaveOutcome::kKept:
+    case SaveOutcome::kReadAgain:
+      return false;
+    case SaveOutcome::kEndProgram:
+      ShutDown(store, false);
+      ExitProgram(1);
+  }
+  return false;
+}
+
+void EditMenu(Store& store, Entry& entry, Pattern& pattern, int& scroll) {
   EditPullDown.selected = kEditEntry;
   const int left = TopMenu.columns[kTopEdit];
   const int height = EditPullDown.count + 2;
@@ -163,11 +179,11 @@ void EditMenu(Entry& entry, Pattern& pattern, int& scroll) {
 
   bool changed = false;
   switch (EditPullDown.selected) {
-    case kEditEntry: changed = EditEntry(entry, pattern, scroll); break;
+    case kEditEntry: changed = EditEntry(store, entry, pattern, scroll); break;
     case kEditCopy: Copy(entry); break;
-    case kEditCut: changed = Cut(entry, pattern); break;
-    case kEditPaste: changed = Paste(entry, pattern); break;
-    case kEditReplace: changed = Replace(entry, pattern); break;
+    case kEditCut: changed = Cut(store, entry, pattern); break;
+    case kEditPaste: changed = Paste(store, entry, pattern); break;
+    case kEditReplace: changed = Replace(store, entry, pattern); break;
     default: break;
   }
   if (changed) CheckPatternAfterChange(entry, pattern);

@@ -1,6 +1,6 @@
 // The Edit pull-down of the main menu: Edit Entry, cOpy, Cut, Paste and
 // Replace, each with its preconditions, the whole-entry commands through
-// the clipboard, and the pattern check after a change.
+// the clipboard, the Add command, and the pattern check after a change.
 #pragma once
 
 #include "bib/pattern.h"
@@ -8,15 +8,21 @@
 
 namespace kiplex {
 
+class Store;
+
 // Runs one command of the pull-down on the current entry; `scroll` is the
 // main loop's scroll offset, handed to the entry editor.
-void EditMenu(Entry& entry, Pattern& pattern, int& scroll);
+void EditMenu(Store& store, Entry& entry, Pattern& pattern, int& scroll);
 
 // Opens the entry editor on the current entry and saves a change in its
 // place, under the old label (the name checks run when it changed). True
 // when the file changed; a change that could not be saved stays in the
 // clipboard. With `pendingClick` the press that opened it is its first command.
-bool EditAndSave(Entry& entry, Pattern& pattern, int& scroll, bool pendingClick);
+bool EditAndSave(Store& store, Entry& entry, Pattern& pattern, int& scroll, bool pendingClick);
+
+// The Add command on the current file (not read-only); true when entries
+// were added, the one added last then current.
+bool AddCommand(Store& store, Entry& entry, Pattern& pattern);
 
 // After a change: an entry the active pattern does not admit switches the
 // pattern off, so that the entry stays reachable.

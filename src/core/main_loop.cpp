@@ -3,7 +3,9 @@
 #include "tui/colours.h"
 #include "view/renderer.h"
 #include "core/edit_menu.h"
+#include "core/files_command.h"
 #include "core/menus.h"
+#include "core/misc_menu.h"
 #include "core/startup.h"
 #include "core/user_reporter.h"
 #include "dump/dump_command.h"
@@ -11,12 +13,10 @@
 #include "edit/line_editor.h"
 #include "lists/entry_list.h"
 #include "lists/overview.h"
-#include "store/aux_file.h"
-#include "store/bibfiles.h"
 #include "files/filenames.h"
 #include "bib/pattern.h"
 #include "store/navigation.h"
-#include "store/scanner.h"
+#include "store/store.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"
@@ -53,11 +53,11 @@ bool OnFileLabel(int row, int col) {
   return w.firstCol > 0 && w.firstCol < 10;
 }
 
-void Next(Entry& entry, Pattern& pattern, LoopState& s) {
+void Next(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
   const int32_t before = entry.entryNumber;
   bool ok = true;
-  GotoEntry(entry, entry.matchNumber + 1, true, "", pattern, ok);
-  if (!ok) Rewind(entry);
+  GotoEntry(store, entry, entry.matchNumber + 1, true, "", pattern, ok);
+  if (!ok) Rewind(store, entry);
   if (entry.entryNumber == 0)
     ShowMessage(" No entry found. ");
   else if (entry.entryNumber == before)
@@ -68,10 +68,10 @@ void Next(Entry& entry, Pattern& pattern, LoopState& s) {
 
 // Back reads the (logical) file again up to the entry before; in LINK mode
 // only from the start of the linked file that holds it.
-void Back(Entry& entry, Pattern& pattern, LoopState& s) {
+void Back(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
   if (entry.matchNumber < 2) return;
   bool ok = true;
-  GotoEntry(entry, entry.matchNumber - 1, true, "", pattern, ok);
+  GotoEntry(store, entry, entry.matchNumber - 1, true, "", pattern, ok);
   s.scroll = 0;
 }
 
@@ -90,28 +90,28 @@ std::string AskLine(int row, int col, int width, const std::string& title,
 
 // The label is typed as a text the header line must contain, or as "<key>"
 // for the entry with exactly that key.
-void GotoLabel(Entry& entry, Pattern& pattern, LoopState& s) {
+void GotoLabel(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
   ForbiddenSet forbidden = ForbidControlAndHigh();
   for (unsigned char c : std::string(" ,.;\\")) forbidden.set(c);
   const std::string text = AskLine(4, 8, 66, "Goto Label", " Goto where? ", 40, 54, forbidden);
   if (text.empty()) return;
   const int32_t oldEntry = entry.entryNumber, oldMatch = entry.matchNumber;
   bool ok = true;
-  GotoEntry(entry, 0, true, text, pattern, ok);
+  GotoEntry(store, entry, 0, true, text, pattern, ok);
   if (!ok && oldMatch >= 2) {
-    Rewind(entry);
+    Rewind(store, entry);
     ok = true;
-    GotoEntry(entry, 0, true, text, pattern, ok);
+    GotoEntry(store, entry, 0, true, text, pattern, ok);
   }
   if (!ok) {
     ShowError(" Entry named \"" + text + "\" not found! ");
-    if (entry.entryNumber != oldEntry) RestorePosition(entry, pattern, oldMatch, oldEntry);
+    if (entry.entryNumber != oldEntry) RestorePosition(store, entry, pattern, oldMatch, oldEntry);
     return;
   }
   s.scroll = 0;
 }
 
-void GotoNumber(Entry& entry, Pattern& pattern, LoopState& s) {
+void GotoNumber(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
   const std::string text = AskLine(4, 28, 32, "Goto Number", " Goto entry number ", 6, 30,
                                    ForbidAllBut("0123456789"));
   if (text.empty()) return;
@@ -119,12 +119,12 @@ void GotoNumber(Entry& entry, Pattern& pattern, LoopState& s) {
   // There is no entry 0: going there would leave none current.
   if (number == 0 || number == entry.matchNumber) return;
   const int32_t oldEntry = entry.entryNumber, oldMatch = entry.matchNumber;
-  Rewind(entry);
+  Rewind(store, entry);
   bool ok = true;
-  GotoEntry(entry, number, true, "", pattern, ok);
+  GotoEntry(store, entry, number, true, "", pattern, ok);
   if (entry.matchNumber != number) {
     ShowError(" Tried to go beyond the last entry! ");
-    if (entry.entryNumber != oldEntry) RestorePosition(entry, pattern, oldMatch, oldEntry);
+    if (entry.entryNumber != oldEntry) RestorePosition(store, entry, pattern, oldMatch, oldEntry);
     return;
   }
   s.scroll = 0;
@@ -140,24 +140,24 @@ void RunPullDown(MenuRecord& menu, int barItem, int width) {
   CloseWindow();
 }
 
-void GotoMenu(Entry& entry, Pattern& pattern, LoopState& s) {
+void GotoMenu(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
   MenuRecord& menu = GotoPullDown;
   RunPullDown(menu, kGoto, 12);
   const int32_t before = entry.entryNumber;
   switch (menu.selected) {
     case 1:
-      GotoLabel(entry, pattern, s);
+      GotoLabel(store, entry, pattern, s);
       break;
     case 2:
-      GotoNumber(entry, pattern, s);
+      GotoNumber(store, entry, pattern, s);
       break;
     case 3:
     case 4: {
       bool chosen = false, shown = false;
       if (menu.selected == 3)
-        EntryList(entry, pattern, chosen, shown);
+        EntryList(store, entry, pattern, chosen, shown);
       else
-        OverviewPages(entry, pattern, s.overview, shown);
+        OverviewPages(store, entry, pattern, s.overview, shown);
       if (!shown)
         ShowMessage(" No entries found. ");
       else if (entry.entryNumber != before)
@@ -165,9 +165,9 @@ void GotoMenu(Entry& entry, Pattern& pattern, LoopState& s) {
       break;
     }
     case 5: {
-      Rewind(entry);
+      Rewind(store, entry);
       bool ok = true;
-      GotoEntry(entry, 1, true, "", pattern, ok);
+      GotoEntry(store, entry, 1, true, "", pattern, ok);
       s.scroll = 0;
       break;
     }
@@ -178,16 +178,16 @@ void GotoMenu(Entry& entry, Pattern& pattern, LoopState& s) {
 
 // Edit by mouse, Edit Entry and Add are refused in LINK mode, on a
 // read-only file and without an aux file.
-bool EditRefused() {
-  if (BibFiles.link) {
+bool EditRefused(const Store& store) {
+  if (store.files.link) {
     ShowError(" Edit not allowed while in LINK mode! ");
     return true;
   }
-  if (BibFiles.readOnly) {
-    ShowError(" " + BibFiles.currentName + " is Read Only! ");
+  if (store.files.readOnly) {
+    ShowError(" " + store.files.currentName + " is Read Only! ");
     return true;
   }
-  if (AuxFileName.empty()) {
+  if (store.auxFileName.empty()) {
     ShowError(" No valid aux file defined - EDIT disabled! ");
     return true;
   }
@@ -196,7 +196,8 @@ bool EditRefused() {
 
 // After the pattern changed: with it on, count matchNumber again up to the
 // entry that was current; with it off, every entry matches.
-void RecountUnderPattern(Entry& entry, Pattern& pattern, LoopState& s, int32_t remembered) {
+void RecountUnderPattern(Store& store, Entry& entry, Pattern& pattern, LoopState& s,
+                         int32_t remembered) {
   if (!pattern.on) {
     entry.matchNumber = entry.entryNumber;
     return;
@@ -204,31 +205,17 @@ void RecountUnderPattern(Entry& entry, Pattern& pattern, LoopState& s, int32_t r
   if (entry.matchNumber == 0) return;
   s.overview = true;
   if (!MatchPattern(entry, pattern)) {
-    Rewind(entry);
+    Rewind(store, entry);
     ClearEntryWindow();
     return;
   }
-  Rewind(entry);
+  Rewind(store, entry);
   bool ok = true;
   for (int32_t n = 1; ok && entry.entryNumber < remembered; ++n) {
     const int32_t before = entry.entryNumber;
-    GotoEntry(entry, n, false, "", pattern, ok);
+    GotoEntry(store, entry, n, false, "", pattern, ok);
     if (entry.entryNumber <= before) break;
   }
-}
-
-// The Files command: the position of the current file is saved into its
-// slot; when the dialog leaves the same file current, reading goes on.
-void FilesCommand(Entry& entry) {
-  BibFile& slot = BibFiles.slot[BibFiles.link ? BibFiles.linkOrder[BibFiles.linkPosition]
-                                              : BibFiles.current];
-  slot.savedEntryNumber = entry.entryNumber - (BibFiles.link ? slot.entryBase : 0);
-  slot.savedMatchNumber = entry.matchNumber - (BibFiles.link ? slot.matchBase : 0);
-  slot.savedHeaderLine = entry.headerLine;
-  slot.savedBackupDone = BibFiles.backupDone;
-  ShowNotAvailable();  // the Files dialog
-  if (entry.matchNumber == 0) ClearEntryWindow();
-  WriteFileLabel();
 }
 
 bool Shows(int command) {
@@ -243,9 +230,9 @@ bool Shows(int command) {
 
 }  // namespace
 
-void WriteFileLabel() {
+void WriteFileLabel(const Store& store) {
   FillRect(kScreenRows, 3, 1, 31, Cp437(0xCD), Colour(kEntry1));
-  WriteOnFrame(4, Colour(kEntry1), BibFileLabel());
+  WriteOnFrame(4, Colour(kEntry1), BibFileLabel(store.files));
 }
 
 void ShowNotAvailable() { ShowMessage(" Not available yet! "); }
@@ -256,15 +243,24 @@ void ClearEntryWindow() {
   FillRect(kScreenRows, 2, 1, 78, Cp437(0xCD), Colour(kEntry1));
 }
 
-void MainLoop(Entry& entry, Pattern& pattern) {
+namespace {
+
+// The entry window: its frame, the file label and the scroll arrows.
+void SetUpWindow(const Store& store) {
   DrawBox(2, 1, 24, 80, Colour(kEntry1), Colour(kEntry1), 2, 0, 0, 0);
-  WriteFileLabel();
+  WriteFileLabel(store);
   if (MouseInUse) {
     PutChar(2, 1, Cp437(0x1E), Colour(kEntry1));
     PutChar(2, 80, Cp437(0x1E), Colour(kEntry1));
     PutChar(25, 1, Cp437(0x1F), Colour(kEntry1));
     PutChar(25, 80, Cp437(0x1F), Colour(kEntry1));
   }
+}
+
+}  // namespace
+
+void MainLoop(Store& store, Entry& entry, Pattern& pattern) {
+  SetUpWindow(store);
   LoopState s;
   bool quit = false;
   do {
@@ -296,38 +292,46 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         wait = MouseInUse;
         break;
       case kNext:
-        Next(entry, pattern, s);
+        Next(store, entry, pattern, s);
         break;
       case kBack:
-        Back(entry, pattern, s);
+        Back(store, entry, pattern, s);
         break;
       case kGoto:
-        GotoMenu(entry, pattern, s);
+        GotoMenu(store, entry, pattern, s);
         s.command = kNext;
         break;
       case kBarWorkArea:
-        if (entry.matchNumber > 0 && !EditRefused() && EditAndSave(entry, pattern, s.scroll, true))
+        if (entry.matchNumber > 0 && !EditRefused(store) &&
+            EditAndSave(store, entry, pattern, s.scroll, true))
           CheckPatternAfterChange(entry, pattern);
         break;
       case kAdd:
-        if (BibFiles.readOnly) ShowError(" " + BibFiles.currentName + " is Read Only! ");
-        else ShowNotAvailable();
+        if (store.files.readOnly) {
+          ShowError(" " + store.files.currentName + " is Read Only! ");
+        } else if (AddCommand(store, entry, pattern) || entry.matchNumber == 0) {
+          ClearEntryWindow();
+          WriteFileLabel(store);
+          s.scroll = 0;
+        }
         s.command = kNext;
         break;
       case kEdit:
-        EditMenu(entry, pattern, s.scroll);
+        EditMenu(store, entry, pattern, s.scroll);
         if (entry.matchNumber == 0) {  // the only entry was cut: nothing to show
           ClearEntryWindow();
-          WriteFileLabel();
+          WriteFileLabel(store);
         }
         break;
       case kMisc:
-        RunPullDown(MiscPullDown, kMisc, 17);
-        if (MiscPullDown.selected != MiscPullDown.count) ShowNotAvailable();
+        if (MiscMenu(store, entry, pattern)) {  // Reset: everything as after start
+          s = LoopState{};
+          SetUpWindow(store);
+        }
         s.command = kNext;
         break;
       case kDump:
-        DumpCommand(entry, pattern, TheDumpSettings,
+        DumpCommand(store, entry, pattern, TheDumpSettings,
                     {DumpPullDown, DumpFormatMenu, DumpModeMenu, TopMenu.columns[kDump]},
                     TheUserReporter());
         s.command = kNext;
@@ -337,12 +341,12 @@ void MainLoop(Entry& entry, Pattern& pattern) {
         const int barLeft = TopMenu.columns[kPattern];
         EditPattern(pattern, PatternFormatMenu, barLeft,
                     barLeft + TextWidth(TopMenu.items[kPattern]) - 1);
-        RecountUnderPattern(entry, pattern, s, remembered);
+        RecountUnderPattern(store, entry, pattern, s, remembered);
         s.command = kNext;
         break;
       }
       case kFiles:
-        FilesCommand(entry);
+        if (FilesCommand(store, entry, pattern)) s.scroll = 0;
         s.command = kNext;
         break;
       case kQuit:
@@ -354,7 +358,7 @@ void MainLoop(Entry& entry, Pattern& pattern) {
     }
     if (s.command == kBarWorkArea) s.command = previous;
     if (Shows(s.command) && entry.matchNumber > 0 && !quit)
-      s.total = Draw(entry, s.scroll, false, pattern.on);
+      s.total = Draw(entry, s.scroll, false, pattern.on, BibFileLabel(store.files));
     if (wait) WaitMouseRelease(255);
   } while (!quit);
 }

@@ -8,13 +8,15 @@
 
 namespace kiplex {
 
-void MainLoop(Entry& entry, Pattern& pattern);
+class Store;
+
+void MainLoop(Store& store, Entry& entry, Pattern& pattern);
 
 // Clears the window's inner area and redraws the frame lines without their
 // titles (an entry that no longer fits the pattern is not shown).
 void ClearEntryWindow();
-// Writes the current file's label into the bottom frame line.
-void WriteFileLabel();
+// Writes the store's current file's label into the bottom frame line.
+void WriteFileLabel(const Store& store);
 // Says that a command of the menus is not built in this version.
 void ShowNotAvailable();
 

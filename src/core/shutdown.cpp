@@ -1,16 +1,17 @@
 #include "core/shutdown.h"
 
-#include "store/aux_file.h"
-#include "files/filenames.h"
-#include "store/scanner.h"
+#include "store/store.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 
 namespace kiplex {
 
-void ShutDown(bool eraseAux) {
-  CurrentBibFile.Close();
-  if (eraseAux && !AuxFileName.empty()) EraseFile(AuxFileName);
+void ShutDown(Store& store, bool eraseAux) {
+  store.Close(eraseAux);
+  ReleaseTerminal();
+}
+
+void ReleaseTerminal() {
   if (MouseInUse) {
     ShowMouse();
     MouseReset();

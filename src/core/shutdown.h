@@ -5,6 +5,10 @@
 
 namespace kiplex {
 
-void ShutDown(bool eraseAux = true);
+class Store;
+
+void ShutDown(Store& store, bool eraseAux = true);
+// The mouse and the screen given back (the end of a run that opened no file).
+void ReleaseTerminal();
 
 }  // namespace kiplex

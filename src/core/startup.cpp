@@ -15,10 +15,8 @@
 #include "bib/registers.h"
 #include "pattern/pattern_file.h"
 #include "store/aux_file.h"
-#include "store/bibfiles.h"
 #include "files/filenames.h"
 #include "files/io_error.h"
-#include "store/scanner.h"
 #include "store/store.h"
 #include "tui/input.h"
 #include "tui/screen.h"
@@ -42,7 +40,7 @@ bool IsColourOption(const std::string& n) { return n == "color" || n == "colour"
 
 // Scan B: the configuration and pattern names and the display, LINK and
 // memory switches.
-std::string ScanB() {
+std::string ScanB(Store& store) {
   std::string configName;
   for (const OptionUse& u : OptionsInOrder()) {
     if (u.name == "c") {
@@ -65,11 +63,11 @@ std::string ScanB() {
     } else if (IsColourOption(u.name)) {
       ColourMode = true;
     } else if (u.name == "link" || u.name == "linked") {
-      BibFiles.link = true;
+      store.files.link = true;
     } else if (u.name == "noems") {
-      EmsAllowed = false;
+      store.emsAllowed = false;
     } else if (u.name == "noxms") {
-      XmsAllowed = false;
+      store.xmsAllowed = false;
     }
   }
   return configName;
@@ -134,54 +132,54 @@ std::string SlotName(const std::string& name) {
 // existence check (or that the user agrees to create) becomes current; the
 // names after it are only resolved, the ones before it that the user gave
 // up are kept as typed.
-void ChooseBibFiles() {
+void ChooseBibFiles(Store& store) {
   const std::vector<std::string> names = BibFileArgs();
-  BibFiles.current = 0;
+  store.files.current = 0;
   bool readOnly = false;
   if (names.empty()) {
     std::string name;
     AskBibFile(name, true, true, true, readOnly, 10, 10);
     if (name.empty()) FatalConfigError(" No bibliography files to process! ");
-    BibFiles.slot[1].name = name;
-    BibFiles.current = 1;
+    store.files.slot[1].name = name;
+    store.files.current = 1;
   }
   for (size_t i = 0; i < names.size(); ++i) {
     const int k = static_cast<int>(i) + 1;
-    const bool first = BibFiles.current == 0;
+    const bool first = store.files.current == 0;
     std::string name = names[i];
     if (!AskBibFile(name, false, first, true, readOnly, 10, 10))
       FatalConfigError(NotRegularFileText(name));
     if (!name.empty()) {
-      BibFiles.slot[k].name = SlotName(name);
-      if (first) BibFiles.current = k;
+      store.files.slot[k].name = SlotName(name);
+      if (first) store.files.current = k;
     } else {
-      BibFiles.slot[k].name = IsLegalFileName(names[i]) ? SlotName(names[i]) : std::string();
+      store.files.slot[k].name = IsLegalFileName(names[i]) ? SlotName(names[i]) : std::string();
     }
   }
-  if (BibFiles.current == 0) FatalConfigError(" No bibliography files to process! ");
-  BibFiles.currentName = BibFiles.slot[BibFiles.current].name;
-  if (!IsLegalFileName(BibFiles.currentName))
+  if (store.files.current == 0) FatalConfigError(" No bibliography files to process! ");
+  store.files.currentName = store.files.slot[store.files.current].name;
+  if (!IsLegalFileName(store.files.currentName))
     FatalConfigError(" Error in command line - bibliography file name ");
 }
 
-void OpenCurrentFile() {
-  TheStore().OpenCurrent();
-  BibFiles.readOnly = IsReadOnly(BibFiles.currentName);
-  BibFiles.backupDone = false;
+void OpenCurrentFile(Store& store) {
+  store.OpenCurrent();
+  store.files.readOnly = IsReadOnly(store.files.currentName);
+  store.files.backupDone = false;
 }
 
-void SetUpLink() {
-  if (!BibFiles.link) return;
-  BibFiles.linkCount = 0;
+void SetUpLink(Store& store) {
+  if (!store.files.link) return;
+  store.files.linkCount = 0;
   for (int k = 1; k <= kMaxBibFiles; ++k)
-    if (!BibFiles.slot[k].name.empty() && FileExists(BibFiles.slot[k].name))
-      BibFiles.linkOrder[++BibFiles.linkCount] = k;
-  if (BibFiles.linkCount < 2) BibFiles.link = false;
+    if (!store.files.slot[k].name.empty() && FileExists(store.files.slot[k].name))
+      store.files.linkOrder[++store.files.linkCount] = k;
+  if (store.files.linkCount < 2) store.files.link = false;
 }
 
 // The second aux name must be writable, or the duplicate check goes off.
-void ProveSecondAuxName() {
-  if (!Params.checkDuplicate || Params.auxName2.empty() || AuxFileName.empty()) return;
+void ProveSecondAuxName(const Store& store) {
+  if (!Params.checkDuplicate || Params.auxName2.empty() || store.auxFileName.empty()) return;
   if (Startup.debug) ShowMessage(" AuxName2 =\"" + Params.auxName2 + "\" ");
   const std::string name = ExpandPath(Params.auxName2);
   if (FileExists(name)) {
@@ -229,17 +227,17 @@ std::string FindConfigFile(const std::string& given, const std::string& exePath)
   return FindOnPath(file, list);
 }
 
-void StartUp(Entry& entry) {
+void StartUp(Store& store, Entry& entry) {
   StartupStage = 0;
   Params = Parameters{};
-  BibFiles = BibFileTable{};
+  store.files = BibFileTable{};
   Startup = StartupInfo{};
   ClearRegisters();
 
   const ValidatedLine given = ValidateCommandLine();
   SetRoleDefaults(ColourMode);
-  BibFiles.link = false;
-  const std::string configName = ScanB();
+  store.files.link = false;
+  const std::string configName = ScanB(store);
 
   Startup.configFile = FindConfigFile(configName, CommandArgs[0]);
   if (Startup.configFile.empty()) FatalConfigError("Can't find a configuration file!");
@@ -253,6 +251,7 @@ void StartUp(Entry& entry) {
   FindCommandInterpreter();
   ScanD();
   ReadConfigurationSecondPass();
+  Params.swapOption = Params.swapping;
   Params.shellAllowed = true;
 
   bool mouse = Params.mouse;
@@ -265,19 +264,19 @@ void StartUp(Entry& entry) {
     ShowMouse();
     HideMouse();
   }
-  DebugMessages = Startup.debug;
+  store.debugMessages = Startup.debug;
 
   DebugReport();
-  ChooseBibFiles();
-  OpenCurrentFile();
-  SetUpLink();
-  BibFiles.linkPosition = 1;
-  AuxFileName.clear();
+  ChooseBibFiles(store);
+  OpenCurrentFile(store);
+  SetUpLink(store);
+  store.files.linkPosition = 1;
+  store.auxFileName.clear();
   if (Startup.debug && !Params.auxName1.empty())
     ShowMessage(" AuxName1 =\"" + Params.auxName1 + "\" ");
-  ChooseAuxFile(AuxFileName, AuxSpaceNeeded(FileSize(BibFiles.currentName)), XmsAllowed,
-                EmsAllowed, false, TheUserReporter());
-  ProveSecondAuxName();
+  ChooseAuxFile(store, store.auxFileName, AuxSpaceNeeded(FileSize(store.files.currentName)), false,
+                TheUserReporter());
+  ProveSecondAuxName(store);
   SetUpDumpFile();
 
   ClearEntry(entry);

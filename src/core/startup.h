@@ -27,7 +27,10 @@ struct StartupInfo {
 };
 extern StartupInfo Startup;
 
-void StartUp(Entry& entry);
+class Store;
+
+// Starts the run on `store`: its files, the aux file and the switches.
+void StartUp(Store& store, Entry& entry);
 
 // Finds the configuration file: `given` (the /c name, or "" for the
 // executable's own name) with the extension ".cfg"; a name with a directory

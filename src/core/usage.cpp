@@ -33,14 +33,14 @@ std::string UsageText(const std::string& bold, const std::string& plain) {
 }
 
 void ShowUsage() {
-  ShutDown();
+  ReleaseTerminal();
   const bool tty = StdoutIsTerminal();
   std::cout << UsageText(tty ? "\x1b[1m" : "", tty ? "\x1b[0m" : "") << std::flush;
   ExitProgram(0);
 }
 
 void ShowVersion() {
-  ShutDown();
+  ReleaseTerminal();
   std::cout << "Kiplex version " << kVersion << "\n" << std::flush;
   ExitProgram(0);
 }

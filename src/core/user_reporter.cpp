@@ -40,9 +40,10 @@ void UserReporter::Unbalanced(std::string_view value) {
   kiplex::AskTwo(shown, " The following text is unbalanced: ", "OK", "");
 }
 
-void UserReporter::CheckName(std::string& label, const std::string& oldName, Pattern& pattern) {
+void UserReporter::CheckName(Store& store, std::string& label, const std::string& oldName,
+                             Pattern& pattern) {
   Entry work;
-  BuildNameList(names_, pattern, namesName_, work, oldName, *this);
+  BuildNameList(store, names_, pattern, namesName_, work, oldName, *this);
   CheckEntryName(names_.get(), label);
 }
 

@@ -20,7 +20,8 @@ class UserReporter : public StoreReporter {
               const std::string& second) override;
   std::string AskAuxDir(const std::string& current) override;
   void Unbalanced(std::string_view value) override;
-  void CheckName(std::string& label, const std::string& oldName, Pattern& pattern) override;
+  void CheckName(Store& store, std::string& label, const std::string& oldName,
+                 Pattern& pattern) override;
   void EndNameCheck() override;
 
  private:

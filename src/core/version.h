@@ -4,5 +4,6 @@
 namespace kiplex {
 
 constexpr const char* kVersion = "1.3b";
+constexpr const char* kVersionDate = "June 1993";
 
 }  // namespace kiplex

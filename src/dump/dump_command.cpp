@@ -93,27 +93,27 @@ int Mode(const DumpSettings& settings) { return settings.sortMode ? kWriteValues
 
 // The lines of the bibliography file before its first entry, copied into a
 // dump file that is still empty.
-void CopyLinesBeforeFirstEntry(Entry& entry, Pattern& pattern, DumpOutput& out) {
+void CopyLinesBeforeFirstEntry(Store& store, Entry& entry, Pattern& pattern, DumpOutput& out) {
   const bool wasOn = pattern.on;
   pattern.on = false;
-  Rewind(entry);
+  Rewind(store, entry);
   bool ok = true;
-  GotoEntry(entry, 1, false, "", pattern, ok);
+  GotoEntry(store, entry, 1, false, "", pattern, ok);
   pattern.on = wasOn;
   if (!ok || entry.matchNumber == 0 || entry.headerLine <= 1) return;
   BibReader reader;
-  if (const int err = reader.Open(TheStore().files.currentName)) RuntimeError(err);
+  if (const int err = reader.Open(store.files.currentName)) RuntimeError(err);
   std::string_view line;
   for (int32_t n = 1; n < entry.headerLine && reader.NextLine(line); ++n) out.WriteLine(line);
 }
 
-void DumpCurrent(Entry& entry, DumpSettings& settings, StoreReporter& reporter) {
+void DumpCurrent(Store& store, Entry& entry, DumpSettings& settings, StoreReporter& reporter) {
   if (entry.matchNumber == 0) {
     ShowError(" Current entry is empty! ");
     return;
   }
   Dump dump{settings, reporter, {}, 0};
-  if (!PrepareDumpFile(settings, dump.out)) return;
+  if (!PrepareDumpFile(store, settings, dump.out)) return;
   dump.free = FreeSpace(DumpFileName());
   if (!dump.Room(" Insufficient free disk space! ")) {
     dump.Complete(false);
@@ -124,22 +124,22 @@ void DumpCurrent(Entry& entry, DumpSettings& settings, StoreReporter& reporter) 
     ShowMessage(" Dumped entry " + entry.label + " to " + Params.dumpFile + " ");
 }
 
-void DumpRange(Entry& entry, Pattern& pattern, DumpSettings& settings, StoreReporter& reporter,
-               int32_t from, int32_t to) {
+void DumpRange(Store& store, Entry& entry, Pattern& pattern, DumpSettings& settings,
+               StoreReporter& reporter, int32_t from, int32_t to) {
   const Place before{entry.matchNumber, entry.entryNumber};
   Dump dump{settings, reporter, {}, 0};
-  if (!PrepareDumpFile(settings, dump.out)) return;
+  if (!PrepareDumpFile(store, settings, dump.out)) return;
   const bool labelsOnly = settings.LabelsOnly();
   if (!labelsOnly && !settings.sortMode && dump.out.Size() == 0)
-    CopyLinesBeforeFirstEntry(entry, pattern, dump.out);
+    CopyLinesBeforeFirstEntry(store, entry, pattern, dump.out);
   dump.free = FreeSpace(DumpFileName());
-  Rewind(entry);
+  Rewind(store, entry);
   int32_t count = 0;
   {
     Counter counter;
     for (int32_t previous = 0; dump.out.Error() == 0;) {
       bool ok = true;
-      GotoEntry(entry, entry.matchNumber + 1, !labelsOnly, "", pattern, ok);
+      GotoEntry(store, entry, entry.matchNumber + 1, !labelsOnly, "", pattern, ok);
       if (!ok || entry.matchNumber <= previous) break;  // no more, or wrapped around
       const int32_t d = previous = entry.matchNumber;
       if (d < from) continue;
@@ -152,7 +152,7 @@ void DumpRange(Entry& entry, Pattern& pattern, DumpSettings& settings, StoreRepo
   }
   if (dump.Complete(count > 0))
     ShowMessage(" Dumped " + std::to_string(count) + " entries to " + Params.dumpFile + " ");
-  RestorePosition(entry, pattern, before.matchNumber, before.entryNumber);
+  RestorePosition(store, entry, pattern, before.matchNumber, before.entryNumber);
 }
 
 void AskNumber(const std::string& prompt, std::string& answer, int row, int col) {
@@ -160,8 +160,8 @@ void AskNumber(const std::string& prompt, std::string& answer, int row, int col)
   LineEditor(prompt, answer, row, col, 9, 18, ForbidAllBut("0123456789"));
 }
 
-void DumpRangeAsked(Entry& entry, Pattern& pattern, DumpSettings& settings, StoreReporter& reporter,
-                    int col) {
+void DumpRangeAsked(Store& store, Entry& entry, Pattern& pattern, DumpSettings& settings,
+                    StoreReporter& reporter, int col) {
   std::string fromText, toText;
   OpenWindow(11, col, 3, 20, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
              Colour(kShadowSide), 0);
@@ -170,22 +170,23 @@ void DumpRangeAsked(Entry& entry, Pattern& pattern, DumpSettings& settings, Stor
   CloseWindow();
   const int32_t from = fromText.empty() ? 1 : static_cast<int32_t>(std::stol(fromText));
   const int32_t to = toText.empty() ? 0 : static_cast<int32_t>(std::stol(toText));
-  if ((to == 0 && from > 0) || to >= from) DumpRange(entry, pattern, settings, reporter, from, to);
+  if ((to == 0 && from > 0) || to >= from)
+    DumpRange(store, entry, pattern, settings, reporter, from, to);
 }
 
 // The refusal of a resolved order-file name; "" when it may be read.
-std::string OrderFileRefusal(const std::string& name) {
+std::string OrderFileRefusal(const Store& store, const std::string& name) {
   if (!IsReadable(name)) return " Can't read file " + name + "! ";
   if (!Params.dumpFile.empty() && (ExpandPath(name) == DumpFileName() || SameFile(name, DumpFileName())))
     return " Order file and dump file are the same! ";
-  if (IsBibFile(name))
-    return TheStore().files.link ? " Order file and one of the Bib files are the same! "
+  if (IsBibFile(store, name))
+    return store.files.link ? " Order file and one of the Bib files are the same! "
                          : " Order file and Bib file are the same! ";
   return "";
 }
 
 // The order file's name, resolved and accepted; "" when none is given.
-std::string AskOrderFile() {
+std::string AskOrderFile(const Store& store) {
   for (;;) {
     OpenWindow(10, 10, 3, 60, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
                Colour(kShadowSide), 1);
@@ -196,7 +197,7 @@ std::string AskOrderFile() {
     FindFile(name, Params.defaultExtension, Params.texInputs);
     if (name.empty() || HasWildcards(name) || !IsLegalFileName(name)) continue;
     name = ExpandPath(name);
-    const std::string refusal = OrderFileRefusal(name);
+    const std::string refusal = OrderFileRefusal(store, name);
     if (refusal.empty()) return name;
     ShowError(refusal);
   }
@@ -214,17 +215,18 @@ std::string KeyOfLine(std::string_view line) {
   return key;
 }
 
-void DumpByOrderFile(Entry& entry, Pattern& pattern, DumpSettings& settings,
+void DumpByOrderFile(Store& store, Entry& entry, Pattern& pattern, DumpSettings& settings,
                      StoreReporter& reporter) {
   const bool labelsOnly = settings.LabelsOnly();
   if (labelsOnly && AskTwo(" Dump format is set to labels only. ", "", "Abort", "Continue")) return;
   const Place before{entry.matchNumber, entry.entryNumber};
   const bool wasOn = pattern.on;
   pattern.on = false;
-  const std::string orderName = AskOrderFile();
+  const std::string orderName = AskOrderFile(store);
   Dump dump{settings, reporter, {}, 0};
-  if (!orderName.empty() && PrepareDumpFile(settings, dump.out)) {
-    if (!labelsOnly && dump.out.Size() == 0) CopyLinesBeforeFirstEntry(entry, pattern, dump.out);
+  if (!orderName.empty() && PrepareDumpFile(store, settings, dump.out)) {
+    if (!labelsOnly && dump.out.Size() == 0)
+      CopyLinesBeforeFirstEntry(store, entry, pattern, dump.out);
     dump.free = FreeSpace(DumpFileName());
     BibReader order;
     if (const int err = order.Open(orderName)) RuntimeError(err);
@@ -236,7 +238,7 @@ void DumpByOrderFile(Entry& entry, Pattern& pattern, DumpSettings& settings,
         const std::string key = KeyOfLine(line);
         if (key.empty()) continue;
         bool ok = true;
-        GotoEntry(entry, 0, !labelsOnly, "<" + key + ">", pattern, ok);
+        GotoEntry(store, entry, 0, !labelsOnly, "<" + key + ">", pattern, ok);
         if (!ok) continue;
         if (!dump.Room() || !dump.Write(entry, labelsOnly, kWriteBibTeX)) break;
         counter.Add();
@@ -247,13 +249,13 @@ void DumpByOrderFile(Entry& entry, Pattern& pattern, DumpSettings& settings,
       ShowMessage(" Dumped " + std::to_string(count) + " entries to " + Params.dumpFile + " ");
   }
   pattern.on = wasOn;
-  RestorePosition(entry, pattern, before.matchNumber, before.entryNumber);
+  RestorePosition(store, entry, pattern, before.matchNumber, before.entryNumber);
 }
 
 }  // namespace
 
-void DumpCommand(Entry& entry, Pattern& pattern, DumpSettings& settings, const DumpMenus& menus,
-                 StoreReporter& reporter) {
+void DumpCommand(Store& store, Entry& entry, Pattern& pattern, DumpSettings& settings,
+                 const DumpMenus& menus, StoreReporter& reporter) {
   MenuRecord& menu = menus.pullDown;
   const int col = menus.column;
   OpenWindow(2, col, menu.count + 2, 20, Colour(kMenu1), Colour(kMenu1), 1, Colour(kShadowAttr),
@@ -267,17 +269,17 @@ void DumpCommand(Entry& entry, Pattern& pattern, DumpSettings& settings, const D
   CloseWindow();
   switch (menu.selected) {
     case kCurrent:
-      DumpCurrent(entry, settings, reporter);
+      DumpCurrent(store, entry, settings, reporter);
       break;
     case kAll:
       if (AskYesNo(" Dump all entries to DumpFile ? "))
-        DumpRange(entry, pattern, settings, reporter, 1, 0);
+        DumpRange(store, entry, pattern, settings, reporter, 1, 0);
       break;
     case kRange:
-      DumpRangeAsked(entry, pattern, settings, reporter, col);
+      DumpRangeAsked(store, entry, pattern, settings, reporter, col);
       break;
     case kOrderFile:
-      DumpByOrderFile(entry, pattern, settings, reporter);
+      DumpByOrderFile(store, entry, pattern, settings, reporter);
       break;
     default:
       break;

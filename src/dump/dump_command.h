@@ -11,6 +11,8 @@
 
 namespace kiplex {
 
+class Store;
+
 // The menus the command runs, and the column of its top-menu item.
 struct DumpMenus {
   MenuRecord& pullDown;
@@ -20,7 +22,7 @@ struct DumpMenus {
 };
 
 // `reporter` shows a value found unbalanced on its way into the dump file.
-void DumpCommand(Entry& entry, Pattern& pattern, DumpSettings& settings, const DumpMenus& menus,
-                 StoreReporter& reporter);
+void DumpCommand(Store& store, Entry& entry, Pattern& pattern, DumpSettings& settings,
+                 const DumpMenus& menus, StoreReporter& reporter);
 
 }  // namespace kiplex

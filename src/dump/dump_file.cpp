@@ -31,8 +31,8 @@ std::string AskName(int row, int col) {
 }
 
 // The refusal of a resolved name as the dump file; "" when it is accepted.
-std::string Refusal(const std::string& name) {
-  if (IsBibFile(name)) return " BIB file and dump file are the same! ";
+std::string Refusal(const Store& store, const std::string& name) {
+  if (IsBibFile(store, name)) return " BIB file and dump file are the same! ";
   if (!FileExists(name)) return "";
   if (IsReadOnly(name)) return " File " + name + " is Read Only! ";
   if (!host::MayWrite(name)) return " Can't open file " + name + "! ";
@@ -49,18 +49,18 @@ bool OpenExisting(DumpSettings& settings, DumpOutput& out, const std::string& na
   return false;
 }
 
-bool CreateDumpFile(DumpSettings& settings, DumpOutput& out) {
+bool CreateDumpFile(const Store& store, DumpSettings& settings, DumpOutput& out) {
   for (;;) {
     std::string name = DumpFileName();
     if (FileExists(name)) {
-      ChooseDumpFile(settings, false, kNameRow, kNameCol);
+      ChooseDumpFile(store, settings, false, kNameRow, kNameCol);
       if (Params.dumpFile.empty()) return false;
       name = DumpFileName();
       if (FileExists(name)) return OpenExisting(settings, out, name);
     }
     if (out.Open(name, false) == 0) return true;
     ShowError(" Can't create dump file " + Params.dumpFile + "! ");
-    ChooseDumpFile(settings, true, kNameRow, kNameCol);
+    ChooseDumpFile(store, settings, true, kNameRow, kNameCol);
     if (Params.dumpFile.empty()) return false;
   }
 }
@@ -80,8 +80,8 @@ void SetDumpFileName(DumpSettings& settings, const std::string& name) {
   settings.newName = true;
 }
 
-bool IsBibFile(const std::string& name) {
-  const BibFileTable& files = TheStore().files;
+bool IsBibFile(const Store& store, const std::string& name) {
+  const BibFileTable& files = store.files;
   if (!files.link) return SameName(name, files.currentName);
   for (int i = 1; i <= files.linkCount; ++i)
     if (SameName(name, files.slot[files.linkOrder[i]].name)) return true;
@@ -94,7 +94,8 @@ std::string DumpFileName() {
   return ExpandPath(parts.directory + parts.name + parts.extension);
 }
 
-void ChooseDumpFile(DumpSettings& settings, bool showDialog, int row, int col) {
+void ChooseDumpFile(const Store& store, DumpSettings& settings, bool showDialog, int row,
+                    int col) {
   for (bool ask = showDialog;; ask = true) {
     std::string name = ask ? AskName(row, col) : Params.dumpFile;
     if (name.empty()) {
@@ -106,7 +107,7 @@ void ChooseDumpFile(DumpSettings& settings, bool showDialog, int row, int col) {
     FindFile(name, Params.defaultExtension, Params.texInputs);
     if (name.empty() || HasWildcards(name) || !IsLegalFileName(name)) continue;
     name = ExpandPath(name);
-    const std::string refusal = Refusal(name);
+    const std::string refusal = Refusal(store, name);
     if (!refusal.empty()) {
       ShowError(refusal);
       continue;
@@ -116,10 +117,10 @@ void ChooseDumpFile(DumpSettings& settings, bool showDialog, int row, int col) {
   }
 }
 
-bool PrepareDumpFile(DumpSettings& settings, DumpOutput& out) {
+bool PrepareDumpFile(const Store& store, DumpSettings& settings, DumpOutput& out) {
   if (Params.dumpFile.empty()) {
     settings.newName = true;
-    ChooseDumpFile(settings, true, kNameRow, kNameCol);
+    ChooseDumpFile(store, settings, true, kNameRow, kNameCol);
     settings.fileOpen = false;
     if (Params.dumpFile.empty()) return false;
   }
@@ -128,7 +129,7 @@ bool PrepareDumpFile(DumpSettings& settings, DumpOutput& out) {
     opened = out.Open(DumpFileName(), true) == 0;
     if (!opened) settings.fileOpen = false;
   }
-  if (!opened && !CreateDumpFile(settings, out)) return false;
+  if (!opened && !CreateDumpFile(store, settings, out)) return false;
   settings.newName = false;
   settings.fileOpen = true;
   return true;

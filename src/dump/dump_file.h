@@ -10,18 +10,21 @@
 
 namespace kiplex {
 
+class Store;
+
 // Asks for the dump file's name (a box at row, col), or with `showDialog`
 // false first checks the name DumpFile holds; asks again after every
 // refusal. An empty answer leaves DumpFile empty.
-void ChooseDumpFile(DumpSettings& settings, bool showDialog, int row, int col);
+void ChooseDumpFile(const Store& store, DumpSettings& settings, bool showDialog, int row,
+                    int col);
 
-// Whether `name` is one of the bibliography files being read (the current
-// file, or in LINK mode any linked file).
-bool IsBibFile(const std::string& name);
+// Whether `name` is one of the store's bibliography files being read (the
+// current file, or in LINK mode any linked file).
+bool IsBibFile(const Store& store, const std::string& name);
 
 // Opens the dump file for one dump, asking for a name when there is none;
 // false when the dump is abandoned (no name given).
-bool PrepareDumpFile(DumpSettings& settings, DumpOutput& out);
+bool PrepareDumpFile(const Store& store, DumpSettings& settings, DumpOutput& out);
 
 // The full name of the dump file, with the default extension when it has none.
 std::string DumpFileName();

@@ -7,6 +7,7 @@
 #include "files/filenames.h"
 #include "store/navigation.h"
 #include "store/rebuild.h"
+#include "store/store.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 
@@ -24,11 +25,11 @@ std::string FoldLetters(std::string s) {
 
 // A place for the list that is not the aux file itself: a new file beside
 // it, else a memory pool.
-std::string ApartFromAux() {
-  std::string name = MakeTempFile(DirectoryOf(AuxFileName));
+std::string ApartFromAux(const Store& store) {
+  std::string name = MakeTempFile(DirectoryOf(store.auxFileName));
   if (!name.empty()) return name;
-  if (XmsAllowed) return "[xms]";
-  if (EmsAllowed) return "[ems]";
+  if (store.xmsAllowed) return "[xms]";
+  if (store.emsAllowed) return "[ems]";
   return "";
 }
 
@@ -69,39 +70,40 @@ bool Accepted(TextStream& list, const std::string& name) {
 
 }  // namespace
 
-void BuildNameList(std::unique_ptr<TextStream>& list, Pattern& pattern, std::string& listName,
-                   Entry& work, const std::string& oldName, StoreReporter& reporter) {
+void BuildNameList(Store& store, std::unique_ptr<TextStream>& list, Pattern& pattern,
+                   std::string& listName, Entry& work, const std::string& oldName,
+                   StoreReporter& reporter) {
   if (!Params.checkDuplicate) return;
   if (!Params.auxName2.empty()) {
     listName = IsMemoryName(FoldLetters(Params.auxName2)) ? FoldLetters(Params.auxName2)
                                                            : ExpandPath(Params.auxName2);
   } else {
-    ChooseAuxFile(listName, Params.freeListRequired, XmsAllowed, EmsAllowed, true, reporter);
-    if (!listName.empty() && !IsMemoryName(listName) && listName == AuxFileName)
-      listName = ApartFromAux();
+    ChooseAuxFile(store, listName, Params.freeListRequired, true, reporter);
+    if (!listName.empty() && !IsMemoryName(listName) && listName == store.auxFileName)
+      listName = ApartFromAux(store);
   }
   if (listName.empty()) {
     ShowError(" Can't open aux list file - CheckDuplicate deactivated! ");
     Params.checkDuplicate = false;
     return;
   }
-  if (DebugMessages) ShowMessage(" List file = \"" + listName + "\" ");
+  if (store.debugMessages) ShowMessage(" List file = \"" + listName + "\" ");
   list = MakeStream(listName, 2048, "elistaux.mem");
 
   const bool wasOn = pattern.on;
   pattern.on = false;
-  Rewind(work);
+  Rewind(store, work);
   list->Seek(0);
   list->Rewrite();
   for (int32_t n = 1;; ++n) {
     bool ok = true;
-    GotoEntry(work, n, false, "", pattern, ok);
+    GotoEntry(store, work, n, false, "", pattern, ok);
     if (!ok || work.entryNumber < n) break;
     if (work.label != oldName) list->WriteLine(work.label);
   }
   pattern.on = wasOn;
   list->Close();
-  Rewind(work);
+  Rewind(store, work);
   if (!list->StatusOk()) {
     DisposeStreamAndErase(list, listName);
     ShowError(" Can't open aux list file - CheckDuplicate deactivated! ");

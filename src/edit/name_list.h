@@ -14,15 +14,18 @@
 
 namespace kiplex {
 
+class Store;
+
 // With CheckDuplicate on: places the list (AuxName2, else a place chosen as
 // for the aux file, never the aux file itself) and fills it with the labels
-// of all entries except those equal to `oldName`, scanning with `work`
-// (whose contents are lost). The list is left open, its text closed; the
+// of all entries of the store's file except those equal to `oldName`,
+// scanning with `work` (whose contents are lost). The list is left open, its text closed; the
 // caller disposes of it (DisposeStreamAndErase with `listName`). Without a
 // place for it, CheckDuplicate is switched off for the rest of the run.
 // Choosing the place reports through `reporter`.
-void BuildNameList(std::unique_ptr<TextStream>& list, Pattern& pattern, std::string& listName,
-                   Entry& work, const std::string& oldName, StoreReporter& reporter);
+void BuildNameList(Store& store, std::unique_ptr<TextStream>& list, Pattern& pattern,
+                   std::string& listName, Entry& work, const std::string& oldName,
+                   StoreReporter& reporter);
 
 // Returns once `name` is not empty and, with CheckDuplicate on, is not in
 // the list or has been accepted by the user; asks for a new name (changed

@@ -1,5 +1,7 @@
 #include "host/memory_pool.h"
 
+#include <unistd.h>
+
 namespace kiplex {
 
 bool MemoryPool::Take(int64_t bytes) {
@@ -20,6 +22,11 @@ MemoryPool& XmsPool() {
 MemoryPool& EmsPool() {
   static MemoryPool pool(int64_t{16384} * 1024);
   return pool;
+}
+
+int64_t AvailableMemoryBytes() {
+  const long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+  return pages > 0 && size > 0 ? static_cast<int64_t>(pages) * size : 0;
 }
 
 }  // namespace kiplex

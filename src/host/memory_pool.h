@@ -1,6 +1,6 @@
 // The two in-process memory pools that stand for extended memory ("[xms]",
 // 32768 K) and expanded memory ("[ems]", 16384 K): capacity accounting only,
-// the memory streams keep their own bytes.
+// the memory streams keep their own bytes; and what the system has free.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +23,8 @@ class MemoryPool {
 
 MemoryPool& XmsPool();
 MemoryPool& EmsPool();
+
+// The memory the system could still give the program, in bytes.
+int64_t AvailableMemoryBytes();
 
 }  // namespace kiplex

@@ -96,9 +96,11 @@ class CursesTerminal : public Terminal {
       shown_[i] = cells[i];
     }
     shownValid_ = true;
-    SetCursorVisible(cursorShown);
-    if (cursorShown) move(cursorRow - 1, cursorCol - 1);
-    refresh();
+    InOneWrite([&] {
+      SetCursorVisible(cursorShown);
+      if (cursorShown) move(cursorRow - 1, cursorCol - 1);
+      refresh();
+    });
   }
 
   bool NextEvent(int timeoutMs, InputEvent& ev) override {
@@ -188,9 +190,13 @@ class CursesTerminal : public Terminal {
     }
     ChooseLocale();
     file_ = fdopen(fd_, "r+");
+    // The signal handlers write to a descriptor of their own, which is never
+    // the frame pipe.
+    guardFd_ = fcntl(fd_, F_DUPFD_CLOEXEC, 3);
+    OpenFramePipe();
     // The handlers go in first, so that the library leaves the signals to us.
     TerminalModes modes;
-    modes.fd = fd_;
+    modes.fd = guardFd_;
     modes.shell = modes.program = shell_;
     GuardTerminal(modes);
     const char* term = std::getenv("TERM");
@@ -199,6 +205,9 @@ class CursesTerminal : public Terminal {
     if (refused.empty()) screen_ = newterm(nullptr, file_, file_);
     if (!screen_) {
       UnguardTerminal();
+      for (int fd : {guardFd_, frameIn_, frameOut_})
+        if (fd >= 0) close(fd);
+      guardFd_ = frameIn_ = frameOut_ = -1;
       std::fclose(file_);
       file_ = nullptr;
       fd_ = -1;
@@ -290,9 +299,42 @@ class CursesTerminal : public Terminal {
     const std::string notice = "Kiplex needs 80 x 25; the window is " +
                                std::to_string(COLS) + " x " + std::to_string(LINES) + ".";
     mvaddnstr(0, 0, notice.c_str(), COLS);
-    SetCursorVisible(false);
-    refresh();
+    InOneWrite([&] {
+      SetCursorVisible(false);
+      refresh();
+    });
     shownValid_ = false;
+  }
+
+  // The library sends a frame in many small writes (one after each cursor
+  // move); they are gathered in a pipe put in the terminal's place while it
+  // draws, and reach the terminal in one write.
+  template <typename Draw>
+  void InOneWrite(Draw draw) {
+    const int tty = frameOut_ >= 0 ? fcntl(fd_, F_DUPFD_CLOEXEC, 3) : -1;
+    if (tty < 0 || dup2(frameOut_, fd_) < 0) {
+      if (tty >= 0) close(tty);
+      draw();
+      return;
+    }
+    draw();
+    dup2(tty, fd_);
+    fcntl(fd_, F_SETFD, FD_CLOEXEC);
+    close(tty);
+    std::string frame;
+    char buf[16384];
+    ssize_t n;
+    while ((n = read(frameIn_, buf, sizeof buf)) > 0) frame.append(buf, static_cast<size_t>(n));
+    WriteRaw(fd_, frame);
+  }
+
+  // The pipe of InOneWrite, big enough for any frame (both ends never block).
+  void OpenFramePipe() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
+    frameIn_ = ends[0];
+    frameOut_ = ends[1];
   }
 
   void SetCursorVisible(bool visible) {
@@ -304,7 +346,7 @@ class CursesTerminal : public Terminal {
   void Take() {
     refresh();  // the library sets its modes again and enters the program's screen
     TerminalModes modes;
-    modes.fd = fd_;
+    modes.fd = guardFd_;
     modes.shell = shell_;
     tcgetattr(fd_, &modes.program);
     modes.giveBack = giveBack_;
@@ -360,6 +402,8 @@ class CursesTerminal : public Terminal {
   }
 
   int fd_ = -1;
+  int guardFd_ = -1;                // the terminal again, for the signal handlers
+  int frameIn_ = -1, frameOut_ = -1;  // the pipe a frame is gathered in
   std::FILE* file_ = nullptr;
   SCREEN* screen_ = nullptr;
   bool active_ = false;

@@ -25,14 +25,14 @@ struct Page {
 // Collects the rows of the page after `base`, reading entry headers only,
 // from the entry navigation stands on; afterwards navigation stands on the
 // first entry of the next page when there is one.
-void Collect(Entry& entry, const Pattern& pattern, int32_t base, Page& page) {
+void Collect(Store& store, Entry& entry, const Pattern& pattern, int32_t base, Page& page) {
   page.labels.clear();
   page.places.clear();
   while (static_cast<int>(page.places.size()) < kEntryListPage &&
          entry.matchNumber == base + static_cast<int32_t>(page.places.size()) + 1) {
     page.labels.push_back(CutText(entry.label, kLabelLength));
-    page.places.push_back(PlaceOf(entry));
-    MoveToNumber(entry, entry.matchNumber + 1, false, pattern);
+    page.places.push_back(PlaceOf(store, entry));
+    MoveToNumber(store, entry, entry.matchNumber + 1, false, pattern);
   }
   page.hasNext = static_cast<int>(page.places.size()) == kEntryListPage &&
                  entry.matchNumber == base + kEntryListPage + 1;
@@ -40,15 +40,15 @@ void Collect(Entry& entry, const Pattern& pattern, int32_t base, Page& page) {
 
 }  // namespace
 
-void EntryList(Entry& entry, Pattern& pattern, bool& chosen, bool& shown) {
+void EntryList(Store& store, Entry& entry, Pattern& pattern, bool& chosen, bool& shown) {
   chosen = false;
   shown = false;
   const int32_t savedMatch = entry.matchNumber, savedEntry = entry.entryNumber;
   int32_t base = Params.stickyList ? std::max<int32_t>(entry.matchNumber - 1, 0) : 0;
-  MoveToNumber(entry, base + 1, false, pattern);
+  MoveToNumber(store, entry, base + 1, false, pattern);
 
   Page page;
-  if (entry.entryNumber != 0) Collect(entry, pattern, base, page);
+  if (entry.entryNumber != 0) Collect(store, entry, pattern, base, page);
   while (!page.places.empty()) {
     shown = true;
     PickSelection selection{};
@@ -57,19 +57,19 @@ void EntryList(Entry& entry, Pattern& pattern, bool& chosen, bool& shown) {
              page.places.front().matchNumber, page.places.back().matchNumber);
     if (count == 1 && selection[0] == kPickPreviousPage) {
       base = std::max<int32_t>(base - kEntryListPage, 0);
-      MoveToNumber(entry, base + 1, false, pattern);
+      MoveToNumber(store, entry, base + 1, false, pattern);
     } else if (count == 1 && selection[0] == kPickNextPage) {
       base += kEntryListPage;
     } else if (count == 1) {
-      JumpToListed(entry, page.places[selection[0] - 1], pattern);
+      JumpToListed(store, entry, page.places[selection[0] - 1], pattern);
       chosen = true;
       return;
     } else {
       break;
     }
-    Collect(entry, pattern, base, page);
+    Collect(store, entry, pattern, base, page);
   }
-  ReturnToEntry(entry, pattern, savedMatch, savedEntry);
+  ReturnToEntry(store, entry, pattern, savedMatch, savedEntry);
 }
 
 }  // namespace kiplex

@@ -8,6 +8,7 @@
 namespace kiplex {
 
 struct Pattern;
+class Store;
 
 constexpr int kEntryListPage = 100;
 
@@ -15,6 +16,6 @@ constexpr int kEntryListPage = 100;
 // one. `chosen`: the user chose an entry, which is now current; otherwise
 // the current entry (in LINK mode with its file) is as it was. `shown`: at
 // least one page was shown (false for an empty database).
-void EntryList(Entry& entry, Pattern& pattern, bool& chosen, bool& shown);
+void EntryList(Store& store, Entry& entry, Pattern& pattern, bool& chosen, bool& shown);
 
 }  // namespace kiplex

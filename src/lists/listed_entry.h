@@ -11,6 +11,7 @@
 namespace kiplex {
 
 struct Pattern;
+class Store;
 
 struct ListedEntry {
   int32_t matchNumber = 0;
@@ -21,20 +22,22 @@ struct ListedEntry {
 };
 
 // The place of the current entry.
-ListedEntry PlaceOf(const Entry& entry);
+ListedEntry PlaceOf(const Store& store, const Entry& entry);
 
 // Moves to the entry with this matchNumber (or, past the last one, round to
 // the first); the entry is parsed, with its fields when `withFields` is set.
 // Callers compare the entry's matchNumber with the one asked for.
-void MoveToNumber(Entry& entry, int32_t number, bool withFields, const Pattern& pattern);
+void MoveToNumber(Store& store, Entry& entry, int32_t number, bool withFields,
+                  const Pattern& pattern);
 
 // Makes the recorded entry current with all its fields, reading its file
 // only from the start up to the entry: in LINK mode its linked file becomes
 // the current file.
-void JumpToListed(Entry& entry, const ListedEntry& place, const Pattern& pattern);
+void JumpToListed(Store& store, Entry& entry, const ListedEntry& place, const Pattern& pattern);
 
 // The entry that was current, with this matchNumber and entryNumber, becomes
 // current again with all its fields (in LINK mode with its file).
-void ReturnToEntry(Entry& entry, Pattern& pattern, int32_t matchNumber, int32_t entryNumber);
+void ReturnToEntry(Store& store, Entry& entry, Pattern& pattern, int32_t matchNumber,
+                   int32_t entryNumber);
 
 }  // namespace kiplex

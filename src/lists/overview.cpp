@@ -46,7 +46,8 @@ std::u32string Trimmed(const std::string& value) {
 
 class Overview {
  public:
-  Overview(Entry& entry, Pattern& pattern) : entry_(entry), pattern_(pattern) {
+  Overview(Store& store, Entry& entry, Pattern& pattern)
+      : store_(store), entry_(entry), pattern_(pattern) {
     cellCount_ = 1 + std::clamp(Params.overviewCount, 0, kMaxCells - 1);
   }
 
@@ -62,13 +63,13 @@ class Overview {
       switch (Choose()) {
         case Action::kPreviousPage:
           base = std::max<int32_t>(base - kOverviewPage, 0);
-          MoveToNumber(entry_, base + 1, true, pattern_);
+          MoveToNumber(store_, entry_, base + 1, true, pattern_);
           break;
         case Action::kNextPage:
           base += kOverviewPage;
           break;
         case Action::kChoose:
-          JumpToListed(entry_, rows_[cursor_ - 1].place, pattern_);
+          JumpToListed(store_, entry_, rows_[cursor_ - 1].place, pattern_);
           chosen = pageDone = true;
           break;
         case Action::kBackOut:
@@ -89,11 +90,11 @@ class Overview {
     rowCount_ = 0;
     while (rowCount_ < kOverviewPage && entry_.matchNumber == base + rowCount_ + 1) {
       Row& row = rows_[rowCount_++];
-      row.place = PlaceOf(entry_);
+      row.place = PlaceOf(store_, entry_);
       row.cells[0] = Trimmed(entry_.label);
       for (int c = 1; c < cellCount_; ++c)
         row.cells[c] = Trimmed(entry_.Value(Params.overviewFields[c - 1]));
-      MoveToNumber(entry_, entry_.matchNumber + 1, true, pattern_);
+      MoveToNumber(store_, entry_, entry_.matchNumber + 1, true, pattern_);
     }
     hasNext_ = rowCount_ == kOverviewPage && entry_.matchNumber == base + kOverviewPage + 1;
     hasPrevious_ = base > 0;
@@ -218,6 +219,7 @@ class Overview {
     return done;
   }
 
+  Store& store_;
   Entry& entry_;
   Pattern& pattern_;
   int cellCount_;
@@ -230,19 +232,21 @@ class Overview {
 
 }  // namespace
 
-void OverviewPages(Entry& entry, Pattern& pattern, bool& startFromFirst, bool& shown) {
+void OverviewPages(Store& store, Entry& entry, Pattern& pattern, bool& startFromFirst,
+                   bool& shown) {
   shown = false;
   int32_t base = startFromFirst ? 0 : std::max<int32_t>(entry.matchNumber - 1, 0);
   startFromFirst = false;
   const int32_t savedMatch = entry.matchNumber, savedEntry = entry.entryNumber;
-  MoveToNumber(entry, base + 1, true, pattern);
+  MoveToNumber(store, entry, base + 1, true, pattern);
   if (entry.entryNumber == 0) {
-    ReturnToEntry(entry, pattern, savedMatch, savedEntry);
+    ReturnToEntry(store, entry, pattern, savedMatch, savedEntry);
     return;
   }
   shown = true;
   WorkingColoursScope colours(Colour(kList1), Colour(kList2));
-  if (!Overview(entry, pattern).Run(base)) ReturnToEntry(entry, pattern, savedMatch, savedEntry);
+  if (!Overview(store, entry, pattern).Run(base))
+    ReturnToEntry(store, entry, pattern, savedMatch, savedEntry);
 }
 
 }  // namespace kiplex

@@ -5,7 +5,7 @@
 #include "config/dir_list.h"
 #include "bib/line_text.h"
 #include "config/parameters.h"
-#include "store/bibfiles.h"
+#include "store/store.h"
 #include "files/filenames.h"
 
 namespace kiplex {
@@ -14,8 +14,8 @@ namespace {
 
 bool IsPseudo(const std::string& name) { return name == "[xms]" || name == "[ems]"; }
 
-void Debug(StoreReporter& reporter, const std::string& text) {
-  if (DebugMessages) reporter.Message(text);
+void Debug(const Store& store, StoreReporter& reporter, const std::string& text) {
+  if (store.debugMessages) reporter.Message(text);
 }
 
 // Creates the file when it does not exist yet, to prove the place writable;
@@ -48,7 +48,7 @@ void AskNewAuxDir(StoreReporter& reporter) {
   Params.auxDir = answer.empty() ? std::string() : NormaliseDirList(answer, "AuxDir", reporter);
 }
 
-void ChooseFixedName(std::string& aux, int64_t needed, bool xmsOk, bool emsOk,
+void ChooseFixedName(const Store& store, std::string& aux, int64_t needed,
                      StoreReporter& reporter) {
   const std::string fixed = Params.auxName1;
   aux = IsPseudo(LowerAscii(fixed)) ? LowerAscii(fixed) : ExpandPath(fixed);
@@ -58,7 +58,9 @@ void ChooseFixedName(std::string& aux, int64_t needed, bool xmsOk, bool emsOk,
     return;
   }
   bool created = false;
-  const bool writable = aux == "[xms]" ? xmsOk : aux == "[ems]" ? emsOk : ProveWritable(aux, &created);
+  const bool writable = aux == "[xms]"   ? store.xmsAllowed
+                        : aux == "[ems]" ? store.emsAllowed
+                                         : ProveWritable(aux, &created);
   if (!writable) {
     reporter.Error(" Can't write to AuxName \"" + aux + "\" - file editing disabled. ");
     aux.clear();
@@ -75,30 +77,29 @@ void ChooseFixedName(std::string& aux, int64_t needed, bool xmsOk, bool emsOk,
 
 // One pass over the AuxDir list; the first place that offers a writable
 // file with enough room wins.
-void SearchAuxDir(std::string& aux, int64_t needed, bool xmsOk, bool emsOk,
-                  StoreReporter& reporter) {
+void SearchAuxDir(const Store& store, std::string& aux, int64_t needed, StoreReporter& reporter) {
   std::string list = Params.auxDir;
-  const std::string bibDir = DirectoryOf(BibFiles.currentName);
+  const std::string bibDir = DirectoryOf(store.files.currentName);
   for (size_t at; (at = list.find("[bibdir]")) != std::string::npos;)
     list.replace(at, 8, bibDir);
   aux.clear();
   for (const std::string& element : ListElements(list)) {
     if (element == "[xms]") {
-      if (xmsOk) aux = element;
+      if (store.xmsAllowed) aux = element;
     } else if (element == "[ems]") {
-      if (emsOk) aux = element;
+      if (store.emsAllowed) aux = element;
     } else {
       std::string dir = element == "." ? "" : element;
       if (!dir.empty() && dir.back() != '/') dir += '/';
       if (!IsLegalDir(dir)) {
-        Debug(reporter, " Auxdir: \"" + element + "\" is not a valid path string. ");
+        Debug(store, reporter, " Auxdir: \"" + element + "\" is not a valid path string. ");
         continue;
       }
       aux = MakeTempFile(dir);
-      if (aux.empty()) Debug(reporter, " Auxdir: Couldn't write to \"" + element + "\". ");
+      if (aux.empty()) Debug(store, reporter, " Auxdir: Couldn't write to \"" + element + "\". ");
     }
     if (!aux.empty() && FreeSpace(aux) < needed) {
-      Debug(reporter, " Auxdir: Not enough free space in \"" + element + "\". ");
+      Debug(store, reporter, " Auxdir: Not enough free space in \"" + element + "\". ");
       if (!IsPseudo(aux)) EraseFile(aux);
       aux.clear();
     }
@@ -120,7 +121,7 @@ void SearchAuxDir(std::string& aux, int64_t needed, bool xmsOk, bool emsOk,
 
 }  // namespace
 
-void ChooseAuxFile(std::string& aux, int64_t needed, bool xmsOk, bool emsOk, bool keepOld,
+void ChooseAuxFile(const Store& store, std::string& aux, int64_t needed, bool keepOld,
                    StoreReporter& reporter) {
   if (Params.auxDir.empty()) {
     aux.clear();
@@ -128,14 +129,14 @@ void ChooseAuxFile(std::string& aux, int64_t needed, bool xmsOk, bool emsOk, boo
   }
   if (!aux.empty() && !keepOld) EraseFile(aux);
   if (!Params.auxName1.empty()) {
-    if (aux.empty()) ChooseFixedName(aux, needed, xmsOk, emsOk, reporter);
+    if (aux.empty()) ChooseFixedName(store, aux, needed, reporter);
   } else {
     do {
-      SearchAuxDir(aux, needed, xmsOk, emsOk, reporter);
+      SearchAuxDir(store, aux, needed, reporter);
       if (aux.empty()) AskNewAuxDir(reporter);
     } while (aux.empty() && !Params.auxDir.empty());
   }
-  Debug(reporter, " Aux file is \"" + aux + "\" ");
+  Debug(store, reporter, " Aux file is \"" + aux + "\" ");
 }
 
 int64_t AuxSpaceNeeded(int64_t fileSize) {

@@ -1,6 +1,7 @@
 // Where the aux file of a rebuild lives: chosen (and proved writable) at
 // start-up and whenever files or settings change, from AuxName1, the AuxDir
-// list or the memory pools. An empty AuxFileName disables file editing.
+// list or the memory pools the store allows. An empty aux file name disables
+// file editing.
 #pragma once
 
 #include <cstdint>
@@ -10,18 +11,14 @@
 
 namespace kiplex {
 
-// The current aux file: a full path, "[xms]" or "[ems]"; empty = editing disabled.
-extern std::string& AuxFileName;
-// Memory pools may hold the aux file (cleared by /noxms, /noems).
-extern bool& XmsAllowed;
-extern bool& EmsAllowed;
-// The debug flag of the command line: diagnostic boxes while choosing.
-extern bool& DebugMessages;
+class Store;
 
-// Chooses the aux file for `needed` free bytes. With keepOld false an old
-// aux file is erased first. Errors, the debug messages and the questions
-// (too little room, a new AuxDir list) go through `reporter`.
-void ChooseAuxFile(std::string& aux, int64_t needed, bool xmsOk, bool emsOk, bool keepOld,
+// Chooses the aux file (or another file placed the same way) for `needed`
+// free bytes, in the [bibdir] of the store's current file and the memory
+// pools it allows. With keepOld false an old file `aux` is erased first.
+// Errors, the debug messages (with the store's debug switch) and the
+// questions (too little room, a new AuxDir list) go through `reporter`.
+void ChooseAuxFile(const Store& store, std::string& aux, int64_t needed, bool keepOld,
                    StoreReporter& reporter);
 
 // The free space the aux place of a file of `fileSize` bytes must offer.

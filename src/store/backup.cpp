@@ -1,7 +1,7 @@
 #include "store/backup.h"
 
 #include "host/filesystem.h"
-#include "store/bibfiles.h"
+#include "store/store.h"
 #include "files/filenames.h"
 #include "store/safe_replace.h"
 
@@ -51,8 +51,8 @@ std::string BackupName(const std::string& bibName) {
   return parts.directory + parts.name + ".bak";
 }
 
-void MakeBackup(bool& failed) {
-  const std::string& bib = BibFiles.currentName;
+void MakeBackup(Store& store, bool& failed) {
+  const std::string& bib = store.files.currentName;
   failed = true;
   const int64_t size = FileSize(bib);
   if (size < 0 || FreeSpace(bib) <= size) return;
@@ -64,7 +64,7 @@ void MakeBackup(bool& failed) {
   if (host::Stat(backup, &kept) == 0 && !host::MayWrite(backup)) return;
   if (LinkBackup(bib, backup)) {
     failed = false;
-    BibFiles.backupDone = true;
+    store.files.backupDone = true;
     return;
   }
   const bool created = PrepareBackupFile(backup, status.mode);
@@ -73,7 +73,7 @@ void MakeBackup(bool& failed) {
     return;
   }
   failed = false;
-  BibFiles.backupDone = true;
+  store.files.backupDone = true;
 }
 
 }  // namespace kiplex

@@ -8,13 +8,15 @@
 
 namespace kiplex {
 
+class Store;
+
 // The backup's name for a bibliography file.
 std::string BackupName(const std::string& bibName);
 
-// Makes the backup of the current file and sets its BackupDone; `failed`
+// Makes the backup of the store's current file and sets its BackupDone; `failed`
 // when the drive has no more free room than the file's size, an old backup
 // is read-only, or the copy could not be written (the old backup, if any,
 // then stays as it was).
-void MakeBackup(bool& failed);
+void MakeBackup(Store& store, bool& failed);
 
 }  // namespace kiplex

@@ -31,7 +31,4 @@ struct BibFileTable {
   int linkPosition = 1;
 };
 
-// The table of the store (store/store.h).
-extern BibFileTable& BibFiles;
-
 }  // namespace kiplex

@@ -3,7 +3,6 @@
 #include "bib/line_text.h"
 #include "config/parameters.h"
 #include "bib/pattern.h"
-#include "store/bibfiles.h"
 #include "files/io_error.h"
 #include "store/parser.h"
 #include "store/scanner.h"
@@ -12,17 +11,6 @@
 namespace kiplex {
 
 namespace {
-
-std::string Line;  // the header of the entry reached
-
-void OpenCurrentFile() { TheStore().OpenCurrent(); }
-
-void MakeCurrent(int position) {
-  BibFiles.linkPosition = position;
-  BibFiles.current = BibFiles.linkOrder[position];
-  BibFiles.currentName = BibFiles.slot[BibFiles.current].name;
-  CurrentBibFile.Close();
-}
 
 bool ContainsFolded(const std::string& text, const std::string& what) {
   if (what.size() > text.size()) return false;
@@ -49,74 +37,75 @@ bool KeyEquals(const std::string& header, const std::string& key) {
 
 // One step forward; the fields of each entry passed are read when the
 // pattern is off and AlwaysReadFields is on.
-void Step(Entry& entry, bool withFields, const Pattern& pattern, bool& ok) {
-  AdvanceToMatch(ok, Line, pattern, entry);
-  if (ok && !pattern.on && Params.alwaysReadFields) ParseEntry(entry, Line, withFields);
+void Step(Store& store, Entry& entry, bool withFields, const Pattern& pattern, bool& ok) {
+  AdvanceToMatch(store, ok, store.reachedLine, pattern, entry);
+  if (ok && !pattern.on && Params.alwaysReadFields)
+    ParseEntry(store, entry, store.reachedLine, withFields);
 }
 
-void Forward(Entry& entry, int32_t number, bool withFields, const Pattern& pattern, bool& ok) {
+void Forward(Store& store, Entry& entry, int32_t number, bool withFields, const Pattern& pattern,
+             bool& ok) {
   while (ok && entry.matchNumber < number) {
     const int32_t before = entry.matchNumber;
-    Step(entry, withFields, pattern, ok);
+    Step(store, entry, withFields, pattern, ok);
     if (entry.matchNumber != before + 1) break;  // wrapped around
   }
 }
 
-void ParseReached(Entry& entry, bool withFields, const Pattern& pattern) {
+void ParseReached(Store& store, Entry& entry, bool withFields, const Pattern& pattern) {
   if (entry.matchNumber == 0 || pattern.on || Params.alwaysReadFields) return;
-  ParseEntry(entry, Line, withFields);
+  ParseEntry(store, entry, store.reachedLine, withFields);
 }
 
 }  // namespace
 
-const std::string& NavigationLine() { return Line; }
-
-void Rewind(Entry& entry) {
+void Rewind(Store& store, Entry& entry) {
   entry.matchNumber = 0;
   entry.entryNumber = 0;
-  if (BibFiles.link) {
-    MakeCurrent(1);
-    BibFiles.slot[BibFiles.current].matchBase = 0;
-    BibFiles.slot[BibFiles.current].entryBase = 0;
+  if (store.files.link) {
+    store.MakeLinkedCurrent(1);
+    store.files.slot[store.files.current].matchBase = 0;
+    store.files.slot[store.files.current].entryBase = 0;
   }
-  OpenCurrentFile();
+  store.OpenCurrent();
 }
 
-bool ContinueInNextLinkedFile(Entry& entry) {
-  if (!BibFiles.link || BibFiles.linkPosition >= BibFiles.linkCount) return false;
-  MakeCurrent(BibFiles.linkPosition + 1);
-  BibFile& file = BibFiles.slot[BibFiles.current];
+bool ContinueInNextLinkedFile(Store& store, Entry& entry) {
+  if (!store.files.link || store.files.linkPosition >= store.files.linkCount) return false;
+  store.MakeLinkedCurrent(store.files.linkPosition + 1);
+  BibFile& file = store.files.slot[store.files.current];
   file.entryBase = entry.entryNumber;
   file.matchBase = entry.matchNumber;
-  OpenCurrentFile();
+  store.OpenCurrent();
   return true;
 }
 
-void GotoEntry(Entry& entry, int32_t number, bool withFields, const std::string& label,
-               const Pattern& pattern, bool& ok) {
+void GotoEntry(Store& store, Entry& entry, int32_t number, bool withFields,
+               const std::string& label, const Pattern& pattern, bool& ok) {
   ok = true;
   if (label.empty()) {
     const int32_t start = entry.matchNumber;
     if (number == start) return;
     if (number < start) {
-      if (BibFiles.link && BibFiles.linkPosition > 1) {
-        int position = BibFiles.linkPosition;
-        while (position > 1 && BibFiles.slot[BibFiles.linkOrder[position]].matchBase >= number)
+      if (store.files.link && store.files.linkPosition > 1) {
+        int position = store.files.linkPosition;
+        while (position > 1 &&
+               store.files.slot[store.files.linkOrder[position]].matchBase >= number)
           --position;
         if (position == 1) {
-          Rewind(entry);
+          Rewind(store, entry);
         } else {
-          MakeCurrent(position);
-          OpenCurrentFile();
-          entry.matchNumber = BibFiles.slot[BibFiles.current].matchBase;
-          entry.entryNumber = BibFiles.slot[BibFiles.current].entryBase;
+          store.MakeLinkedCurrent(position);
+          store.OpenCurrent();
+          entry.matchNumber = store.files.slot[store.files.current].matchBase;
+          entry.entryNumber = store.files.slot[store.files.current].entryBase;
         }
       } else {
-        Rewind(entry);
+        Rewind(store, entry);
       }
     }
-    Forward(entry, number, withFields, pattern, ok);
-    ParseReached(entry, withFields, pattern);
+    Forward(store, entry, number, withFields, pattern, ok);
+    ParseReached(store, entry, withFields, pattern);
     return;
   }
 
@@ -128,30 +117,31 @@ void GotoEntry(Entry& entry, int32_t number, bool withFields, const std::string&
   int32_t previous = entry.entryNumber;
   bool wrapped = false, matched = false;
   for (;;) {
-    Step(entry, withFields, pattern, ok);
+    Step(store, entry, withFields, pattern, ok);
     if (!ok) break;
     if (entry.entryNumber <= previous) wrapped = true;
     previous = entry.entryNumber;
-    matched = exact ? KeyEquals(Line, key) : ContainsFolded(Line, key);
+    matched = exact ? KeyEquals(store.reachedLine, key) : ContainsFolded(store.reachedLine, key);
     if (matched || (wrapped && entry.entryNumber >= startEntry)) break;
   }
   if (!matched) ok = false;
-  ParseReached(entry, withFields, pattern);
+  ParseReached(store, entry, withFields, pattern);
 }
 
-void RestorePosition(Entry& entry, Pattern& pattern, int32_t matchNumber, int32_t entryNumber) {
+void RestorePosition(Store& store, Entry& entry, Pattern& pattern, int32_t matchNumber,
+                     int32_t entryNumber) {
   if (entry.matchNumber == matchNumber) return;
-  if (entry.entryNumber > entryNumber) Rewind(entry);
+  if (entry.entryNumber > entryNumber) Rewind(store, entry);
   const bool wasOn = pattern.on;
   pattern.on = false;
   bool ok = true, moved = false;
   while (ok && entry.entryNumber < entryNumber) {
     const int32_t before = entry.entryNumber;
-    AdvanceToMatch(ok, Line, pattern, entry);
+    AdvanceToMatch(store, ok, store.reachedLine, pattern, entry);
     moved = true;
     if (entry.entryNumber != before + 1) break;  // wrapped around
   }
-  if (moved && ok) ParseEntry(entry, Line, true);
+  if (moved && ok) ParseEntry(store, entry, store.reachedLine, true);
   pattern.on = wasOn;
   entry.matchNumber = matchNumber;
 }

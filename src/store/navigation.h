@@ -12,14 +12,15 @@
 namespace kiplex {
 
 struct Pattern;
+class Store;
 
 // Back to the start of the (logical) file, with no current entry. A file
 // that cannot be opened ends the program (RuntimeError).
-void Rewind(Entry& entry);
+void Rewind(Store& store, Entry& entry);
 
 // The current file has ended: in LINK mode with a linked file after it,
 // opens that file (its bases take the entry's numbers) and returns true.
-bool ContinueInNextLinkedFile(Entry& entry);
+bool ContinueInNextLinkedFile(Store& store, Entry& entry);
 
 // With `label` empty: goes to the entry whose matchNumber is `number` (past
 // the last one the advance wraps around and `ok` stays set; callers compare
@@ -27,15 +28,12 @@ bool ContinueInNextLinkedFile(Entry& entry);
 // label (or whose key equals it, for "<key>"), letter case aside; `ok` is
 // cleared when none does. The entry reached is parsed, with its fields when
 // `withFields` is set.
-void GotoEntry(Entry& entry, int32_t number, bool withFields, const std::string& label,
-               const Pattern& pattern, bool& ok);
+void GotoEntry(Store& store, Entry& entry, int32_t number, bool withFields,
+               const std::string& label, const Pattern& pattern, bool& ok);
 
 // Makes the remembered entry current again after a scan, the pattern aside,
 // and gives it back its matchNumber.
-void RestorePosition(Entry& entry, Pattern& pattern, int32_t matchNumber, int32_t entryNumber);
-
-// The header line of the entry reached by the last GotoEntry or
-// RestorePosition.
-const std::string& NavigationLine();
+void RestorePosition(Store& store, Entry& entry, Pattern& pattern, int32_t matchNumber,
+                     int32_t entryNumber);
 
 }  // namespace kiplex

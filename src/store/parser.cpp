@@ -8,6 +8,7 @@
 #include "bib/escape.h"
 #include "store/entry_extent.h"
 #include "store/scanner.h"
+#include "store/store.h"
 
 namespace kiplex {
 
@@ -66,7 +67,7 @@ void TakeBodyPart(std::string_view raw) {
 // line, to its closing delimiter, or (left open) up to the next line that
 // begins an entry or the file's end: the body's lines are gathered, and
 // what follows the end on its line is kept in B.after.
-void GatherBody(const std::string& header, size_t bodyStart) {
+void GatherBody(Store& store, const std::string& header, size_t bodyStart) {
   B.used = 0;
   B.next = 0;
   B.after.clear();
@@ -79,9 +80,9 @@ void GatherBody(const std::string& header, size_t bodyStart) {
   }
   TakeBodyPart(std::string_view(header).substr(std::min(bodyStart, header.size())));
   std::string_view raw;
-  while (CurrentBibFile.NextLine(raw)) {
-    if (BeginsEntry(raw, CurrentBibFile.LineCount())) {
-      CurrentBibFile.UnreadLine();
+  while (store.reader.NextLine(raw)) {
+    if (BeginsEntry(raw, store.reader.LineCount())) {
+      store.reader.UnreadLine();
       return;
     }
     close = walk.Feed(raw);
@@ -374,51 +375,53 @@ void ParseBody(Entry& entry, const FieldSet* kept) {
 
 // The key goes on on the next line that is not empty, unless that line
 // begins an entry: it is joined to the header.
-void TakeKeyContinuation(std::string& header, bool withFields) {
+void TakeKeyContinuation(Store& store, std::string& header, bool withFields) {
   std::string_view raw;
-  while (CurrentBibFile.NextLine(raw)) {
-    if (BeginsEntry(raw, CurrentBibFile.LineCount())) {
-      CurrentBibFile.UnreadLine();
+  while (store.reader.NextLine(raw)) {
+    if (BeginsEntry(raw, store.reader.LineCount())) {
+      store.reader.UnreadLine();
       return;
     }
     const std::string_view part = Trimmed(raw);
     if (part.empty()) continue;
-    if (!withFields) LineOfUnreadEntry(part);
+    if (!withFields) LineOfUnreadEntry(store, part);
     for (char c : part) header += c == '\t' ? ' ' : c;
     return;
   }
 }
 
-void Parse(Entry& entry, const std::string& headerLine, bool withFields, const FieldSet* kept) {
+void Parse(Store& store, Entry& entry, const std::string& headerLine, bool withFields,
+           const FieldSet* kept) {
   std::string& h = B.header;
   h = headerLine;
   for (char& c : h)
     if (c == '\t') c = ' ';
   TrimRight(h);
   if (Params.alwaysReadFields) withFields = true;
-  if (KeyContinues(h)) TakeKeyContinuation(h, withFields);
+  if (KeyContinues(h)) TakeKeyContinuation(store, h, withFields);
   const HeaderSplit split = SplitHeader(h);
   entry.type = split.key.type;
   entry.label = split.key.label;
   if (!withFields) return;
 
-  FieldsWereRead();
+  FieldsWereRead(store);
   entry.slotCount = 0;
   for (int& s : entry.slotOf) s = 0;
   entry.extraText.clear();
-  GatherBody(h, split.bodyStart);
+  GatherBody(store, h, split.bodyStart);
   ParseBody(entry, kept);
-  LineRemainder.assign(Trimmed(B.after));
+  store.remainder.assign(Trimmed(B.after));
 }
 
 }  // namespace
 
-void ParseEntry(Entry& entry, const std::string& headerLine, bool withFields) {
-  Parse(entry, headerLine, withFields, nullptr);
+void ParseEntry(Store& store, Entry& entry, const std::string& headerLine, bool withFields) {
+  Parse(store, entry, headerLine, withFields, nullptr);
 }
 
-void ParseEntryKeeping(Entry& entry, const std::string& headerLine, const FieldSet& kept) {
-  Parse(entry, headerLine, true, &kept);
+void ParseEntryKeeping(Store& store, Entry& entry, const std::string& headerLine,
+                       const FieldSet& kept) {
+  Parse(store, entry, headerLine, true, &kept);
 }
 
 }  // namespace kiplex

@@ -1,6 +1,6 @@
 // The BibTeX entry parser: fills an Entry's type and label from its header
 // line and, when asked (or when AlwaysReadFields is on), reads the entry's
-// fields from the current bibliography file into their stored forms.
+// fields from the store's current bibliography file into their stored forms.
 #pragma once
 
 #include <string>
@@ -9,18 +9,21 @@
 
 namespace kiplex {
 
+class Store;
+
 // Stored forms: a value wholly in braces or double quotes is kept without
 // them; a value of decimal digits as it is; anything else (macros,
 // concatenations) raw, as written, behind a leading "@". Lines of one value
 // are joined with one blank; escapes stay as written. Whatever follows the
 // entry's end on its line becomes the line remainder.
-void ParseEntry(Entry& entry, const std::string& headerLine, bool withFields);
+void ParseEntry(Store& store, Entry& entry, const std::string& headerLine, bool withFields);
 
 // As ParseEntry with fields, but only the values of the fields in `kept` are
 // gathered: the other fields get their slot with an empty value, and their
 // lines are passed over as they stand in the file. Enough to test the entry
 // against a pattern; all else (type, label, slots, field table, line
 // remainder, where reading stops) comes out as from ParseEntry.
-void ParseEntryKeeping(Entry& entry, const std::string& headerLine, const FieldSet& kept);
+void ParseEntryKeeping(Store& store, Entry& entry, const std::string& headerLine,
+                       const FieldSet& kept);
 
 }  // namespace kiplex

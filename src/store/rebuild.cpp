@@ -9,8 +9,8 @@
 #include "store/aux_file.h"
 #include "store/backup.h"
 #include "store/bib_reader.h"
-#include "store/bibfiles.h"
 #include "store/entry_extent.h"
+#include "store/insertion.h"
 #include "files/filenames.h"
 #include "host/raw_file.h"
 #include "store/navigation.h"
@@ -22,18 +22,20 @@
 
 namespace kiplex {
 
+const char* const kFileChangedText =
+    " The file was changed by another program - nothing saved; the entry stays "
+    "in the clipboard. ";
+const char* const kFileReadAgainText =
+    " The file was changed by another program - nothing saved; the entry is now"
+    " in the clipboard and the file has been read again. ";
+const char* const kReadBackRefusedText =
+    " The rebuilt file did not read back as it should, so the save was refused:"
+    " the file is left as it was. ";
+
 namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// Worded so that the 74 columns of the error box break them between words.
-const char* const kChangedText =
-    " The file was changed by another program since it was read - nothing was "
-    "saved. The file has been read again; the entry is kept in the clipboard. ";
-const char* const kRefusedText =
-    " The rebuilt file did not read back exactly as it should - the save was "
-    "refused, the file is left as it was, and the entry is kept in the clipboard. ";
 
 RebuildHook Hook = nullptr;
 
@@ -59,7 +61,9 @@ bool SameStatus(const host::FileStatus& a, const host::FileStatus& b) {
 // Bytes into the aux text in large blocks, hashed as they go.
 class AuxWriter {
  public:
-  explicit AuxWriter(TextStream& out) : out_(out) { block_.reserve(kBlockSize + 4096); }
+  explicit AuxWriter(TextStream& out) : out_(&out) { block_.reserve(kBlockSize + 4096); }
+  // The bytes go on into `out` (which holds all written so far).
+  void MoveTo(TextStream& out) { out_ = &out; }
   void Bytes(std::string_view bytes) {
     if (bytes.empty()) return;
     block_.append(bytes);
@@ -68,27 +72,26 @@ class AuxWriter {
     if (block_.size() >= kBlockSize) Flush();
   }
   int64_t Size() const { return size_; }
-  uint64_t Hash() const { return hash_.value; }
   bool Finish() {
     Flush();
-    return out_.StatusOk();
+    return out_->StatusOk();
   }
 
  private:
   void Flush() {
     if (block_.empty()) return;
-    out_.WriteText(block_);
+    out_->WriteText(block_);
     block_.clear();
     At(RebuildPoint::kAuxBlockWritten);
   }
 
-  TextStream& out_;
+  TextStream* out_;
   std::string block_;
   ByteHash hash_;
   int64_t size_ = 0;
 };
 
-// The key found on the start line is that of the entry the change is about.
+// The key found at the start line is that of the entry the change is about.
 bool IsTheEntry(const EntryKey& key, RewriteMode mode, const Entry& entry,
                 const std::string& oldName) {
   if (mode == RewriteMode::kReplace) return oldName.empty() || key.label == oldName;
@@ -132,37 +135,10 @@ bool ForEachLine(Stream& stream, const std::function<void(std::string_view)>& li
 
 // Brings the reading of the file back to the entry numbers of `entry`
 // without changing what `entry` holds.
-void Reposition(const Entry& entry, Pattern& pattern) {
+void Reposition(Store& store, const Entry& entry, Pattern& pattern) {
   Entry work;
-  Rewind(work);
-  RestorePosition(work, pattern, entry.matchNumber, entry.entryNumber);
-}
-
-// Reads the entry whose header is the headerAt-th "@" of `line` (its line
-// beginning at byte `lineStart`) of the new file, or the first one after;
-// its counters continue from one below `entryNumber` and `matchNumber`. No
-// entry is current when none follows.
-void ReadAgainAt(Entry& entry, Pattern& pattern, int32_t line, int64_t lineStart,
-                 int32_t headerAt, int32_t entryNumber, int32_t matchNumber) {
-  Rewind(entry);
-  CurrentBibFile.ReturnTo({lineStart, line - 1});
-  std::string_view raw;
-  if (CurrentBibFile.NextLine(raw)) {
-    size_t at = raw.find('@');
-    for (int32_t k = 0; k < headerAt && at != std::string_view::npos; ++k) at = raw.find('@', at + 1);
-    if (at != std::string_view::npos) LineRemainder.assign(raw.substr(at));
-  }
-  const int32_t below = std::max(entryNumber - 1, 0);
-  entry.entryNumber = below;
-  entry.matchNumber = pattern.on ? std::max(matchNumber - 1, 0) : below;
-  bool ok = true;
-  std::string header;
-  AdvanceToMatch(ok, header, pattern, entry);
-  if (!ok || entry.entryNumber <= below) {
-    Rewind(entry);
-    return;
-  }
-  if (!pattern.on) ParseEntry(entry, header, true);
+  Rewind(store, work);
+  RestorePosition(store, work, pattern, entry.matchNumber, entry.entryNumber);
 }
 
 // Where a header was found, for reading the new file again there.
@@ -173,25 +149,53 @@ struct HeaderPlace {
   int64_t lineStart = 0;
 };
 
-std::string WriteErrorText(TextStream& aux) {
-  if (IsMemoryName(AuxFileName))
-    return " Not enough room in " + AuxFileName + " for the aux file - nothing saved. ";
+// Reads the entry whose header is at `place` of the new file, or the first
+// one after it; its counters continue from one below `entryNumber` and
+// `matchNumber`. No entry is current when none follows.
+void ReadAgainAt(Store& store, Entry& entry, Pattern& pattern, const HeaderPlace& place,
+                 int32_t entryNumber, int32_t matchNumber) {
+  Rewind(store, entry);
+  if (!place.found) return;
+  store.reader.ReturnTo({place.lineStart, place.line - 1});
+  std::string_view raw;
+  if (store.reader.NextLine(raw)) {
+    size_t at = raw.find('@');
+    for (int32_t k = 0; k < place.headerAt && at != std::string_view::npos; ++k)
+      at = raw.find('@', at + 1);
+    if (at != std::string_view::npos) store.remainder.assign(raw.substr(at));
+  }
+  const int32_t below = std::max(entryNumber - 1, 0);
+  entry.entryNumber = below;
+  entry.matchNumber = pattern.on ? std::max(matchNumber - 1, 0) : below;
+  bool ok = true;
+  std::string header;
+  AdvanceToMatch(store, ok, header, pattern, entry);
+  if (!ok || entry.entryNumber <= below) {
+    Rewind(store, entry);
+    return;
+  }
+  if (!pattern.on) ParseEntry(store, entry, header, true);
+}
+
+std::string WriteErrorText(const Store& store, TextStream& aux) {
+  if (IsMemoryName(store.auxFileName))
+    return " Not enough room in " + store.auxFileName + " for the aux file - nothing saved. ";
   std::string why = "write error";
   const int64_t info = aux.Base().ErrorInfo();
   if (info > 0 && info < 4096) why = ErrorText(static_cast<int>(info));
-  return " Error writing aux file " + AuxFileName + " (" + why + ") - nothing saved. ";
+  return " Error writing aux file " + store.auxFileName + " (" + why + ") - nothing saved. ";
 }
 
 // The name of a file that holds the latest contents, for the user to take
 // them from: the aux file itself on a disk, else a new file written from
 // memory beside the bibliography file or in the current directory; "" when
 // none could be written.
-std::string KeepLatestContents(std::unique_ptr<TextStream>& aux) {
-  if (!IsMemoryName(AuxFileName)) {
+std::string KeepLatestContents(const Store& store, std::unique_ptr<TextStream>& aux) {
+  if (!IsMemoryName(store.auxFileName)) {
     aux.reset();
-    return AuxFileName;
+    return store.auxFileName;
   }
-  for (const std::string& place : {DirectoryOf(BibFiles.currentName), std::string()}) {
+  for (const std::string& place : {DirectoryOf(store.files.currentName), std::string()}) {
     const std::string name = MakeTempFile(place);
     if (name.empty()) continue;
     if (ReplaceFileContent(*aux, name).ok()) return name;
@@ -200,28 +204,54 @@ std::string KeepLatestContents(std::unique_ptr<TextStream>& aux) {
   return "";
 }
 
+// The whole content of `from` written into `to`, in blocks.
+bool CopyContent(TextStream& from, TextStream& to) {
+  const int64_t size = from.GetSize();
+  std::vector<char> block(kBlockSize);
+  from.Seek(0);
+  for (int64_t done = 0; done < size;) {
+    const size_t count = static_cast<size_t>(std::min<int64_t>(size - done, kBlockSize));
+    from.Read(block.data(), count);
+    to.Write(block.data(), count);
+    if (!from.StatusOk() || !to.StatusOk()) return false;
+    done += static_cast<int64_t>(count);
+  }
+  to.Flush();
+  return to.StatusOk();
+}
+
+// The memory labels of the aux stream: a rebuild's, and those an insertion
+// switches between each time its aux file moves.
+constexpr const char* kRebuildLabel = "origaux.mem";
+constexpr const char* kInsertLabel = "memname!.111";
+constexpr const char* kMovedInsertLabel = "memname!.222";
+
 // One rebuild of the current file, in the order its steps run. A step
 // that fails has reported why (or left the reason in `error_` for GiveUp
 // and DropAux); nothing is replaced unless every step before it held.
 //
 // The new file is the old one with the bytes between two cut points put
-// in place of the ones there: the entry written (replace, insert), or
+// in place of the ones there: the entries written (replace, insert), or
 // nothing (delete). The cut points follow the entry's own bytes, from its
 // "@" to its closing delimiter; an entry that stood on lines of its own
-// takes those lines with it when it goes, and a new one goes in front of
-// the current entry on lines of its own.
+// takes those lines with it when it goes, and new ones go in front of the
+// current entry on lines of their own. An insertion runs the steps up to
+// the first cut (Begin), writes its entries one by one, moving the aux
+// file between them when asked, and then the steps from the second cut on
+// (End).
 class Rebuild {
  public:
-  Rebuild(int32_t startLine, Entry& entry, RewriteMode mode, Pattern& pattern,
+  Rebuild(Store& store, int32_t startLine, Entry& entry, RewriteMode mode, Pattern& pattern,
           const std::string& oldName, StoreReporter& reporter)
-      : startLine_(startLine),
+      : store_(store),
+        startLine_(startLine),
         entry_(entry),
         mode_(mode),
         pattern_(pattern),
         oldName_(oldName),
         reporter_(reporter),
-        read_(CurrentBibFile.OpenedStatus()),
-        bib_(BibFiles.currentName),
+        read_(store_.reader.OpenedStatus()),
+        bib_(store_.files.currentName),
         oldKey_(mode == RewriteMode::kReplace && !oldName.empty()
                     ? EntryKey{entry.type, oldName}
                     : KeyOf(entry)),
@@ -229,27 +259,129 @@ class Rebuild {
         rememberedMatch_(entry.matchNumber) {}
 
   SaveOutcome Run() {
-    // Changed or gone since it was read: no backup is made of it; the file
-    // is read again.
-    if (!FileUnchanged()) return Changed();
-    if (!Backup()) {
-      Reposition(entry_, pattern_);
-      return SaveOutcome::kKept;
+    if (!Begin()) return outcome_;
+    if (Writes()) WriteNewEntry(entry_);
+    const SaveOutcome outcome = End();
+    if (outcome == SaveOutcome::kSaved) ReadAgain();
+    return outcome;
+  }
+
+  // An insertion: a start line that holds no entry takes the entries
+  // behind it, and past the file's end they go behind its last line; the
+  // aux stream takes the insertion's memory label; after "Abort" to a
+  // failed replace the file with the latest contents is named in the
+  // insertion's words; a file changed by another program is not read again.
+  void AsInsertion() {
+    anyLine_ = true;
+    label_ = kInsertLabel;
+    latestText_ = " Latest BIB contents can be found in file ";
+  }
+
+  // The steps up to where the new entries go; false when the change ends
+  // there with the file as it was (the outcome says how).
+  bool Begin() {
+    // Changed or gone since it was read: no backup is made of it.
+    if (!FileUnchanged()) {
+      outcome_ = Changed();
+      return false;
     }
-    if (!CheckName()) return GiveUp();
-    if (!PlaceAux()) return GiveUp();
-    if (!ScanOldFile()) return Changed();
-    if (!WriteNewEntryText()) return GiveUp();
+    if (!Backup()) {
+      Reposition(store_, entry_, pattern_);
+      return false;
+    }
+    if (!CheckName() || !PlaceAux()) {
+      outcome_ = GiveUp();
+      return false;
+    }
+    if (!ScanOldFile()) {
+      outcome_ = Changed();
+      return false;
+    }
     OpenAux();
-    if (!CopyAround()) return DropAux();
+    if (!CopyPart(0, cutStart_, before_)) {
+      outcome_ = DropAux();
+      return false;
+    }
+    out_->Bytes(inserted_);
+    between_.Add(inserted_);
+    inserted_.clear();
+    return true;
+  }
+
+  // The entry written at the cut, on lines of its own; the number of
+  // characters it took. A replace's entry ends with its closing delimiter,
+  // and what stood behind the old one follows it.
+  int32_t WriteNewEntry(const Entry& entry) {
+    StringSink sink(lineEnd_);
+    int32_t chars = 0;
+    WriteEntry(sink, entry, FieldSelection::All(), kWriteBibTeX, chars, reporter_);
+    std::string text = std::move(sink.text);
+    text.resize(text.size() - lineEnd_.size());
+    ByteHash hash;
+    hash.Add(text);
+    written_.Add(KeyOf(entry), hash.value);
+    newEntryStarts_.push_back(out_->Size());
+    if (mode_ != RewriteMode::kReplace) text += lineEnd_;
+    out_->Bytes(text);
+    between_.Add(text);
+    return chars;
+  }
+
+  // The steps from the second cut to the replace.
+  SaveOutcome End() {
+    if (!CopyRest()) return DropAux();
     if (!CloseAux()) return DropAux();
     At(RebuildPoint::kAuxWritten);
     if (!ReadBackCheck()) return refusedForChange_ ? Changed() : GiveUp();
     const SaveOutcome replaced = Replace();
     if (replaced == SaveOutcome::kEndProgram) return replaced;
     if (replaced != SaveOutcome::kSaved) return GiveUp();
-    ReadAgain();
     return SaveOutcome::kSaved;
+  }
+
+  // The aux file moved to a place with `needed` free bytes, with all that
+  // is written in it; when the choice is the same place again (a fixed
+  // AuxName1) the writing goes on there. False when there is no place: the
+  // aux file is dropped and the file stays as it was.
+  bool MoveAux(int64_t needed) {
+    const std::string old = store_.auxFileName;
+    if (!CloseAux()) {
+      DropAux();
+      return false;
+    }
+    aux_->Seek(0);
+    ChooseAuxFile(store_, store_.auxFileName, needed, true, reporter_);
+    if (store_.auxFileName.empty()) {
+      store_.reader.Close();
+      DisposeStreamAndErase(aux_, old);
+      GiveUp();
+      return false;
+    }
+    if (store_.auxFileName != old) {
+      label_ = label_ == kInsertLabel ? kMovedInsertLabel : kInsertLabel;
+      std::unique_ptr<TextStream> moved = MakeStream(store_.auxFileName, 2048, label_);
+      const bool copied = CopyContent(*aux_, *moved);
+      if (!copied) error_ = WriteErrorText(store_, *moved);
+      DisposeStreamAndErase(aux_, old);
+      aux_ = std::move(moved);
+      if (!copied) {
+        DropAux();
+        return false;
+      }
+      out_->MoveTo(*aux_);
+    }
+    aux_->Append();
+    return true;
+  }
+
+  // Where the entry written last begins in the new file.
+  int32_t NewHeaderLine() const { return lastWritten_.line; }
+
+  // Nothing more is written: the aux file (if begun) is dropped.
+  void Drop() {
+    if (!aux_) return;
+    store_.reader.Close();
+    DisposeStreamAndErase(aux_, store_.auxFileName);
   }
 
  private:
@@ -257,14 +389,14 @@ class Rebuild {
   bool AtEndOfFile() const { return startLine_ == kAtEndOfFile; }
 
   // The file on disk is still the one that was read.
-  bool FileUnchanged() const { return !FileChangedSince(read_); }
+  bool FileUnchanged() const { return !FileChangedSince(store_, read_); }
 
   // The backup before the file's first change in the run; false when it
   // failed and the user chose "Abort".
   bool Backup() {
-    if (BibFiles.backupDone) return true;
+    if (store_.files.backupDone) return true;
     bool failed = false;
-    MakeBackup(failed);
+    MakeBackup(store_, failed);
     return !failed ||
            !reporter_.AskTwo(" Backup failed - possible full disk. ", "", "Abort", "Continue");
   }
@@ -274,7 +406,7 @@ class Rebuild {
   bool CheckName() {
     if (!Params.checkDuplicate || !Writes() || entry_.label == oldName_) return true;
     const std::string label = entry_.label;
-    reporter_.CheckName(entry_.label, oldName_, pattern_);
+    reporter_.CheckName(store_, entry_.label, oldName_, pattern_);
     if (!entry_.label.empty()) return true;
     entry_.label = label;
     return false;
@@ -284,24 +416,28 @@ class Rebuild {
   // one has too little).
   bool PlaceAux() {
     const int64_t size = FileSize(bib_);
-    if (FreeSpace(AuxFileName) >= size + Params.freeDiskMargin) return true;
-    ChooseAuxFile(AuxFileName, AuxSpaceNeeded(size), XmsAllowed, EmsAllowed, false, reporter_);
-    return !AuxFileName.empty();
+    if (FreeSpace(store_.auxFileName) >= size + Params.freeDiskMargin) return true;
+    ChooseAuxFile(store_, store_.auxFileName, AuxSpaceNeeded(size), false, reporter_);
+    return !store_.auxFileName.empty();
   }
 
   // The entries of the file as it is now: the one the change is about (at
   // the start line, where it was read), and the ones before and after it.
   bool ScanOldFile() {
     bool crlfKnown = false;
+    int32_t lines = 0;
+    int64_t offset = 0;
     EntryScan scan([this](const EntrySpan& span) {
-      const bool target = !found_ && !AtEndOfFile() && span.headerLine == startLine_ &&
-                          span.headerAt == entry_.headerAt &&
+      const bool here = !found_ && !AtEndOfFile() && span.headerLine == startLine_;
+      const bool target = here && (span.headerAt == entry_.headerAt || anyLine_) &&
                           IsTheEntry(span.key, mode_, entry_, oldName_);
       if (target) {
         found_ = true;
         target_ = span;
+      } else if (found_ || (!AtEndOfFile() && span.headerLine > startLine_)) {
+        afterSeq_.Add(span);
       } else {
-        (found_ ? after_ : before_).Add(span);
+        beforeSeq_.Add(span);
       }
     });
     const bool read = ForEachLine(bib_, [&](std::string_view line) {
@@ -309,22 +445,37 @@ class Rebuild {
         crlfKnown = true;
         lineEnd_ = line.size() >= 2 && line.substr(line.size() - 2) == "\r\n" ? "\r\n" : "\n";
       }
-      lastLine_.assign(line);
+      offset += static_cast<int64_t>(line.size());
+      if (++lines == startLine_) {
+        behindStartLine_ = offset;
+        startLineEnded_ = !line.empty() && line.back() == '\n';
+      }
+      lastLineEnded_ = !line.empty() && line.back() == '\n';
       scan.Line(line);
     });
     scan.End();
     oldSize_ = scan.Bytes();
-    if (!read || !FileUnchanged() || (!AtEndOfFile() && !found_)) return false;
-    Cut();
+    if (!read || !FileUnchanged()) return false;
+    if (!AtEndOfFile() && !found_ && !(anyLine_ && lines >= 1)) return false;
+    Cut(lines);
     return true;
   }
 
-  // Where the bytes of the old file are cut, and what goes between.
-  void Cut() {
-    if (AtEndOfFile()) {
+  // Where the bytes of the old file are cut, and what goes in front of the
+  // entries written there.
+  void Cut(int32_t lines) {
+    if (AtEndOfFile() || (!found_ && startLine_ > lines)) {
+      // Behind the file's last line.
       cutStart_ = cutEnd_ = oldSize_;
-      const bool open = !lastLine_.empty() && lastLine_.back() != '\n';
-      if (open) inserted_ = lineEnd_;
+      if (oldSize_ > 0 && !lastLineEnded_) inserted_ = lineEnd_;
+      emptyLineBehind_ = !AtEndOfFile();
+      return;
+    }
+    if (!found_) {
+      // No entry begins on the start line: behind it.
+      cutStart_ = cutEnd_ = behindStartLine_;
+      if (!startLineEnded_) inserted_ = lineEnd_;
+      emptyLineBehind_ = true;
       return;
     }
     const bool bom = target_.lineStart == 0 && target_.before.compare(0, 3, kByteOrderMark) == 0;
@@ -341,117 +492,111 @@ class Rebuild {
         cutEnd_ = target_.end;
         break;
       case RewriteMode::kInsert:
+        // Text in front of the entry's "@" stays as a line of its own.
         cutStart_ = cutEnd_ = blankBefore ? lineFront : target_.start;
+        if (!blankBefore) inserted_ = lineEnd_;
         break;
     }
   }
 
-  // The entry as the writer lays it out, with the file's line ends: for a
-  // replace ending with its closing delimiter (what stood behind the old
-  // one follows it), else with a line end.
-  bool WriteNewEntryText() {
-    if (!Writes()) return true;
-    StringSink sink(lineEnd_);
-    int32_t chars = 0;
-    WriteEntry(sink, entry_, FieldSelection::All(), kWriteBibTeX, chars, reporter_);
-    std::string text = std::move(sink.text);
-    text.resize(text.size() - lineEnd_.size());
-    newEntryHash_.Add(text);
-    newEntryStart_ = cutStart_ + static_cast<int64_t>(inserted_.size());
-    inserted_ += text;
-    if (mode_ != RewriteMode::kReplace) inserted_ += lineEnd_;
-    return true;
-  }
-
   // The aux text, empty and open for writing.
   void OpenAux() {
-    aux_ = MakeStream(AuxFileName, 2048, "origaux.mem");
+    aux_ = MakeStream(store_.auxFileName, 2048, label_);
     aux_->Rewrite();
     out_ = std::make_unique<AuxWriter>(*aux_);
   }
 
-  // The old file's bytes up to the first cut, what goes between, and its
-  // bytes from the second cut on; the old file must be the one scanned.
-  bool CopyAround() {
-    CurrentBibFile.Close();
+  // The old file's bytes from `from` to `to` into the aux text, hashed; the
+  // file must be the one scanned.
+  bool CopyPart(int64_t from, int64_t to, ByteHash& hash) {
+    store_.reader.Close();
+    error_ = kFileChangedText;
+    if (!FileUnchanged()) return false;
     host::File in;
-    error_ = kChangedText;
     if (in.OpenForReading(bib_) != 0) return false;
     std::vector<char> chunk(kBlockSize);
-    ByteHash before, after;
-    auto copy = [&](int64_t from, int64_t to, ByteHash& hash) {
-      while (from < to) {
-        size_t got = 0;
-        const size_t want = static_cast<size_t>(std::min<int64_t>(to - from, kBlockSize));
-        if (in.ReadAt(from, chunk.data(), want, &got) != 0 || got == 0) return false;
-        const std::string_view bytes(chunk.data(), got);
-        hash.Add(bytes);
-        out_->Bytes(bytes);
-        from += static_cast<int64_t>(got);
-      }
-      return true;
-    };
-    if (!copy(0, cutStart_, before)) return false;
-    ByteHash between;
-    between.Add(inserted_);
-    out_->Bytes(inserted_);
-    if (!copy(cutEnd_, oldSize_, after)) return false;
+    while (from < to) {
+      size_t got = 0;
+      const size_t want = static_cast<size_t>(std::min<int64_t>(to - from, kBlockSize));
+      if (in.ReadAt(from, chunk.data(), want, &got) != 0 || got == 0) return false;
+      const std::string_view bytes(chunk.data(), got);
+      hash.Add(bytes);
+      out_->Bytes(bytes);
+      from += static_cast<int64_t>(got);
+    }
     in.Close();
     if (!FileUnchanged()) return false;
     error_.clear();
-    const int64_t betweenAndAfter = static_cast<int64_t>(inserted_.size()) + oldSize_ - cutEnd_;
-    expectedHash_ = ByteHash::Join(before.value, ByteHash::Join(between.value, after.value,
-                                                                oldSize_ - cutEnd_),
-                                   betweenAndAfter);
+    return true;
+  }
+
+  // What follows the entries written: an empty line where no entry followed
+  // their place, then the old file's bytes from the second cut on.
+  bool CopyRest() {
+    if (emptyLineBehind_) {
+      out_->Bytes(lineEnd_);
+      between_.Add(lineEnd_);
+    }
+    if (!CopyPart(cutEnd_, oldSize_, after_)) return false;
+    const int64_t betweenLength = out_->Size() - cutStart_ - (oldSize_ - cutEnd_);
+    newSize_ = out_->Size();
+    expectedHash_ = ByteHash::Join(
+        before_.value, ByteHash::Join(between_.value, after_.value, oldSize_ - cutEnd_),
+        betweenLength + oldSize_ - cutEnd_);
     return true;
   }
 
   // The aux text written out and closed.
   bool CloseAux() {
     if (out_->Finish() && aux_->Close() == 0 && aux_->StatusOk()) return true;
-    error_ = WriteErrorText(*aux_);
+    error_ = WriteErrorText(store_, *aux_);
     return false;
   }
 
-  // The entries the new file must hold, in order: the old ones with the one
+  // The entries the new file must hold, in order: the old ones with the
   // change made, every unchanged one with its own bytes.
   EntrySequence Expected() const {
-    EntrySequence expected = before_;
-    if (Writes()) expected.Add(KeyOf(entry_), newEntryHash_.value);
+    EntrySequence expected = beforeSeq_;
+    expected.Append(written_);
     if (mode_ == RewriteMode::kInsert && found_) expected.Add(target_);
-    expected.Append(after_);
+    expected.Append(afterSeq_);
     return expected;
   }
 
-  // The aux file read back must be the old file with exactly the one change
+  // The aux file read back must be the old file with exactly the change
   // (its bytes, and the entries its reading sees), and the old file must
   // still be the one that was read.
   bool ReadBackCheck() {
     EntrySequence found;
     ByteHash bytes;
+    size_t next = 0;  // of newEntryStarts_
     EntryScan scan([&](const EntrySpan& span) {
       found.Add(span);
-      const bool place = Writes() ? span.start == newEntryStart_ : span.start >= cutStart_;
-      if (!readAgain_.found && place) readAgain_ = {true, span.headerLine, span.headerAt, span.lineStart};
+      const HeaderPlace place{true, span.headerLine, span.headerAt, span.lineStart};
+      while (next < newEntryStarts_.size() && span.start > newEntryStarts_[next]) ++next;
+      if (next < newEntryStarts_.size() && span.start == newEntryStarts_[next]) {
+        lastWritten_ = place;
+        ++next;
+      }
+      if (!Writes() && !readAgain_.found && span.start >= cutStart_) readAgain_ = place;
     });
     auto line = [&](std::string_view text) {
       bytes.Add(text);
       scan.Line(text);
     };
-    const bool read = IsMemoryName(AuxFileName) ? ForEachLine(aux_->Base(), line)
-                                                : ForEachLine(AuxFileName, line);
+    const bool read = IsMemoryName(store_.auxFileName) ? ForEachLine(aux_->Base(), line)
+                                                       : ForEachLine(store_.auxFileName, line);
     scan.End();
-    const bool same = read && scan.Bytes() == oldSize_ - (cutEnd_ - cutStart_) +
-                                                  static_cast<int64_t>(inserted_.size()) &&
-                      bytes.value == expectedHash_ && found == Expected() &&
-                      (!Writes() || readAgain_.found);
+    if (Writes()) readAgain_ = lastWritten_;
+    const bool same = read && scan.Bytes() == newSize_ && bytes.value == expectedHash_ &&
+                      found == Expected() && (!Writes() || lastWritten_.found);
     if (!same) {
-      DisposeStreamAndErase(aux_, AuxFileName);
-      reporter_.Error(kRefusedText);
+      DisposeStreamAndErase(aux_, store_.auxFileName);
+      reporter_.Error(kReadBackRefusedText);
       return false;
     }
     if (!FileUnchanged()) {
-      DisposeStreamAndErase(aux_, AuxFileName);
+      DisposeStreamAndErase(aux_, store_.auxFileName);
       refusedForChange_ = true;
       return false;
     }
@@ -466,7 +611,8 @@ class Rebuild {
     At(RebuildPoint::kBeforeReplace);
     std::string real;
     if (ResolveLinks(bib_, &real) != 0) real = bib_;
-    const bool byRename = !IsMemoryName(AuxFileName) && SameFileSystem(AuxFileName, real) &&
+    const bool byRename = !IsMemoryName(store_.auxFileName) &&
+                          SameFileSystem(store_.auxFileName, real) &&
                           host::MayWrite(DirectoryOf(real));
     ReplaceResult result;
     if (!host::MayWrite(DirectoryOf(real)) && SameFile(real, BackupName(bib_))) {
@@ -475,32 +621,32 @@ class Rebuild {
       result.error = EACCES;
     } else if (byRename) {
       aux_.reset();
-      result = ReplaceByRename(AuxFileName, bib_);
+      result = ReplaceByRename(store_.auxFileName, bib_);
     } else {
       result = ReplaceFileContent(*aux_, bib_);
     }
     if (result.ok()) {
-      if (aux_) DisposeStreamAndErase(aux_, AuxFileName);
+      if (aux_) DisposeStreamAndErase(aux_, store_.auxFileName);
       return SaveOutcome::kSaved;
     }
     const bool abort =
         reporter_.AskTwo(" Error in renaming BIB or AUX file. ", "", "Abort", "Continue");
     if (abort || result.targetChanged) {
-      const std::string holder = KeepLatestContents(aux_);
+      const std::string holder = KeepLatestContents(store_, aux_);
       if (holder.empty())
         reporter_.Error(" The latest BIB contents could not be kept anywhere! ");
       else
-        reporter_.Message(" Latest BIB contents may be found in file " + holder + ". ");
+        reporter_.Message(latestText_ + holder + ". ");
       if (abort) {
         reporter_.EndNameCheck();
         return SaveOutcome::kEndProgram;
       }
       // The bibliography file was left part written: the file that holds
       // the latest contents must outlive the run, so editing stays off.
-      AuxFileName.clear();
+      store_.auxFileName.clear();
       return SaveOutcome::kKept;
     }
-    DisposeStreamAndErase(aux_, AuxFileName);
+    DisposeStreamAndErase(aux_, store_.auxFileName);
     return SaveOutcome::kKept;
   }
 
@@ -511,55 +657,55 @@ class Rebuild {
     reporter_.EndNameCheck();
     int32_t number = rememberedEntry_, match = rememberedMatch_;
     if (AtEndOfFile()) {
-      number = static_cast<int32_t>(before_.Count()) + 1;
+      number = static_cast<int32_t>(beforeSeq_.Count()) + 1;
       match = pattern_.on ? 1 : number;
     }
-    if (!readAgain_.found) {
-      Rewind(entry_);
-      return;
-    }
-    ReadAgainAt(entry_, pattern_, readAgain_.line, readAgain_.lineStart, readAgain_.headerAt,
-                number, match);
+    ReadAgainAt(store_, entry_, pattern_, readAgain_, number, match);
   }
 
   // Not saved: the name check ends, the reason (if any) is shown, and the
   // reading goes back to the entry.
   SaveOutcome GiveUp() {
     reporter_.EndNameCheck();
-    if (!error_.empty()) {
-      if (error_ == kChangedText) return Changed();
-      reporter_.Error(error_);
-    }
-    Reposition(entry_, pattern_);
+    if (error_ == kFileChangedText) return Changed();
+    if (!error_.empty()) reporter_.Error(error_);
+    Reposition(store_, entry_, pattern_);
     return SaveOutcome::kKept;
   }
   // Not saved once the aux file was begun: it goes first.
   SaveOutcome DropAux() {
-    CurrentBibFile.Close();
-    DisposeStreamAndErase(aux_, AuxFileName);
+    store_.reader.Close();
+    DisposeStreamAndErase(aux_, store_.auxFileName);
     return GiveUp();
   }
 
-  // Another program changed the file: nothing is saved, and the file is
-  // read again, at the entry of the same key where it still exists, else
-  // at the same number.
+  // Another program changed the file: nothing is saved. The entry commands
+  // read the file again, at the entry of the same key where it still
+  // exists, else at the same number; a file that is gone cannot be read
+  // again, and the reading stays as it was.
   SaveOutcome Changed() {
     reporter_.EndNameCheck();
-    reporter_.Error(kChangedText);
-    // A file that is gone cannot be read again: the reading stays as it was.
-    if (!IsReadable(bib_)) return SaveOutcome::kKept;
-    Rewind(entry_);
+    if (anyLine_ || !IsReadable(bib_)) {
+      reporter_.Error(kFileChangedText);
+      if (!store_.reader.IsOpen() && IsReadable(bib_)) Reposition(store_, entry_, pattern_);
+      return SaveOutcome::kKept;
+    }
+    reporter_.Error(kFileReadAgainText);
+    Rewind(store_, entry_);
     bool ok = true;
-    if (!AtEndOfFile()) GotoEntry(entry_, 0, true, "<" + oldKey_.label + ">", pattern_, ok);
+    if (!AtEndOfFile())
+      GotoEntry(store_, entry_, 0, true, "<" + oldKey_.label + ">", pattern_, ok);
     if (AtEndOfFile() || !ok || entry_.matchNumber == 0) {
-      Rewind(entry_);
+      const int32_t number = std::max(rememberedMatch_, 1);
+      Rewind(store_, entry_);
       ok = true;
-      GotoEntry(entry_, std::max(rememberedMatch_, 1), true, "", pattern_, ok);
-      if (!ok || entry_.matchNumber != std::max(rememberedMatch_, 1)) Rewind(entry_);
+      GotoEntry(store_, entry_, number, true, "", pattern_, ok);
+      if (!ok || entry_.matchNumber != number) Rewind(store_, entry_);
     }
     return SaveOutcome::kReadAgain;
   }
 
+  Store& store_;
   const int32_t startLine_;
   Entry& entry_;
   const RewriteMode mode_;
@@ -571,27 +717,94 @@ class Rebuild {
   const EntryKey oldKey_;
   const int32_t rememberedEntry_, rememberedMatch_;
 
+  SaveOutcome outcome_ = SaveOutcome::kKept;  // of a Begin that failed
   std::string error_;  // what GiveUp shows
   bool refusedForChange_ = false;
+  bool anyLine_ = false;  // an insertion: the start line need not hold an entry
+  const char* label_ = kRebuildLabel;
+  std::string latestText_ = " Latest BIB contents may be found in file ";
   // The old file.
-  std::string lineEnd_ = "\n";  // its convention (its first line's)
-  std::string lastLine_;        // its last line, with its end
+  std::string lineEnd_ = "\n";   // its convention (its first line's)
   int64_t oldSize_ = 0;
-  bool found_ = false;          // the entry at the start line ...
-  EntrySpan target_;            // ... as the scan found it
-  EntrySequence before_, after_;
+  int64_t behindStartLine_ = 0;  // where the line after the start line begins
+  bool startLineEnded_ = false;  // the start line has a line end
+  bool lastLineEnded_ = false;   // the last line has one
+  bool found_ = false;           // the entry at the start line ...
+  EntrySpan target_;             // ... as the scan found it
+  EntrySequence beforeSeq_, afterSeq_;
   // The change.
   int64_t cutStart_ = 0, cutEnd_ = 0;
-  std::string inserted_;        // what goes between the cuts
-  ByteHash newEntryHash_;       // of the written entry's bytes
-  int64_t newEntryStart_ = 0;   // its "@" in the new file
-  uint64_t expectedHash_ = 0;   // of the whole new file
+  std::string inserted_;          // what goes in front of the entries written
+  bool emptyLineBehind_ = false;  // an empty line goes behind them
+  EntrySequence written_;         // the entries written, in order
+  std::vector<int64_t> newEntryStarts_;  // where their "@" stand in the new file
+  ByteHash before_, between_, after_;    // of the new file's three parts
+  int64_t newSize_ = 0;
+  uint64_t expectedHash_ = 0;  // of the whole new file
   std::unique_ptr<TextStream> aux_;
   std::unique_ptr<AuxWriter> out_;
-  HeaderPlace readAgain_;       // where the new file is read again
+  HeaderPlace lastWritten_;  // where the entry written last begins in the new file
+  HeaderPlace readAgain_;    // where the new file is read again
+};
+
+// An insertion on the rebuild's steps; the free-space test runs before
+// each entry: the aux place is short when the file's size and all written
+// so far, with the margin, exceed its free space.
+class RebuildInsertion : public EntryOutput {
+ public:
+  RebuildInsertion(Store& store, int32_t line, int32_t headerAt, Pattern& pattern,
+                   StoreReporter& reporter)
+      : store_(store),
+        place_(PlaceAt(headerAt)),
+        rebuild_(store, line, place_, RewriteMode::kInsert, pattern, noName_, reporter) {
+    rebuild_.AsInsertion();
+  }
+  ~RebuildInsertion() override {
+    if (open_) rebuild_.Drop();
+  }
+
+  bool Open() override {
+    open_ = rebuild_.Begin();
+    running_ = FileSize(store_.files.currentName);
+    free_ = FreeSpace(store_.auxFileName);
+    return open_;
+  }
+  bool Write(const Entry& entry) override {
+    if (running_ + Params.freeDiskMargin > free_) {
+      open_ = rebuild_.MoveAux(AuxSpaceNeeded(running_));
+      if (!open_) return false;
+      free_ = FreeSpace(store_.auxFileName);
+    }
+    running_ += rebuild_.WriteNewEntry(entry);
+    return true;
+  }
+  SaveOutcome Finish() override {
+    open_ = false;
+    return rebuild_.End();
+  }
+  int32_t LastHeaderLine() const override { return rebuild_.NewHeaderLine(); }
+
+ private:
+  static Entry PlaceAt(int32_t headerAt) {
+    Entry place;
+    place.headerAt = headerAt;
+    return place;
+  }
+
+  Store& store_;
+  Entry place_;  // where the entries go: no entry, only its place on the line
+  const std::string noName_;
+  Rebuild rebuild_;
+  bool open_ = false;
+  int64_t running_ = 0, free_ = 0;
 };
 
 }  // namespace
+
+std::unique_ptr<EntryOutput> InsertEntries(Store& store, int32_t line, int32_t headerAt,
+                                           Pattern& pattern, StoreReporter& reporter) {
+  return std::make_unique<RebuildInsertion>(store, line, headerAt, pattern, reporter);
+}
 
 void SetRebuildHook(RebuildHook hook) { Hook = hook; }
 
@@ -600,14 +813,14 @@ void DisposeStreamAndErase(std::unique_ptr<TextStream>& stream, const std::strin
   if (!name.empty()) EraseFile(name);
 }
 
-bool FileChangedSince(const host::FileStatus& read) {
+bool FileChangedSince(const Store& store, const host::FileStatus& read) {
   host::FileStatus now;
-  return host::Stat(BibFiles.currentName, &now) != 0 || !SameStatus(now, read);
+  return host::Stat(store.files.currentName, &now) != 0 || !SameStatus(now, read);
 }
 
-SaveOutcome RewriteEntry(int32_t startLine, Entry& entry, RewriteMode mode, Pattern& pattern,
-                         const std::string& oldName, StoreReporter& reporter) {
-  return Rebuild(startLine, entry, mode, pattern, oldName, reporter).Run();
+SaveOutcome RewriteEntry(Store& store, int32_t startLine, Entry& entry, RewriteMode mode,
+                         Pattern& pattern, const std::string& oldName, StoreReporter& reporter) {
+  return Rebuild(store, startLine, entry, mode, pattern, oldName, reporter).Run();
 }
 
 }  // namespace kiplex

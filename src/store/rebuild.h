@@ -17,6 +17,8 @@
 
 namespace kiplex {
 
+class Store;
+
 // The start line that stands for the end of the file: the entry goes behind
 // the last line (a file without entries to insert in front of).
 constexpr int32_t kAtEndOfFile = INT32_MAX;
@@ -37,29 +39,40 @@ enum class RewriteMode {
 // aux file (ShutDown without erasing it).
 enum class SaveOutcome { kSaved, kKept, kReadAgain, kEndProgram };
 
-// Rebuilds the file around the entry whose header is on `startLine` (or
-// kAtEndOfFile to insert behind the last line), in steps: the file must be
-// unchanged since it was read; the backup; the name checks (when `entry`'s
-// label differs from `oldName`, the label it had; empty to delete and
-// insert); an aux place and the aux stream; the lines up to the entry
-// copied; the old entry consumed and the new one written as the mode asks;
-// the rest copied; the aux file read back and checked; and the replace.
+// Rebuilds the store's current file around the entry whose header is the
+// entry.headerAt-th "@" of `startLine` (or kAtEndOfFile to insert behind
+// the last line), in steps: the file must be unchanged since it was read;
+// the backup; the name checks (when `entry`'s label differs from `oldName`,
+// the label it had; empty to delete and insert; a check that comes back
+// with an empty label gives the save up); an aux place; the old file
+// scanned; the aux file written: the old bytes up to the entry's "@", the
+// new entry (replace, insert), the old bytes from behind its closing
+// delimiter (replace, delete) or from the entry on (insert); the aux file
+// read back and checked; and the replace. An entry that stands on lines of
+// its own takes them when it goes; a new one goes on lines of its own.
 // Afterwards the entry at that place is current in `entry`: the one
 // written, or the one after the deleted one (none when it was the last).
 // When the change is not saved (kKept) `entry` holds what it held, and the
-// caller keeps it in the clipboard. A name check that comes back with an
-// empty label gives the save up. Every box and question goes through
+// caller keeps it in the clipboard. Every box and question goes through
 // `reporter`.
-SaveOutcome RewriteEntry(int32_t startLine, Entry& entry, RewriteMode mode, Pattern& pattern,
-                         const std::string& oldName, StoreReporter& reporter);
+SaveOutcome RewriteEntry(Store& store, int32_t startLine, Entry& entry, RewriteMode mode,
+                         Pattern& pattern, const std::string& oldName, StoreReporter& reporter);
+
+// The boxes of a change that was not saved: the file was changed by another
+// program since it was read (and, for the entry commands, has been read
+// again), or the new file did not read back as it should. Each is worded so
+// that the 74 columns of the error box break it between words.
+extern const char* const kFileChangedText;
+extern const char* const kFileReadAgainText;
+extern const char* const kReadBackRefusedText;
 
 // Destroys the stream (if any) and erases the named file (nothing for
 // "[xms]" and "[ems]").
 void DisposeStreamAndErase(std::unique_ptr<TextStream>& stream, const std::string& name);
 
-// The current file on disk is not the one whose status when opened was
-// `read` (size, modification time, device or inode differ, or it is gone).
-bool FileChangedSince(const host::FileStatus& read);
+// The store's current file on disk is not the one whose status when opened
+// was `read` (size, modification time, device or inode differ, or it is gone).
+bool FileChangedSince(const Store& store, const host::FileStatus& read);
 
 // Test seam: a hook called at these points of every rebuild.
 enum class RebuildPoint {

@@ -8,6 +8,7 @@
 #include "bib/escape.h"
 #include "store/navigation.h"
 #include "store/parser.h"
+#include "store/store.h"
 
 namespace kiplex {
 
@@ -26,25 +27,14 @@ int32_t CountMarks(std::string_view text) {
   return static_cast<int32_t>(std::count(text.begin(), text.end(), '@'));
 }
 
-struct UnreadEntry {
-  bool pending = false;
-  bool mustRead = false;  // an "@" stands inside a line already taken
-  uint32_t generation = 0;
-  uint64_t marks = 0;
-  BibReader::Place afterHeader{};
-  std::string header;
-  int32_t headerAt = 0;  // which "@" of its line opens it
-};
-UnreadEntry Unread;
-
-void NoteUnreadEntry(const std::string& header, int32_t headerAt) {
-  Unread.pending = true;
-  Unread.mustRead = header.find('@', 1) != std::string::npos;
-  Unread.generation = CurrentBibFile.Generation();
-  Unread.marks = CurrentBibFile.MarksInsideLines();
-  Unread.afterHeader = CurrentBibFile.Here();
-  Unread.header = header;
-  Unread.headerAt = headerAt;
+void NoteUnreadEntry(Store& store, const std::string& header, int32_t headerAt) {
+  store.unread.pending = true;
+  store.unread.mustRead = header.find('@', 1) != std::string::npos;
+  store.unread.generation = store.reader.Generation();
+  store.unread.marks = store.reader.MarksInsideLines();
+  store.unread.afterHeader = store.reader.Here();
+  store.unread.header = header;
+  store.unread.headerAt = headerAt;
 }
 
 // Reads the fields of the unread entry when the lines read since its header
@@ -52,20 +42,20 @@ void NoteUnreadEntry(const std::string& header, int32_t headerAt) {
 // on from its end, with the line remainder set; when it ended on its header's
 // line, `marksBefore` receives the number of "@" on that line up to the end
 // (else -1). False when nothing was done.
-bool ReadUnreadEntry(int32_t& marksBefore) {
-  if (!Unread.pending) return false;
-  if (Unread.generation != CurrentBibFile.Generation() ||
-      (!Unread.mustRead && Unread.marks == CurrentBibFile.MarksInsideLines())) {
-    Unread.pending = false;
+bool ReadUnreadEntry(Store& store, int32_t& marksBefore) {
+  if (!store.unread.pending) return false;
+  if (store.unread.generation != store.reader.Generation() ||
+      (!store.unread.mustRead && store.unread.marks == store.reader.MarksInsideLines())) {
+    store.unread.pending = false;
     return false;
   }
   static Entry scratch;
   const int fieldsInUse = Fields.count;
-  CurrentBibFile.ReturnTo(Unread.afterHeader);
-  ParseEntryKeeping(scratch, Unread.header, FieldSet());
+  store.reader.ReturnTo(store.unread.afterHeader);
+  ParseEntryKeeping(store, scratch, store.unread.header, FieldSet());
   Fields.count = fieldsInUse;
-  marksBefore = CurrentBibFile.Here().offset == Unread.afterHeader.offset
-                    ? Unread.headerAt + CountMarks(Unread.header)
+  marksBefore = store.reader.Here().offset == store.unread.afterHeader.offset
+                    ? store.unread.headerAt + CountMarks(store.unread.header)
                     : -1;
   return true;
 }
@@ -100,15 +90,15 @@ void CleanLine(std::string_view line, std::string& out) {
   EncodeEscapes(out);
 }
 
-void FieldsWereRead() { Unread.pending = false; }
+void FieldsWereRead(Store& store) { store.unread.pending = false; }
 
-void LineOfUnreadEntry(std::string_view line) {
-  if (line.find('@') != std::string_view::npos) Unread.mustRead = true;
+void LineOfUnreadEntry(Store& store, std::string_view line) {
+  if (line.find('@') != std::string_view::npos) store.unread.mustRead = true;
 }
 
-bool FindNextHeader(std::string& line, Entry& entry) {
-  line.swap(LineRemainder);
-  LineRemainder.clear();
+bool FindNextHeader(Store& store, std::string& line, Entry& entry) {
+  line.swap(store.remainder);
+  store.remainder.clear();
   std::string_view raw;
   int32_t marksBefore = -1;  // "@" on the unread entry's line up to its end, when it ended there
   for (;;) {
@@ -116,24 +106,24 @@ bool FindNextHeader(std::string& line, Entry& entry) {
     if (line.empty() || line[0] != '@') {
       line.clear();
       marksBefore = -1;
-      if (!CurrentBibFile.AtEnd() && CurrentBibFile.NextLineStartingWith('@', raw)) {
+      if (!store.reader.AtEnd() && store.reader.NextLineStartingWith('@', raw)) {
         const size_t at = raw.find('@');
         line.assign(raw.data() + at, raw.size() - at);
       }
-      if (ReadUnreadEntry(marksBefore)) {
-        line.swap(LineRemainder);
-        LineRemainder.clear();
+      if (ReadUnreadEntry(store, marksBefore)) {
+        line.swap(store.remainder);
+        store.remainder.clear();
         continue;
       }
     } else {
       // A header behind the end of the entry before it: the line read last
       // holds it, with as many "@" from it on as the remainder holds.
-      if (marksBefore < 0) marksBefore = CountMarks(CurrentBibFile.LastLineWithEnd());
+      if (marksBefore < 0) marksBefore = CountMarks(store.reader.LastLineWithEnd());
       entry.headerAt = std::max(marksBefore - CountMarks(line), 0);
       marksBefore = -1;
     }
     if (line.empty()) {
-      if (ContinueInNextLinkedFile(entry)) continue;
+      if (ContinueInNextLinkedFile(store, entry)) continue;
       return false;
     }
     if (IsDeclaredHeader(line)) return true;
@@ -141,7 +131,8 @@ bool FindNextHeader(std::string& line, Entry& entry) {
   }
 }
 
-void AdvanceToMatch(bool& found, std::string& line, const Pattern& pattern, Entry& entry) {
+void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern& pattern,
+                    Entry& entry) {
   if (!found) return;
   Fields.count = Fields.declaredCount;
   int32_t start = entry.entryNumber;
@@ -155,21 +146,21 @@ void AdvanceToMatch(bool& found, std::string& line, const Pattern& pattern, Entr
   const FieldSet tested = pattern.on ? FieldsOfPattern(pattern) : FieldSet();
   enum Step { kNoMatch, kMatch, kEnd };
   auto step = [&]() {
-    if (!FindNextHeader(line, entry)) return kEnd;
+    if (!FindNextHeader(store, line, entry)) return kEnd;
     ++entry.entryNumber;
-    entry.headerLine = CurrentBibFile.LineCount();
+    entry.headerLine = store.reader.LineCount();
     if (entry.entryNumber == start) --lap;
     bool match = true;
     if (pattern.on) {
-      const BibReader::Place afterHeader = CurrentBibFile.Here();
-      ParseEntryKeeping(entry, line, tested);
+      const BibReader::Place afterHeader = store.reader.Here();
+      ParseEntryKeeping(store, entry, line, tested);
       match = MatchPattern(entry, pattern);
       if (match) {
-        CurrentBibFile.ReturnTo(afterHeader);
-        ParseEntry(entry, line, true);
+        store.reader.ReturnTo(afterHeader);
+        ParseEntry(store, entry, line, true);
       }
     } else {
-      NoteUnreadEntry(line, entry.headerAt);
+      NoteUnreadEntry(store, line, entry.headerAt);
     }
     if (match) ++entry.matchNumber;
     return match ? kMatch : kNoMatch;
@@ -178,10 +169,10 @@ void AdvanceToMatch(bool& found, std::string& line, const Pattern& pattern, Entr
   do result = step();
   while (result == kNoMatch);
   if (result == kEnd) {
-    Rewind(entry);
+    Rewind(store, entry);
     do result = step();
     while (result == kNoMatch && lap >= 0);
-    if (result != kMatch) Rewind(entry);
+    if (result != kMatch) Rewind(store, entry);
   }
   found = result == kMatch;
 }

@@ -7,18 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "store/bib_reader.h"
 #include "bib/entry.h"
 
 namespace kiplex {
 
 struct Pattern;
-
-// The reading state of the current bibliography file.
-extern BibReader& CurrentBibFile;
-// What followed the end of the last parsed entry on its line ("" if nothing);
-// the next header search starts with it.
-extern std::string& LineRemainder;
+class Store;
 
 // The line, which starts with "@", opens an entry of a declared type.
 bool IsDeclaredHeader(std::string_view line);
@@ -31,17 +25,18 @@ void CleanLine(std::string_view line, std::string& out);
 // Reads forward to the next header line of a declared entry type and leaves
 // it in `line` (leading blanks removed); false at the end of the file (of
 // the last linked file in LINK mode).
-bool FindNextHeader(std::string& line, Entry& entry);
+bool FindNextHeader(Store& store, std::string& line, Entry& entry);
 
 // The parser has read the fields of the entry last found: what follows its
 // end on its line is known (the line remainder).
-void FieldsWereRead();
+void FieldsWereRead(Store& store);
 // The parser took a line of the entry last found without reading its fields.
-void LineOfUnreadEntry(std::string_view line);
+void LineOfUnreadEntry(Store& store, std::string_view line);
 
 // Moves to the next entry that satisfies the pattern, wrapping around to the
 // first entry once. Does nothing when `found` is false; on return `found`
 // tells whether a matching entry is current (its header is in `line`).
-void AdvanceToMatch(bool& found, std::string& line, const Pattern& pattern, Entry& entry);
+void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern& pattern,
+                    Entry& entry);
 
 }  // namespace kiplex

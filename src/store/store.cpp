@@ -2,27 +2,11 @@
 
 #include <string_view>
 
+#include "files/filenames.h"
 #include "files/io_error.h"
-#include "store/aux_file.h"
 #include "store/scanner.h"
 
 namespace kiplex {
-
-namespace {
-
-Store gStore;
-
-}  // namespace
-
-BibReader& CurrentBibFile = gStore.reader;
-std::string& LineRemainder = gStore.remainder;
-BibFileTable& BibFiles = gStore.files;
-std::string& AuxFileName = gStore.auxFileName;
-bool& XmsAllowed = gStore.xmsAllowed;
-bool& EmsAllowed = gStore.emsAllowed;
-bool& DebugMessages = gStore.debugMessages;
-
-Store& TheStore() { return gStore; }
 
 void Store::OpenCurrent() {
   if (const int err = reader.Open(files.currentName)) RuntimeError(err);
@@ -39,6 +23,18 @@ void Store::StartAtHeader(int32_t headerLine, int32_t headerAt) {
   for (int32_t k = 0; k < headerAt && at != std::string_view::npos; ++k) at = line.find('@', at + 1);
   if (at == std::string_view::npos || !IsDeclaredHeader(line.substr(at))) at = line.find('@');
   if (at != std::string_view::npos) remainder.assign(line.substr(at));
+}
+
+void Store::MakeLinkedCurrent(int position) {
+  files.linkPosition = position;
+  files.current = files.linkOrder[position];
+  files.currentName = files.slot[files.current].name;
+  reader.Close();
+}
+
+void Store::Close(bool eraseAux) {
+  reader.Close();
+  if (eraseAux && !auxFileName.empty()) EraseFile(auxFileName);
 }
 
 }  // namespace kiplex

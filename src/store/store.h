@@ -1,8 +1,10 @@
-// The store's state in one object: the current bibliography file and its
-// reading state (the reader with its line counter, and the line remainder
-// the next header search starts with), the table of linked files, the aux
-// file's name and the memory-pool and debug switches. The screens and core
-// move the reading position only through its methods.
+// The store's state in one object, created and held by core and passed to
+// whoever reads or changes the bibliography: the current file and its
+// reading state (the reader with its line counter, the line remainder the
+// next header search starts with, the entry whose fields were not read and
+// the header line last reached), the table of linked files, the aux file's
+// name and the memory-pool and debug switches. Screens and core move the
+// reading position only through its methods and the store's functions.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +15,23 @@
 
 namespace kiplex {
 
+// The entry last found, when its fields were not read (see scanner.cpp).
+struct UnreadEntry {
+  bool pending = false;
+  bool mustRead = false;  // an "@" stands inside a line already taken
+  uint32_t generation = 0;
+  uint64_t marks = 0;
+  BibReader::Place afterHeader{};
+  std::string header;
+  int32_t headerAt = 0;  // which "@" of its line opens it
+};
+
 class Store {
  public:
   BibReader reader;         // the current file as it is read
   std::string remainder;    // what followed the last parsed entry on its line
+  UnreadEntry unread;       // the entry last found, read without its fields
+  std::string reachedLine;  // the header of the entry navigation reached last
   BibFileTable files;       // the bibliography files and LINK mode
   std::string auxFileName;  // a full path, "[xms]" or "[ems]"; empty = editing disabled
   bool xmsAllowed = true;   // memory pools may hold the aux file (/noxms, /noems)
@@ -33,11 +48,10 @@ class Store {
   // header waits in the line remainder, and the search counts its line
   // as read already.
   void StartAtHeader(int32_t headerLine, int32_t headerAt);
+  // Makes the file at `position` of the link order current, closed.
+  void MakeLinkedCurrent(int position);
+  // The end of a run: the file closed and, with `eraseAux`, the aux file erased.
+  void Close(bool eraseAux);
 };
-
-// The program's one store; the store's own modules reach its parts by the
-// names CurrentBibFile, LineRemainder, BibFiles, AuxFileName, XmsAllowed,
-// EmsAllowed and DebugMessages.
-Store& TheStore();
 
 }  // namespace kiplex

@@ -12,6 +12,8 @@
 
 namespace kiplex {
 
+class Store;
+
 class StoreReporter : public ConfigReporter {
  public:
   // A message box holding `text`; returns once the user has seen it.
@@ -26,10 +28,12 @@ class StoreReporter : public ConfigReporter {
   // after the user has seen it).
   virtual void Unbalanced(std::string_view value) = 0;
   // The checks of `label` before an entry is written under it in place of
-  // `oldName`, with the file still as it was read; they may change `label`.
+  // `oldName`, with the store's file still as it was read; they may change
+  // `label`.
   // What they hold for it (the list of names) is let go by EndNameCheck,
   // called once the rebuild is over.
-  virtual void CheckName(std::string& label, const std::string& oldName, Pattern& pattern) = 0;
+  virtual void CheckName(Store& store, std::string& label, const std::string& oldName,
+                         Pattern& pattern) = 0;
   virtual void EndNameCheck() = 0;
 };
 

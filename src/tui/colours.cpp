@@ -1,10 +1,19 @@
 #include "tui/colours.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace kiplex {
 
 uint8_t ColourTable[kColourTableSize] = {};
 uint8_t WorkingNormal = 0x07;
 uint8_t WorkingHighlight = 0x70;
+
+void ResetColours() {
+  std::fill(std::begin(ColourTable), std::end(ColourTable), 0);
+  WorkingNormal = 0x07;
+  WorkingHighlight = 0x70;
+}
 
 WorkingColoursScope::WorkingColoursScope(uint8_t normal, uint8_t highlight)
     : savedNormal_(WorkingNormal), savedHighlight_(WorkingHighlight) {

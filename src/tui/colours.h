@@ -48,6 +48,9 @@ void ApplyDisplayKind(bool colour);
 extern uint8_t WorkingNormal;
 extern uint8_t WorkingHighlight;
 
+// The colour table empty and the working colours as at the program's start.
+void ResetColours();
+
 // Sets the working colours, and puts the previous pair back when it ends.
 class WorkingColoursScope {
  public:

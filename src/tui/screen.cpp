@@ -272,6 +272,16 @@ void FlushScreen() {
   if (gTaken) TheTerminal().Present(gCells, gCursorRow, gCursorCol, gCursorShown);
 }
 
+void HandScreenToChild() {
+  if (gTaken) TheTerminal().Suspend();
+}
+
+void TakeScreenBack() {
+  if (!gTaken) return;
+  TheTerminal().Resume();
+  FlushScreen();
+}
+
 const CellGrid& ScreenCells() { return gCells; }
 
 void ResetScreen() {
@@ -282,6 +292,8 @@ void ResetScreen() {
   CurrentAttr = 0x07;
   gCursorRow = gCursorCol = 1;
   gCursorShown = false;
+  gWanted = gTaken = false;
+  ColourMode = true;
 }
 
 }  // namespace kiplex

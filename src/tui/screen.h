@@ -59,9 +59,14 @@ void RestoreScreen();
 bool ScreenTaken();
 // Sends the screen to the terminal; done before every wait and pause.
 void FlushScreen();
+// Hands the terminal to a child process (normal mode, normal screen) and
+// takes it back, showing the whole screen again.
+void HandScreenToChild();
+void TakeScreenBack();
 // The whole grid, for the terminal layer and tests.
 const CellGrid& ScreenCells();
-// Forgets every box and clears the screen, for a fresh start of the program.
+// Forgets every box, clears the screen and forgets that the terminal was
+// taken (without touching it), for a fresh start of the program.
 void ResetScreen();
 
 }  // namespace kiplex

@@ -38,7 +38,7 @@ void DrawFrame(uint8_t frameAttr) {
 }
 
 void DrawFrameTexts(const Entry& entry, const std::string& type, uint8_t frameAttr, bool editing,
-                    bool twoNumbers) {
+                    bool twoNumbers, const std::string& fileLabel) {
   std::string numbers;
   if (entry.matchNumber > 0) {
     numbers = std::to_string(entry.entryNumber);
@@ -54,7 +54,7 @@ void DrawFrameTexts(const Entry& entry, const std::string& type, uint8_t frameAt
   else
     WriteOnFrame(1, Colour(kEntry1), CutText(entry.label, numbersCol - 4));
   if (!numbers.empty()) WriteOnFrame(3, frameAttr, numbers);
-  if (!editing) WriteOnFrame(4, Colour(kEntry1), BibFileLabel());
+  if (!editing) WriteOnFrame(4, Colour(kEntry1), fileLabel);
   WriteOnFrame(6, Colour(kEntry1), type);
 }
 
@@ -224,21 +224,22 @@ class Renderer {
 
 }  // namespace
 
-int Draw(const Entry& entry, int firstLine, bool editing, bool twoNumbers) {
+int Draw(const Entry& entry, int firstLine, bool editing, bool twoNumbers,
+         const std::string& fileLabel) {
   FieldSpots.count = 0;
   const uint8_t frameAttr = Colour(editing ? kEntry3 : kEntry1);
   DrawFrame(frameAttr);
-  DrawFrameTexts(entry, NormalisedType(entry.type), frameAttr, editing, twoNumbers);
+  DrawFrameTexts(entry, NormalisedType(entry.type), frameAttr, editing, twoNumbers, fileLabel);
   Renderer renderer(entry, firstLine);
   const int lines = renderer.Run(CompiledShowFormat());
   renderer.BlankBelow();
   return lines;
 }
 
-std::string BibFileLabel() {
-  std::u32string name = DecodeText(BibFiles.currentName);
+std::string BibFileLabel(const BibFileTable& files) {
+  std::u32string name = DecodeText(files.currentName);
   if (name.size() > 30) name = U".." + name.substr(name.size() - 28);
-  const std::string prefix = BibFiles.link ? "+" : BibFiles.readOnly ? "*" : "";
+  const std::string prefix = files.link ? "+" : files.readOnly ? "*" : "";
   return prefix + EncodeUtf8(name);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bib/entry.h"
+#include "store/bibfiles.h"
 
 namespace kiplex {
 
@@ -29,14 +30,16 @@ extern FieldSpotTable FieldSpots;
 
 // Draws the entry from output line firstLine + 1 on (0 shows line 1 on row
 // 3), in the editing or the browsing look, with both its numbers or only its
-// entry number; returns the number of output lines it occupies. The box at
-// rows 2..25 must be the top box of the window stack (the frame texts are
+// entry number, and in the browsing look `fileLabel` on the bottom frame
+// line; returns the number of output lines it occupies. The box at rows
+// 2..25 must be the top box of the window stack (the frame texts are
 // written on it).
-int Draw(const Entry& entry, int firstLine, bool editing, bool twoNumbers);
+int Draw(const Entry& entry, int firstLine, bool editing, bool twoNumbers,
+         const std::string& fileLabel = {});
 
-// The current bibliography file as the bottom frame line shows it: names
+// The table's current bibliography file as the bottom frame line shows it: names
 // over 30 characters cut to ".." and their last 28, then "+" in front in
 // LINK mode or "*" in front when the file is read-only.
-std::string BibFileLabel();
+std::string BibFileLabel(const BibFileTable& files);
 
 }  // namespace kiplex

@@ -18,6 +18,9 @@
 #include "edit/entry_editor.h"
 #include "store/aux_file.h"
 #include "store/rebuild.h"
+#include "host/clock.h"
+#include "host/headless_terminal.h"
+#include "headless_screen.h"
 
 namespace kiplex {
 namespace {
@@ -65,9 +68,6 @@ class EditCorpus : public CorpusTest {
   }
   void TearDown() override {
     RestoreScreen();
-    ResetInput();
-    SetTerminal(nullptr);
-    SetClock(nullptr);
     CorpusTest::TearDown();
   }
   int Boxes() const { return boxes + UnbalancedBoxes(); }
@@ -83,24 +83,24 @@ TEST_F(EditCorpus, ChangingOneFieldKeepsEveryOtherByteAndField) {
     SCOPED_TRACE(path);
     const std::string work = WriteFile("work.bib", ReadWhole(path));
     Use({work});
-    AuxFileName = dir + "/aux.tmp";
+    store.auxFileName = dir + "/aux.tmp";
     Params.checkDuplicate = false;
 
     int32_t count = 0;
     for (bool ok = true; ok;) {
       const int32_t before = e.matchNumber;
-      GotoEntry(e, before + 1, false, "", p, ok);
+      GotoEntry(store, e, before + 1, false, "", p, ok);
       if (!ok || e.matchNumber != before + 1) break;
       count = e.matchNumber;
     }
-    Rewind(e);
+    Rewind(store, e);
     for (int i = 0; i < std::min(count, kEntriesPerFile); ++i) {
       const int32_t target =
           count <= kEntriesPerFile
               ? i + 1
               : 1 + static_cast<int32_t>(static_cast<int64_t>(i) * (count - 1) / (kEntriesPerFile - 1));
       bool ok = true;
-      while (ok && e.matchNumber < target) GotoEntry(e, e.matchNumber + 1, true, "", p, ok);
+      while (ok && e.matchNumber < target) GotoEntry(store, e, e.matchNumber + 1, true, "", p, ok);
       ASSERT_EQ(e.matchNumber, target);
       const int type = EntryTypeNumber(e.type);
       if (type == 0) {
@@ -110,7 +110,7 @@ TEST_F(EditCorpus, ChangingOneFieldKeepsEveryOtherByteAndField) {
       EntryTypes.type[type].editFields = {title};
       const std::string old = ReadWhole(work);
       const std::vector<size_t> starts = LineStarts(old);
-      const int32_t header = e.headerLine, last = CurrentBibFile.LineCount();
+      const int32_t header = e.headerLine, last = store.reader.LineCount();
       const std::string label = e.label, oldTitle = e.Value(title);
       Fields_ others = NonEmptyFields(e);
       others.erase(std::remove_if(others.begin(), others.end(),
@@ -125,8 +125,9 @@ TEST_F(EditCorpus, ChangingOneFieldKeepsEveryOtherByteAndField) {
       ASSERT_TRUE(EntryEditor(copy, false, scroll, false, {EditorMenu, Clipboard, false}))
           << "entry " << target << " " << label;
       ASSERT_TRUE(keys.empty());
-      ASSERT_EQ(RewriteEntry(copy.headerLine, copy, RewriteMode::kReplace, p, label, reporter),
-                SaveOutcome::kSaved)
+      ASSERT_EQ(
+          RewriteEntry(store, copy.headerLine, copy, RewriteMode::kReplace, p, label, reporter),
+          SaveOutcome::kSaved)
           << label;
       ++edited;
 

@@ -41,18 +41,18 @@ TEST_F(ReplaceCorpus, ReplaceByItselfKeepsEveryOtherByte) {
     SCOPED_TRACE(path);
     const std::string work = WriteFile("work.bib", ReadWhole(path));
     Use({work});
-    AuxFileName = dir + "/aux.tmp";
+    store.auxFileName = dir + "/aux.tmp";
     Params.checkDuplicate = false;
 
     // The entries as the user reaches them with Next, once through.
     int32_t count = 0;
     for (bool ok = true; ok;) {
       const int32_t before = e.matchNumber;
-      GotoEntry(e, before + 1, false, "", p, ok);
+      GotoEntry(store, e, before + 1, false, "", p, ok);
       if (!ok || e.matchNumber != before + 1) break;
       count = e.matchNumber;
     }
-    Rewind(e);
+    Rewind(store, e);
     std::vector<int32_t> targets;
     for (int i = 0; i < std::min(count, kEntriesPerFile); ++i)
       targets.push_back(count <= kEntriesPerFile ? i + 1
@@ -61,19 +61,19 @@ TEST_F(ReplaceCorpus, ReplaceByItselfKeepsEveryOtherByte) {
 
     for (int32_t target : targets) {
       bool ok = true;
-      while (ok && e.matchNumber < target) GotoEntry(e, e.matchNumber + 1, true, "", p, ok);
+      while (ok && e.matchNumber < target) GotoEntry(store, e, e.matchNumber + 1, true, "", p, ok);
       ASSERT_EQ(e.matchNumber, target);
       const std::string old = ReadWhole(work);
       const std::vector<size_t> starts = LineStarts(old);
-      const int32_t header = e.headerLine, last = CurrentBibFile.LineCount();
+      const int32_t header = e.headerLine, last = store.reader.LineCount();
       const std::string type = e.type, label = e.label;
       const Fields_ values = NonEmptyFields(e);
 
       Clipboard = e;  // cOpy, then Replace
       Entry entry = Clipboard;
       const int boxes = UnbalancedBoxes();
-      const bool saved = RewriteEntry(entry.headerLine, entry, RewriteMode::kReplace, p, label,
-                                      reporter) == SaveOutcome::kSaved;
+      const bool saved = RewriteEntry(store, entry.headerLine, entry, RewriteMode::kReplace, p,
+                                      label, reporter) == SaveOutcome::kSaved;
       ASSERT_TRUE(saved) << "entry " << target << " " << label;
       ++replaced;
 

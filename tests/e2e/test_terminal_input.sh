@@ -103,4 +103,15 @@ e2e_keys Q
 e2e_wait_for "Really leave?"
 e2e_keys y
 e2e_expect_exit 0
+
+# A terminal type that cannot place the cursor is refused before the screen
+# is touched: one line on standard error, status 1.
+exepath="$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")"
+e2e_keys -l "clear; TERM=dumb '$exepath' sample.bib 2>dumb.err; echo \$? >dumb.status"
+e2e_keys Enter
+e2e_until "the refusal" test -s "$E2E_DIR/dumb.status"
+[ "$(cat "$E2E_DIR/dumb.status")" = 1 ] || e2e_fail "TERM=dumb: status $(cat "$E2E_DIR/dumb.status")"
+[ "$(wc -l < "$E2E_DIR/dumb.err")" = 1 ] && grep -q 'the terminal type "dumb" cannot place the cursor' "$E2E_DIR/dumb.err" ||
+  e2e_fail "TERM=dumb: $(cat "$E2E_DIR/dumb.err")"
+[ "$(e2e_pane '#{alternate_on}')" = 0 ] || e2e_fail "TERM=dumb took the screen"
 e2e_pass "$exe"

@@ -252,8 +252,8 @@ TEST(Browse, ClickOnTheFileLabelIsNoEdit) {
   Session s(options);
   const std::string label = s.Row(25);
   EXPECT_NE(label.find("═*"), std::string::npos) << label;
-  s.Click(25, 5);  // the Files command, whose dialog is not built
-  EXPECT_TRUE(Shows(s, " Not available yet! ")) << s.Screen();
+  s.Click(25, 5);  // the Files command, left with the same file current
+  EXPECT_TRUE(Shows(s, "BibFile 1:")) << s.Screen();
   s.Type("<enter>");
   EXPECT_EQ(s.Row(25), label);
   s.Type("N");

@@ -3,7 +3,6 @@
 // browsing two linked files.
 #include <gtest/gtest.h>
 
-#include "pattern/pattern_file.h"
 #include "session.h"
 
 namespace kiplex {
@@ -26,21 +25,6 @@ std::vector<std::string> Numbered(const std::string& prefix, int from, int to) {
 
 bool Shows(const Session& s, const std::string& text) {
   return s.Screen().find(text) != std::string::npos;
-}
-
-// A pattern file whose one term looks for `text` in the entry name, saved on.
-std::string PatternOnEntryName(const std::string& text) {
-  Pattern p;
-  p.tokens[1] = 1;
-  p.tokenCount = 1;
-  p.termCount = 1;
-  p.fieldCounts[1] = 1;
-  p.fieldLists[1][1] = 0;
-  p.SetTerm(1, text);
-  p.stackDepth = 1;
-  p.on = true;
-  const PatternRecord record = EncodePatternRecord(p);
-  return std::string(record.begin(), record.end());
 }
 
 TEST(EntryListSession, ChoosesWithEnterALetterOrTheMouseAndBacksOutWithEsc) {

@@ -3,6 +3,7 @@
 // next key.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,11 @@ std::string Answer(Session& s) {
     } else if (Shows(s, "│ Ok │")) {
       s.Type("<enter>");
       answered += "Ok ";
-    } else if (Shows(s, "Goto where?") || Shows(s, "Goto entry number")) {
+    } else if (Shows(s, "│ Resume │")) {
+      s.Type("<enter>");
+      answered += "Resume ";
+    } else if (Shows(s, "Goto where?") || Shows(s, "Goto entry number") ||
+               Shows(s, " Change to: ")) {
       s.Type("<esc><enter>");
       answered += "Line ";
     } else if (Shows(s, "[■]")) {
@@ -66,7 +71,8 @@ TEST(MenuClicks, EveryBarItemAnswersAClick) {
     s.Click(1, item.col);
     std::string answered = Answer(s);
     if (std::string(item.name) == "Goto" || std::string(item.name) == "Edit" ||
-        std::string(item.name) == "Dump" || std::string(item.name) == "Misc") {
+        std::string(item.name) == "Dump" || std::string(item.name) == "Misc" ||
+        std::string(item.name) == "Add") {
       EXPECT_TRUE(Shows(s, "Quit")) << s.Screen();  // its pull-down is open: Esc leaves it
       s.Type("<esc>");
       answered += Answer(s);
@@ -77,8 +83,8 @@ TEST(MenuClicks, EveryBarItemAnswersAClick) {
       s.Type("<esc><esc>");
       EXPECT_FALSE(Shows(s, "Edit Pattern")) << s.Screen();
     }
-    if (std::string(item.name) == "Add" || std::string(item.name) == "Files") {
-      EXPECT_EQ(answered, "Ok ") << "a box says the command is not available";
+    if (std::string(item.name) == "Files") {
+      EXPECT_EQ(answered, "List ") << "the dialog, left with Esc";
     }
     ExpectItAnswersTheNextKey(s, item.name);
   }
@@ -93,6 +99,10 @@ struct PullDown {
 
 TEST(MenuClicks, EveryPullDownItemAnswersAClick) {
   const std::vector<PullDown> pullDowns = {{"Goto", 17, 16, 6}, {"Edit", 24, 23, 6}, {"Misc", 62, 61, 8}};
+  // What each Misc item shows, answered as Answer does: About, Count, Options,
+  // cHange dir, the shell (a command that ends at once), Suspend, Reset.
+  const std::vector<std::string> misc = {"Ok ", "Ok ", "List ", "Line ", "", "Resume ", ""};
+  setenv("COMSPEC", "/bin/true", 1);
   SessionOptions options = OnFile(kBib);
   options.readOnly = {"refs.bib"};  // the entry commands answer with their refusals
   Session s(options);
@@ -106,12 +116,13 @@ TEST(MenuClicks, EveryPullDownItemAnswersAClick) {
       s.Click(2 + item, p.left + 3);
       const std::string answered = Answer(s);
       if (std::string(p.name) == "Misc" && item < p.items) {
-        EXPECT_EQ(answered, "Ok ") << "a box says the command is not available";
+        EXPECT_EQ(answered, misc[item - 1]);
       }
       ExpectItAnswersTheNextKey(s, what);
     }
   }
   EXPECT_EQ(s.ReadFile("refs.bib"), kBib);  // nothing was changed by the answers
+  unsetenv("COMSPEC");
 }
 
 // A double click on a box's button closes the box; the second click is

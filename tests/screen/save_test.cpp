@@ -23,7 +23,7 @@ TEST(Save, PasteGoesInFrontOfTheEntryShownWhenTwoShareALineAndAKey) {
   ASSERT_EQ(TopLine(s), "▲ dup 2 ▲");
   ASSERT_TRUE(Shows(s, "Two")) << s.Screen();
   s.Type("EP");  // Paste
-  EXPECT_EQ(s.ReadFile("refs.bib"), "@misc{dup, title={One}} @MISC{y,\n  title = {Y}\n}\n"
+  EXPECT_EQ(s.ReadFile("refs.bib"), "@misc{dup, title={One}} \n@MISC{y,\n  title = {Y}\n}\n"
                                     "@misc{dup, title={Two}}\n\n");
   EXPECT_EQ(TopLine(s), "▲ y 2 ▲");
   s.Type("N");

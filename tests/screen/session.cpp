@@ -10,6 +10,8 @@
 #include <stdexcept>
 
 #include "core/app.h"
+#include "fresh_globals.h"
+#include "pattern/pattern_file.h"
 #include "tui/text.h"
 
 namespace kiplex {
@@ -44,7 +46,9 @@ std::filesystem::path BuildDir() {
 
 }  // namespace
 
+// Each session starts the program as a new process would find it.
 Session::Session(SessionOptions options) {
+  ResetGlobals();
   dir_ = FreshDirectory();
   for (const auto& [name, text] : options.files) WriteFile(dir_ / name, text);
   for (const std::string& name : options.readOnly)
@@ -84,8 +88,7 @@ Session::~Session() {
   }
   cv_.notify_all();
   program_.join();
-  SetTerminal(nullptr);
-  SetClock(nullptr);
+  ResetGlobals();
   std::error_code ignored;
   std::filesystem::current_path(previousDir_, ignored);
   std::filesystem::remove_all(dir_, ignored);
@@ -95,7 +98,7 @@ Session::~Session() {
 void Session::Run(std::vector<std::string> args) {
   int code = -1;
   try {
-    code = RunKiplex(args);
+    code = RunKiplex(args, store_);
   } catch (const SessionStopped&) {
   } catch (const std::exception& e) {
     error_ = e.what();
@@ -221,6 +224,30 @@ std::string TopLine(const Session& s) {
     }
   }
   return out;
+}
+
+std::string Cells(const Session& s, int row, int col, int count) {
+  std::string out;
+  for (int c = col; c < col + count && c <= kScreenCols; ++c) out += EncodeUtf8(s.CharAt(row, c));
+  return out;
+}
+
+std::string PatternOnEntryName(const std::string& text) {
+  Pattern p;
+  p.tokens[1] = 1;
+  p.tokenCount = 1;
+  p.termCount = 1;
+  p.fieldCounts[1] = 1;
+  p.fieldLists[1][1] = 0;
+  p.SetTerm(1, text);
+  p.stackDepth = 1;
+  p.on = true;
+  const PatternRecord record = EncodePatternRecord(p);
+  return std::string(record.begin(), record.end());
+}
+
+bool OnScreen(const Session& s, const std::string& text) {
+  return s.Screen().find(text) != std::string::npos;
 }
 
 }  // namespace kiplex

@@ -16,6 +16,7 @@
 
 #include "host/clock.h"
 #include "host/headless_terminal.h"
+#include "store/store.h"
 #include "key_notation.h"
 
 namespace kiplex {
@@ -80,6 +81,9 @@ class Session {
   bool FileExists(const std::string& name) const;
 
   HeadlessTerminal& Terminal() { return terminal_; }
+  // The run's store: its files, aux file name and switches as the program
+  // set them.
+  const Store& ProgramStore() const { return store_; }
   FakeClock& Clock() { return clock_; }
 
  private:
@@ -88,6 +92,7 @@ class Session {
   void Give(const std::vector<ScriptStep>& steps);
 
   FakeClock clock_;
+  Store store_;
   HeadlessTerminal terminal_{clock_};
   std::filesystem::path dir_;
   std::filesystem::path previousDir_;
@@ -109,5 +114,11 @@ SessionOptions OnFile(const std::string& bib, std::vector<std::string> more = {}
 // The top frame line with each run of double lines as one blank, e.g.
 // "▲ e2 2 ▲": the entry's label and number.
 std::string TopLine(const Session& s);
+// `count` cells of a row from column `col` on, as UTF-8.
+std::string Cells(const Session& s, int row, int col, int count);
+// A pattern file whose one term looks for `text` in the entry name, saved on.
+std::string PatternOnEntryName(const std::string& text);
+// Whether the text stands anywhere on the screen.
+bool OnScreen(const Session& s, const std::string& text);
 
 }  // namespace kiplex

@@ -60,7 +60,7 @@ std::vector<std::string> Slots(Session& s) {
   std::vector<std::string> names;
   const std::string dir = s.Dir().string() + "/";
   for (int k = 1; k <= kMaxBibFiles; ++k) {
-    std::string name = BibFiles.slot[k].name;
+    std::string name = s.ProgramStore().files.slot[k].name;
     if (name.compare(0, dir.size(), dir) == 0) name = name.substr(dir.size());
     names.push_back(name);
   }
@@ -244,7 +244,7 @@ TEST(StartUp, FileNamesAreTheWordsThatAreNoOptionsAndNoOptionValues) {
     Session s(options);
     ASSERT_TRUE(MainScreen(s)) << s.Screen();  // no question, no message
     EXPECT_EQ(Slots(s), c.slots) << c.args[0];
-    EXPECT_EQ(BibFiles.current, 1);
+    EXPECT_EQ(s.ProgramStore().files.current, 1);
   }
   Session s(With({"a.bib", "b.bib", "/mono"}));
   EXPECT_FALSE(ColourMode);
@@ -265,14 +265,14 @@ TEST(StartUp, LinkModeNeedsTwoExistingFiles) {
   {
     Session s(With({"a.bib", "gone.bib", "b.bib", "/link"}));
     ASSERT_TRUE(MainScreen(s)) << s.Screen();
-    EXPECT_TRUE(BibFiles.link);
-    EXPECT_EQ(BibFiles.linkCount, 2);
-    EXPECT_EQ(BibFiles.linkOrder[1], 1);
-    EXPECT_EQ(BibFiles.linkOrder[2], 3);
+    EXPECT_TRUE(s.ProgramStore().files.link);
+    EXPECT_EQ(s.ProgramStore().files.linkCount, 2);
+    EXPECT_EQ(s.ProgramStore().files.linkOrder[1], 1);
+    EXPECT_EQ(s.ProgramStore().files.linkOrder[2], 3);
   }
   Session s(With({"a.bib", "gone.bib", "-LINKED"}));
   ASSERT_TRUE(MainScreen(s)) << s.Screen();
-  EXPECT_FALSE(BibFiles.link);
+  EXPECT_FALSE(s.ProgramStore().files.link);
 }
 
 // Wildcards pass the command line's check; the pattern file is then looked
@@ -292,7 +292,7 @@ TEST(StartUp, AMissingFirstFileCanBeCreated) {
   s.Type("<right><enter>");
   ASSERT_TRUE(MainScreen(s)) << s.Screen();
   EXPECT_EQ(s.ReadFile("gone.bib"), "");
-  EXPECT_EQ(BibFiles.current, 1);
+  EXPECT_EQ(s.ProgramStore().files.current, 1);
   EXPECT_EQ(Slots(s), (std::vector<std::string>{"gone.bib", "b.bib"}));
 }
 
@@ -300,7 +300,7 @@ TEST(StartUp, AbortingTheFirstFileMakesTheNextOneCurrent) {
   Session s(With({"gone", "b.bib"}));
   s.Type("<right><right><enter>");
   ASSERT_TRUE(MainScreen(s)) << s.Screen();
-  EXPECT_EQ(BibFiles.current, 2);
+  EXPECT_EQ(s.ProgramStore().files.current, 2);
   EXPECT_EQ(Slots(s), (std::vector<std::string>{"gone.bib", "b.bib"}));
   EXPECT_FALSE(s.FileExists("gone.bib"));
 }
@@ -375,11 +375,13 @@ TEST(StartUp, ReadOnlyAndAnEmptyAuxListBothSwitchEditingOff) {
     Session s(With(args));
     ASSERT_TRUE(MainScreen(s)) << s.Screen();
     EXPECT_EQ(Params.auxDir, "") << args[1];
-    EXPECT_EQ(AuxFileName, "") << args[1];
+    EXPECT_EQ(s.ProgramStore().auxFileName, "") << args[1];
   }
   Session s(With({"a.bib"}));
-  EXPECT_EQ(AuxFileName.compare(0, s.Dir().string().size() + 1, s.Dir().string() + "/"), 0)
-      << AuxFileName;
+  EXPECT_EQ(
+      s.ProgramStore().auxFileName.compare(0, s.Dir().string().size() + 1, s.Dir().string() + "/"),
+      0)
+      << s.ProgramStore().auxFileName;
 }
 
 // Each run starts from what the memory probes and the terminal report.
@@ -387,16 +389,18 @@ TEST(StartUp, MemoryAndColourSwitchesHoldForOneRun) {
   const std::string list = Config("auxdir = [xms]; [ems]; [bibdir]");
   {
     Session s(With({"a.bib", "/noxms"}, list));
-    EXPECT_EQ(AuxFileName, "[ems]");
+    EXPECT_EQ(s.ProgramStore().auxFileName, "[ems]");
   }
   {
     Session s(With({"a.bib", "-noems", "/NOXMS", "/mono"}, list));
-    EXPECT_EQ(AuxFileName.compare(0, s.Dir().string().size() + 1, s.Dir().string() + "/"), 0)
-        << AuxFileName;
+    EXPECT_EQ(s.ProgramStore().auxFileName.compare(0, s.Dir().string().size() + 1,
+                                                   s.Dir().string() + "/"),
+              0)
+        << s.ProgramStore().auxFileName;
     EXPECT_FALSE(ColourMode);
   }
   Session s(With({"a.bib"}, list));
-  EXPECT_EQ(AuxFileName, "[xms]");
+  EXPECT_EQ(s.ProgramStore().auxFileName, "[xms]");
   EXPECT_TRUE(ColourMode);
 }
 

@@ -6,7 +6,8 @@
 #include "config/parameters.h"
 #include "faulty_filesystem.h"
 #include "host/filesystem.h"
-#include "store/bibfiles.h"
+#include "store/store.h"
+#include "fresh_globals.h"
 #include "scripted_reporter.h"
 #include "temp_dir.h"
 
@@ -17,25 +18,22 @@ namespace fs = std::filesystem;
 
 // Choosing the aux file for the bibliography file bib/refs.bib of a fresh
 // directory; boxes are answered by the scripted reporter.
-class AuxFileTest : public ::testing::Test {
+class AuxFileTest : public FreshGlobalsTest {
  protected:
   testing_files::TempDir dir;
   ScriptedReporter reporter;
+  Store store;
   void SetUp() override {
-    Params = Parameters{};
-    DebugMessages = false;
     fs::create_directories(dir.Path("bib"));
     fs::create_directories(dir.Path("aux"));
-    BibFiles.currentName = dir.Path("bib/refs.bib");
-    testing_files::WriteFile(BibFiles.currentName, "@book{a, title = {T}}\n");
-  }
-  void TearDown() override {
-    host::ClearFaults();
-    DebugMessages = false;
+    store.files.currentName = dir.Path("bib/refs.bib");
+    testing_files::WriteFile(store.files.currentName, "@book{a, title = {T}}\n");
   }
   std::string Choose(bool xms = true, bool ems = true) {
     std::string aux;
-    ChooseAuxFile(aux, 20480, xms, ems, false, reporter);
+    store.xmsAllowed = xms;
+    store.emsAllowed = ems;
+    ChooseAuxFile(store, aux, 20480, false, reporter);
     EXPECT_TRUE(reporter.Done());
     return aux;
   }
@@ -82,7 +80,7 @@ TEST_F(AuxFileTest, ADirectoryThatCannotBeWrittenIsPassedOver) {
   fs::create_directories(dir.Path("ro"));
   fs::permissions(dir.Path("ro"), fs::perms::owner_read | fs::perms::owner_exec);
   Params.auxDir = dir.Path("ro/") + ";" + dir.Path("aux/");
-  DebugMessages = true;
+  store.debugMessages = true;
   ExpectBox(" Auxdir: Couldn't write to \"" + dir.Path("ro/") + "\". ");
   ExpectBox(" Aux file is \"");
   const std::string aux = Choose();
@@ -119,7 +117,7 @@ TEST_F(AuxFileTest, AFixedNameThatCannotBeWrittenDisablesEditing) {
 TEST_F(AuxFileTest, WhenNoPlaceServesANewListIsAskedFor) {
   Params.auxDir = dir.Path("aux/");
   host::InjectFreeSpace(1000);
-  DebugMessages = true;
+  store.debugMessages = true;
   ExpectBox(" Auxdir: Not enough free space in \"" + dir.Path("aux/") + "\". ");
   ExpectBox(" Can't find a good aux directory! ");
   ExpectBox(" Enter new AuxDir: " + dir.Path("aux/"), "");
@@ -149,10 +147,10 @@ TEST_F(AuxFileTest, TheOldAuxFileIsErasedUnlessKept) {
   Params.auxDir = dir.Path("aux/");
   std::string aux = dir.Path("bib/old.tmp");
   testing_files::WriteFile(aux, "");
-  ChooseAuxFile(aux, 100, true, true, true, reporter);
+  ChooseAuxFile(store, aux, 100, true, reporter);
   EXPECT_TRUE(fs::exists(dir.Path("bib/old.tmp")));
   aux = dir.Path("bib/old.tmp");
-  ChooseAuxFile(aux, 100, true, true, false, reporter);
+  ChooseAuxFile(store, aux, 100, false, reporter);
   EXPECT_FALSE(fs::exists(dir.Path("bib/old.tmp")));
   EXPECT_EQ(aux.rfind(dir.Path("aux/"), 0), 0u) << aux;
 }

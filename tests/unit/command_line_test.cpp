@@ -8,6 +8,7 @@
 #include "config/config_error.h"
 #include "core/app.h"
 #include "core/usage.h"
+#include "fresh_globals.h"
 
 namespace kiplex {
 namespace {
@@ -36,7 +37,9 @@ Outcome Validate(std::vector<std::string> args) {
   return run;
 }
 
-TEST(CommandLine, OptionWordsAndPaths) {
+class CommandLine : public FreshGlobalsTest {};
+
+TEST_F(CommandLine, OptionWordsAndPaths) {
   struct Case {
     const char* word;
     bool option;
@@ -46,7 +49,7 @@ TEST(CommandLine, OptionWordsAndPaths) {
   for (const Case& c : cases) EXPECT_EQ(IsOption(c.word), c.option) << c.word;
 }
 
-TEST(CommandLine, FileNamesAreTheWordsThatAreNoOptionsAndNoOptionValues) {
+TEST_F(CommandLine, FileNamesAreTheWordsThatAreNoOptionsAndNoOptionValues) {
   struct Case {
     std::vector<std::string> args;
     std::vector<std::string> names;
@@ -67,7 +70,7 @@ TEST(CommandLine, FileNamesAreTheWordsThatAreNoOptionsAndNoOptionValues) {
   }
 }
 
-TEST(CommandLine, ValidationErrorsAreFatalWithTheirTexts) {
+TEST_F(CommandLine, ValidationErrorsAreFatalWithTheirTexts) {
   struct Case {
     std::vector<std::string> args;
     std::string text;
@@ -86,7 +89,7 @@ TEST(CommandLine, ValidationErrorsAreFatalWithTheirTexts) {
   }
 }
 
-TEST(CommandLine, HelpOptionsPrintTheUsageTextAndExitZero) {
+TEST_F(CommandLine, HelpOptionsPrintTheUsageTextAndExitZero) {
   const std::string usage = UsageText("", "");
   for (const char* word : {"/h", "-H", "/?", "/help", "--help", "-HELP"}) {
     const Outcome run = Validate({"k", word});
@@ -98,13 +101,13 @@ TEST(CommandLine, HelpOptionsPrintTheUsageTextAndExitZero) {
   EXPECT_EQ(usage.substr(usage.size() - 3), ".\n\n");
 }
 
-TEST(CommandLine, VersionPrintsOneLine) {
+TEST_F(CommandLine, VersionPrintsOneLine) {
   const Outcome run = Validate({"k", "--version"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, "Kiplex version 1.3b\n");
 }
 
-TEST(CommandLine, ValuesAfterOptionsAreReadInOrder) {
+TEST_F(CommandLine, ValuesAfterOptionsAreReadInOrder) {
   CommandArgs = {"k", "/a", "x", "-readonly", "a.bib", "/d"};
   const std::vector<OptionUse> uses = OptionsInOrder();
   ASSERT_EQ(uses.size(), 3u);

@@ -191,7 +191,7 @@ TEST_F(LoaderTest, TheShippedConfigurationIsAccepted) {
                            "month", "note", "number", "organization", "pages", "publisher",
                            "school", "series", "title", "type", "volume", "year", "doi", "url",
                            "urldate", "eprint", "isbn", "issn", "keywords", "abstract",
-                           "language", "file", "date", "journaltitle"})
+                           "language", "file", "journaltitle", "date"})
     EXPECT_NE(FieldNumber(name), 0) << name;
   EXPECT_TRUE(Fields.decl[FieldNumber("title")].cap);
   for (const char* name : {"year", "volume", "number"})

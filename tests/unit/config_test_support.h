@@ -24,6 +24,7 @@
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "headless_screen.h"
+#include "fresh_globals.h"
 
 namespace kiplex {
 namespace testing_config {
@@ -49,7 +50,7 @@ struct LoadResult {
   }
 };
 
-class ConfigTest : public ::testing::Test {
+class ConfigTest : public FreshGlobalsTest {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /
@@ -66,14 +67,12 @@ class ConfigTest : public ::testing::Test {
       result_.boxes.push_back(ScreenText());
       terminal_->PushKeys("\r");
     });
-    StartupStage = 0;
   }
 
   void TearDown() override {
     RestoreScreen();
     std::filesystem::current_path(oldCwd_);
     std::filesystem::remove_all(dir_);
-    SetTerminal(nullptr);
   }
 
   static std::string ScreenText() {

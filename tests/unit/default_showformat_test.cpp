@@ -12,13 +12,14 @@
 #include "host/clock.h"
 #include "host/headless_terminal.h"
 #include "bib/pattern.h"
-#include "store/bibfiles.h"
+#include "store/store.h"
 #include "store/navigation.h"
 #include "store/scanner.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "headless_screen.h"
+#include "fresh_globals.h"
 
 namespace kiplex {
 namespace {
@@ -33,8 +34,9 @@ std::string ScreenRow(int row) {
 
 // The shipped configuration's ShowFormat drawing every entry of the shipped
 // sample bibliography, as a user browsing it would see them.
-class ShippedShowFormat : public ::testing::Test {
+class ShippedShowFormat : public FreshGlobalsTest {
  protected:
+  Store store;
   void SetUp() override {
     StartHeadlessScreen(terminal_, clock_, true);
     // Any wait for a key means an error box: the drawing must show none.
@@ -44,20 +46,16 @@ class ShippedShowFormat : public ::testing::Test {
       boxes_.push_back(screen);
       terminal_.PushKeys("\r");
     });
-    StartupStage = 0;
     LoadConfiguration((kSourceDir / "cfg" / "kiplex.cfg").string(), false, false,
                       TheUserReporter());
-    BibFiles = BibFileTable{};
-    BibFiles.slot[1].name = (kSourceDir / "examples" / "sample.bib").string();
-    BibFiles.currentName = BibFiles.slot[1].name;
+    store.files.slot[1].name = (kSourceDir / "examples" / "sample.bib").string();
+    store.files.currentName = store.files.slot[1].name;
     DrawBox(2, 1, 24, 80, Colour(kEntry1), Colour(kEntry1), 2, 0, 0, 0);
   }
 
   void TearDown() override {
-    CurrentBibFile.Close();
+    store.reader.Close();
     RestoreScreen();
-    SetTerminal(nullptr);
-    SetClock(nullptr);
   }
 
   FakeClock clock_;
@@ -113,14 +111,14 @@ void CheckLooksRight(const Entry& entry) {
 TEST_F(ShippedShowFormat, DrawsEverySampleEntryWithoutErrorBoxes) {
   Entry entry;
   Pattern pattern;
-  Rewind(entry);
+  Rewind(store, entry);
   int drawn = 0;
   for (int32_t n = 1;; ++n) {
     bool ok = true;
-    GotoEntry(entry, n, true, "", pattern, ok);
+    GotoEntry(store, entry, n, true, "", pattern, ok);
     if (!ok || entry.matchNumber != n) break;
     // Every sample entry fits the window but one, which is there to be scrolled.
-    const int lines = Draw(entry, 0, false, false);
+    const int lines = Draw(entry, 0, false, false, BibFileLabel(store.files));
     if (entry.label == "garcia2021sparse")
       EXPECT_GT(lines, 22);
     else

@@ -33,12 +33,12 @@ class EditMenuTest : public ScreenRebuildTest {
   void Choose(char key) {
     const std::string k(1, key);
     script.push_front([this, k] { term.PushKeys(k); });
-    EditMenu(e, p, scroll);
+    EditMenu(store, e, p, scroll);
     EXPECT_TRUE(ScriptDone());
   }
   bool Next() {
     bool ok = true;
-    GotoEntry(e, e.matchNumber + 1, true, "", p, ok);
+    GotoEntry(store, e, e.matchNumber + 1, true, "", p, ok);
     return ok && e.matchNumber > 0;
   }
 };
@@ -84,9 +84,9 @@ TEST_F(EditMenuTest, ChecksComeInTheirOrder) {
     }
     Clipboard = c.clipboard ? MakeEntry("misc", "z", {{"title", "Z"}}) : Entry{};
     const Entry clipboardBefore = Clipboard;
-    BibFiles.link = c.link;
-    BibFiles.readOnly = c.readOnly;
-    AuxFileName = c.aux ? dir.Path("aux.tmp") : "";
+    store.files.link = c.link;
+    store.files.readOnly = c.readOnly;
+    store.auxFileName = c.aux ? dir.Path("aux.tmp") : "";
     if (!c.error.empty()) ExpectBox(c.error, "\r");
     if (c.key == 'E' && c.error.empty()) Type("Q");  // the entry editor opens; left unchanged
     Choose(c.key);
@@ -112,7 +112,7 @@ TEST_F(EditMenuTest, PullDownAlwaysOpensOnEditEntry) {
       EXPECT_NE(GetAttrAt(4, left + 2), Colour(kMenu2));
     });
     Type(keys);
-    EditMenu(e, p, scroll);
+    EditMenu(store, e, p, scroll);
     EXPECT_TRUE(ScriptDone());
   }
 }
@@ -214,7 +214,7 @@ TEST_F(EditMenuTest, SimilarNameIsAskedAboutAndMayBeAccepted) {
   Params.checkDuplicate = true;
   Params.auxDir = "[bibdir]";
   UseText(kTwo);
-  AuxFileName = "[ems]";
+  store.auxFileName = "[ems]";
   ASSERT_TRUE(Next());
   Clipboard = MakeEntry("misc", "B", {{"title", "Big B"}});
   ExpectBox(" Replace \"a\" by \"B\"? ", "Y");
@@ -280,7 +280,7 @@ TEST_F(EditMenuTest, ChangedEntryOutsideThePatternSwitchesItOff) {
 // screen given back and the aux file, which holds the latest contents, kept.
 TEST_F(EditMenuTest, AbortAfterAFailedReplaceEndsKeepingTheAuxFile) {
   UseText(kTwo);
-  BibFiles.backupDone = true;
+  store.files.backupDone = true;
   ASSERT_TRUE(Next());
   Clipboard = MakeEntry("misc", "z", {{"title", "Z"}});
   host::InjectFault(host::FaultOp::kRename, 1, EIO);
@@ -299,7 +299,7 @@ TEST_F(EditMenuTest, AbortAfterAFailedReplaceEndsKeepingTheAuxFile) {
   EXPECT_TRUE(ScriptDone());
   EXPECT_FALSE(ScreenTaken());
   EXPECT_EQ(OnDisk(), kTwo);
-  EXPECT_EQ(ReadFile(AuxFileName), Written(Clipboard) + "@misc{b, title={B}}\n\n");
+  EXPECT_EQ(ReadFile(store.auxFileName), Written(Clipboard) + "@misc{b, title={B}}\n\n");
   InitScreen();
 }
 

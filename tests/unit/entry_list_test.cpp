@@ -8,7 +8,7 @@ namespace {
 class EntryListTest : public ListsTest {
  protected:
   bool chosen = false, shown = false;
-  void Open() { EntryList(e, p, chosen, shown); }
+  void Open() { EntryList(store, e, p, chosen, shown); }
   // The label written for item i of a 5 x 15 page.
   static std::string Item(int i, int len) {
     return Text(4 + (i - 1) / 5, 4 + (i - 1) % 5 * 15, len);
@@ -172,7 +172,7 @@ TEST_F(EntryListTest, EmptyDatabaseShowsNothing) {
 TEST_F(EntryListTest, LinkedFilesAreOneListAndBackingOutKeepsTheFile) {
   Use({WriteFile("a.bib", Articles(3, "a")), WriteFile("b.bib", Articles(2, "b"))});
   ASSERT_TRUE(GotoNumber(4));
-  ASSERT_EQ(BibFiles.current, 2);
+  ASSERT_EQ(store.files.current, 2);
   Then([&] {
     ExpectTitle("(1 to 5)");
     EXPECT_EQ(Item(4, 3), "b1 ");
@@ -182,14 +182,14 @@ TEST_F(EntryListTest, LinkedFilesAreOneListAndBackingOutKeepsTheFile) {
   EXPECT_FALSE(chosen);
   EXPECT_EQ(e.label, "b1");
   EXPECT_EQ(e.matchNumber, 4);
-  EXPECT_EQ(BibFiles.current, 2);
-  EXPECT_EQ(BibFiles.linkPosition, 2);
+  EXPECT_EQ(store.files.current, 2);
+  EXPECT_EQ(store.files.linkPosition, 2);
   EXPECT_EQ(e.Value(FieldNumber("author")), "Author 1");
 
   Keys(kRight + "\r");  // from b1 (in file 2) to a2
   Open();
   EXPECT_EQ(e.label, "a2");
-  EXPECT_EQ(BibFiles.current, 1);
+  EXPECT_EQ(store.files.current, 1);
 
   Keys(kEnd + "\r");  // from a2 to b2
   Open();
@@ -198,13 +198,13 @@ TEST_F(EntryListTest, LinkedFilesAreOneListAndBackingOutKeepsTheFile) {
   EXPECT_EQ(e.matchNumber, 5);
   EXPECT_EQ(e.entryNumber, 5);
   EXPECT_EQ(e.headerLine, 7);
-  EXPECT_EQ(BibFiles.current, 2);
-  EXPECT_EQ(BibFiles.currentName, BibFiles.slot[2].name);
+  EXPECT_EQ(store.files.current, 2);
+  EXPECT_EQ(store.files.currentName, store.files.slot[2].name);
   Back();
   EXPECT_EQ(e.label, "b1");
   Back();
   EXPECT_EQ(e.label, "a3");
-  EXPECT_EQ(BibFiles.current, 1);
+  EXPECT_EQ(store.files.current, 1);
 }
 
 TEST_F(EntryListTest, PagingBackAcrossLinkedFiles) {
@@ -221,7 +221,7 @@ TEST_F(EntryListTest, PagingBackAcrossLinkedFiles) {
   Keys("\r");
   Open();
   EXPECT_EQ(e.label, "a1");
-  EXPECT_EQ(BibFiles.current, 1);
+  EXPECT_EQ(store.files.current, 1);
 }
 
 }  // namespace

@@ -33,11 +33,6 @@ std::string Times(const std::string& s, int n) {
 // The title "t: " takes 3 cells: position p is on line (p + 2) / 76.
 class FieldTextEditorTest : public HeadlessTest {
  protected:
-  void TearDown() override {
-    ClearRegisters();
-    HeadlessTest::TearDown();
-  }
-
   static std::string Screen() {
     std::string all;
     for (int r = 1; r <= kScreenRows; ++r) all += Row(r) + "\n";

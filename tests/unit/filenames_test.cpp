@@ -8,6 +8,7 @@
 #include "host/filesystem.h"
 #include "host/memory_pool.h"
 #include "temp_dir.h"
+#include "fresh_globals.h"
 
 namespace kiplex {
 namespace {
@@ -95,17 +96,14 @@ TEST(PathVariableToList, SplitsAtColonsAndEndsEachDirectoryInASlash) {
 }
 
 // Each test runs in its own temporary directory as the current directory.
-class FileNameLayer : public ::testing::Test {
+class FileNameLayer : public FreshGlobalsTest {
  protected:
   void SetUp() override {
     previous_ = host::CurrentDirectory();
     ASSERT_EQ(host::ChangeDir(dir_.Path()), 0);
     here_ = host::CurrentDirectory();
   }
-  void TearDown() override {
-    host::ChangeDir(previous_);
-    host::ClearFaults();
-  }
+  void TearDown() override { host::ChangeDir(previous_); }
   std::string At(const std::string& name) const { return here_ + "/" + name; }
 
   TempDir dir_;

@@ -17,6 +17,7 @@
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "headless_screen.h"
+#include "fresh_globals.h"
 
 namespace kiplex {
 
@@ -27,7 +28,7 @@ struct WaitedOnEmptyQueue : std::runtime_error {
 // The user is scripted: each key, mouse report or check is handed to the
 // program one at a time, only when it waits for input (a poll sees nothing
 // new), so that keys are never "typed ahead" of the box that reads them.
-class HeadlessTest : public ::testing::Test {
+class HeadlessTest : public FreshGlobalsTest {
  protected:
   FakeClock clock;
   HeadlessTerminal term{clock};
@@ -46,13 +47,7 @@ class HeadlessTest : public ::testing::Test {
     });
   }
 
-  void TearDown() override {
-    RestoreScreen();
-    ResetInput();
-    MouseInUse = false;
-    SetTerminal(nullptr);
-    SetClock(nullptr);
-  }
+  void TearDown() override { RestoreScreen(); }
 
   // An extended key: 0 and its scan code.
   static std::string Ext(uint8_t scan) { return std::string(1, '\0') + static_cast<char>(scan); }

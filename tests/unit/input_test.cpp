@@ -70,6 +70,22 @@ TEST_F(InputTest, MouseReportsMeanNothingWhileTheMouseIsOff) {
   EXPECT_EQ(MouseRow(), 1);
 }
 
+TEST_F(InputTest, TheWheelIsPgUpAndPgDnWhileTheMouseIsInUse) {
+  term.PushMouse(MouseReport::kWheelUp, 5, 5, 0);
+  term.PushMouse(MouseReport::kWheelDown, 5, 5, 0);
+  WaitForEvent(0);
+  WaitForEvent(0);
+  const uint8_t expected[] = {0, 0x49, 0, 0x51};
+  for (uint8_t key : expected) {
+    ASSERT_TRUE(KeyPressed());
+    EXPECT_EQ(ReadKey(), key);
+  }
+  MouseInUse = false;
+  term.PushMouse(MouseReport::kWheelDown, 5, 5, 0);
+  WaitForEvent(0);
+  EXPECT_FALSE(KeyPressed());
+}
+
 TEST_F(InputTest, KeyPressedNeverWaitsAndFlushKeyboardDropsTypedAheadKeys) {
   EXPECT_FALSE(KeyPressed());  // the idle handler would fail a wait
   term.PushKeys("abc");

@@ -183,12 +183,6 @@ class LineEditorTest : public HeadlessTest {
  protected:
   static constexpr int kTextCol = 10;
 
-  void TearDown() override {
-    ClearRegisters();
-    Params.mouseCursorGiven = false;
-    HeadlessTest::TearDown();
-  }
-
   std::string Edit(std::string text, int maxLength = 255, int width = 74,
                    const ForbiddenSet& forbidden = ForbiddenSet()) {
     OpenWindow(4, 3, 3, width + 2, Colour(kDialog1), Colour(kDialog1), 2, 0, 0, 0);

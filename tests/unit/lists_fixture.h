@@ -34,10 +34,6 @@ class ListsTest : public StoreTest {
   }
   void TearDown() override {
     RestoreScreen();
-    ResetInput();
-    MouseInUse = false;
-    SetTerminal(nullptr);
-    SetClock(nullptr);
     StoreTest::TearDown();
   }
 

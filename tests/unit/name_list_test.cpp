@@ -45,7 +45,7 @@ TEST_F(NameList, HoldsEveryLabelButTheOldName) {
   UseText("@misc{a, title={A}}\n@book{b,\n}\n@misc{c}\n@misc{b, title={again}}\n\n");
   Params.auxName2 = dir.Path("names.lst");
   Entry work;
-  BuildNameList(list, p, listName, work, "b", TheUserReporter());
+  BuildNameList(store, list, p, listName, work, "b", TheUserReporter());
   EXPECT_EQ(listName, dir.Path("names.lst"));
   EXPECT_EQ(Lines(), (std::vector<std::string>{"a", "c"}));
 }
@@ -53,11 +53,11 @@ TEST_F(NameList, HoldsEveryLabelButTheOldName) {
 TEST_F(NameList, NeverSharesTheFixedAuxFile) {
   UseText("@misc{a, title={A}}\n\n");
   Params.auxDir = "[bibdir]";
-  Params.auxName1 = AuxFileName;
+  Params.auxName1 = store.auxFileName;
   Entry work;
-  BuildNameList(list, p, listName, work, "", TheUserReporter());
+  BuildNameList(store, list, p, listName, work, "", TheUserReporter());
   ASSERT_TRUE(list);
-  EXPECT_NE(listName, AuxFileName);
+  EXPECT_NE(listName, store.auxFileName);
   EXPECT_EQ(Lines(), (std::vector<std::string>{"a"}));
 }
 
@@ -66,7 +66,7 @@ TEST_F(NameList, WithoutAPlaceTheCheckIsSwitchedOff) {
   Params.auxDir = "";
   Entry work;
   ExpectBox("Can't open aux list file - CheckDuplicate deactivated!", "\r");
-  BuildNameList(list, p, listName, work, "", TheUserReporter());
+  BuildNameList(store, list, p, listName, work, "", TheUserReporter());
   EXPECT_TRUE(ScriptDone());
   EXPECT_FALSE(list);
   EXPECT_FALSE(Params.checkDuplicate);
@@ -79,7 +79,7 @@ TEST_F(NameList, AcceptedSimilarNameIsStillComparedWithTheRest) {
   UseText("@misc{DOE84, title={A}}\n@misc{doe84, title={B}}\n\n");
   Params.auxDir = "[xms]";
   Entry work;
-  BuildNameList(list, p, listName, work, "", TheUserReporter());
+  BuildNameList(store, list, p, listName, work, "", TheUserReporter());
   EXPECT_EQ(listName, "[xms]");
   std::string name = "doe84";
   ExpectBox(" \"doe84\" is similar to \"DOE84\"! ", "A");
@@ -110,7 +110,7 @@ TEST_F(NameList, TheNewNameQuestionCanBeGivenUp) {
   Entry work;
   for (bool byClose : {true, false}) {
     SCOPED_TRACE(byClose ? "close button" : "Esc, Enter");
-    BuildNameList(list, p, listName, work, "", TheUserReporter());
+    BuildNameList(store, list, p, listName, work, "", TheUserReporter());
     std::string name = "a";
     ExpectBox(" The name \"a\" already exists! ", "\r");
     if (byClose) {

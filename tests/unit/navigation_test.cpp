@@ -18,7 +18,7 @@ class NavigationTest : public StoreTest {
   void ExpectAt(const std::string& label, int32_t number, int slot) {
     EXPECT_EQ(e.label, label);
     EXPECT_EQ(e.matchNumber, number);
-    EXPECT_EQ(BibFiles.current, slot);
+    EXPECT_EQ(store.files.current, slot);
   }
 };
 
@@ -30,8 +30,8 @@ TEST_F(NavigationTest, LinkedFilesReadAsOne) {
   ExpectAt("b1", 4, 2);
   EXPECT_EQ(e.entryNumber, 4);
   EXPECT_EQ(e.Value(FieldNumber("author")), "Author b1");
-  EXPECT_EQ(BibFiles.slot[2].entryBase, 3);
-  EXPECT_EQ(BibFiles.linkPosition, 2);
+  EXPECT_EQ(store.files.slot[2].entryBase, 3);
+  EXPECT_EQ(store.files.linkPosition, 2);
   Back();
   ExpectAt("a3", 3, 1);
   EXPECT_EQ(e.Value(FieldNumber("author")), "Author a3");
@@ -53,7 +53,7 @@ TEST_F(NavigationTest, GotoByNumberAcrossLinkedFiles) {
   ASSERT_TRUE(GotoNumber(5));
   ASSERT_TRUE(GotoNumber(1));
   ExpectAt("a1", 1, 1);
-  EXPECT_EQ(BibFiles.linkPosition, 1);
+  EXPECT_EQ(store.files.linkPosition, 1);
   GotoNumber(9);  // past the last entry: the advance wraps around
   EXPECT_NE(e.matchNumber, 9);
   EXPECT_EQ(e.label, "a1");
@@ -97,18 +97,18 @@ TEST_F(NavigationTest, PatternSkipsAndRestorePositionReturns) {
   EXPECT_EQ(e.entryNumber, 4);
   const int32_t match = e.matchNumber, entry = e.entryNumber;
   // A scan over the whole database, as the dump or a rebuild makes.
-  Rewind(e);
+  Rewind(store, e);
   bool ok = true;
   std::string line;
-  while (ok && e.matchNumber < 3) AdvanceToMatch(ok, line, p, e);
+  while (ok && e.matchNumber < 3) AdvanceToMatch(store, ok, line, p, e);
   while (ok) {
     const int32_t before = e.entryNumber;
     p.on = false;
-    AdvanceToMatch(ok, line, p, e);
+    AdvanceToMatch(store, ok, line, p, e);
     p.on = true;
     if (e.entryNumber <= before) break;
   }
-  RestorePosition(e, p, match, entry);
+  RestorePosition(store, e, p, match, entry);
   ExpectAt("b1", 3, 2);
   EXPECT_EQ(e.entryNumber, 4);
   EXPECT_EQ(e.Value(FieldNumber("year")), "1991");
@@ -189,7 +189,7 @@ TEST_F(NavigationTest, EntryBehindAnotherOnItsLineHasOneNumberHoweverReached) {
       atOf[n] = e.headerAt;
     }
     for (int n : {3, 4, 2, 1, 4}) {
-      Rewind(e);
+      Rewind(store, e);
       ASSERT_TRUE(GotoNumber(n));
       EXPECT_EQ(e.label, labels[n - 1]) << "goto " << n;
       EXPECT_EQ(e.headerLine, lineOf[n]) << "goto " << n;
@@ -200,7 +200,7 @@ TEST_F(NavigationTest, EntryBehindAnotherOnItsLineHasOneNumberHoweverReached) {
     Back();
     EXPECT_EQ(e.label, "two");
     EXPECT_EQ(e.Value(FieldNumber("title")), "Second");
-    Rewind(e);
+    Rewind(store, e);
     ASSERT_TRUE(GotoLabel("<three>"));
     EXPECT_EQ(e.matchNumber, 3);
   }

@@ -14,7 +14,7 @@ class OverviewTest : public ListsTest {
     Params.overviewFields[1] = FieldNumber("year");
     Params.overviewCount = 2;
   }
-  void Open() { OverviewPages(e, p, fromFirst, shown); }
+  void Open() { OverviewPages(store, e, p, fromFirst, shown); }
   // Row r of the page: the 76 text columns.
   static std::string Line(int r) { return Text(3 + r, 3, 76); }
   static std::string Padded(std::string s) { return s.append(76 - TextWidth(s), ' '); }
@@ -169,18 +169,18 @@ TEST_F(OverviewTest, LinkedFilesBackingOutKeepsTheFile) {
   Keys(kPgUp + "\x1b");  // entries 5 to 24, then back out
   Open();
   EXPECT_EQ(e.label, "b10");
-  EXPECT_EQ(BibFiles.current, 2);
+  EXPECT_EQ(store.files.current, 2);
   EXPECT_EQ(e.Value(FieldNumber("author")), "Author 10");
 
   Keys(kPgUp + kDown + "\r");  // entry 6: a6
   Open();
   EXPECT_EQ(e.label, "a6");
-  EXPECT_EQ(BibFiles.current, 1);
+  EXPECT_EQ(store.files.current, 1);
   Keys(kPgDn + kUp + "\r");  // from a6: page 26 to 30 after 6 to 25, last row
   Open();
   EXPECT_EQ(e.label, "b15");
   EXPECT_EQ(e.matchNumber, 30);
-  EXPECT_EQ(BibFiles.current, 2);
+  EXPECT_EQ(store.files.current, 2);
 }
 
 }  // namespace

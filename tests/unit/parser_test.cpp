@@ -100,14 +100,14 @@ TEST_F(ParserTest, CrLfFileReadsLikeLf) {
   ASSERT_TRUE(Next());
   EXPECT_EQ(e.label, "b");
   EXPECT_EQ(e.Value(FieldNumber("title")), "B");
-  EXPECT_TRUE(CurrentBibFile.CrLf());
+  EXPECT_TRUE(store.reader.CrLf());
 }
 
 TEST_F(ParserTest, TwoEntriesOnOneLine) {
   UseText("@article{one, title = {First}} @book{two, title = {Second}}\n\n");
   ASSERT_TRUE(Next());
   EXPECT_EQ(e.label, "one");
-  EXPECT_EQ(LineRemainder, "@book{two, title = {Second}}");
+  EXPECT_EQ(store.remainder, "@book{two, title = {Second}}");
   ASSERT_TRUE(Next());
   EXPECT_EQ(e.label, "two");
   EXPECT_EQ(e.entryNumber, 2);
@@ -125,7 +125,7 @@ TEST_F(ParserTest, UndeclaredFieldJoinsTableUntilNextSearch) {
   EXPECT_EQ(e.slotName[e.slotOf[declared + 1]], "weird");
   bool ok = true;
   std::string line;
-  AdvanceToMatch(ok, line, p, e);
+  AdvanceToMatch(store, ok, line, p, e);
   EXPECT_EQ(Fields.count, declared);
 }
 
@@ -237,9 +237,9 @@ TEST_F(ParserTest, ReadingForSomeFieldsEndsWhereAFullReadEnds) {
   auto parse = [&](const std::string& text, const FieldSet& kept, bool full) {
     UseText(text + "@misc{after, note = {x}}\n\n");
     std::string header;
-    EXPECT_TRUE(FindNextHeader(header, e));
-    if (full) ParseEntry(e, header, true);
-    else ParseEntryKeeping(e, header, kept);
+    EXPECT_TRUE(FindNextHeader(store, header, e));
+    if (full) ParseEntry(store, e, header, true);
+    else ParseEntryKeeping(store, e, header, kept);
     ParseOutcome out;
     for (int s = 1; s <= e.slotCount; ++s) {
       out.names.push_back(e.slotName[s]);
@@ -249,11 +249,11 @@ TEST_F(ParserTest, ReadingForSomeFieldsEndsWhereAFullReadEnds) {
     }
     out.type = e.type;
     out.label = e.label;
-    out.remainder = LineRemainder;
-    out.lineCount = CurrentBibFile.LineCount();
+    out.remainder = store.remainder;
+    out.lineCount = store.reader.LineCount();
     out.fieldCount = Fields.count;
     std::string_view next;
-    if (CurrentBibFile.NextLine(next)) out.nextLine.assign(next);
+    if (store.reader.NextLine(next)) out.nextLine.assign(next);
     return out;
   };
   FieldSet none, notes, titles;

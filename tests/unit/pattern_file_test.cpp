@@ -43,7 +43,6 @@ class PatternFileTest : public HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     DeclareStandardFields();
-    Params = Parameters{};
     char tmpl[] = "/tmp/kiplex-ptn-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;

@@ -1,11 +1,12 @@
 #include "bib/pattern.h"
 
 #include "store_fixture.h"
+#include "fresh_globals.h"
 
 namespace kiplex {
 namespace {
 
-class PatternTest : public ::testing::Test {
+class PatternTest : public FreshGlobalsTest {
  protected:
   Entry e;
   Pattern p;

@@ -12,6 +12,7 @@
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "headless_screen.h"
+#include "fresh_globals.h"
 
 namespace kiplex {
 namespace {
@@ -22,7 +23,7 @@ const std::string kUp = std::string("\0\x48", 2), kDown = std::string("\0\x50", 
                   kPgUp = std::string("\0\x49", 2), kPgDn = std::string("\0\x51", 2),
                   kAltE = std::string("\0\x12", 2);
 
-class PickListTest : public ::testing::Test {
+class PickListTest : public FreshGlobalsTest {
  protected:
   void SetUp() override {
     terminal_ = std::make_unique<HeadlessTerminal>(clock_);
@@ -31,11 +32,6 @@ class PickListTest : public ::testing::Test {
     terminal_->SetIdleHandler([](int timeoutMs) {
       if (timeoutMs < 0) throw std::runtime_error("the list waits for more input");
     });
-  }
-  void TearDown() override {
-    MouseInUse = false;
-    SetTerminal(nullptr);
-    SetClock(nullptr);
   }
 
   // Runs the list on the queued input; returns the selected items, or

@@ -16,6 +16,7 @@
 #include "bib/fields.h"
 #include "bib/pattern.h"
 #include "config/parameters.h"
+#include "fresh_globals.h"
 #include "headless_fixture.h"
 #include "faulty_filesystem.h"
 #include "host/filesystem.h"
@@ -25,6 +26,7 @@
 #include "store/navigation.h"
 #include "store/rebuild.h"
 #include "store/scanner.h"
+#include "store/store.h"
 #include "store/writer.h"
 #include "store_fixture.h"
 #include "temp_dir.h"
@@ -45,27 +47,23 @@ struct LayoutCase {
 class RebuildFiles {
  protected:
   testing_files::TempDir dir;
+  Store store;
   std::string bib;
   Entry e;
   Pattern p;
 
   void SetUpFiles() {
     DeclareStandardFields();
-    Params = Parameters{};
     Params.checkDuplicate = false;
-    BibFiles = BibFileTable{};
-    AuxFileName = dir.Path("aux.tmp");
-    XmsAllowed = EmsAllowed = true;
-    DebugMessages = false;
-    host::ClearFaults();
-    SetRebuildHook(nullptr);
+    store.files = BibFileTable{};
+    store.auxFileName = dir.Path("aux.tmp");
+    store.xmsAllowed = store.emsAllowed = true;
+    store.debugMessages = false;
     e = Entry{};
     p = Pattern{};
   }
   void TearDownFiles() {
-    CurrentBibFile.Close();
-    host::ClearFaults();
-    SetRebuildHook(nullptr);
+    store.reader.Close();  // before its directory goes
   }
 
   // Writes the file and makes it the current one, rewound.
@@ -76,12 +74,12 @@ class RebuildFiles {
   }
   void UseFile(const std::string& path) {
     bib = path;
-    BibFiles = BibFileTable{};
-    BibFiles.slot[1].name = path;
-    BibFiles.currentName = path;
-    BibFiles.linkOrder[1] = 1;
+    store.files = BibFileTable{};
+    store.files.slot[1].name = path;
+    store.files.currentName = path;
+    store.files.linkOrder[1] = 1;
     e = Entry{};
-    Rewind(e);
+    Rewind(store, e);
   }
   std::string OnDisk() const { return testing_files::ReadFile(bib); }
   // The names in the file's directory, sorted: what a change left there.
@@ -99,18 +97,18 @@ class RebuildFiles {
   // Next, Next, ... as the user steps to entry n.
   bool GotoNumber(int32_t n) {
     bool ok = true;
-    if (e.matchNumber >= n) Rewind(e);
+    if (e.matchNumber >= n) Rewind(store, e);
     while (ok && e.matchNumber < n) {
       const int32_t before = e.matchNumber;
-      GotoEntry(e, before + 1, true, "", p, ok);
+      GotoEntry(store, e, before + 1, true, "", p, ok);
       if (e.matchNumber != before + 1) return false;
     }
     return ok;
   }
   bool GotoLabel(const std::string& label) {
     bool ok = true;
-    Rewind(e);
-    GotoEntry(e, 0, true, "<" + label + ">", p, ok);
+    Rewind(store, e);
+    GotoEntry(store, e, 0, true, "<" + label + ">", p, ok);
     return ok;
   }
 
@@ -149,7 +147,7 @@ class RebuildFiles {
 };
 
 // The store on its own: its boxes and questions go to a scripted reporter.
-class RebuildTest : public ::testing::Test, protected RebuildFiles {
+class RebuildTest : public FreshGlobalsTest, protected RebuildFiles {
  protected:
   ScriptedReporter reporter;
   SaveOutcome outcome = SaveOutcome::kKept;  // of the last rebuild
@@ -163,7 +161,7 @@ class RebuildTest : public ::testing::Test, protected RebuildFiles {
     const RewriteMode how = mode == 'R'   ? RewriteMode::kReplace
                             : mode == 'D' ? RewriteMode::kDelete
                                           : RewriteMode::kInsert;
-    outcome = RewriteEntry(startLine, entry, how, p, oldName, reporter);
+    outcome = RewriteEntry(store, startLine, entry, how, p, oldName, reporter);
     return outcome == SaveOutcome::kSaved;
   }
   // The next box holds `text` and gets `answer` (a button's name; none for

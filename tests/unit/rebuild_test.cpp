@@ -97,7 +97,7 @@ TEST_F(Rebuild, EveryLayoutLosesOrGainsExactlyTheEntry) {
        "@article{\n  author = {Huang, Y. and Mucke, L.},\n  title = {T}\n}\n" + z, 1, z,
        "<W>\n@article{\n  author = {Huang, Y. and Mucke, L.},\n  title = {T}\n}\n" + z, "<W>\n" + z},
       {"two entries on a line, the second", "@misc{two1, note={a}} @misc{two2, note={b}}\n\n", 2,
-       "@misc{two1, note={a}} \n\n", "@misc{two1, note={a}} <W>\n@misc{two2, note={b}}\n\n",
+       "@misc{two1, note={a}} \n\n", "@misc{two1, note={a}} \n<W>\n@misc{two2, note={b}}\n\n",
        "@misc{two1, note={a}} <W>\n\n"},
       {"two entries on a line, the first", "@misc{two1, note={a}} @misc{two2, note={b}}\n\n", 1,
        " @misc{two2, note={b}}\n\n", "<W>\n@misc{two1, note={a}} @misc{two2, note={b}}\n\n",
@@ -132,12 +132,12 @@ TEST_F(Rebuild, EveryLayoutLosesOrGainsExactlyTheEntry) {
     for (char mode : {'D', 'I', 'R'}) {
       SCOPED_TRACE(std::string(layout.name) + " " + mode);
       UseText(layout.input);
-      BibFiles.backupDone = true;
+      store.files.backupDone = true;
       ASSERT_TRUE(GotoNumber(layout.number));
       ASSERT_TRUE(Change(mode));
       const std::string& expected = mode == 'D' ? layout.cut : mode == 'I' ? layout.paste : layout.replace;
       EXPECT_EQ(OnDisk(), Expand(expected, fresh, layout.lineEnd));
-      EXPECT_FALSE(fs::exists(AuxFileName));
+      EXPECT_FALSE(fs::exists(store.auxFileName));
     }
   }
 }
@@ -146,7 +146,7 @@ TEST_F(Rebuild, EveryLayoutLosesOrGainsExactlyTheEntry) {
 // the text in it that is no field, which Paste writes back after the fields.
 TEST_F(Rebuild, TheWholeEntryTravels) {
   UseText("@article{a1,\n  author = {Alpha},\n% note\n  title = {Title A},\n  year = 2001,\n}\n\n@misc{z, title={Z}}\n");
-  BibFiles.backupDone = true;
+  store.files.backupDone = true;
   ASSERT_TRUE(GotoNumber(1));
   const Entry cut = e;
   EXPECT_EQ(cut.Value(FieldNumber("author")), "Alpha");
@@ -170,7 +170,7 @@ TEST_F(Rebuild, TheWholeEntryTravels) {
 
 TEST_F(Rebuild, TheEntryAtThePlaceIsCurrentAfterwards) {
   UseText("@misc{a, title={A}}\n@misc{b, title={B}}\n@misc{c, title={C}}\n\n");
-  BibFiles.backupDone = true;
+  store.files.backupDone = true;
   ASSERT_TRUE(GotoNumber(2));
   ASSERT_TRUE(Change('R'));
   EXPECT_EQ(e.label, "new");
@@ -188,7 +188,7 @@ TEST_F(Rebuild, TheEntryAtThePlaceIsCurrentAfterwards) {
 
 TEST_F(Rebuild, InsertingIntoAFileWithoutEntriesAppends) {
   UseText("% only a comment, no line end");
-  BibFiles.backupDone = true;
+  store.files.backupDone = true;
   Entry entry = fresh;
   ASSERT_TRUE(Rewrite(kAtEndOfFile, entry, 'I', ""));
   EXPECT_EQ(OnDisk(), "% only a comment, no line end\n" + Written(fresh));
@@ -203,7 +203,7 @@ TEST_F(Rebuild, BackupBeforeTheFirstChangeOnly) {
   UseFile(bib);
   ASSERT_TRUE(GotoNumber(1));
   ASSERT_TRUE(Change('R'));
-  EXPECT_TRUE(BibFiles.backupDone);
+  EXPECT_TRUE(store.files.backupDone);
   EXPECT_EQ(ReadFile(dir.Path("test.bak")), original);
   EXPECT_EQ(testing_files::Mode(dir.Path("test.bak")), 0640u);
   ASSERT_TRUE(Change('D'));
@@ -227,7 +227,7 @@ TEST_F(Rebuild, BackupFailureAsksAbortOrContinue) {
       ExpectBox("Backup failed - possible full disk.", answer, [] { host::ClearFaults(); });
       const bool saved = Change('R');
       EXPECT_TRUE(ScriptDone());
-      EXPECT_FALSE(BibFiles.backupDone);
+      EXPECT_FALSE(store.files.backupDone);
       EXPECT_FALSE(fs::is_regular_file(dir.Path("test.bak")));
       if (answer[0] == 'A') {
         EXPECT_FALSE(saved);
@@ -251,7 +251,7 @@ TEST_F(Rebuild, AuxPlacesReplaceTheFileWithItsModeKept) {
     SCOPED_TRACE(place.empty() ? "[bibdir]" : place);
     fs::remove(dir.Path("test.bak"));
     UseText(original);
-    AuxFileName = place.empty() ? dir.Path("aux.tmp") : place;
+    store.auxFileName = place.empty() ? dir.Path("aux.tmp") : place;
     testing_files::SetMode(bib, 0604);
     ASSERT_TRUE(GotoNumber(1));
     ASSERT_TRUE(Change('R'));
@@ -269,7 +269,7 @@ TEST_F(Rebuild, SymbolicLinkIsFollowed) {
   WriteFile(real, "@misc{a, title={A}}\n\n");
   fs::create_symlink("real.bib", dir.Path("link.bib"));
   UseFile(dir.Path("link.bib"));
-  BibFiles.backupDone = true;
+  store.files.backupDone = true;
   ASSERT_TRUE(GotoNumber(1));
   ASSERT_TRUE(Change('R'));
   EXPECT_TRUE(fs::is_symlink(dir.Path("link.bib")));
@@ -278,8 +278,8 @@ TEST_F(Rebuild, SymbolicLinkIsFollowed) {
 
 TEST_F(Rebuild, UnwritableDirectoryIsRewrittenInPlace) {
   UseText("@misc{a, title={A}}\n\n");
-  BibFiles.backupDone = true;
-  AuxFileName = "[xms]";
+  store.files.backupDone = true;
+  store.auxFileName = "[xms]";
   testing_files::SetMode(dir.Path(), 0555);
   ASSERT_TRUE(GotoNumber(1));
   const bool saved = Change('R');
@@ -290,6 +290,7 @@ TEST_F(Rebuild, UnwritableDirectoryIsRewrittenInPlace) {
 
 // What the written aux file is made to hold when the rebuild hook runs.
 std::string (*Tamper)(const std::string&) = nullptr;
+std::string TamperedFile;
 
 // The read-back check is strict: the new file must hold the old entries,
 // each with its own bytes, with the one change made, and every byte outside
@@ -316,19 +317,20 @@ TEST_F(Rebuild, AFileThatWouldNotReadBackIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UseText(input);
-    BibFiles.backupDone = true;
+    store.files.backupDone = true;
     ASSERT_TRUE(GotoNumber(1));
     Tamper = c.tamper;
+    TamperedFile = store.auxFileName;
     SetRebuildHook([](RebuildPoint at) {
       if (at == RebuildPoint::kAuxWritten && Tamper)
-        WriteFile(AuxFileName, Tamper(ReadFile(AuxFileName)));
+        WriteFile(TamperedFile, Tamper(ReadFile(TamperedFile)));
     });
     ExpectBox("did not read back");
     EXPECT_FALSE(ReplaceCurrent(c.with));
     SetRebuildHook(nullptr);
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(OnDisk(), input);
-    EXPECT_FALSE(fs::exists(AuxFileName));
+    EXPECT_FALSE(fs::exists(store.auxFileName));
   }
 }
 
@@ -337,7 +339,7 @@ TEST_F(Rebuild, DiskFullDuringTheRebuildLeavesTheOldFile) {
   for (int nth : {1, 2}) {
     SCOPED_TRACE(nth);
     UseText(original);
-    BibFiles.backupDone = true;
+    store.files.backupDone = true;
     ASSERT_TRUE(GotoNumber(1));
     host::InjectFault(host::FaultOp::kWrite, nth, ENOSPC);
     ExpectBox("Error writing aux file");
@@ -345,7 +347,7 @@ TEST_F(Rebuild, DiskFullDuringTheRebuildLeavesTheOldFile) {
     host::ClearFaults();
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(OnDisk(), original);
-    EXPECT_FALSE(fs::exists(AuxFileName));
+    EXPECT_FALSE(fs::exists(store.auxFileName));
     EXPECT_EQ(e.matchNumber, 1);  // the reading is back at the entry
     ASSERT_TRUE(GotoNumber(2));
     EXPECT_EQ(e.label, "e1");
@@ -355,15 +357,15 @@ TEST_F(Rebuild, DiskFullDuringTheRebuildLeavesTheOldFile) {
 TEST_F(Rebuild, FailedRenameContinueKeepsTheOldFile) {
   const std::string original = "@misc{a, title={A}}\n@misc{b, title={B}}\n\n";
   UseText(original);
-  BibFiles.backupDone = true;
+  store.files.backupDone = true;
   ASSERT_TRUE(GotoNumber(1));
   host::InjectFault(host::FaultOp::kRename, 1, EIO);
   ExpectBox("Error in renaming BIB or AUX file.", "Continue");
   EXPECT_FALSE(Change('R'));
   EXPECT_TRUE(ScriptDone());
   EXPECT_EQ(OnDisk(), original);
-  EXPECT_FALSE(fs::exists(AuxFileName));
-  EXPECT_FALSE(AuxFileName.empty());
+  EXPECT_FALSE(fs::exists(store.auxFileName));
+  EXPECT_FALSE(store.auxFileName.empty());
 }
 
 TEST_F(Rebuild, FailedRenameAbortEndsNamingTheFileWithTheLatestContents) {
@@ -371,9 +373,9 @@ TEST_F(Rebuild, FailedRenameAbortEndsNamingTheFileWithTheLatestContents) {
   for (const std::string place : {"disk", "[xms]"}) {
     SCOPED_TRACE(place);
     UseText(original);
-    BibFiles.backupDone = true;
-    if (place == "[xms]") AuxFileName = place;
-    else AuxFileName = dir.Path("aux.tmp");
+    store.files.backupDone = true;
+    if (place == "[xms]") store.auxFileName = place;
+    else store.auxFileName = dir.Path("aux.tmp");
     ASSERT_TRUE(GotoNumber(1));
     // In memory the contents go to a new file; the rename of its temporary
     // file must work, so the fault is on the replace only.
@@ -386,7 +388,7 @@ TEST_F(Rebuild, FailedRenameAbortEndsNamingTheFileWithTheLatestContents) {
     EXPECT_EQ(OnDisk(), original);
     // The file named holds the new contents: the aux file, or one written
     // from memory beside the bibliography file.
-    std::string named = AuxFileName;
+    std::string named = store.auxFileName;
     if (place == "[xms]") {
       for (const std::string& name : Names())
         if (name.rfind("kiplex", 0) == 0) named = dir.Path(name);
@@ -424,7 +426,7 @@ TEST_F(Rebuild, ChangedOnDiskSinceReadingNothingIsWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UseText(original);
-    BibFiles.backupDone = true;
+    store.files.backupDone = true;
     ASSERT_TRUE(GotoNumber(1));
     c.change(bib);
     const std::string changed = OnDisk();
@@ -432,7 +434,7 @@ TEST_F(Rebuild, ChangedOnDiskSinceReadingNothingIsWritten) {
     EXPECT_FALSE(Change('R'));
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(OnDisk(), changed);
-    EXPECT_FALSE(fs::exists(AuxFileName));
+    EXPECT_FALSE(fs::exists(store.auxFileName));
   }
 }
 
@@ -446,7 +448,7 @@ TEST_F(Rebuild, KilledHalfWayLeavesTheFileWhole) {
                              RebuildPoint::kBeforeReplace}) {
     SCOPED_TRACE(static_cast<int>(point));
     UseText(original);
-    BibFiles.backupDone = true;
+    store.files.backupDone = true;
     ASSERT_TRUE(GotoNumber(1));
     KillAt = point;
     const pid_t child = fork();
@@ -462,7 +464,7 @@ TEST_F(Rebuild, KilledHalfWayLeavesTheFileWhole) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     EXPECT_EQ(OnDisk(), original);
-    fs::remove(AuxFileName);
+    fs::remove(store.auxFileName);
   }
 }
 

@@ -3,11 +3,14 @@
 #include "edit/choose_register.h"
 #include "headless_fixture.h"
 #include "tui/widgets.h"
+#include "fresh_globals.h"
 
 namespace kiplex {
 namespace {
 
-TEST(Registers, StoreKeepsTheFirst255CharactersCountingUtf8AsOne) {
+class Registers : public FreshGlobalsTest {};
+
+TEST_F(Registers, StoreKeepsTheFirst255CharactersCountingUtf8AsOne) {
   StoreRegister('A', std::string(300, 'x'));
   EXPECT_EQ(Register('A'), std::string(255, 'x'));
   std::string accented;
@@ -25,10 +28,6 @@ TEST(Registers, StoreKeepsTheFirst255CharactersCountingUtf8AsOne) {
 // The window: rows 4..23, columns 3..78, the separator in column 41.
 class ChooseRegisterTest : public HeadlessTest {
  protected:
-  void TearDown() override {
-    ClearRegisters();
-    HeadlessTest::TearDown();
-  }
   char Choose(bool recall) {
     const char key = ChooseRegister(recall);
     EXPECT_TRUE(ScriptDone());

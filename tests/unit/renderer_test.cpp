@@ -205,18 +205,19 @@ TEST_F(Renderer, ArrowsOnlyWithTheMouseInUse) {
 
 TEST_F(Renderer, LabelCentredNumbersRightTypeAndFileOnTheBottom) {
   Compile({"A}"});
-  BibFiles.currentName = "refs.bib";
+  BibFileTable files;
+  files.currentName = "refs.bib";
   Entry entry = MakeEntry("Art icle", "Knuth84", {});
   entry.matchNumber = 3;
   entry.entryNumber = 12;
-  Draw(entry, 0, false, false);
+  Draw(entry, 0, false, false, BibFileLabel(files));
   EXPECT_EQ(Cells(2, 37, 7), "Knuth84");            // 1 + (80 - 7) / 2
   EXPECT_EQ(GetAttrAt(2, 37), Colour(kEntry1));
   EXPECT_EQ(Cells(2, 76, 4), "═12═");               // ends two cells before the corner
   EXPECT_EQ(Cells(25, 3, 9), "refs.bib═");
   EXPECT_EQ(Cells(25, 72, 8), "article═");           // the type lower-cased, blanks removed
 
-  Draw(entry, 0, true, true);
+  Draw(entry, 0, true, true, BibFileLabel(files));
   EXPECT_EQ(Cells(2, 75, 5), "3═12═");
   EXPECT_EQ(GetAttrAt(2, 75), Colour(kEntry3));      // numbers in the frame colour
   EXPECT_EQ(GetAttrAt(2, 37), Colour(kEntry1));
@@ -264,16 +265,18 @@ TEST_F(Renderer, FileLabelCutAndMarked) {
       {"x.bib", false, true, "*x.bib"},
       {"ä" + std::string(29, 'c'), false, false, "ä" + std::string(29, 'c')},
   };
+  BibFileTable files;
   for (const auto& c : cases) {
-    BibFiles.currentName = c.name;
-    BibFiles.link = c.link;
-    BibFiles.readOnly = c.readOnly;
-    EXPECT_EQ(BibFileLabel(), c.label) << c.name;
+    files.currentName = c.name;
+    files.link = c.link;
+    files.readOnly = c.readOnly;
+    EXPECT_EQ(BibFileLabel(files), c.label) << c.name;
   }
   Compile({"A}"});
-  BibFiles.currentName = name40;
-  BibFiles.link = true;
-  Draw(MakeEntry("misc", "k", {}), 0, false, false);
+  files.currentName = name40;
+  files.link = true;
+  files.readOnly = false;
+  Draw(MakeEntry("misc", "k", {}), 0, false, false, BibFileLabel(files));
   EXPECT_EQ(Cells(25, 3, 32), "+.." + name40.substr(12) + "═");
 }
 

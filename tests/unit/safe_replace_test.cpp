@@ -10,6 +10,7 @@
 #include "host/filesystem.h"
 #include "files/filenames.h"
 #include "temp_dir.h"
+#include "fresh_globals.h"
 
 namespace kiplex {
 namespace {
@@ -41,9 +42,8 @@ std::vector<std::string> Names(const std::string& directory) {
   return names;
 }
 
-class SafeReplace : public ::testing::Test {
+class SafeReplace : public FreshGlobalsTest {
  protected:
-  void TearDown() override { host::ClearFaults(); }
   std::string At(const std::string& name) const { return dir_.Path(name); }
   TempDir dir_;
 };

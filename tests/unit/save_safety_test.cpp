@@ -40,12 +40,12 @@ TEST_F(SaveSafety, TwoEntriesOnALineWithOneKeyTheOneShownIsChanged) {
   const std::vector<LayoutCase> cases = {
       {"cut", line + rest, 2, 'D', "@misc{dup, title={One}} \n" + rest},
       {"replace", line + rest, 2, 'R', "@misc{dup, title={One}} <W>\n" + rest},
-      {"paste in front", line + rest, 2, 'I', "@misc{dup, title={One}} <W>\n@misc{dup, title={Two}}\n" + rest},
+      {"paste in front", line + rest, 2, 'I', "@misc{dup, title={One}} \n<W>\n@misc{dup, title={Two}}\n" + rest},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
     UseText(c.input);
-    BibFiles.backupDone = true;
+    store.files.backupDone = true;
     ASSERT_TRUE(GotoNumber(c.number));
     ASSERT_EQ(e.Value(FieldNumber("title")), "Two");
     ASSERT_TRUE(Change(c.mode));
@@ -60,7 +60,7 @@ TEST_F(SaveSafety, TwoEntriesOnALineWithOneKeyTheOneShownIsChanged) {
 
 TEST_F(SaveSafety, CutOfTheSecondEntryOnALineShowsTheOneAfterIt) {
   UseText("@misc{a, title={A}} @misc{b, title={B}}\n@misc{c, title={C}}\n\n");
-  BibFiles.backupDone = true;
+  store.files.backupDone = true;
   ASSERT_TRUE(GotoNumber(2));
   ASSERT_TRUE(Change('D'));
   EXPECT_EQ(OnDisk(), "@misc{a, title={A}} \n@misc{c, title={C}}\n\n");
@@ -86,7 +86,7 @@ TEST_F(SaveSafety, TextBehindTheEntryOnItsLastLineStaysAsItWas) {
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
     UseText(c.input);
-    BibFiles.backupDone = true;
+    store.files.backupDone = true;
     ASSERT_TRUE(GotoNumber(c.number));
     ASSERT_TRUE(Change(c.mode));
     EXPECT_EQ(OnDisk(), Expand(c.expected, fresh, c.lineEnd));
@@ -108,7 +108,7 @@ TEST_F(SaveSafety, CutLeavingAOneLineEntryLastKeepsItInTheFile) {
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
     UseText(c.input);
-    BibFiles.backupDone = true;
+    store.files.backupDone = true;
     ASSERT_TRUE(GotoNumber(c.number));
     ASSERT_TRUE(Change(c.mode));
     EXPECT_EQ(OnDisk(), c.expected);
@@ -134,7 +134,7 @@ TEST_F(SaveSafety, ReadOnlyBackupIsNotOverwritten) {
     EXPECT_EQ(OnDisk(), saved ? Written(fresh) + "@misc{b, title={B}}\n\n" : original);
     EXPECT_EQ(ReadFile(backup), "kept by the user\n");
     EXPECT_EQ(testing_files::Mode(backup), 0444u);
-    EXPECT_FALSE(BibFiles.backupDone);
+    EXPECT_FALSE(store.files.backupDone);
   }
 }
 
@@ -161,7 +161,7 @@ TEST_F(SaveSafety, FileGoneOrChangedIsRefusedBeforeTheBackup) {
     EXPECT_EQ(Names(), deleted ? std::vector<std::string>{} : std::vector<std::string>{"test.bib"});
     EXPECT_EQ(e.label, "a");
     bool ok = true;
-    GotoEntry(e, 2, true, "", p, ok);
+    GotoEntry(store, e, 2, true, "", p, ok);
     EXPECT_EQ(e.label, "b");
   }
 }

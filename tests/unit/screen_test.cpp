@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "headless_fixture.h"
+#include "fresh_globals.h"
 
 namespace kiplex {
 namespace {
@@ -284,21 +285,16 @@ class RecordingTerminal : public HeadlessTerminal {
   }
 };
 
-class ExplodeTest : public ::testing::Test {
+class ExplodeTest : public FreshGlobalsTest {
  protected:
   FakeClock clock;
   RecordingTerminal term{clock};
   void SetUp() override {
     SetClock(&clock);
     SetTerminal(&term);
-    ResetScreen();
     InitScreen();
   }
-  void TearDown() override {
-    RestoreScreen();
-    SetTerminal(nullptr);
-    SetClock(nullptr);
-  }
+  void TearDown() override { RestoreScreen(); }
 };
 
 TEST_F(ExplodeTest, TheBoxGrowsFromItsMiddleTwoMillisecondsAStep) {

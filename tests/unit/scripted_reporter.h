@@ -55,7 +55,7 @@ class ScriptedReporter : public StoreReporter {
     return Take(" Enter new AuxDir: " + current);
   }
   void Unbalanced(std::string_view value) override { unbalanced.emplace_back(value); }
-  void CheckName(std::string& label, const std::string&, Pattern&) override {
+  void CheckName(Store&, std::string& label, const std::string&, Pattern&) override {
     nameChecks.push_back(label);
     if (onCheckName) onCheckName(label);
   }

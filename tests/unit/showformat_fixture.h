@@ -24,6 +24,7 @@
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "headless_screen.h"
+#include "fresh_globals.h"
 
 namespace kiplex {
 
@@ -42,27 +43,17 @@ class VectorLines : public LineSource {
   size_t next_ = 0;
 };
 
-class ShowFormatFixture : public ::testing::Test {
+class ShowFormatFixture : public FreshGlobalsTest {
  protected:
   void SetUp() override {
-    ClearFieldsAndTypes();
     DeclareFields({"author", "editor", "year", "journal", "pages", "note", "isbn"});
     for (const char* name : {"article", "book", "inbook", "misc"})
       EntryTypes.type[++EntryTypes.count].name = name;
-    ClearShowFormat();
-    StartupStage = 0;
     StartHeadlessScreen(terminal_, clock_, false);
     terminal_.SetIdleHandler([](int) { FAIL() << "the program waited for input"; throw 0; });
-    BibFiles = BibFileTable{};
   }
 
-  void TearDown() override {
-    RestoreScreen();
-    ResetScreen();
-    ClearShowFormat();
-    ClearFieldsAndTypes();
-    SetClock(nullptr);
-  }
+  void TearDown() override { RestoreScreen(); }
 
   static void DeclareFields(std::initializer_list<const char*> names) {
     for (const char* name : names) Fields.decl[++Fields.count].name = name;

@@ -19,6 +19,8 @@
 #include "store/navigation.h"
 #include "store/parser.h"
 #include "store/scanner.h"
+#include "store/store.h"
+#include "fresh_globals.h"
 
 namespace kiplex {
 
@@ -40,8 +42,9 @@ inline void DeclareStandardFields() {
                 {"article", "book", "misc", "inproceedings"});
 }
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public FreshGlobalsTest {
  protected:
+  Store store;
   std::string dir;
   Entry e;
   Pattern p;
@@ -51,13 +54,12 @@ class StoreTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
     DeclareStandardFields();
-    Params = Parameters{};
-    BibFiles = BibFileTable{};
+    store.files = BibFileTable{};
     e = Entry{};
     p = Pattern{};
   }
   void TearDown() override {
-    CurrentBibFile.Close();
+    store.reader.Close();  // before its directory goes
     std::string cmd = "rm -rf '" + dir + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
@@ -70,40 +72,40 @@ class StoreTest : public ::testing::Test {
 
   // Makes the files current (linked when there are several) and rewinds.
   void Use(const std::vector<std::string>& paths) {
-    BibFiles = BibFileTable{};
+    store.files = BibFileTable{};
     for (size_t i = 0; i < paths.size(); ++i) {
-      BibFiles.slot[i + 1].name = paths[i];
-      BibFiles.linkOrder[i + 1] = static_cast<int>(i + 1);
+      store.files.slot[i + 1].name = paths[i];
+      store.files.linkOrder[i + 1] = static_cast<int>(i + 1);
     }
-    BibFiles.current = 1;
-    BibFiles.currentName = paths[0];
-    BibFiles.link = paths.size() > 1;
-    BibFiles.linkCount = BibFiles.link ? static_cast<int>(paths.size()) : 0;
+    store.files.current = 1;
+    store.files.currentName = paths[0];
+    store.files.link = paths.size() > 1;
+    store.files.linkCount = store.files.link ? static_cast<int>(paths.size()) : 0;
     e = Entry{};
-    Rewind(e);
+    Rewind(store, e);
   }
   void UseText(const std::string& text) { Use({WriteFile("test.bib", text)}); }
 
   // The Next command: the entry after the current one, wrapping around.
   bool Next() {
     bool ok = true;
-    GotoEntry(e, e.matchNumber + 1, true, "", p, ok);
+    GotoEntry(store, e, e.matchNumber + 1, true, "", p, ok);
     return ok && e.matchNumber > 0;
   }
   // The Back command.
   void Back() {
     if (e.matchNumber < 2) return;
     bool ok = true;
-    GotoEntry(e, e.matchNumber - 1, true, "", p, ok);
+    GotoEntry(store, e, e.matchNumber - 1, true, "", p, ok);
   }
   bool GotoNumber(int32_t n) {
     bool ok = true;
-    GotoEntry(e, n, true, "", p, ok);
+    GotoEntry(store, e, n, true, "", p, ok);
     return ok;
   }
   bool GotoLabel(const std::string& label) {
     bool ok = true;
-    GotoEntry(e, 0, true, label, p, ok);
+    GotoEntry(store, e, 0, true, label, p, ok);
     return ok;
   }
   // A one-term pattern: `text` in the field.

@@ -10,6 +10,7 @@
 #include "host/filesystem.h"
 #include "host/memory_pool.h"
 #include "files/filenames.h"
+#include "fresh_globals.h"
 #include "temp_dir.h"
 
 namespace kiplex {
@@ -29,7 +30,7 @@ std::string ReadAll(Stream& s) {
 void Put(Stream& s, const std::string& bytes) { s.Write(bytes.data(), bytes.size()); }
 
 // The same byte-stream behaviour on every kind of stream.
-class EveryStream : public ::testing::TestWithParam<const char*> {
+class EveryStream : public FreshGlobalsTestWithParam<const char*> {
  protected:
   std::unique_ptr<Stream> Make() {
     std::string kind = GetParam();
@@ -165,7 +166,9 @@ TEST(IoResultFor, MapsStatusesAndBaseFailures) {
   for (const auto& c : cases) EXPECT_EQ(IoResultFor(c.status, c.info), c.result) << c.status << "/" << c.info;
 }
 
-TEST(TextStream, AFailedBaseShowsAsIoError100) {
+class TextStreamTest : public FreshGlobalsTest {};
+
+TEST_F(TextStreamTest, AFailedBaseShowsAsIoError100) {
   TextStream text(std::make_unique<XmsStream>(0, XmsFreeBytes()), "origaux.mem");
   text.Rewrite();
   text.WriteLine("abc");
@@ -183,7 +186,7 @@ TEST(TextStream, AFailedBaseShowsAsIoError100) {
   EXPECT_TRUE(text.Eof());
 }
 
-TEST(TextStream, OperationsOutOfModeAreRefused) {
+TEST_F(TextStreamTest, OperationsOutOfModeAreRefused) {
   TextStream text(std::make_unique<EmsStream>(0), "t");
   std::string line;
   EXPECT_EQ(text.ReadLine(line), kIoNotOpen);
@@ -195,7 +198,7 @@ TEST(TextStream, OperationsOutOfModeAreRefused) {
   EXPECT_EQ(text.Status(), kStreamOk);
 }
 
-TEST(TextStream, WritesTheLineEndItIsGiven) {
+TEST_F(TextStreamTest, WritesTheLineEndItIsGiven) {
   TextStream text(std::make_unique<XmsStream>(0, XmsFreeBytes()), "t");
   text.SetLineEnd("\r\n");
   text.Rewrite();
@@ -205,7 +208,9 @@ TEST(TextStream, WritesTheLineEndItIsGiven) {
   EXPECT_EQ(ReadAll(text), "a\r\nb\r\n");
 }
 
-TEST(DiskStream, EmptiesAnExistingFileAndReportsWriteFailures) {
+class DiskStreamTest : public FreshGlobalsTest {};
+
+TEST_F(DiskStreamTest, EmptiesAnExistingFileAndReportsWriteFailures) {
   TempDir dir;
   std::string name = dir.Path("refs.aux");
   WriteFile(name, "old content");
@@ -226,7 +231,9 @@ TEST(DiskStream, EmptiesAnExistingFileAndReportsWriteFailures) {
   EXPECT_EQ(ReadFile(name), "kept\n");
 }
 
-TEST(MemoryPools, FreeBytesShrinkWithUseAndGrowBack) {
+class MemoryPools : public FreshGlobalsTest {};
+
+TEST_F(MemoryPools, FreeBytesShrinkWithUseAndGrowBack) {
   const int64_t xmsFree = XmsFreeBytes();
   const int64_t emsFree = EmsFreeBytes();
   {
@@ -252,7 +259,7 @@ TEST(MemoryPools, FreeBytesShrinkWithUseAndGrowBack) {
   EXPECT_EQ(EmsFreeBytes(), emsFree);
 }
 
-TEST(MemoryPools, AFullPoolStopsWritesWithIoError101) {
+TEST_F(MemoryPools, AFullPoolStopsWritesWithIoError101) {
   TextStream text(std::make_unique<XmsStream>(0, 0), "t");
   XmsStream rest(XmsFreeBytes(), XmsFreeBytes());
   EXPECT_EQ(XmsFreeBytes(), 0);
@@ -276,7 +283,9 @@ std::string FatalMessageOf(const std::function<void()>& make) {
   return "";
 }
 
-TEST(MakeStream, FailuresAreFatalWithTheirMessages) {
+class MakeStreamTest : public FreshGlobalsTest {};
+
+TEST_F(MakeStreamTest, FailuresAreFatalWithTheirMessages) {
   auto expectMessage = [](const std::function<void()>& make, const std::string& message) {
     EXPECT_EQ(FatalMessageOf(make), message);
   };
@@ -294,7 +303,7 @@ TEST(MakeStream, FailuresAreFatalWithTheirMessages) {
   EXPECT_EQ(EmsFreeBytes(), EmsPool().Capacity());
 }
 
-TEST(MakeStream, PseudoNamesAreExactlyLowerCase) {
+TEST_F(MakeStreamTest, PseudoNamesAreExactlyLowerCase) {
   TempDir dir;
   std::string previous = host::CurrentDirectory();
   ASSERT_EQ(host::ChangeDir(dir.Path()), 0);

@@ -1,19 +1,18 @@
 #include "store/writer.h"
 
+#include "fresh_globals.h"
 #include "scripted_reporter.h"
 #include "store_fixture.h"
 
 namespace kiplex {
 namespace {
 
-class WriterTest : public ::testing::Test {
+class WriterTest : public FreshGlobalsTest {
  protected:
   Entry e;
   ScriptedReporter reporter;
   void SetUp() override {
     DeclareStandardFields();
-    Params = Parameters{};
-    e = Entry{};
     e.type = "article";
     e.label = "doe84";
   }

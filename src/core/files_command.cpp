@@ -1,0 +1,99 @@
+#include "core/files_command.h"
+
+#include <string>
+
+#include "core/main_loop.h"
+#include "core/user_reporter.h"
+#include "core/startup.h"
+#include "dialogs/files_dialog.h"
+#include "dump/dump_file.h"
+#include "config/parameters.h"
+#include "files/filenames.h"
+#include "store/store.h"
+#include "store/navigation.h"
+#include "tui/widgets.h"
+
+namespace kiplex {
+
+namespace {
+
+// In LINK mode the slot of the linked file being read keeps numbers counted
+// from its own start.
+void SavePosition(Store& store, const Entry& entry) {
+  BibFileTable& files = store.files;
+  const int k = files.link ? files.linkOrder[files.linkPosition] : files.current;
+  if (files.link) files.current = k;
+  BibFile& slot = files.slot[k];
+  slot.savedEntryNumber = entry.entryNumber - (files.link ? slot.entryBase : 0);
+  slot.savedMatchNumber = entry.matchNumber - (files.link ? slot.matchBase : 0);
+  slot.savedHeaderLine = entry.headerLine;
+  slot.savedBackupDone = files.backupDone;
+}
+
+// The entry saved in the slot is found again by its numbers. Under a
+// pattern it must still fit; matchNumber is then counted again.
+void ResumeSavedEntry(Store& store, Entry& entry, Pattern& pattern, const BibFile& slot) {
+  RestorePosition(store, entry, pattern, slot.savedMatchNumber, slot.savedEntryNumber);
+  if (entry.entryNumber != slot.savedEntryNumber) {
+    Rewind(store, entry);
+    return;
+  }
+  if (!pattern.on) {
+    entry.matchNumber = entry.entryNumber;
+    return;
+  }
+  if (!MatchPattern(entry, pattern)) {
+    pattern.on = false;
+    entry.matchNumber = entry.entryNumber;
+    ShowMessage(" Entry does not fit Pattern - Pattern switched off. ");
+    return;
+  }
+  Rewind(store, entry);
+  bool ok = true;
+  while (ok && entry.entryNumber < slot.savedEntryNumber) {
+    const int32_t before = entry.entryNumber;
+    GotoEntry(store, entry, entry.matchNumber + 1, true, "", pattern, ok);
+    if (entry.entryNumber <= before) break;
+  }
+}
+
+void OpenNewCurrentFile(Store& store, Entry& entry, Pattern& pattern) {
+  store.reader.Close();
+  const BibFile& slot = store.files.slot[store.files.current];
+  store.files.currentName = slot.name;
+  Rewind(store, entry);
+  store.files.readOnly = IsReadOnly(slot.name);
+  store.files.backupDone = slot.savedBackupDone;
+  if (slot.savedEntryNumber > 0) ResumeSavedEntry(store, entry, pattern, slot);
+}
+
+}  // namespace
+
+bool FilesCommand(Store& store, Entry& entry, Pattern& pattern) {
+  SavePosition(store, entry);
+  const std::string oldName = store.files.currentName;
+  const bool wasLinked = store.files.link;
+  const std::string oldDump = Params.dumpFile;
+  bool switched = false;
+  if (FilesDialog(store, TheUserReporter())) {
+    // A new dump file name starts a new dump file.
+    const std::string newDump = Params.dumpFile;
+    Params.dumpFile = oldDump;
+    SetDumpFileName(TheDumpSettings, newDump);
+    if (store.files.link && !wasLinked) {
+      Rewind(store, entry);
+      switched = true;
+    } else if (store.files.slot[store.files.current].name != oldName ||
+               (wasLinked && !store.files.link)) {
+      OpenNewCurrentFile(store, entry, pattern);
+      switched = true;
+    }
+    // The dump file may not be one of the bibliography files now read.
+    if (!Params.dumpFile.empty()) ChooseDumpFile(store, TheDumpSettings, false, 10, 10);
+  }
+  if (entry.matchNumber == 0) ClearEntryWindow();
+  WriteFileLabel(store);
+  return switched;
+}
+
+}  // namespace kiplex

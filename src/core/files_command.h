@@ -1,0 +1,16 @@
+// The Files command of the main loop: the current file's position saved in
+// its slot, the Files dialog, and afterwards the file that became current
+// opened at the entry that was current in it when it was last left.
+#pragma once
+
+#include "bib/entry.h"
+#include "bib/pattern.h"
+
+namespace kiplex {
+
+class Store;
+
+// Returns true when another file (or LINK mode) became current.
+bool FilesCommand(Store& store, Entry& entry, Pattern& pattern);
+
+}  // namespace kiplex

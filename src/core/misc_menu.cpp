@@ -1,0 +1,220 @@
+#include "core/misc_menu.h"
+
+#include <algorithm>
+#include <string>
+
+#include "config/parameters.h"
+#include "core/menus.h"
+#include "core/startup.h"
+#include "core/user_reporter.h"
+#include "core/version.h"
+#include "dialogs/options_dialog.h"
+#include "edit/line_editor.h"
+#include "dump/dump_file.h"
+#include "files/filenames.h"
+#include "host/filesystem.h"
+#include "host/memory_pool.h"
+#include "host/process.h"
+#include "store/aux_file.h"
+#include "store/store.h"
+#include "store/navigation.h"
+#include "tui/colours.h"
+#include "tui/input.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+#include "tui/widgets.h"
+
+namespace kiplex {
+
+namespace {
+
+enum MiscItem { kAbout = 1, kCount, kOptions, kChangeDir, kShell, kSuspend, kReset };
+
+// A number right-aligned in `width` characters.
+std::string RightAligned(int64_t n, size_t width) {
+  std::string text = std::to_string(n);
+  return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+}
+
+std::string PoolLine(const char* name, bool allowed, int64_t freeBytes) {
+  const std::string head = std::string("Available ") + name + " memory: ";
+  return allowed ? head + RightAligned(freeBytes / 1024, 5) + "K." : head + "  None.";
+}
+
+void AboutBox(const Store& store) {
+  if (MouseInUse) WaitMouseRelease(255);
+  const std::string title = "Kiplex - An interactive BibTeX database manager";
+  const int w = std::max(48, TextWidth(title) + 4);
+  const int top = 5, left = (80 - w) / 2;
+  OpenWindow(top, left, 14, w + 2, Colour(kMessage1), Colour(kMessage1), 2, Colour(kShadowAttr),
+             Colour(kShadowSide), 1);
+  auto centred = [&](int row, const std::string& text) {
+    WriteInWindow(row, (w - TextWidth(text)) / 2 + 1, text);
+  };
+  centred(1, title);
+  centred(3, std::string("Version ") + kVersion + ", " + kVersionDate);
+  centred(5, "Written by Vorell");
+  centred(7, PoolLine("XMS", store.xmsAllowed, XmsFreeBytes()));
+  centred(8, PoolLine("EMS", store.emsAllowed, EmsFreeBytes()));
+  if (Startup.debug)
+    centred(9, "Available conventional heap space: " + RightAligned(AvailableMemoryBytes(), 6) +
+                   " bytes.");
+  const int buttonCol = (w - 6) / 2 + 1;
+  centred(10, "┌────┐");
+  centred(11, "│ Ok │");
+  centred(12, "└────┘");
+  // Interior row r is screen row top + r, interior column c screen column left + c.
+  PaintAttr(top + 11, left + buttonCol + 1, 1, 4, Colour(kMessage2));
+
+  FlushKeyboard();
+  for (;;) {
+    uint8_t key = ReadKeyOrMouse();
+    if (key == kKeyMouse) {
+      const int row = MouseRow(), col = MouseCol();
+      const bool onButton = row >= top + 10 && row <= top + 12 && col >= left + buttonCol &&
+                            col < left + buttonCol + 6;
+      WaitMouseRelease(255);
+      if (!onButton) continue;
+      key = 'O';
+    } else if (key == kKeyExtended) {
+      ReadKey();
+      continue;
+    }
+    if (key == 'o' || key == 'O' || key == kKeyEnter || key == kKeyEsc) break;
+  }
+  CloseWindow();
+  if (MouseInUse) WaitMouseRelease(255);
+}
+
+void CountEntries(Store& store, Entry& entry, Pattern& pattern) {
+  const int32_t match = entry.matchNumber, number = entry.entryNumber;
+  Rewind(store, entry);
+  int32_t n = 0;
+  bool ok = true;
+  GotoEntry(store, entry, 1, true, "", pattern, ok);
+  const int32_t first = entry.entryNumber;
+  if (ok && entry.matchNumber == 1) {
+    do {
+      ++n;
+      GotoEntry(store, entry, entry.matchNumber + 1, true, "", pattern, ok);
+    } while (ok && entry.entryNumber > first && entry.matchNumber >= n);
+  }
+  if (n == 0)
+    ShowMessage(" No entries found. ");
+  else if (n == 1)
+    ShowMessage(" One entry found. ");
+  else
+    ShowMessage(" " + std::to_string(n) + " entries found. ");
+  RestorePosition(store, entry, pattern, match, number);
+}
+
+std::string ChangeDirError(int code, const std::string& answer) {
+  switch (code) {
+    case kIllegalDirectory: return " Invalid directory name! ";
+    case 15: case 21: case 254: return " Invalid drive! ";
+    case kPathNotFound: return " Path \"" + answer + "\" not found! ";
+    case kAccessDenied: return " Access denied! ";
+    default: return " CD to \"" + answer + "\" failed! ";
+  }
+}
+
+void ChangeDir() {
+  std::string text = ExpandPath("");
+  OpenWindow(10, 14, 3, 52, Colour(kDialog1), Colour(kDialog1), 2, Colour(kNormal),
+             Colour(kShadowSide), 0);
+  for (;;) {
+    LineEditor(" Change to: ", text, 11, 15, 255, 50, ForbidAllBut(FileNameChars()));
+    if (text.empty()) break;
+    const int code = ChangeDirectory(text);
+    if (code == 0) break;
+    ShowError(ChangeDirError(code, text));
+  }
+  CloseWindow();
+}
+
+// While another program may change the files, none of them is held open;
+// afterwards the file is read again from its start up to the same entry.
+void LetGoOfFiles(Store& store) { store.reader.Close(); }
+
+void TakeFilesBack(Store& store, Entry& entry, Pattern& pattern, int32_t match, int32_t number) {
+  if (MouseInUse) {
+    MouseResume();
+    MouseReset();
+    HideMouse();
+  }
+  // A dump file that vanished or became unwritable meanwhile is made anew
+  // by the next dump.
+  if (TheDumpSettings.fileOpen) {
+    const std::string dump = DumpFileName();
+    if (!FileExists(dump) || !host::MayWrite(dump)) TheDumpSettings.fileOpen = false;
+  }
+  Rewind(store, entry);
+  RestorePosition(store, entry, pattern, match, number);
+}
+
+void DosShell(Store& store, Entry& entry, Pattern& pattern) {
+  if (Startup.comspec.empty()) {
+    ShowError(" Couldn't find command interpreter - shelling disabled ");
+    return;
+  }
+  const int32_t match = entry.matchNumber, number = entry.entryNumber;
+  LetGoOfFiles(store);
+  FillRect(1, 1, 25, 80, U' ', MakeAttr(15, 0));
+  FlushScreen();
+  HandScreenToChild();
+  host::RunProgram(Startup.comspec);
+  TakeScreenBack();
+  TakeFilesBack(store, entry, pattern, match, number);
+}
+
+void Shell(Store& store, Entry& entry, Pattern& pattern) {
+  if (!Params.shellAllowed) {
+    ShowError(" Shelling disabled in DESQview - open DOS window instead. ");
+    return;
+  }
+  OpenWindow(1, 1, 25, 80, Colour(kNormal), Colour(kNormal), 0, Colour(kNormal), 0, 0);
+  DosShell(store, entry, pattern);
+  CloseWindow();
+}
+
+void SuspendProgram(Store& store, Entry& entry, Pattern& pattern) {
+  const int32_t match = entry.matchNumber, number = entry.entryNumber;
+  LetGoOfFiles(store);
+  while (!AskTwo(" Program supended... ", "", "Resume", "")) {
+  }
+  TakeFilesBack(store, entry, pattern, match, number);
+}
+
+void Reset(Store& store, Entry& entry) {
+  Rewind(store, entry);
+  EraseFile(store.auxFileName);
+  store.files.backupDone = false;
+  store.reader.Close();
+  // The memory probes again: what they find is what /noxms and /noems forbid.
+  store.xmsAllowed = XmsAvailable();
+  store.emsAllowed = EmsAvailable();
+  StartUp(store, entry);
+}
+
+}  // namespace
+
+bool MiscMenu(Store& store, Entry& entry, Pattern& pattern) {
+  const int col = TopMenu.columns[kTopMisc];
+  OpenWindow(2, col, MiscPullDown.count + 2, 17, Colour(kMenu1), Colour(kMenu1), 1,
+             Colour(kShadowAttr), Colour(kShadowSide), 0);
+  VerticalMenu(MiscPullDown, 2, col, MiscPullDown.count + 2, 17);
+  CloseWindow();
+  switch (MiscPullDown.selected) {
+    case kAbout: AboutBox(store); break;
+    case kCount: CountEntries(store, entry, pattern); break;
+    case kOptions: OptionsDialog(store, TheUserReporter()); break;
+    case kChangeDir: ChangeDir(); break;
+    case kShell: Shell(store, entry, pattern); break;
+    case kSuspend: SuspendProgram(store, entry, pattern); break;
+    case kReset: Reset(store, entry); return true;
+    default: break;
+  }
+  return false;
+}
+
+}  // namespace kiplex

@@ -1,0 +1,192 @@
+#include "dialogs/options_dialog.h"
+
+#include <algorithm>
+#include <string>
+
+#include "config/dir_list.h"
+#include "config/parameters.h"
+#include "edit/line_editor.h"
+#include "files/filenames.h"
+#include "store/aux_file.h"
+#include "store/store.h"
+#include "tui/colours.h"
+#include "tui/input.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+#include "tui/widgets.h"
+
+namespace kiplex {
+
+namespace {
+
+constexpr int kTop = 3, kLeft = 6, kHeight = 21, kWidth = 70;
+constexpr int kRows = 9;
+constexpr int kLabelEnd = 24, kValueCol = 26;
+constexpr int kValueWidth = 48, kListWidth = 49;
+
+const char* const kLabels[kRows + 1] = {
+    "", "Swap:", "AutoCapitalize:", "CheckDuplicate:", "AlwaysReadFields:", "StickyList:",
+    "AddMultiple:", "FieldDelimiter:", "AuxDir:", "TexInput:"};
+
+// The settings the form works on until it is accepted.
+struct Copies {
+  bool swap, autoCapitalize, checkDuplicate, alwaysReadFields, stickyList, addMultiple, braces;
+  std::string auxDir, texInputs;
+};
+
+Copies Take() {
+  return {Params.swapOption,       Params.autoCapitalize, Params.checkDuplicate,
+          Params.alwaysReadFields, Params.stickyList,     Params.addMultiple,
+          Params.fieldDelimiterBraces, Params.auxDir,     Params.texInputs};
+}
+
+std::string SwapText(bool on) {
+  if (!on) return "off";
+  std::string text;
+  if (Params.swapKinds & 1) text += "xms/";
+  if (Params.swapKinds & 2) text += "ems/";
+  if (Params.swapKinds & 4) text += "ext/";
+  return text + "disk";
+}
+
+// The value of a row as shown: the trailing blanks of a yes/no text
+// overwrite the longer alternative.
+std::string ValueText(int row, const Copies& c) {
+  switch (row) {
+    case 1: return SwapText(c.swap);
+    case 2: return c.autoCapitalize ? "Automatically capitalize specified fields"
+                                    : "Leave fields as they are                 ";
+    case 3: return c.checkDuplicate ? "Check for duplicate entry names      "
+                                    : "Don't check for duplicate entry names";
+    case 4: return c.alwaysReadFields ? "Always read the whole entry           "
+                                      : "Read whole entries only when necessary";
+    case 5: return c.stickyList ? "Start entry lists from current entry"
+                                : "Start entry lists from first entry  ";
+    case 6: return c.addMultiple ? "Add multiple entries at a time"
+                                 : "Add entries one at a time     ";
+    case 7: return c.braces ? "{Delimit fields with curly braces} "
+                            : "\"Delimit fields with double quotes\"";
+    case 8: return c.auxDir.empty() ? "Empty - file editing disabled" : c.auxDir;
+    default: return c.texInputs;
+  }
+}
+
+std::string Fitted(const std::string& text, int width) {
+  std::string out = CutText(text, width);
+  out.append(static_cast<size_t>(std::max(0, width - TextWidth(out))), ' ');
+  return out;
+}
+
+int ScreenRow(int row) { return 2 * row + 3; }
+int LabelCol(int row) { return kLabelEnd + 1 - TextWidth(kLabels[row]); }
+
+void DrawValues(const Copies& c) {
+  for (int row = 1; row <= kRows; ++row)
+    WriteStr(ScreenRow(row), kValueCol, Fitted(ValueText(row, c), row >= 8 ? kListWidth : kValueWidth),
+             Colour(kDialog1));
+}
+
+void PaintLabel(int row, uint8_t attr) {
+  PaintAttr(ScreenRow(row), LabelCol(row), 1, TextWidth(kLabels[row]), attr);
+}
+
+void DrawForm(const Copies& c, int selected) {
+  OpenWindow(kTop, kLeft, kHeight, kWidth, Colour(kDialog1), Colour(kDialog1), 2,
+             Colour(kShadowAttr), Colour(kShadowSide), 0);
+  WriteOnFrame(2, Colour(kDialog3), "Options");
+  if (MouseInUse) {
+    WriteOnFrame(1, Colour(kDialog1), "[■]");
+    WriteOnFrame(6, Colour(kDialog1), "[ok]");
+  }
+  for (int row = 1; row <= kRows; ++row) WriteStr(ScreenRow(row), LabelCol(row), kLabels[row], Colour(kDialog3));
+  PaintLabel(selected, Colour(kDialog2));
+  DrawValues(c);
+}
+
+// One list in its own box below the form, checked as the configuration's
+// lists are; an empty answer empties the list.
+void EditList(std::string& list, int row, const std::string& prompt, const std::string& extra,
+              const char* listName, ConfigReporter& reporter) {
+  OpenWindow(row, 2, 3, 78, Colour(kDialog1), Colour(kDialog1), 2, 0, 0, 1);
+  std::string answer = list;
+  LineEditor(prompt, answer, row + 1, 3, 255, 76, ForbidAllBut(FileNameChars() + extra));
+  CloseWindow();
+  list = NormaliseDirList(answer, listName, reporter);
+}
+
+void Act(int row, Copies& c, ConfigReporter& reporter) {
+  switch (row) {
+    case 1: c.swap = Params.swapping && !c.swap; break;
+    case 2: c.autoCapitalize = !c.autoCapitalize; break;
+    case 3: c.checkDuplicate = !c.checkDuplicate; break;
+    case 4: c.alwaysReadFields = !c.alwaysReadFields; break;
+    case 5: c.stickyList = !c.stickyList; break;
+    case 6: c.addMultiple = !c.addMultiple; break;
+    case 7: c.braces = !c.braces; break;
+    case 8: EditList(c.auxDir, 19, " AuxDir: ", ";[]", "AuxDir", reporter); break;
+    default: EditList(c.texInputs, 21, " TexInput: ", ";", "TexInputs", reporter); break;
+  }
+}
+
+void Accept(Store& store, const Copies& c, StoreReporter& reporter) {
+  Params.swapOption = c.swap;
+  Params.autoCapitalize = c.autoCapitalize;
+  Params.checkDuplicate = c.checkDuplicate;
+  Params.alwaysReadFields = c.alwaysReadFields;
+  Params.stickyList = c.stickyList;
+  Params.addMultiple = c.addMultiple;
+  Params.fieldDelimiterBraces = c.braces;
+  Params.texInputs = c.texInputs;
+  if (c.auxDir == Params.auxDir) return;
+  Params.auxDir = c.auxDir;
+  ChooseAuxFile(store, store.auxFileName, AuxSpaceNeeded(FileSize(store.files.currentName)), false,
+                reporter);
+}
+
+enum class Outcome { kGoOn, kAccept, kCancel };
+
+}  // namespace
+
+void OptionsDialog(Store& store, StoreReporter& reporter) {
+  Copies c = Take();
+  int selected = 1;
+  DrawForm(c, selected);
+  auto select = [&](int row) {
+    PaintLabel(selected, Colour(kDialog3));
+    selected = row;
+    PaintLabel(selected, Colour(kDialog2));
+  };
+  Outcome outcome = Outcome::kGoOn;
+  while (outcome == Outcome::kGoOn) {
+    const uint8_t key = ReadKeyOrMouse();
+    if (key == kKeyExtended) {
+      const uint8_t scan = ReadKey();
+      if (scan == kScanUp) select(selected == 1 ? kRows : selected - 1);
+      if (scan == kScanDown) select(selected == kRows ? 1 : selected + 1);
+    } else if (key == ' ') {
+      Act(selected, c, reporter);
+    } else if (key == kKeyEnter) {
+      outcome = Outcome::kAccept;
+    } else if (key == kKeyEsc) {
+      outcome = Outcome::kCancel;
+    } else if (key == kKeyMouse) {
+      const int row = MouseRow(), col = MouseCol();
+      const int relRow = row - kTop, relCol = col - kLeft;
+      if (relRow >= 2 && relRow <= 18 && relRow % 2 == 0 && relCol >= 1 && relCol <= 59) {
+        select(relRow / 2);
+        if (relCol > 17) Act(selected, c, reporter);
+      } else if (relRow >= 0 && relRow < kHeight && relCol >= 0 && relCol < kWidth) {
+        const std::string word = GrabWord(row, col, "[]■abcdefghijklmnopqrstuvwxyz").word;
+        if (word == "[ok]") outcome = Outcome::kAccept;
+        if (word == "[■]") outcome = Outcome::kCancel;
+      }
+      WaitMouseRelease(255);
+    }
+    DrawValues(c);
+  }
+  CloseWindow();
+  if (outcome == Outcome::kAccept) Accept(store, c, reporter);
+  if (MouseInUse) WaitMouseRelease(255);
+}
+
+}  // namespace kiplex

@@ -1,0 +1,293 @@
+#include "edit/add_entry.h"
+
+#include <memory>
+#include <string>
+
+#include "config/parameters.h"
+#include "edit/forbidden_set.h"
+#include "edit/line_editor.h"
+#include "edit/name_list.h"
+#include "files/filenames.h"
+#include "lists/entry_list.h"
+#include "store/aux_file.h"
+#include "store/insertion.h"
+#include "store/navigation.h"
+#include "store/parser.h"
+#include "store/scanner.h"
+#include "tui/colours.h"
+#include "tui/input.h"
+#include "tui/screen.h"
+#include "view/renderer.h"
+
+namespace kiplex {
+
+namespace {
+
+enum AddItem { kEndOfFile = 1, kCurrent, kAfterCurrent, kNumber, kBeforeEntry, kFirstEntry, kQuit };
+
+constexpr int kMenuWidth = 17;
+
+// The current entry when Add began.
+struct Remembered {
+  int32_t matchNumber, entryNumber, headerLine, headerAt;
+};
+
+// Where the new entries go: appended, or at a line of the file (see
+// InsertEntries).
+struct Place {
+  bool append = false;
+  int32_t line = 0, headerAt = 0;
+};
+
+void OpenDialog(int row, int column, int width) {
+  OpenWindow(row, column, 3, width, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
+             Colour(kShadowSide), 1);
+}
+
+// The number of the entry to insert before; empty when the user gave none.
+std::string AskNumber() {
+  OpenDialog(4, 29, 36);
+  WriteOnFrame(2, Colour(kDialog1), "Number");
+  std::string answer;
+  LineEditor(" Insert before number ", answer, 5, 30, 6, 34, ForbidAllBut("0123456789"));
+  CloseWindow();
+  return answer;
+}
+
+// The first name dialog; an empty name ends Add.
+std::string AskName() {
+  ForbiddenSet forbidden;
+  for (int c = 0; c <= 0x20; ++c) forbidden.set(c);
+  for (int c = 0x7F; c <= 0xFF; ++c) forbidden.set(c);
+  for (char c : {',', '.', ';', '\\'}) forbidden.set(static_cast<unsigned char>(c));
+  OpenDialog(4, 15, 48);
+  std::string name;
+  LineEditor(" Enter entry name: ", name, 5, 16, 50, 46, forbidden);
+  CloseWindow();
+  return name;
+}
+
+// The entry with matchNumber `number` reached from the start; false when
+// there is none.
+bool ReachNumber(Store& store, Entry& work, const Pattern& pattern, int32_t number) {
+  Rewind(store, work);
+  if (number < 1) return false;
+  bool ok = true;
+  GotoEntry(store, work, number, false, "", pattern, ok);
+  return ok && work.matchNumber == number;
+}
+
+// Behind the entry that was current: in front of the next line, or, when
+// the next entry begins on the line on which it ends, in front of that
+// entry's "@".
+Place AfterCurrent(Store& store, const Remembered& current, Pattern& pattern) {
+  Entry work;
+  Rewind(store, work);
+  RestorePosition(store, work, pattern, current.matchNumber, current.entryNumber);
+  Place place;
+  place.line = store.reader.LineCount() + 1;
+  if (store.remainder.find('@') != std::string::npos) {
+    const Pattern none;
+    bool found = true;
+    std::string header;
+    const int32_t before = work.entryNumber;
+    AdvanceToMatch(store, found, header, none, work);
+    if (found && work.entryNumber == before + 1) {
+      place.line = work.headerLine;
+      place.headerAt = work.headerAt;
+    }
+  }
+  Rewind(store, work);
+  return place;
+}
+
+// The Add menu until a place is chosen; false for "Quit" (also when the
+// entry list was left without a choice).
+bool ChoosePlace(Store& store, Entry& entry, Pattern& pattern, const AddSetup& setup,
+                 const Remembered& current, Place& place) {
+  MenuRecord& menu = setup.menu;
+  for (;;) {
+    const int height = menu.count + 2;
+    OpenWindow(2, setup.menuColumn, height, kMenuWidth, Colour(kMenu1), Colour(kMenu1), 1,
+               Colour(kShadowAttr), Colour(kShadowSide), 0);
+    VerticalMenu(menu, 2, setup.menuColumn, height, kMenuWidth);
+    CloseWindow();
+    place = Place{};
+    switch (menu.selected) {
+      case kEndOfFile:
+        place.append = true;
+        return true;
+      case kCurrent:
+        if (current.matchNumber == 0) break;
+        place.line = current.headerLine;
+        place.headerAt = current.headerAt;
+        return true;
+      case kAfterCurrent:
+        if (current.matchNumber == 0) break;
+        place = AfterCurrent(store, current, pattern);
+        return true;
+      case kNumber: {
+        const std::string answer = AskNumber();
+        if (answer.empty()) break;
+        Entry work;
+        if (!ReachNumber(store, work, pattern, std::stoi(answer))) {
+          Rewind(store, work);
+          ShowError(" Entry number " + answer + " does not exist! ");
+          if (MouseInUse) WaitMouseRelease(255);
+          break;
+        }
+        place.line = work.headerLine;
+        place.headerAt = work.headerAt;
+        Rewind(store, work);
+        return true;
+      }
+      case kBeforeEntry: {
+        bool chosen = false, shown = false;
+        EntryList(store, entry, pattern, chosen, shown);
+        if (!shown) {
+          ShowError(" No entries found! ");
+          break;
+        }
+        if (!chosen) {
+          menu.selected = kQuit;
+          return false;
+        }
+        place.line = entry.headerLine;
+        place.headerAt = entry.headerAt;
+        Rewind(store, entry);
+        return true;
+      }
+      case kFirstEntry: {
+        Entry work;
+        if (!ReachNumber(store, work, pattern, 1)) break;
+        place.line = work.headerLine;
+        place.headerAt = work.headerAt;
+        Rewind(store, work);
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+}
+
+// The entry that begins on `line` of the new file made current, with its
+// numbers counted from the start.
+void ReadAddedAt(Store& store, Entry& entry, Pattern& pattern, int32_t line) {
+  Rewind(store, entry);
+  bool ok = true;
+  std::string header;
+  for (int32_t previous = 0;; previous = entry.entryNumber) {
+    AdvanceToMatch(store, ok, header, pattern, entry);
+    if (!ok || entry.entryNumber <= previous) {
+      Rewind(store, entry);
+      return;
+    }
+    if (entry.headerLine >= line) break;
+  }
+  if (!pattern.on) ParseEntry(store, entry, header, true);
+}
+
+// The name list of the duplicate check, from its making to its disposal.
+class NameList {
+ public:
+  NameList(Store& store, Pattern& pattern, StoreReporter& reporter) {
+    Entry work;
+    BuildNameList(store, list_, pattern, name_, work, "", reporter);
+  }
+  ~NameList() { DisposeStreamAndErase(list_, name_); }
+  void Check(std::string& label) { CheckEntryName(list_.get(), label); }
+  // A label given in this Add is taken as existing from now on.
+  void Add(const std::string& label) {
+    if (!Params.checkDuplicate || !list_) return;
+    list_->Append();
+    list_->WriteLine(label);
+    list_->Close();
+  }
+
+ private:
+  std::unique_ptr<TextStream> list_;
+  std::string name_;
+};
+
+}  // namespace
+
+SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetup& setup) {
+  if (store.files.link) {
+    ShowError(" ADD option disabled while in LINK mode! ");
+    return SaveOutcome::kKept;
+  }
+  if (store.auxFileName.empty()) {
+    ShowError(" No valid aux file defined - ADD disabled! ");
+    return SaveOutcome::kKept;
+  }
+  const int64_t size = FileSize(store.files.currentName);
+  if (size + Params.freeDiskMargin > FreeSpace(store.auxFileName)) {
+    ChooseAuxFile(store, store.auxFileName, AuxSpaceNeeded(size), false, setup.reporter);
+    if (store.auxFileName.empty()) return SaveOutcome::kKept;
+  }
+
+  const Remembered current{entry.matchNumber, entry.entryNumber, entry.headerLine,
+                           entry.headerAt};
+  const auto restore = [&] {
+    Rewind(store, entry);
+    RestorePosition(store, entry, pattern, current.matchNumber, current.entryNumber);
+  };
+  Rewind(store, entry);
+  Place place;
+  if (!ChoosePlace(store, entry, pattern, setup, current, place)) {
+    restore();
+    return SaveOutcome::kKept;
+  }
+
+  NameList names(store, pattern, setup.reporter);
+  std::unique_ptr<EntryOutput> output =
+      place.append ? AppendEntries(store, setup.reporter)
+                   : InsertEntries(store, place.line, place.headerAt, pattern, setup.reporter);
+  Entry added;
+  bool opened = false;
+  int scroll = 0;
+  for (;;) {
+    added.matchNumber = added.entryNumber = 0;
+    if (opened) Draw(added, scroll, true, false);
+    const std::string name = AskName();
+    if (name.empty()) break;
+    ClearEntry(added);
+    added.label = name;
+    names.Check(added.label);
+    const std::string checked = added.label;
+    scroll = 0;
+    if (!EntryEditor(added, true, scroll, false, setup.editor)) break;
+    if (!opened && !output->Open()) {
+      restore();
+      return SaveOutcome::kKept;
+    }
+    opened = true;
+    // A name the editor's Name command changed is checked again (one the
+    // user accepted as similar is not asked about twice).
+    if (added.label != checked) names.Check(added.label);
+    if (!output->Write(added)) {
+      restore();
+      return SaveOutcome::kKept;
+    }
+    names.Add(added.label);
+    if (!Params.addMultiple) break;
+  }
+  if (!opened) {
+    restore();
+    return SaveOutcome::kKept;
+  }
+
+  const SaveOutcome outcome = output->Finish();
+  if (outcome == SaveOutcome::kEndProgram) return outcome;
+  if (outcome == SaveOutcome::kKept) {
+    setup.editor.clipboard = added;
+    restore();
+    return outcome;
+  }
+  if (pattern.on && !MatchPattern(added, pattern)) pattern.on = false;
+  ReadAddedAt(store, entry, pattern, output->LastHeaderLine());
+  return outcome;
+}
+
+}  // namespace kiplex

@@ -1,0 +1,31 @@
+// The Add command: where the new entries go (the Add menu), their names
+// (asked for and checked against the file's names), the entry editor on
+// each, and the entries written into the file at that place, one after
+// another while AddMultiple is on.
+#pragma once
+
+#include "bib/entry.h"
+#include "bib/pattern.h"
+#include "edit/entry_editor.h"
+#include "store/rebuild.h"
+#include "store/store.h"
+#include "store/store_reporter.h"
+#include "tui/widgets.h"
+
+namespace kiplex {
+
+struct AddSetup {
+  MenuRecord& menu;  // the Add menu; it keeps its choice from one Add to the next
+  int menuColumn;    // the column of the " Add " item of the top menu bar
+  const EntryEditorSetup& editor;
+  StoreReporter& reporter;  // the questions and boxes of the store's steps
+};
+
+// Adds entries to the current file. Afterwards `entry` is the entry added
+// last, or the entry that was current before when none was added (or the
+// file could not be changed: the entry added last then waits in the
+// editor's clipboard). kEndProgram after "Abort" to a failed replace: the
+// program is to end, keeping the file with the latest contents.
+SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetup& setup);
+
+}  // namespace kiplex

@@ -1,0 +1,160 @@
+// New entries appended to the current file itself, without an aux file: they
+// are gathered as they come and written behind its last byte in one write
+// when the output is finished. A write that fails, or a file that then does
+// not read back as the old one with the new entries behind it, is cut back
+// to its old size.
+#include <memory>
+#include <string>
+
+#include "config/parameters.h"
+#include "files/filenames.h"
+#include "host/filesystem.h"
+#include "host/raw_file.h"
+#include "store/backup.h"
+#include "store/bib_reader.h"
+#include "store/entry_extent.h"
+#include "store/insertion.h"
+#include "store/safe_replace.h"
+#include "store/scanner.h"
+#include "store/writer.h"
+
+namespace kiplex {
+
+namespace {
+
+EntryKey KeyOf(const Entry& entry) {
+  return EntryKey{entry.type, entry.label.empty() ? kUnNamedLabel : entry.label};
+}
+
+// The entries of the file on disk, each with its bytes, and a hash of all
+// of it; false when it cannot be read.
+bool ScanEntries(const std::string& path, EntrySequence& found, ByteHash& bytes,
+                 BibReader& reader) {
+  if (reader.Open(path) != 0) return false;
+  EntryScan scan([&found](const EntrySpan& span) { found.Add(span); });
+  std::string_view raw;
+  while (reader.NextLine(raw)) {
+    bytes.Add(reader.LastLineWithEnd());
+    scan.Line(reader.LastLineWithEnd());
+  }
+  scan.End();
+  return true;
+}
+
+class Appending : public EntryOutput {
+ public:
+  Appending(Store& store, StoreReporter& reporter)
+      : store_(store),
+        reporter_(reporter),
+        bib_(store.files.currentName),
+        read_(store.reader.OpenedStatus()) {}
+
+  bool Open() override {
+    if (FileChangedSince(store_, read_)) {
+      reporter_.Error(kFileChangedText);
+      return false;
+    }
+    if (!Backup()) return false;
+    BibReader reader;
+    if (!ScanEntries(bib_, expected_, oldBytes_, reader) || FileChangedSince(store_, read_)) {
+      reporter_.Error(kFileChangedText);
+      return false;
+    }
+    lines_ = reader.LineCount();
+    lineEnd_ = reader.CrLf() ? "\r\n" : "\n";
+    if (read_.size > 0 && !EndsWithLineEnd()) pending_ = lineEnd_;
+    return true;
+  }
+
+  bool Write(const Entry& entry) override {
+    StringSink sink(lineEnd_);
+    int32_t chars = 0;
+    WriteEntry(sink, entry, FieldSelection::All(), kWriteBibTeX, chars, reporter_);
+    lastHeaderLine_ = lines_ + 1;
+    for (char c : sink.text) lines_ += c == '\n';
+    pending_ += sink.text;
+    ByteHash hash;
+    hash.Add(std::string_view(sink.text).substr(0, sink.text.size() - lineEnd_.size()));
+    expected_.Add(KeyOf(entry), hash.value);
+    return true;
+  }
+
+  SaveOutcome Finish() override {
+    store_.reader.Close();
+    if (FileChangedSince(store_, read_)) {
+      reporter_.Error(kFileChangedText);
+      return SaveOutcome::kKept;
+    }
+    host::File file;
+    int error = file.OpenForWriting(bib_);
+    if (error == 0) error = file.WriteAt(read_.size, pending_.data(), pending_.size());
+    if (error == 0) error = file.Sync();
+    if (error != 0) {
+      if (file.IsOpen()) CutBack(file);
+      reporter_.Error(" Error writing " + bib_ + " (" + ErrorText(error) + ") - nothing saved. ");
+      return SaveOutcome::kKept;
+    }
+    EntrySequence found;
+    ByteHash bytes, added;
+    added.Add(pending_);
+    BibReader reader;
+    if (!ScanEntries(bib_, found, bytes, reader) || found != expected_ ||
+        bytes.value != ByteHash::Join(oldBytes_.value, added.value,
+                                      static_cast<int64_t>(pending_.size()))) {
+      reader.Close();
+      CutBack(file);
+      reporter_.Error(kReadBackRefusedText);
+      return SaveOutcome::kKept;
+    }
+    return SaveOutcome::kSaved;
+  }
+
+  int32_t LastHeaderLine() const override { return lastHeaderLine_; }
+
+ private:
+  // The backup before the file's first change in the run; false when it
+  // failed and the user chose "Abort". A backup that is a second name of
+  // the file itself (made so for a rebuild's rename) would change with it,
+  // so it is made a copy of its own.
+  bool Backup() {
+    bool failed = false;
+    if (!store_.files.backupDone) MakeBackup(store_, failed);
+    const std::string backup = BackupName(bib_);
+    if (!failed && SameFile(bib_, backup)) failed = !ReplaceWithCopy(bib_, backup).ok();
+    return !failed ||
+           !reporter_.AskTwo(" Backup failed - possible full disk. ", "", "Abort", "Continue");
+  }
+
+  bool EndsWithLineEnd() const {
+    host::File file;
+    char last = 0;
+    size_t got = 0;
+    return file.OpenForReading(bib_) == 0 && file.ReadAt(read_.size - 1, &last, 1, &got) == 0 &&
+           got == 1 && last == '\n';
+  }
+
+  // The file back to the size it had when it was read.
+  void CutBack(host::File& file) {
+    file.Truncate(read_.size);
+    file.Sync();
+  }
+
+  Store& store_;
+  StoreReporter& reporter_;
+  const std::string bib_;
+  const host::FileStatus read_;
+  EntrySequence expected_;  // the entries the file must hold when finished
+  ByteHash oldBytes_;       // of the file as it was
+  int32_t lines_ = 0;       // the lines of the file with the entries written so far
+  int32_t lastHeaderLine_ = 0;
+  std::string lineEnd_ = "\n";
+  std::string pending_;  // the bytes to append
+};
+
+}  // namespace
+
+std::unique_ptr<EntryOutput> AppendEntries(Store& store, StoreReporter& reporter) {
+  return std::make_unique<Appending>(store, reporter);
+}
+
+}  // namespace kiplex

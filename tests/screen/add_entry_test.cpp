@@ -1,0 +1,322 @@
+// Adding entries through the whole program: the Add menu's places, the name
+// dialog and the name checks, AddMultiple, and the file on disk afterwards.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "bib/pattern.h"
+#include "pattern/pattern_file.h"
+#include "session.h"
+
+namespace kiplex {
+namespace {
+
+std::string Config(bool multiple = false, const std::string& more = "") {
+  return "\\parameters{\nversion = 1.3b\nauxdir = [bibdir]\ncheckduplicate = yes\n"
+         "autocapitalize = no\naddmultiple = " +
+         std::string(multiple ? "yes" : "no") + "\neditfields = required\n" + more +
+         "}\n"
+         "\\fields{\nauthor\ntitle\n}\n"
+         "\\entrytypes{\narticle{author, title}\nmisc{title}\n}\n"
+         "\\showformat{\n<<author>>\\cr{0}<<title>>\n}\nend\n";
+}
+
+SessionOptions Options(const std::string& bib, bool multiple = false,
+                       const std::string& more = "") {
+  SessionOptions o = OnFile(bib);
+  o.config = Config(multiple, more);
+  return o;
+}
+
+bool Shows(const Session& s, const std::string& text) {
+  return s.Screen().find(text) != std::string::npos;
+}
+
+// How a new article with this author and title is written.
+std::string Article(const std::string& label, const std::string& author, const std::string& title) {
+  return "@ARTICLE{" + label + ",\n  author = {" + author + "},\n  title = {" + title + "}\n}\n";
+}
+
+// In the name dialog: the name, then in the editor Default with both fields, and Save.
+void GiveEntry(Session& s, const std::string& name, const std::string& author,
+               const std::string& title) {
+  s.Type(name + "<enter>");
+  ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
+  s.Type("D" + author + "<enter>" + title + "<enter>S");
+}
+
+uint64_t InodeOf(const std::filesystem::path& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+const char kBib[] =
+    "% head\n"
+    "@misc{a, title={A}}\n"
+    "\n"
+    "@misc{b,\n  title={B}\n} @misc{c, title={C}}\n"
+    "% tail\n";
+
+TEST(AddEntry, EndOfFileAppendsWithoutAnAuxFileButWithABackup) {
+  Session s(Options(kBib));
+  const uint64_t inode = InodeOf(s.Dir() / "refs.bib");
+  s.Type("AE");
+  ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();
+  GiveEntry(s, "new", "Ann", "Fresh");
+  EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kBib) + Article("new", "Ann", "Fresh")) << s.Screen();
+  EXPECT_EQ(s.ReadFile("refs.bak"), kBib);
+  EXPECT_EQ(InodeOf(s.Dir() / "refs.bib"), inode) << "the file was replaced, not appended to";
+  EXPECT_EQ(TopLine(s), "▲ new 4 ▲") << s.Screen();
+}
+
+// Each place of the Add menu on one file: where the new entry lands, with
+// every other byte where it was, and the entry then current.
+TEST(AddEntry, EachPlaceOfTheMenu) {
+  const std::string entry = Article("new", "Ann", "Fresh");
+  struct Case {
+    const char* name;
+    const char* before;  // the keys that make the entry current
+    const char* keys;    // Add and the menu's choice
+    std::string file;
+    const char* top;
+  } cases[] = {
+      {"Current", "NN", "AC",
+       "% head\n@misc{a, title={A}}\n\n" + entry + "@misc{b,\n  title={B}\n} @misc{c, title={C}}\n% tail\n",
+       "▲ new 2 ▲"},
+      {"After Current splits the line that holds the next entry's @", "NN", "AA",
+       "% head\n@misc{a, title={A}}\n\n@misc{b,\n  title={B}\n} \n" + entry +
+           "@misc{c, title={C}}\n% tail\n",
+       "▲ new 3 ▲"},
+      {"After Current on an entry followed by a blank line", "N", "AA",
+       "% head\n@misc{a, title={A}}\n\n" + entry + "\n@misc{b,\n  title={B}\n} @misc{c, title={C}}\n% tail\n",
+       "▲ new 2 ▲"},
+      {"Number", "N", "AN3<enter>",
+       "% head\n@misc{a, title={A}}\n\n@misc{b,\n  title={B}\n} \n" + entry +
+           "@misc{c, title={C}}\n% tail\n",
+       "▲ new 3 ▲"},
+      {"Before Entry? through the entry list", "", "ABb<enter>",
+       "% head\n@misc{a, title={A}}\n\n" + entry + "@misc{b,\n  title={B}\n} @misc{c, title={C}}\n% tail\n",
+       "▲ new 2 ▲"},
+      {"First entry", "NNN", "AF",
+       "% head\n" + entry + "@misc{a, title={A}}\n\n@misc{b,\n  title={B}\n} @misc{c, title={C}}\n% tail\n",
+       "▲ new 1 ▲"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s(Options(kBib));
+    s.Type(c.before);
+    s.Type(c.keys);
+    ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();
+    GiveEntry(s, "new", "Ann", "Fresh");
+    EXPECT_EQ(s.ReadFile("refs.bib"), c.file);
+    EXPECT_EQ(s.ReadFile("refs.bak"), kBib);
+    EXPECT_EQ(TopLine(s), c.top) << s.Screen();
+  }
+}
+
+// The line editor's text replaced by `text`.
+std::string Retype(size_t length, const std::string& text) {
+  std::string keys;
+  for (size_t i = 0; i < length; ++i) keys += "<bs>";
+  return "<end>" + keys + text + "<enter>";
+}
+
+const char kDoe[] = "@misc{doe84,\n  title={D}\n}\n\n";
+
+TEST(AddEntry, ANameEqualUpToCaseIsAskedAboutAndAnExistingOneRefused) {
+  Session s(Options(kDoe));
+  s.Type("AE");
+  s.Type("Doe84<enter>");
+  ASSERT_TRUE(Shows(s, " \"Doe84\" is similar to \"doe84\"! ")) << s.Screen();
+  s.Type("R");  // Reject
+  ASSERT_TRUE(Shows(s, " Enter new entry name: ")) << s.Screen();
+  s.Type(Retype(5, "doe84"));
+  ASSERT_TRUE(Shows(s, " The name \"doe84\" already exists! ")) << s.Screen();
+  s.Type("<enter>");
+  ASSERT_TRUE(Shows(s, " Enter new entry name: ")) << s.Screen();
+  s.Type(Retype(5, "Doe84"));
+  ASSERT_TRUE(Shows(s, " \"Doe84\" is similar to \"doe84\"! ")) << s.Screen();
+  s.Type("A");  // Accept
+  ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
+  s.Type("DAnn<enter>Fresh<enter>S");
+  EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kDoe) + Article("Doe84", "Ann", "Fresh")) << s.Screen();
+}
+
+TEST(AddEntry, AnAcceptedSimilarNameIsStillRefusedByALaterExactOne) {
+  const std::string bib = "@misc{doe84, title={D}}\n@misc{DOE84, title={E}}\n\n";
+  Session s(Options(bib));
+  s.Type("AE");
+  s.Type("DOE84<enter>");
+  ASSERT_TRUE(Shows(s, " \"DOE84\" is similar to \"doe84\"! ")) << s.Screen();
+  s.Type("A");
+  ASSERT_TRUE(Shows(s, " The name \"DOE84\" already exists! ")) << s.Screen();
+  s.Type("<enter>");
+  ASSERT_TRUE(Shows(s, " Enter new entry name: ")) << s.Screen();
+  s.Type(Retype(5, "doe85"));
+  ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
+  s.Type("DAnn<enter>Fresh<enter>S");
+  EXPECT_EQ(s.ReadFile("refs.bib"), bib + Article("doe85", "Ann", "Fresh"));
+}
+
+// AddMultiple: the entry added last is shown behind the next name dialog,
+// a name given earlier in the same Add is taken, and an empty name ends
+// with all the entries in the file.
+TEST(AddEntry, AddMultipleRefusesTheNameOfAnEntryAddedInTheSameAdd) {
+  Session s(Options(kBib, true));
+  s.Type("NN");
+  s.Type("AC");
+  GiveEntry(s, "x", "Ann", "First new");
+  ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();
+  EXPECT_TRUE(Shows(s, "Author: Ann")) << s.Screen();
+  EXPECT_EQ(s.ReadFile("refs.bib"), kBib) << "written before the last entry";
+  s.Type("x<enter>");
+  ASSERT_TRUE(Shows(s, " The name \"x\" already exists! ")) << s.Screen();
+  s.Type("<enter>");
+  s.Type(Retype(1, "y"));
+  ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
+  s.Type("DBob<enter>Second new<enter>S");
+  ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();
+  s.Type("<enter>");
+  EXPECT_EQ(s.ReadFile("refs.bib"),
+            "% head\n@misc{a, title={A}}\n\n" + Article("x", "Ann", "First new") +
+                Article("y", "Bob", "Second new") +
+                "@misc{b,\n  title={B}\n} @misc{c, title={C}}\n% tail\n");
+  EXPECT_EQ(TopLine(s), "▲ y 3 ▲") << s.Screen();
+}
+
+TEST(AddEntry, ANameChangedInTheEditorToAnExistingOneIsRefusedBeforeItIsWritten) {
+  Session s(Options(kBib));
+  s.Type("AE");
+  s.Type("new<enter>");
+  s.Type("N");
+  ASSERT_TRUE(Shows(s, " Entry Name is: ")) << s.Screen();
+  s.Type(Retype(3, "b"));
+  s.Type("DAnn<enter>Fresh<enter>S");
+  ASSERT_TRUE(Shows(s, " The name \"b\" already exists! ")) << s.Screen();
+  s.Type("<enter>");
+  s.Type(Retype(1, "z"));
+  EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kBib) + Article("z", "Ann", "Fresh"));
+}
+
+TEST(AddEntry, AnEmptyNameOrAnUnsavedEditorWritesNothing) {
+  for (const char* keys : {"<enter>", "new<enter>Q", "new<enter>DAnn<enter><enter>QN"}) {
+    SCOPED_TRACE(keys);
+    Session s(Options(kBib, true));
+    s.Type("NN");
+    s.Type("AC");
+    s.Type(keys);
+    EXPECT_FALSE(Shows(s, " Which? ")) << s.Screen();
+    EXPECT_EQ(s.ReadFile("refs.bib"), kBib);
+    EXPECT_FALSE(s.FileExists("refs.bak"));
+    EXPECT_EQ(TopLine(s), "▲ b 2 ▲") << s.Screen();
+  }
+}
+
+TEST(AddEntry, ANumberThatNamesNoEntryShowsTheMenuAgain) {
+  Session s(Options(kBib));
+  s.Type("N");
+  s.Type("AN");
+  ASSERT_TRUE(Shows(s, " Insert before number ")) << s.Screen();
+  s.Type("0<enter>");
+  ASSERT_TRUE(Shows(s, " Entry number 0 does not exist! ")) << s.Screen();
+  s.Type("<enter>");
+  ASSERT_TRUE(Shows(s, "Before Entry?")) << s.Screen();
+  s.Type("N4<enter>");
+  ASSERT_TRUE(Shows(s, " Entry number 4 does not exist! ")) << s.Screen();
+  s.Type("<enter>N<enter>");  // an empty answer: the menu again
+  ASSERT_TRUE(Shows(s, "Before Entry?")) << s.Screen();
+  s.Type("Q");
+  EXPECT_FALSE(Shows(s, "Before Entry?")) << s.Screen();
+  EXPECT_EQ(s.ReadFile("refs.bib"), kBib);
+  EXPECT_EQ(TopLine(s), "▲ a 1 ▲") << s.Screen();
+}
+
+TEST(AddEntry, FirstEntryOnAFileWithoutEntriesShowsTheMenuAgain) {
+  Session s(Options("% no entries yet\n"));
+  s.Type("AF");
+  ASSERT_TRUE(Shows(s, "Before Entry?")) << s.Screen();
+  s.Type("B");
+  ASSERT_TRUE(Shows(s, " No entries found! ")) << s.Screen();
+  s.Type("<enter>");
+  ASSERT_TRUE(Shows(s, "Before Entry?")) << s.Screen();
+  s.Type("E");
+  GiveEntry(s, "first", "Ann", "Fresh");
+  EXPECT_EQ(s.ReadFile("refs.bib"), "% no entries yet\n" + Article("first", "Ann", "Fresh"));
+  EXPECT_EQ(TopLine(s), "▲ first 1 ▲") << s.Screen();
+}
+
+TEST(AddEntry, BackingOutOfTheEntryListLeavesQuitSelectedForTheNextAdd) {
+  Session s(Options(kBib));
+  s.Type("N");
+  s.Type("AB");
+  ASSERT_TRUE(Shows(s, "a")) << s.Screen();
+  s.Type("<esc>");
+  EXPECT_FALSE(Shows(s, " Enter entry name: ")) << s.Screen();
+  EXPECT_EQ(TopLine(s), "▲ a 1 ▲") << s.Screen();
+  s.Type("A<enter>");  // Quit is selected
+  EXPECT_FALSE(Shows(s, " Enter entry name: ")) << s.Screen();
+  EXPECT_FALSE(Shows(s, "Before Entry?")) << s.Screen();
+  EXPECT_EQ(s.ReadFile("refs.bib"), kBib);
+}
+
+// A pattern file whose one term looks for "ann" in the author (field 1).
+std::string AuthorAnnPattern() {
+  Pattern p;
+  p.SetTerm(1, "ann");
+  p.fieldCounts[1] = 1;
+  p.fieldLists[1][1] = 1;
+  p.tokens[1] = 1;
+  p.tokenCount = p.termCount = p.stackDepth = 1;
+  p.on = true;
+  const PatternRecord record = EncodePatternRecord(p);
+  return std::string(record.begin(), record.end());
+}
+
+// The new entry is shown afterwards; when it does not satisfy the active
+// pattern, the pattern is switched off (one number on the frame).
+TEST(AddEntry, ANewEntryOutsideTheActivePatternSwitchesItOff) {
+  const std::string bib =
+      "@article{one, author={Ann}, title={A}}\n@article{two, author={Bob}, title={B}}\n"
+      "@article{three, author={Ann}, title={C}}\n\n";
+  for (const bool matches : {true, false}) {
+    SCOPED_TRACE(matches ? "matches" : "does not match");
+    SessionOptions o = Options(bib);
+    o.files["ann.ptn"] = AuthorAnnPattern();
+    o.args = {"refs.bib", "/p", "ann"};
+    Session s(o);
+    s.Type("NN");
+    ASSERT_EQ(TopLine(s), "▲ three 2 3 ▲") << s.Screen();
+    s.Type("AC");
+    GiveEntry(s, "new", matches ? "Anna" : "Carl", "Fresh");
+    EXPECT_EQ(TopLine(s), matches ? "▲ new 2 3 ▲" : "▲ new 3 ▲") << s.Screen();
+  }
+}
+
+TEST(AddEntry, RefusedInLinkModeAndWithoutAnAuxFile) {
+  struct Case {
+    const char* name;
+    SessionOptions options;
+    const char* error;
+  };
+  SessionOptions link = Options(kBib);
+  link.files["other.bib"] = kDoe;
+  link.args = {"refs.bib", "other.bib", "/link"};
+  SessionOptions noAux = OnFile(kBib);
+  noAux.config = Config(false);
+  noAux.config.replace(noAux.config.find("auxdir = [bibdir]"), 17, "auxdir =");
+  for (const Case& c : {Case{"LINK", link, " ADD option disabled while in LINK mode! "},
+                        Case{"no aux file", noAux, " No valid aux file defined - ADD disabled! "}}) {
+    SCOPED_TRACE(c.name);
+    Session s(c.options);
+    s.Type("A");
+    EXPECT_TRUE(Shows(s, c.error)) << s.Screen();
+    s.Type("<enter>");
+    EXPECT_FALSE(Shows(s, "Before Entry?")) << s.Screen();
+    EXPECT_EQ(s.ReadFile("refs.bib"), kBib);
+  }
+}
+
+}  // namespace
+}  // namespace kiplex

@@ -1,0 +1,320 @@
+// The Files dialog in the whole program: the slots and the dump row, the
+// current mark and the LINK bracket, editing names (search along TexInputs,
+// wildcards, refusals), LINK on and off, leaving with Esc or Enter, and the
+// Files command bringing back the entry that was current in each file.
+#include <gtest/gtest.h>
+
+#include "bib/pattern.h"
+#include "config/parameters.h"
+#include "core/startup.h"
+#include "dump/dump_settings.h"
+#include "store/bibfiles.h"
+#include "tui/colours.h"
+#include "tui/text.h"
+#include "session.h"
+
+namespace kiplex {
+namespace {
+
+std::string Entries(const std::vector<std::string>& labels) {
+  std::string text;
+  for (const std::string& label : labels)
+    text += "@book{" + label + ",\n  title = {Title " + label + "}\n}\n\n";
+  return text;
+}
+
+// The program on a.bib (and b.bib when `both`), with more files beside them.
+SessionOptions TwoFiles(bool both = true) {
+  SessionOptions o;
+  o.files["a.bib"] = Entries({"a1", "a2", "a3"});
+  o.files["b.bib"] = Entries({"b1", "b2"});
+  o.args = both ? std::vector<std::string>{"a.bib", "b.bib"} : std::vector<std::string>{"a.bib"};
+  return o;
+}
+
+int SlotRow(int k) { return 2 * k + 3; }
+// What slot row k (9: the dump row) shows from column 12 on: the mark, the
+// label and the name.
+std::string Mark(const Session& s, int k) { return Cells(s, SlotRow(k), 12, 2); }
+std::string Name(const Session& s, int k) {
+  std::string name = Cells(s, SlotRow(k), 25, 37);
+  return name.substr(0, name.find_last_not_of(' ') + 1);
+}
+std::string Path(const Session& s, const std::string& name) { return s.Dir().string() + "/" + name; }
+// A name as the dialog shows it: its last 37 characters.
+std::string Shown(const std::string& name) {
+  return name.size() > 37 ? name.substr(name.size() - 37) : name;
+}
+
+TEST(FilesDialog, ShowsTheSlotsTheDumpRowAndTheCurrentMark) {
+  SessionOptions o = TwoFiles();
+  o.args.push_back("/d");
+  o.args.push_back("out.txt");
+  Session s(o);
+  s.Type("F");
+  EXPECT_NE(s.Row(3).find("Files"), std::string::npos) << s.Screen();
+  for (int k = 1; k <= 8; ++k) EXPECT_EQ(Cells(s, SlotRow(k), 14, 10), "BibFile " + std::to_string(k) + ":");
+  EXPECT_EQ(Cells(s, 21, 14, 10), "Dump File:");
+  EXPECT_EQ(Name(s, 1), Shown(Path(s, "a.bib")));
+  EXPECT_EQ(Name(s, 2), Shown(Path(s, "b.bib")));
+  EXPECT_EQ(Name(s, 3), "");
+  EXPECT_EQ(Name(s, 9), Shown(Path(s, "out.txt")));
+  EXPECT_EQ(Mark(s, 1), "->");
+  EXPECT_EQ(Mark(s, 2), "  ");
+  EXPECT_EQ(s.AttrAt(5, 14), Colour(kDialog2));
+  EXPECT_EQ(s.AttrAt(7, 14), Colour(kDialog3));
+  s.Type("<up>");  // round to the dump row
+  EXPECT_EQ(s.AttrAt(21, 23), Colour(kDialog2));
+  s.Type("<down><down>3");
+  EXPECT_EQ(s.AttrAt(9, 14), Colour(kDialog2));
+  s.Type("2C");
+  EXPECT_EQ(Mark(s, 2), "->");
+  EXPECT_EQ(Mark(s, 1), "  ");
+  s.Type("DC");  // the dump row is never current
+  EXPECT_EQ(Mark(s, 2), "->");
+}
+
+TEST(FilesDialog, ALongNameShowsItsLast37Characters) {
+  SessionOptions o = TwoFiles(false);
+  const std::string deep = "a-directory-with-a-long-name/and-another-one/";
+  o.files[deep + "long.bib"] = "";
+  Session s(o);
+  const std::string full = Path(s, deep + "long.bib");
+  ASSERT_GE(full.size(), 50u);
+  s.Type("F2 " + deep + "long<enter>");
+  EXPECT_EQ(Name(s, 2), full.substr(full.size() - 37)) << s.Screen();
+  EXPECT_EQ(s.ProgramStore().files.slot[2].name, "");  // only when the dialog is accepted
+  s.Type("<enter>");
+  EXPECT_EQ(s.ProgramStore().files.slot[2].name, full);
+}
+
+TEST(FilesDialog, ANameIsLookedForHereFirstThenAlongTexInputs) {
+  SessionOptions o = TwoFiles(false);
+  o.config = "\\parameters{\nversion = 1.3b\nauxdir = [bibdir]\ntexinputs = lib\n}\n"
+             "\\fields{\ntitle\n}\n\\entrytypes{\nbook{title}\n}\n\\showformat{\n<<title>>\n}\nend\n";
+  o.files["lib/refs.bib"] = "";
+  o.files["lib/other.bib"] = "";
+  o.files["refs.bib"] = "";
+  Session s(o);
+  s.Type("F2 refs<enter>");
+  EXPECT_EQ(Name(s, 2), Shown(Path(s, "refs.bib"))) << s.Screen();
+  s.Type("3 other<enter>");
+  EXPECT_EQ(Name(s, 3), Shown(Path(s, "lib/other.bib")));
+  s.Type("4 missing<enter>");  // not found: the name as typed, with .bib
+  EXPECT_EQ(Name(s, 4), Shown(Path(s, "missing.bib")));
+}
+
+TEST(FilesDialog, WildcardsOfferTheMatchesAndUnallowedOnesAreRefused) {
+  SessionOptions o = TwoFiles();
+  o.files["c.bib"] = "";
+  Session s(o);
+  s.Type("F3 *.bib<enter>");
+  EXPECT_TRUE(OnScreen(s, "a.bib")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "c.bib"));
+  s.Type("<right><right><enter>");
+  EXPECT_EQ(Name(s, 3), Shown(Path(s, "c.bib"))) << s.Screen();
+  for (const char* typed : {"*x.bib", "refs.*x"}) {
+    SCOPED_TRACE(typed);
+    s.Type(std::string("4 <esc>") + typed + "<enter>");
+    EXPECT_TRUE(OnScreen(s, " Unallowed DOS wildcard! ")) << s.Screen();
+    s.Type("<enter>");
+    EXPECT_TRUE(OnScreen(s, " BibFile 4: ")) << s.Screen();  // asked again
+    s.Type("<esc><enter>");
+    EXPECT_EQ(Name(s, 4), "");
+  }
+}
+
+TEST(FilesDialog, TheOnlyNamedSlotCannotBeErasedAndTheMarkMovesOffAnErasedOne) {
+  Session s(TwoFiles(false));
+  s.Type("F <esc><enter>");
+  EXPECT_TRUE(OnScreen(s, " You can't erase all files! ")) << s.Screen();
+  s.Type("<enter>");
+  EXPECT_EQ(Name(s, 1), Shown(Path(s, "a.bib")));
+  s.Type("5 b<enter>1 <esc><enter>");  // erasing the current slot moves the mark on
+  EXPECT_EQ(Name(s, 1), "");
+  EXPECT_EQ(Mark(s, 5), "->");
+  s.Type("<enter>");
+  EXPECT_EQ(s.ProgramStore().files.current, 5);
+  EXPECT_EQ(s.ProgramStore().files.slot[1].name, "");
+  EXPECT_NE(s.Row(25).find("b.bib"), std::string::npos) << s.Screen();
+}
+
+TEST(FilesDialog, LinkNeedsTwoExistingFilesAndDrawsTheBracket) {
+  Session s(TwoFiles(false));
+  s.Type("F2 missing<enter>L");
+  EXPECT_EQ(Mark(s, 1), "->");  // one existing file: LINK stays off
+  s.Type("3 b<enter>L");
+  // The bracket joins the linked rows 5 and 9 and points at the current one.
+  EXPECT_EQ(Cells(s, 5, 12, 2), "┌>");
+  EXPECT_EQ(Cells(s, 6, 12, 1), "│");
+  EXPECT_EQ(Cells(s, 7, 12, 2), "│ ");
+  EXPECT_EQ(Cells(s, 9, 12, 2), "└─");
+  EXPECT_EQ(s.AttrAt(21, 14), Colour(kDialog2));  // only the dump row can be selected
+  s.Type("2<up>");
+  EXPECT_EQ(s.AttrAt(21, 14), Colour(kDialog2));
+  s.Type("L");  // off again: the mark as before
+  EXPECT_EQ(Mark(s, 1), "->");
+  EXPECT_EQ(Cells(s, 9, 12, 2), "  ");
+  s.Type("L<enter>");
+  EXPECT_TRUE(s.ProgramStore().files.link);
+  EXPECT_EQ(s.Row(25).find("═+"), 3u) << s.Row(25);
+  s.Type("NNNN");  // on from the first linked file into the second
+  EXPECT_EQ(TopLine(s), "▲ b1 4 ▲");
+}
+
+TEST(FilesDialog, EscRestoresEverySlotTheDumpNameAndLink) {
+  SessionOptions o = TwoFiles();
+  o.files["c.bib"] = "";
+  o.args.push_back("/d");
+  o.args.push_back("out.txt");
+  Session s(o);
+  const BibFileTable before = s.ProgramStore().files;
+  const std::string dump = Params.dumpFile;
+  s.Type("F2 c<enter>3 a<enter>D <esc>other<enter>1 <esc><enter>3CL");
+  EXPECT_NE(Name(s, 9), Path(s, "out.txt"));
+  s.Type("<esc>");
+  EXPECT_FALSE(OnScreen(s, "BibFile 1:"));
+  EXPECT_EQ(Params.dumpFile, dump);
+  EXPECT_FALSE(s.ProgramStore().files.link);
+  EXPECT_EQ(s.ProgramStore().files.current, before.current);
+  for (int k = 1; k <= kMaxBibFiles; ++k)
+    EXPECT_EQ(s.ProgramStore().files.slot[k].name, before.slot[k].name) << k;
+  s.Type("F");
+  EXPECT_EQ(Name(s, 1), Shown(Path(s, "a.bib")));
+  EXPECT_EQ(Name(s, 2), Shown(Path(s, "b.bib")));
+  EXPECT_EQ(Name(s, 9), Shown(Path(s, "out.txt")));
+  EXPECT_EQ(Mark(s, 1), "->");
+}
+
+TEST(FilesDialog, EnterConfirmsTheCurrentFileAndRefusesAReadOnlyDumpFile) {
+  SessionOptions o = TwoFiles(false);
+  o.files["locked.txt"] = "";
+  o.readOnly = {"locked.txt"};
+  Session s(o);
+  s.Type("FD locked.txt<enter>");
+  EXPECT_TRUE(OnScreen(s, " File " + Path(s, "locked.txt") + " is ReadOnly! ")) << s.Screen();
+  s.Type("<enter><esc>free.txt<enter>");
+  EXPECT_EQ(Name(s, 9), Shown(Path(s, "free.txt")));
+
+  s.Type("3C<enter>");  // an empty current slot: its name is asked for
+  EXPECT_TRUE(OnScreen(s, " Bib File: ")) << s.Screen();
+  s.Type("<enter>");
+  EXPECT_TRUE(OnScreen(s, " Current bibfile name can't be empty! ")) << s.Screen();
+  s.Type("<enter>new<enter>");
+  EXPECT_TRUE(OnScreen(s, " File " + Path(s, "new.bib") + " does not exist. ")) << s.Screen();
+  s.Type("C");  // Create
+  EXPECT_TRUE(s.FileExists("new.bib"));
+  EXPECT_EQ(s.ProgramStore().files.current, 3);
+  EXPECT_EQ(s.ProgramStore().files.slot[3].name, Path(s, "new.bib"));
+  EXPECT_EQ(Params.dumpFile, Path(s, "free.txt"));
+  EXPECT_NE(s.Row(25).find("new.bib"), std::string::npos) << s.Screen();
+  EXPECT_EQ(TopLine(s), "▲ ▲");
+}
+
+TEST(FilesDialog, ClicksSelectMarkEditAndLeave) {
+  Session s(TwoFiles());
+  s.Type("F");
+  s.Click(7, 16);  // the label of slot 2
+  EXPECT_EQ(s.AttrAt(7, 14), Colour(kDialog2));
+  EXPECT_EQ(Mark(s, 1), "->");
+  s.Click(7, 16);  // again: current
+  EXPECT_EQ(Mark(s, 2), "->");
+  s.Click(5, 12);  // the mark column of slot 1
+  EXPECT_EQ(Mark(s, 1), "->");
+  s.Click(9, 30);  // the name of slot 3: edited
+  EXPECT_TRUE(OnScreen(s, " BibFile 3: ")) << s.Screen();
+  s.Type("a<enter>");
+  EXPECT_EQ(Name(s, 3), Shown(Path(s, "a.bib")));
+  ASSERT_EQ(Cells(s, 23, 12, 6), "[link]");
+  s.Click(23, 14);
+  EXPECT_EQ(Cells(s, 23, 12, 8), "[unlink]");
+  EXPECT_EQ(Cells(s, 5, 12, 2), "┌>");
+  s.Click(23, 14);
+  EXPECT_EQ(Cells(s, 23, 12, 8), "[link]══");
+  s.Click(3, 13);  // the close button
+  EXPECT_FALSE(OnScreen(s, "BibFile 1:"));
+  EXPECT_EQ(s.ProgramStore().files.slot[3].name, "");
+  s.Type("F2C");
+  s.Click(23, 65);  // [ok]
+  EXPECT_EQ(s.ProgramStore().files.current, 2);
+}
+
+TEST(FilesCommand, ANewDumpNameStartsANewDumpFileAndMayNotBeABibFile) {
+  SessionOptions o = TwoFiles();
+  o.args.push_back("/d");
+  o.args.push_back("out.txt");
+  Session s(o);
+  s.Type("NDD");  // Dump current
+  EXPECT_TRUE(OnScreen(s, " Dumped entry a1 to ")) << s.Screen();
+  s.Type("<enter>");
+  EXPECT_TRUE(TheDumpSettings.fileOpen);
+  s.Type("FD <esc>new.txt<enter><enter>");
+  EXPECT_EQ(Params.dumpFile, Path(s, "new.txt"));
+  EXPECT_FALSE(TheDumpSettings.fileOpen);
+  EXPECT_TRUE(TheDumpSettings.newName);
+
+  s.Type("FD <esc>b<enter>2C<enter>");  // the dump file is the new current file
+  EXPECT_TRUE(OnScreen(s, " BIB file and dump file are the same! ")) << s.Screen();
+  s.Type("<enter>");
+  EXPECT_TRUE(OnScreen(s, " Dump File: ")) << s.Screen();
+  s.Type("<esc>other.txt<enter>");
+  EXPECT_EQ(Params.dumpFile, Path(s, "other.txt"));
+  EXPECT_NE(s.Row(25).find("b.bib"), std::string::npos) << s.Screen();
+}
+
+TEST(FilesCommand, SwitchingFilesAndBackReturnsToTheEntryCurrentInEach) {
+  Session s(TwoFiles());
+  s.Type("NNN");
+  EXPECT_EQ(TopLine(s), "▲ a3 3 ▲");
+  s.Type("F2C<enter>");
+  EXPECT_EQ(TopLine(s), "▲ ▲");  // never read yet: no entry
+  EXPECT_NE(s.Row(25).find("b.bib"), std::string::npos);
+  s.Type("NN");
+  EXPECT_EQ(TopLine(s), "▲ b2 2 ▲");
+  s.Type("F1C<enter>");
+  EXPECT_EQ(TopLine(s), "▲ a3 3 ▲") << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "Title a3"));
+  EXPECT_NE(s.Row(25).find("a.bib"), std::string::npos);
+  s.Type("B");
+  EXPECT_EQ(TopLine(s), "▲ a2 2 ▲");
+  s.Type("F2C<enter>");
+  EXPECT_EQ(TopLine(s), "▲ b2 2 ▲");
+  s.Type("N");
+  EXPECT_EQ(TopLine(s), "▲ b1 1 ▲");
+  s.Type("F<enter>");  // the same file: reading goes on
+  EXPECT_EQ(TopLine(s), "▲ b1 1 ▲");
+  s.Click(25, 5);  // the file label opens the dialog too
+  EXPECT_TRUE(OnScreen(s, "BibFile 1:")) << s.Screen();
+  s.Type("1C<enter>");
+  EXPECT_EQ(TopLine(s), "▲ a2 2 ▲");
+}
+
+TEST(FilesCommand, ASavedEntryMustFitThePatternOfTheReturn) {
+  SessionOptions o = TwoFiles();
+  o.files["a.bib"] = Entries({"a1", "x2", "a3", "x4"});
+  Session s(o);
+  s.Type("NN");
+  EXPECT_EQ(TopLine(s), "▲ x2 2 ▲");
+  s.Type("F2C<enter>");
+  ThePattern = Pattern{};
+  ThePattern.tokens[1] = 1;
+  ThePattern.tokenCount = ThePattern.termCount = ThePattern.stackDepth = 1;
+  ThePattern.fieldCounts[1] = 1;
+  ThePattern.fieldLists[1][1] = 0;
+  ThePattern.SetTerm(1, "A");
+  ThePattern.on = true;  // as the pattern editor would leave it
+  s.Type("F1C<enter>");
+  EXPECT_TRUE(OnScreen(s, " Entry does not fit Pattern - Pattern switched off. ")) << s.Screen();
+  s.Type("<enter>");
+  EXPECT_FALSE(ThePattern.on);
+  EXPECT_EQ(TopLine(s), "▲ x2 2 ▲");
+
+  s.Type("NF2C<enter>");
+  ThePattern.on = true;
+  s.Type("F1C<enter>");  // a3 fits: it is the second entry the pattern accepts
+  EXPECT_FALSE(OnScreen(s, "Pattern switched off"));
+  EXPECT_EQ(TopLine(s), "▲ a3 2 3 ▲") << s.Screen();
+}
+
+}  // namespace
+}  // namespace kiplex

@@ -1,0 +1,275 @@
+// The Misc pull-down in the whole program: the about box and its keys,
+// counting under a pattern, changing directory, the command shell and the
+// suspension (the bibliography file let go of and read again), and Reset.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "core/clipboard.h"
+#include "core/startup.h"
+#include "dump/dump_settings.h"
+#include "files/filenames.h"
+#include "session.h"
+
+namespace kiplex {
+namespace {
+
+std::string Entries(const std::vector<std::string>& labels) {
+  std::string text;
+  for (const std::string& label : labels)
+    text += "@book{" + label + ",\n  title = {Title " + label + "}\n}\n\n";
+  return text;
+}
+
+// An environment variable set for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Whether this process holds the file open.
+bool HeldOpen(const std::filesystem::path& file) {
+  const auto target = std::filesystem::weakly_canonical(file);
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code ignored;
+    if (std::filesystem::read_symlink(fd.path(), ignored) == target) return true;
+  }
+  return false;
+}
+
+void Rewrite(const Session& s, const std::string& name, const std::string& text) {
+  std::ofstream(s.Dir() / name, std::ios::binary | std::ios::trunc) << text;
+}
+
+TEST(AboutBox, ShowsTheProgramAndTheMemoryPools) {
+  struct Case {
+    std::vector<std::string> more;
+    std::string xms, ems;
+  } cases[] = {
+      {{}, "Available XMS memory: 32768K.", "Available EMS memory: 16384K."},
+      {{"/noxms"}, "Available XMS memory:   None.", "Available EMS memory: 16384K."},
+      {{"/noems"}, "Available XMS memory: 32768K.", "Available EMS memory:   None."},
+  };
+  for (const Case& c : cases) {
+    Session s(OnFile(Entries({"a"}), c.more));
+    s.Type("MA");
+    // w = 51: the box from column 14, 53 columns wide, the text centred inside.
+    EXPECT_EQ(Cells(s, 6, 17, 47), "Kiplex - An interactive BibTeX database manager") << s.Screen();
+    EXPECT_TRUE(OnScreen(s, "Version 1.3b, June 1993"));
+    EXPECT_TRUE(OnScreen(s, "Written by Vorell"));
+    EXPECT_TRUE(OnScreen(s, c.xms)) << s.Screen();
+    EXPECT_TRUE(OnScreen(s, c.ems));
+    EXPECT_EQ(Cells(s, 16, 37, 6), "│ Ok │");
+  }
+}
+
+TEST(AboutBox, ClosesOnlyOnEnterEscOTheLetterOrThePressOnTheButton) {
+  Session s(OnFile(Entries({"a"})));
+  for (const char* close : {"<enter>", "<esc>", "o", "O"}) {
+    SCOPED_TRACE(close);
+    s.Type("MA");
+    s.Type("x <down>q1");
+    EXPECT_TRUE(OnScreen(s, "Written by Vorell")) << s.Screen();
+    s.Type(close);
+    EXPECT_FALSE(OnScreen(s, "Written by Vorell")) << s.Screen();
+  }
+  s.Type("MA");
+  s.Click(12, 20);  // in the box, off the button
+  EXPECT_TRUE(OnScreen(s, "Written by Vorell"));
+  s.Click(17, 42);  // the button's bottom right corner
+  EXPECT_FALSE(OnScreen(s, "Written by Vorell")) << s.Screen();
+}
+
+TEST(CountEntries, CountsWhatThePatternAcceptsAndKeepsTheEntry) {
+  struct Case {
+    std::string bib;
+    bool pattern;
+    std::string message;
+  } cases[] = {
+      {Entries({"a1", "b1", "a2", "b2", "a3"}), true, " 3 entries found. "},
+      {Entries({"a1", "b1", "a2", "b2", "a3"}), false, " 5 entries found. "},
+      {Entries({"a1", "b1"}), true, " One entry found. "},
+      {Entries({"b1", "b2"}), true, " No entries found. "},
+      {"", false, " No entries found. "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    SessionOptions o = OnFile(c.bib, c.pattern ? std::vector<std::string>{"/p", "a.ptn"}
+                                               : std::vector<std::string>{});
+    o.files["a.ptn"] = PatternOnEntryName("A");
+    Session s(o);
+    s.Type("N");
+    if (OnScreen(s, " No entry found. ")) s.Type("<enter>");
+    const std::string before = TopLine(s);
+    s.Type("MC");
+    EXPECT_TRUE(OnScreen(s, c.message)) << s.Screen();
+    s.Type("<enter>");
+    EXPECT_EQ(TopLine(s), before);
+  }
+  Session s(OnFile(Entries({"a1", "b1", "a2"})));
+  s.Type("NN");
+  s.Type("MC<enter>");
+  EXPECT_EQ(TopLine(s), "▲ b1 2 ▲");
+  s.Type("N");
+  EXPECT_EQ(TopLine(s), "▲ a2 3 ▲");
+}
+
+TEST(ChangeDir, ChangesTheDirectoryAndReportsWhatStandsInTheWay) {
+  SessionOptions o = OnFile(Entries({"a1", "a2"}));
+  o.files["sub/keep"] = "";
+  o.files["plain"] = "";
+  Session s(o);
+  const std::string home = s.Dir().string();
+  s.Type("MH");
+  EXPECT_EQ(Cells(s, 11, 15, 12), " Change to: ");
+  EXPECT_TRUE(OnScreen(s, " Change to: " + home + " ")) << s.Screen();
+  s.Type("<esc><enter>");  // an empty answer changes nothing
+  EXPECT_FALSE(OnScreen(s, " Change to: "));
+  EXPECT_EQ(ExpandPath(""), home);
+
+  s.Type("MH<enter>");  // the current directory itself
+  EXPECT_FALSE(OnScreen(s, " Change to: ")) << s.Screen();
+
+  struct Refusal {
+    std::string answer, message;
+  } refusals[] = {
+      {"missing", " Path \"missing\" not found! "},
+      {"plain", " Path \"plain\" not found! "},
+  };
+  for (const Refusal& r : refusals) {
+    s.Type("MH<esc>" + r.answer + "<enter>");
+    EXPECT_TRUE(OnScreen(s, r.message)) << s.Screen();
+    s.Type("<enter>");
+    // The question again, with the answer as typed.
+    EXPECT_TRUE(OnScreen(s, " Change to: " + r.answer + " ")) << s.Screen();
+    s.Type("<esc><enter>");
+    EXPECT_EQ(ExpandPath(""), home);
+  }
+
+  s.Type("MH<esc>sub<enter>");
+  EXPECT_FALSE(OnScreen(s, " Change to: "));
+  EXPECT_EQ(ExpandPath(""), home + "/sub");
+  s.Type("NN");  // the bibliography file is held by its full name
+  EXPECT_EQ(TopLine(s), "▲ a2 2 ▲");
+}
+
+// The command interpreter is a script here: it records whether the program
+// still held the bibliography file and then edits it.
+TEST(DosShell, LetsGoOfTheFileAndShowsTheEntryWithTheSameNumberAfterwards) {
+  const auto script = std::filesystem::temp_directory_path() /
+                      ("kiplex-shell-" + std::to_string(getpid()) + ".sh");
+  std::ofstream(script) << "#!/bin/sh\n"
+                           "ls -l /proc/$PPID/fd | grep -q refs.bib && echo held > shell.log\n"
+                           "echo ran >> shell.log\n"
+                           "sed -i 's/b2/renamed/' refs.bib\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  ScopedEnv comspec("COMSPEC", script.string());
+  Session s(OnFile(Entries({"a1", "b2", "c3"})));
+  s.Type("NN");
+  EXPECT_EQ(TopLine(s), "▲ b2 2 ▲");
+  s.Type("MD");
+  EXPECT_EQ(s.ReadFile("shell.log"), "ran\n");
+  EXPECT_EQ(TopLine(s), "▲ renamed 2 ▲") << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "Title renamed"));
+  EXPECT_EQ(s.Row(1).substr(0, 8), "  Next  ");
+  s.Type("N");
+  EXPECT_EQ(TopLine(s), "▲ c3 3 ▲");
+  std::filesystem::remove(script);
+}
+
+TEST(DosShell, ADumpFileGoneMeanwhileIsMadeAnewByTheNextDump) {
+  const auto script = std::filesystem::temp_directory_path() /
+                      ("kiplex-shell-rm-" + std::to_string(getpid()) + ".sh");
+  std::ofstream(script) << "#!/bin/sh\nrm out.txt\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  ScopedEnv comspec("COMSPEC", script.string());
+  Session s(OnFile(Entries({"a1", "b2"}), {"/d", "out.txt"}));
+  s.Type("NDD<enter>");
+  EXPECT_TRUE(TheDumpSettings.fileOpen);
+  s.Type("MD");
+  EXPECT_FALSE(s.FileExists("out.txt"));
+  EXPECT_FALSE(TheDumpSettings.fileOpen);
+  s.Type("NDD");  // created again, without a question
+  EXPECT_TRUE(OnScreen(s, " Dumped entry b2 to ")) << s.Screen();
+  EXPECT_NE(s.ReadFile("out.txt").find("@BOOK{b2,"), std::string::npos) << s.ReadFile("out.txt");
+  std::filesystem::remove(script);
+}
+
+TEST(DosShell, WithoutACommandInterpreterIsRefused) {
+  ScopedEnv comspec("COMSPEC", ""), shell("SHELL", ""), path("PATH", "/nonexistent");
+  Session s(OnFile(Entries({"a1"})));
+  EXPECT_TRUE(OnScreen(s, " Can't find a command interpreter - set COMSPEC appropriately! "));
+  s.Type("<enter>NMD");
+  EXPECT_TRUE(OnScreen(s, " Couldn't find command interpreter - shelling disabled ")) << s.Screen();
+  s.Type("<enter>");
+  EXPECT_EQ(TopLine(s), "▲ a1 1 ▲");
+}
+
+TEST(Suspend, HoldsNoFileUntilResumedAndFindsTheEntryByNumber) {
+  Session s(OnFile(Entries({"a1", "b2", "c3"})));
+  const auto bib = s.Dir() / "refs.bib";
+  s.Type("NN");
+  EXPECT_TRUE(HeldOpen(bib));
+  s.Type("MS");
+  EXPECT_TRUE(OnScreen(s, " Program supended... ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "Resume"));
+  EXPECT_FALSE(HeldOpen(bib));
+  s.Type("<esc>");  // does nothing
+  EXPECT_TRUE(OnScreen(s, " Program supended... "));
+  Rewrite(s, "refs.bib", Entries({"x1", "y2", "z3"}));
+  s.Type("<enter>");
+  EXPECT_FALSE(OnScreen(s, " Program supended... "));
+  EXPECT_TRUE(HeldOpen(bib));
+  EXPECT_EQ(TopLine(s), "▲ y2 2 ▲") << s.Screen();
+  s.Type("MSr");
+  EXPECT_EQ(TopLine(s), "▲ y2 2 ▲") << s.Screen();
+}
+
+TEST(Reset, EmptiesTheClipboardAndSwitchesThePatternOff) {
+  Session s(OnFile(Entries({"a1", "b2", "c3"})));
+  s.Type("NNEO");  // cOpy
+  EXPECT_FALSE(ClipboardEmpty());
+  ThePattern.on = true;  // as the pattern editor would leave it
+  s.Type("MR");
+  EXPECT_TRUE(ClipboardEmpty());
+  EXPECT_FALSE(ThePattern.on);
+  EXPECT_EQ(TopLine(s), "▲ ▲");  // no current entry until the next Next
+  EXPECT_EQ(s.Row(1).substr(0, 8), "  Next  ");
+  EXPECT_NE(s.Row(25).find("refs.bib"), std::string::npos) << s.Screen();
+  s.Type("N");
+  EXPECT_EQ(TopLine(s), "▲ a1 1 ▲");
+  s.Type("EP");
+  EXPECT_TRUE(OnScreen(s, " Clipboard is empty! ")) << s.Screen();
+}
+
+TEST(Reset, LoadsThePatternFileOfTheCommandLineAgain) {
+  SessionOptions o = OnFile(Entries({"a1", "b2", "a3"}), {"/p", "a.ptn"});
+  o.files["a.ptn"] = PatternOnEntryName("A");
+  Session s(o);
+  s.Type("NN");
+  EXPECT_EQ(TopLine(s), "▲ a3 2 3 ▲");
+  ThePattern.on = false;
+  s.Type("MRNN");
+  EXPECT_TRUE(ThePattern.on);
+  EXPECT_EQ(TopLine(s), "▲ a3 2 3 ▲");
+}
+
+}  // namespace
+}  // namespace kiplex

@@ -1,0 +1,87 @@
+// Every global of the program back at its value when the program starts, and
+// the base fixture that puts them there before and after each test: a test
+// sees nothing another one left behind, whatever the order they run in.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "bib/fields.h"
+#include "bib/pattern.h"
+#include "bib/registers.h"
+#include "config/config_error.h"
+#include "config/menu_formats.h"
+#include "config/parameters.h"
+#include "config/showformat.h"
+#include "core/clipboard.h"
+#include "core/command_line.h"
+#include "core/menus.h"
+#include "core/startup.h"
+#include "dump/dump_settings.h"
+#include "host/clock.h"
+#include "host/terminal.h"
+#include "store/rebuild.h"
+#include "store/store.h"
+#include "tui/colours.h"
+#include "tui/input.h"
+#include "tui/screen.h"
+#include "view/renderer.h"
+
+#include "faulty_filesystem.h"
+
+namespace kiplex {
+
+// Touches no terminal: the one a test put in place may be gone already.
+inline void ResetGlobals() {
+  // host
+  SetTerminal(nullptr);
+  SetClock(nullptr);
+  host::TestFileSystem().Clear();
+  host::SetFileSystem(nullptr);
+  // tui
+  ResetScreen();
+  ResetInput();
+  SetResizeHandler(nullptr);
+  MouseInUse = false;
+  ResetColours();
+  // bib
+  ClearFieldsAndTypes();
+  ClearRegisters();
+  // config
+  Params = Parameters{};
+  StartupStage = 0;
+  PatternFormats = MenuFormatTable{};
+  DumpFormats = MenuFormatTable{};
+  ClearShowFormat();
+  // view
+  FieldSpots = FieldSpotTable{};
+  // store (each test holds its own Store)
+  SetRebuildHook(nullptr);
+  // core
+  CommandArgs.clear();
+  Startup = StartupInfo{};
+  CurrentEntry = Entry{};
+  ThePattern = Pattern{};
+  TheDumpSettings = DumpSettings{};
+  Clipboard = Entry{};
+  for (MenuBarRecord* bar : {&TopMenu, &EditorMenu}) *bar = MenuBarRecord{};
+  for (MenuRecord* menu : {&MiscPullDown, &DumpPullDown, &DumpModeMenu, &EditPullDown,
+                           &GotoPullDown, &AddPositionMenu, &PatternFormatMenu, &DumpFormatMenu})
+    *menu = MenuRecord{};
+}
+
+// The base of every fixture whose tests use the program's globals. The
+// constructor and destructor do the work, so a fixture's own SetUp and
+// TearDown need not call up to it, and the reset after a test runs once the
+// fixture's terminal and clock are gone.
+class FreshGlobalsTest : public ::testing::Test {
+ protected:
+  FreshGlobalsTest() { ResetGlobals(); }
+  ~FreshGlobalsTest() override { ResetGlobals(); }
+};
+
+// The same for parameterised tests.
+template <typename Param>
+class FreshGlobalsTestWithParam : public FreshGlobalsTest,
+                                  public ::testing::WithParamInterface<Param> {};
+
+}  // namespace kiplex
