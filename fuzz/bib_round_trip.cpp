@@ -1,8 +1,11 @@
 // Fuzz target: a bibliography read, every entry written again by the writer,
 // and the written text read back must give the same entries with the same
-// fields and values. What the writer changes by design is allowed: the
-// order of the fields, where values wrap, runs of blanks, empty values left
-// out, and unbalanced values repaired (compared in their repaired form).
+// fields, values and text that is no field. What the writer changes by
+// design is allowed: the order of the fields, where values wrap, runs of
+// blanks, empty values left out, and unbalanced values repaired (compared
+// in their repaired form). Besides: the entries reading sees are the ones
+// the rebuild's scan sees, and replacing an entry by itself keeps every
+// byte outside it.
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -13,10 +16,13 @@
 #include "bib/pattern.h"
 #include "config/parameters.h"
 #include "fuzz_support.h"
-#include "store/store.h"
+#include "store/bibfiles.h"
+#include "store/entry_extent.h"
 #include "store/navigation.h"
+#include "store/rebuild.h"
 #include "store/scanner.h"
-#include "store/unbalanced_box.h"
+#include "store/store.h"
+#include "store/write_check.h"
 #include "store/writer.h"
 
 namespace kiplex {
@@ -24,8 +30,12 @@ namespace {
 
 struct ReadEntry {
   std::string type, label;
+  int32_t headerLine = 0, headerAt = 0;
   std::vector<std::pair<std::string, std::string>> fields;  // by name, in file order within a name
+  std::vector<std::string> extra;
 };
+
+fuzz::QuietReporter Quiet;
 
 void Declare() {
   ClearFieldsAndTypes();
@@ -53,12 +63,19 @@ std::string SlotName(const Entry& e, int slot) {
   return e.slotName[slot];
 }
 
-// Every entry of the file as the user steps through it with Next.
-std::vector<ReadEntry> ReadAll(const std::string& path, bool repair, std::vector<Entry>* kept) {
-  Store store;
+void UseFile(Store& store, const std::string& path) {
+  store.files = BibFileTable{};
   store.files.slot[1].name = path;
   store.files.linkOrder[1] = 1;
   store.files.currentName = path;
+  store.files.backupDone = true;
+}
+
+// Every entry of the file as the user steps through it with Next; `repair`
+// gives values and text as the writer will have made them.
+std::vector<ReadEntry> ReadAll(const std::string& path, bool repair, std::vector<Entry>* kept) {
+  Store store;
+  UseFile(store, path);
   Entry e;
   Pattern p;
   Rewind(store, e);
@@ -67,15 +84,24 @@ std::vector<ReadEntry> ReadAll(const std::string& path, bool repair, std::vector
     bool ok = true;
     GotoEntry(store, e, n, true, "", p, ok);
     if (!ok || e.matchNumber != n) break;
-    ReadEntry r{e.type, e.label, {}};
+    ReadEntry r{e.type, e.label, e.headerLine, e.headerAt, {}, e.extraText};
     for (int s = 1; s <= e.slotCount; ++s) {
       std::string value = e.slotValue[s];
       if (value.empty()) continue;
-      if (repair) BalanceForWriting(value);
+      if (repair) BalanceForWriting(value, e.IsRaw(s), Quiet);
       r.fields.emplace_back(SlotName(e, s), Squeezed(value));
     }
     std::stable_sort(r.fields.begin(), r.fields.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (repair && !r.extra.empty()) {
+      BodyWalk walk;
+      for (const std::string& piece : r.extra) walk.Feed(piece);
+      r.extra.back() += walk.Closers();
+    }
+    // Where the text breaks into lines is the writer's to choose.
+    std::string joined;
+    for (const std::string& piece : r.extra) joined += piece + " ";
+    r.extra.assign(1, Squeezed(joined));
     all.push_back(std::move(r));
     if (kept) kept->push_back(e);
   }
@@ -83,10 +109,82 @@ std::vector<ReadEntry> ReadAll(const std::string& path, bool repair, std::vector
   return all;
 }
 
+std::vector<EntrySpan> Scan(const std::string& text) {
+  std::vector<EntrySpan> spans;
+  EntryScan scan([&spans](const EntrySpan& span) { spans.push_back(span); });
+  for (size_t p = 0; p < text.size();) {
+    const size_t nl = text.find('\n', p);
+    const size_t end = nl == std::string::npos ? text.size() : nl + 1;
+    scan.Line(std::string_view(text).substr(p, end - p));
+    p = end;
+  }
+  scan.End();
+  return spans;
+}
+
+// Bytes that print as they are; others as \xNN.
+std::string Visible(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char code[8];
+      snprintf(code, sizeof code, c == '\n' ? "\\n\n" : "\\x%02X", c);
+      out += code;
+    }
+  }
+  return out;
+}
+
 std::string Describe(const ReadEntry& r) {
-  std::string text = "@" + r.type + "{" + r.label + "}";
-  for (const auto& [name, value] : r.fields) text += "\n  [" + name + "] = [" + value + "]";
+  std::string text = "@" + r.type + "{" + r.label + "} line " + std::to_string(r.headerLine);
+  for (const auto& [name, value] : r.fields)
+    text += "\n  [" + Visible(name) + "] = [" + Visible(value) + "]";
+  for (const std::string& piece : r.extra) text += "\n  text [" + Visible(piece) + "]";
   return text;
+}
+
+std::string Slurp(const std::string& path) {
+  std::string text;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return text;
+  char buf[65536];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  fclose(f);
+  return text;
+}
+
+// Replaces entry `index` (0-based) by itself; the file afterwards must be
+// the old one with only that entry's bytes different.
+void SelfReplace(const std::string& path, const std::string& old, const std::vector<Entry>& entries,
+                 const std::vector<EntrySpan>& spans, size_t index) {
+  fuzz::WriteInput("replace.bib", reinterpret_cast<const uint8_t*>(old.data()), old.size());
+  const std::string file = fuzz::WorkDir() + "/replace.bib";
+  Store store;
+  UseFile(store, file);
+  store.auxFileName = fuzz::WorkDir() + "/replace.aux";
+  Entry e;
+  Pattern p;
+  Rewind(store, e);
+  bool ok = true;
+  GotoEntry(store, e, static_cast<int32_t>(index) + 1, true, "", p, ok);
+  if (!ok || e.label != entries[index].label) fuzz::Fail("the entry to replace is not found again");
+  Entry with = e;
+  const SaveOutcome outcome =
+      RewriteEntry(store, e.headerLine, with, RewriteMode::kReplace, p, e.label, Quiet);
+  store.reader.Close();
+  if (outcome != SaveOutcome::kSaved)
+    fuzz::Fail("replacing entry " + std::to_string(index + 1) + " by itself was not saved:\n" + old);
+  const std::string now = Slurp(file);
+  const EntrySpan& span = spans[index];
+  const std::string before = old.substr(0, static_cast<size_t>(span.start));
+  const std::string after = old.substr(static_cast<size_t>(span.end));
+  if (now.compare(0, before.size(), before) != 0 || now.size() < before.size() + after.size() ||
+      now.compare(now.size() - after.size(), after.size(), after) != 0)
+    fuzz::Fail("replacing entry " + std::to_string(index + 1) + " by itself changed bytes outside it:\n" +
+               old + "\n---- became\n" + now);
+  (void)path;
 }
 
 }  // namespace
@@ -94,18 +192,31 @@ std::string Describe(const ReadEntry& r) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kiplex;
-  fuzz::StartScreen();
   Declare();
   Params = Parameters{};
+  Params.checkDuplicate = false;
+  const std::string text(reinterpret_cast<const char*>(data), size);
   const std::string first = fuzz::WriteInput("first.bib", data, size);
   std::vector<Entry> entries;
   const std::vector<ReadEntry> before = ReadAll(first, true, &entries);
+
+  // Reading and the rebuild's scan see the same entries.
+  const std::vector<EntrySpan> spans = Scan(text);
+  if (spans.size() != before.size())
+    fuzz::Fail(std::to_string(before.size()) + " entries read, " + std::to_string(spans.size()) +
+               " scanned:\n" + text);
+  for (size_t i = 0; i < spans.size(); ++i)
+    if (spans[i].key.type != before[i].type || spans[i].key.label != before[i].label ||
+        spans[i].headerLine != before[i].headerLine || spans[i].headerAt != before[i].headerAt)
+      fuzz::Fail("entry " + std::to_string(i + 1) + " read as " + Describe(before[i]) +
+                 "\nscanned as @" + spans[i].key.type + "{" + spans[i].key.label + "} line " +
+                 std::to_string(spans[i].headerLine) + "\n" + text);
 
   StringSink sink;
   for (const Entry& e : entries) {
     Fields.count = Fields.declaredCount;
     int32_t chars = 0;
-    WriteEntry(sink, e, FieldSelection::All(), kWriteBibTeX, chars);
+    WriteEntry(sink, e, FieldSelection::All(), kWriteBibTeX, chars, Quiet);
     sink.WriteLine("");
   }
   const std::string second = fuzz::WriteInput(
@@ -117,8 +228,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                " after writing:\n" + sink.text);
   for (size_t i = 0; i < before.size(); ++i)
     if (before[i].type != after[i].type || before[i].label != after[i].label ||
-        before[i].fields != after[i].fields)
+        before[i].fields != after[i].fields || before[i].extra != after[i].extra)
       fuzz::Fail("entry " + std::to_string(i + 1) + " read as\n" + Describe(before[i]) +
-                 "\nwritten as\n" + sink.text + "\nread back as\n" + Describe(after[i]));
+                 "\nwritten as\n" + Visible(sink.text) + "\nread back as\n" + Describe(after[i]));
+
+  if (!entries.empty()) {
+    for (size_t index : {size_t{0}, entries.size() / 2, entries.size() - 1})
+      SelfReplace(first, text, entries, spans, index);
+  }
   return 0;
 }

@@ -1,16 +1,11 @@
-// Fuzz target: any configuration file is either accepted or refused with
-// the program's ending (a fatal message and exit code 1), never a crash; an
-// accepted one then draws an entry of every declared type through its
-// ShowFormat.
-#include <iostream>
-#include <sstream>
-
+// Fuzz target: any configuration file is either accepted or refused with a
+// fatal message (which ends the program), never a crash; an accepted one
+// then draws an entry of every declared type through its ShowFormat.
 #include "bib/entry.h"
 #include "bib/fields.h"
 #include "config/config_error.h"
 #include "config/config_loader.h"
 #include "config/showformat.h"
-#include "core/app.h"
 #include "fuzz_support.h"
 #include "view/renderer.h"
 
@@ -18,19 +13,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kiplex;
   fuzz::StartScreen();
   const std::string path = fuzz::WriteInput("test.cfg", data, size);
-  std::ostringstream quiet;
-  std::streambuf* out = std::cout.rdbuf(quiet.rdbuf());
   ClearFieldsAndTypes();
   ClearShowFormat();
   StartupStage = 0;
   bool loaded = false;
+  fuzz::QuietReporter quiet;
   try {
-    LoadConfiguration(path, false, false);
+    LoadConfiguration(path, false, false, quiet);
     loaded = true;
-  } catch (const ProgramExit& exit) {
-    if (exit.code != 1) fuzz::Fail("a refused configuration ended with code " + std::to_string(exit.code));
+  } catch (const FatalError&) {
   }
-  std::cout.rdbuf(out);
   if (!loaded) return 0;
   if (Fields.count > kMaxFields || EntryTypes.count > kMaxEntryTypes)
     fuzz::Fail("more fields or types than the tables hold");

@@ -1,5 +1,6 @@
-// What every fuzz target needs: the program's screen on the headless
-// terminal, with every box it opens acknowledged at once, and a private
+// What every fuzz target needs: a reporter that acknowledges every box of
+// the store and the configuration, the program's screen on the headless
+// terminal for the screens' own boxes (acknowledged at once), and a private
 // directory for the files a target writes.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "host/clock.h"
+#include "store/store_reporter.h"
 #include "host/headless_terminal.h"
 #include "tui/colours.h"
 #include "tui/input.h"
@@ -19,6 +21,21 @@
 
 namespace kiplex {
 namespace fuzz {
+
+// Sees every box and takes the first answer of every question.
+class QuietReporter : public StoreReporter {
+ public:
+  void Error(const std::string&) override {}
+  void Message(const std::string&) override {}
+  bool AskTwo(const std::string&, const std::string&, const std::string&,
+              const std::string&) override {
+    return true;
+  }
+  std::string AskAuxDir(const std::string& current) override { return current; }
+  void Unbalanced(std::string_view) override {}
+  void CheckName(Store&, std::string&, const std::string&, Pattern&) override {}
+  void EndNameCheck() override {}
+};
 
 // Takes the screen afresh (a fatal error gives it back); a box waiting for
 // a key gets Enter.

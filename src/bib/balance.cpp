@@ -74,7 +74,7 @@ Walk WalkRaw(std::string_view v) {
   return w;
 }
 
-Walk WalkValue(std::string_view v) { return IsRaw(v) ? WalkRaw(v) : WalkPlain(v); }
+Walk WalkValue(std::string_view v, bool raw) { return raw ? WalkRaw(v) : WalkPlain(v); }
 
 // Deletes the marked bytes and turns the quote closers into double quotes.
 std::string Rebuild(const std::string& v, const std::vector<size_t>& deleted,
@@ -93,29 +93,29 @@ std::string Rebuild(const std::string& v, const std::vector<size_t>& deleted,
 
 // Closing at the end: one "}" a level, the outermost group of a raw value
 // with its own closer.
-std::string Closers(const std::string& v, const Walk& w) {
+std::string Closers(const std::string& v, const Walk& w, bool raw) {
   std::string s(w.open.size(), '}');
-  if (IsRaw(v) && !w.open.empty() && v[w.open.front()] == '"') s.back() = '"';
+  if (raw && !w.open.empty() && v[w.open.front()] == '"') s.back() = '"';
   return s;
 }
 
 // Deletes what cannot be matched until nothing is left unbalanced; every
 // round deletes at least one brace or settles the quote closers, so the
 // value only shrinks.
-void RepairByDeleting(std::string& value) {
-  for (Walk w = WalkValue(value); !w.Balanced(); w = WalkValue(value)) {
+void RepairByDeleting(std::string& value, bool raw) {
+  for (Walk w = WalkValue(value, raw); !w.Balanced(); w = WalkValue(value, raw)) {
     std::vector<size_t> deleted = w.strays;
     deleted.insert(deleted.end(), w.open.begin(), w.open.end());
     value = Rebuild(value, deleted, w.quoteClosers);
   }
 }
 
-void Repair(std::string& value, size_t limit, bool longForm) {
-  const Walk w = WalkValue(value);
+void Repair(std::string& value, size_t limit, bool longForm, bool raw) {
+  const Walk w = WalkValue(value, raw);
   if (w.Balanced()) return;
-  const bool prefix = !longForm && !IsRaw(value);
+  const bool prefix = !longForm && !raw;
   std::string grown = Rebuild(value, prefix ? std::vector<size_t>{} : w.strays, w.quoteClosers);
-  const std::string closers = Closers(value, w);
+  const std::string closers = Closers(value, w, raw);
   if (!closers.empty() && w.loneBackslashAtEnd) grown += '\\';
   grown += closers;
   if (prefix) grown.insert(0, w.strays.size(), '{');
@@ -123,18 +123,25 @@ void Repair(std::string& value, size_t limit, bool longForm) {
   const size_t before = static_cast<size_t>(TextWidth(value));
   const size_t after = static_cast<size_t>(TextWidth(grown));
   if (after <= before || limit == std::string::npos || after <= limit) value = grown;
-  // Deleting a leading brace may uncover an "@" and make a plain value raw:
-  // whatever is still unbalanced then goes as well.
-  RepairByDeleting(value);
+  // Deleting a leading brace may uncover an "@" and make a value told by
+  // its mark raw: whatever is still unbalanced then goes as well.
+  RepairByDeleting(value, raw);
+}
+
+void Repair(std::string& value, size_t limit, bool longForm) {
+  Repair(value, limit, longForm, IsRaw(value));
+  if (IsRaw(value)) RepairByDeleting(value, true);
 }
 
 }  // namespace
 
-BalanceCheck IsBalanced(std::string_view value) {
-  const Walk w = WalkValue(value);
+BalanceCheck IsBalanced(std::string_view value) { return IsBalanced(value, IsRaw(value)); }
+
+BalanceCheck IsBalanced(std::string_view value, bool raw) {
+  const Walk w = WalkValue(value, raw);
   BalanceCheck check;
   check.balanced = w.Balanced();
-  check.hasQuote = !IsRaw(value) && w.hasQuote;
+  check.hasQuote = !raw && w.hasQuote;
   return check;
 }
 
@@ -144,6 +151,10 @@ void RepairLongBalance(std::string& value, size_t limit) { Repair(value, limit, 
 void RepairForWriting(std::string& value) {
   if (TextWidth(value) > kShortValueWidth) RepairLongBalance(value, std::string::npos);
   else RepairBalance(value, std::string::npos);
+}
+
+void RepairForWriting(std::string& value, bool raw) {
+  Repair(value, std::string::npos, TextWidth(value) > kShortValueWidth, raw);
 }
 
 }  // namespace kiplex

@@ -21,6 +21,9 @@ struct BalanceCheck {
 // close: a "}" outside any group, or one that would end a quoted group,
 // breaks it. An empty value is balanced.
 BalanceCheck IsBalanced(std::string_view value);
+// The same for a value whose kind is known: `raw`, or delimited (a leading
+// "@" is then text).
+BalanceCheck IsBalanced(std::string_view value, bool raw);
 
 // Make the value balanced in place, keeping it within `limit` characters
 // when it was (pass std::string::npos for no limit). Short form (one-line
@@ -39,5 +42,7 @@ constexpr int kShortValueWidth = 255;
 // The repair of a value on its way into a file, with no limit: the short
 // form for values of at most kShortValueWidth characters, else the long one.
 void RepairForWriting(std::string& value);
+// The same for a value whose kind is known.
+void RepairForWriting(std::string& value, bool raw);
 
 }  // namespace kiplex

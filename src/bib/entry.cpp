@@ -8,6 +8,7 @@ void ClearEntry(Entry& entry) {
   entry.entryNumber = 0;
   for (auto& v : entry.slotValue) v.clear();
   for (int& s : entry.slotOf) s = 0;
+  entry.extraText.clear();
   Fields.count = Fields.declaredCount;
 }
 

@@ -16,6 +16,11 @@ inline const std::string kUnNamedLabel = "{UnNamed}";
 // Values longer than this are "long" (shown and edited with care).
 constexpr size_t kShortValueLength = 255;
 
+// How a slot's value was written. A value read from a file knows its kind,
+// so a braced or quoted value that begins with "@" stays delimited; a value
+// typed by the user is raw when it begins with "@" (the raw mark).
+enum class ValueKind : uint8_t { kByMark, kDelimited, kRaw };
+
 struct Entry {
   int slotCount = 0;          // slots used, 1..slotCount
   int32_t matchNumber = 0;    // position among entries satisfying the pattern; 0 = no entry
@@ -29,7 +34,11 @@ struct Entry {
   // are kept and written back all the same.
   std::vector<std::string> slotName = std::vector<std::string>(kMaxFields + 1);   // lower case
   std::vector<std::string> slotValue = std::vector<std::string>(kMaxFields + 1);  // stored form
+  std::vector<ValueKind> slotKind = std::vector<ValueKind>(kMaxFields + 1);
   int slotOf[kMaxFields + 1] = {};  // by field number: slot, 0 = none
+  // Text inside the entry that is no field (a comment line, words without
+  // "="), one piece a line as read; it is written back after the fields.
+  std::vector<std::string> extraText;
 
   // The stored value of a field number ("" when the entry lacks it).
   const std::string& Value(int field) const {
@@ -40,15 +49,24 @@ struct Entry {
   bool Has(int field) const { return field >= 1 && field <= kMaxFields && slotOf[field] != 0; }
   // The field's value is longer than a short string.
   bool IsLong(int field) const { return Value(field).size() > kShortValueLength; }
+  // The slot's value is raw: written as it stands, without delimiters, its
+  // stored text behind the raw mark "@".
+  bool IsRaw(int slot) const {
+    const std::string& v = slotValue[slot];
+    return slotKind[slot] == ValueKind::kRaw ||
+           (slotKind[slot] == ValueKind::kByMark && !v.empty() && v[0] == '@');
+  }
   // Takes slot slotCount + 1 (growing the vectors when needed) and returns it.
   int NewSlot() {
     ++slotCount;
     if (static_cast<size_t>(slotCount) >= slotValue.size()) {
       slotValue.resize(slotCount + 1);
       slotName.resize(slotCount + 1);
+      slotKind.resize(slotCount + 1);
     }
     slotValue[slotCount].clear();
     slotName[slotCount].clear();
+    slotKind[slotCount] = ValueKind::kByMark;
     return slotCount;
   }
 };

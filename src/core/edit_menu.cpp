@@ -55,20 +55,26 @@ void TakeClipboardAt(Entry& entry) {
 }
 
 // Saves the change; true when it was saved. A change that could not be
-// saved stays in the clipboard; after "Abort" to a failed replace the
-// program ends, keeping the aux file.
+// saved stays in the clipboard; when another program had changed the file,
+// it was read again and `entry` is the entry at the same place in it
+// (`readAgain` tells so); after "Abort" to a failed replace the program
+// ends, keeping the aux file.
 bool Save(Store& store, Entry& entry, RewriteMode mode, Pattern& pattern,
-          const std::string& oldName) {
+          const std::string& oldName, bool* readAgain = nullptr) {
+  const Entry attempted = entry;
   switch (RewriteEntry(store, entry.headerLine, entry, mode, pattern, oldName, TheUserReporter())) {
     case SaveOutcome::kSaved:
       return true;
     case SaveOutcome::kKept:
       break;
+    case SaveOutcome::kReadAgain:
+      if (readAgain) *readAgain = true;
+      break;
     case SaveOutcome::kEndProgram:
       ShutDown(store, false);
       ExitProgram(1);
   }
-  Clipboard = entry;
+  Clipboard = attempted;
   return false;
 }
 
@@ -137,7 +143,11 @@ bool EditAndSave(Store& store, Entry& entry, Pattern& pattern, int& scroll, bool
   if (!EntryEditor(edited, false, scroll, pendingClick, {EditorMenu, Clipboard, pattern.on}))
     return false;
   const std::string oldName = entry.label;
-  if (!Save(store, edited, RewriteMode::kReplace, pattern, oldName)) return false;
+  bool readAgain = false;
+  if (!Save(store, edited, RewriteMode::kReplace, pattern, oldName, &readAgain)) {
+    if (readAgain) entry = edited;  // the entry as the file now holds it
+    return readAgain;
+  }
   entry = edited;
   return true;
 }
@@ -149,6 +159,7 @@ bool AddCommand(Store& store, Entry& entry, Pattern& pattern) {
     case SaveOutcome::kSaved:
       return true;
     case SaveOutcome::kKept:
+    case SaveOutcome::kReadAgain:
       return false;
     case SaveOutcome::kEndProgram:
       ShutDown(store, false);

@@ -304,8 +304,10 @@ void Editor::EditField(int f) {
     changed_ = true;
   }
   if (n <= static_cast<int>(kShortValueLength)) text = TrimTrailingBlanks(TrimLeadingBlanks(text));
-  if (text != remembered) changed_ = true;
+  if (text == remembered) return;
+  changed_ = true;
   copy_.slotValue[slot] = text;
+  copy_.slotKind[slot] = ValueKind::kByMark;  // typed: raw when it begins with "@"
 }
 
 // Slots follow the field table's order; empty values go. Slots without a
@@ -323,6 +325,7 @@ void Editor::Compact() {
     const int slot = copy_.NewSlot();
     copy_.slotName[slot] = old.slotName[s];
     copy_.slotValue[slot] = old.slotValue[s];
+    copy_.slotKind[slot] = old.slotKind[s];
     copy_.slotOf[f] = slot;
   }
   for (int s = 1; s <= old.slotCount; ++s) {
@@ -330,6 +333,7 @@ void Editor::Compact() {
     const int slot = copy_.NewSlot();
     copy_.slotName[slot] = old.slotName[s];
     copy_.slotValue[slot] = old.slotValue[s];
+    copy_.slotKind[slot] = old.slotKind[s];
   }
 }
 

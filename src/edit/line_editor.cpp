@@ -36,6 +36,7 @@ class LineEditorScreen {
         edit_(text, maxLength, width - promptLength_, width == kRegisterWidth) {}
 
   std::string Run();
+  bool Closed() const { return closed_; }
 
  private:
   int TextColumn() const { return column_ + promptLength_; }
@@ -51,6 +52,7 @@ class LineEditorScreen {
   const int row_, column_, width_;
   const ForbiddenSet& forbidden_;
   LineEdit edit_;
+  bool closed_ = false;  // left by the close button
   std::string drawnText_;
   int drawnOffset_ = -1;
   int markedCol_ = 0;  // the cell painted as the mouse text cursor
@@ -155,20 +157,14 @@ void LineEditorScreen::Leave() {
 std::string LineEditorScreen::Run() {
   DrawStart();
   for (;;) {
-    uint8_t key;
-    if (pendingKey_ >= 0) {
-      key = static_cast<uint8_t>(pendingKey_);
-      pendingKey_ = -1;
-    } else {
-      key = ReadKeyOrMouse();
-    }
-    switch (Handle(key)) {
+    switch (Handle(NextEditorKey(pendingKey_))) {
       case Command::kLeave:
         Leave();
         return edit_.Text();
       case Command::kClose:
         edit_.Restore();
         Leave();
+        closed_ = true;
         return edit_.Text();
       case Command::kSave:
         if (const char k = ChooseRegister(false)) StoreRegister(k, edit_.Text());
@@ -185,9 +181,11 @@ std::string LineEditorScreen::Run() {
 
 }  // namespace
 
-void LineEditor(const std::string& prompt, std::string& text, int row, int column, int maxLength,
+bool LineEditor(const std::string& prompt, std::string& text, int row, int column, int maxLength,
                 int width, const ForbiddenSet& forbidden) {
-  text = LineEditorScreen(prompt, text, row, column, maxLength, width, forbidden).Run();
+  LineEditorScreen screen(prompt, text, row, column, maxLength, width, forbidden);
+  text = screen.Run();
+  return !screen.Closed();
 }
 
 }  // namespace kiplex

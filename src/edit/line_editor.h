@@ -14,8 +14,9 @@ namespace kiplex {
 // whose top-left corner is at (row - 1, column - 1): the close button, "[ok]"
 // and the register buttons go on its frame. Returns when the user leaves
 // with Enter, "[ok]" or the close button (which brings back the text as it
-// was); unbalanced braces are reported and repaired on the way out.
-void LineEditor(const std::string& prompt, std::string& text, int row, int column, int maxLength,
+// was, and makes the result false); unbalanced braces are reported and
+// repaired on the way out.
+bool LineEditor(const std::string& prompt, std::string& text, int row, int column, int maxLength,
                 int width, const ForbiddenSet& forbidden);
 
 }  // namespace kiplex

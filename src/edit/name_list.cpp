@@ -33,7 +33,8 @@ std::string ApartFromAux(const Store& store) {
   return "";
 }
 
-void AskNewName(std::string& name) {
+// False when the user gave the name up: the close button, or no name.
+bool AskNewName(std::string& name) {
   ForbiddenSet forbidden;
   for (int c = 0; c <= 0x20; ++c) forbidden.set(c);
   for (int c = 0x7F; c <= 0xFF; ++c) forbidden.set(c);
@@ -41,8 +42,9 @@ void AskNewName(std::string& name) {
   forbidden.set('\\');
   OpenWindow(4, 13, 3, 50, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
              Colour(kShadowSide), 1);
-  LineEditor(" Enter new entry name: ", name, 5, 14, 50, 48, forbidden);
+  const bool left = LineEditor(" Enter new entry name: ", name, 5, 14, 50, 48, forbidden);
   CloseWindow();
+  return left && !name.empty();
 }
 
 // Reads the list for `name`; false when the user must give another one.
@@ -111,14 +113,12 @@ void BuildNameList(Store& store, std::unique_ptr<TextStream>& list, Pattern& pat
 
 void CheckEntryName(TextStream* list, std::string& name) {
   for (;;) {
-    if (name.empty()) {
-      ShowError(" Entry must have a name! ");
-      AskNewName(name);
-      continue;
+    if (name.empty()) ShowError(" Entry must have a name! ");
+    else if (!Params.checkDuplicate || !list || Accepted(*list, name)) return;
+    if (!AskNewName(name)) {
+      name.clear();
+      return;
     }
-    if (!Params.checkDuplicate || !list) return;
-    if (Accepted(*list, name)) return;
-    AskNewName(name);
   }
 }
 

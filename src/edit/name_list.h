@@ -29,7 +29,8 @@ void BuildNameList(Store& store, std::unique_ptr<TextStream>& list, Pattern& pat
 
 // Returns once `name` is not empty and, with CheckDuplicate on, is not in
 // the list or has been accepted by the user; asks for a new name (changed
-// in place) as often as needed.
+// in place) as often as needed. The user gives the name up with the close
+// button or by leaving the question empty: `name` comes back empty.
 void CheckEntryName(TextStream* list, std::string& name);
 
 }  // namespace kiplex

@@ -12,8 +12,8 @@
 #include "host/raw_file.h"
 #include "store/backup.h"
 #include "store/bib_reader.h"
+#include "store/entry_extent.h"
 #include "store/store.h"
-#include "store/entry_sequence.h"
 #include "store/insertion.h"
 #include "store/safe_replace.h"
 #include "store/scanner.h"
@@ -27,14 +27,18 @@ EntryKey KeyOf(const Entry& entry) {
   return EntryKey{entry.type, entry.label.empty() ? kUnNamedLabel : entry.label};
 }
 
-// The entries of the file on disk, a header on its very last line counted
-// as one (entries will follow it); false when it cannot be read.
-bool ScanEntries(const std::string& path, EntrySequence& found, BibReader& reader) {
+// The entries of the file on disk, each with its bytes, and a hash of all
+// of it; false when it cannot be read.
+bool ScanEntries(const std::string& path, EntrySequence& found, ByteHash& bytes,
+                 BibReader& reader) {
   if (reader.Open(path) != 0) return false;
-  EntryKey last;
-  bool hasLast = false;
-  ScanHeaders(reader, [&found](int32_t, const EntryKey& key) { found.Add(key); }, &last, &hasLast);
-  if (hasLast) found.Add(last);
+  EntryScan scan([&found](const EntrySpan& span) { found.Add(span); });
+  std::string_view raw;
+  while (reader.NextLine(raw)) {
+    bytes.Add(reader.LastLineWithEnd());
+    scan.Line(reader.LastLineWithEnd());
+  }
+  scan.End();
   return true;
 }
 
@@ -53,7 +57,7 @@ class Appending : public EntryOutput {
     }
     if (!Backup()) return false;
     BibReader reader;
-    if (!ScanEntries(bib_, expected_, reader) || FileChangedSince(store_, read_)) {
+    if (!ScanEntries(bib_, expected_, oldBytes_, reader) || FileChangedSince(store_, read_)) {
       reporter_.Error(kFileChangedText);
       return false;
     }
@@ -70,7 +74,9 @@ class Appending : public EntryOutput {
     lastHeaderLine_ = lines_ + 1;
     for (char c : sink.text) lines_ += c == '\n';
     pending_ += sink.text;
-    expected_.Add(KeyOf(entry));
+    ByteHash hash;
+    hash.Add(std::string_view(sink.text).substr(0, sink.text.size() - lineEnd_.size()));
+    expected_.Add(KeyOf(entry), hash.value);
     return true;
   }
 
@@ -91,8 +97,12 @@ class Appending : public EntryOutput {
       return SaveOutcome::kKept;
     }
     EntrySequence found;
+    ByteHash bytes, added;
+    added.Add(pending_);
     BibReader reader;
-    if (!ScanEntries(bib_, found, reader) || found != expected_) {
+    if (!ScanEntries(bib_, found, bytes, reader) || found != expected_ ||
+        bytes.value != ByteHash::Join(oldBytes_.value, added.value,
+                                      static_cast<int64_t>(pending_.size()))) {
       reader.Close();
       CutBack(file);
       reporter_.Error(kReadBackRefusedText);
@@ -136,6 +146,7 @@ class Appending : public EntryOutput {
   const std::string bib_;
   const host::FileStatus read_;
   EntrySequence expected_;  // the entries the file must hold when finished
+  ByteHash oldBytes_;       // of the file as it was
   int32_t lines_ = 0;       // the lines of the file with the entries written so far
   int32_t lastHeaderLine_ = 0;
   std::string lineEnd_ = "\n";

@@ -37,6 +37,12 @@ class BibReader {
   // The next line, without its end, valid until the next call; false when
   // no line is left. A read error ends the program (RuntimeError).
   bool NextLine(std::string_view& line);
+  // Puts back the line NextLine handed out last: the next NextLine hands it
+  // out again. Only right after that NextLine.
+  void UnreadLine() {
+    begin_ = lineStart_;
+    --lineCount_;
+  }
   // Skips, counting them, the lines whose first character other than blanks
   // and tabs is not `mark`, and hands out the next line whose is, as
   // NextLine does; false (every line read) when there is none.

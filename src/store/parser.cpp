@@ -1,9 +1,12 @@
 #include "store/parser.h"
 
+#include <vector>
+
 #include "bib/fields.h"
 #include "bib/line_text.h"
 #include "config/parameters.h"
 #include "bib/escape.h"
+#include "store/entry_extent.h"
 #include "store/scanner.h"
 #include "store/store.h"
 
@@ -15,9 +18,13 @@ constexpr size_t kMaxFieldNameLength = 40;
 
 // Buffers reused from entry to entry, so that parsing does not allocate.
 struct ParserBuffers {
-  std::string header;  // the header line being taken apart
-  std::string text;    // the working text (escapes hidden)
-  size_t at = 0;       // where the unread part of `text` starts
+  std::string header;               // the header line being taken apart
+  std::vector<std::string> lines;   // the entry's body: cleaned lines, escapes hidden
+  size_t used = 0;                  // how many of `lines` hold this entry's
+  size_t next = 0;                  // the next of them to take
+  std::string text;                 // the working text (escapes hidden)
+  size_t at = 0;                    // where the unread part of `text` starts
+  std::string after;                // what follows the entry's end on its line, as read
 };
 ParserBuffers B;
 
@@ -26,23 +33,67 @@ void TrimRight(std::string& s) {
 }
 
 bool RestEmpty() { return B.at >= B.text.size(); }
+bool LinesLeft() { return B.next < B.used; }
 
 // Skips blanks, and commas too when asked.
 void SkipLeading(bool commas) {
   while (B.at < B.text.size() && (B.text[B.at] == ' ' || (commas && B.text[B.at] == ','))) ++B.at;
 }
 
-// Replaces the working text by the next content line.
-void FetchLine(Store& store) {
+// Replaces the working text by the entry's next line.
+void FetchLine() {
   B.text.clear();
   B.at = 0;
-  ReadContentLine(store, B.text);
+  if (LinesLeft()) B.text.swap(B.lines[B.next++]);
 }
 
-void AssignWithoutBlanks(std::string& out, std::string_view in, bool lower) {
-  out.clear();
-  for (char c : in)
-    if (c != ' ') out += lower ? LowerAscii(c) : c;
+std::string_view Trimmed(std::string_view line) {
+  size_t first = 0, last = line.size();
+  while (first < last && (line[first] == ' ' || line[first] == '\t')) ++first;
+  while (last > first && (line[last - 1] == ' ' || line[last - 1] == '\t')) --last;
+  return line.substr(first, last - first);
+}
+
+// A piece of the entry's body, cleaned, as a line of its own (none when it
+// is empty).
+void TakeBodyPart(std::string_view raw) {
+  const std::string_view part = Trimmed(raw);
+  if (part.empty()) return;
+  if (B.used == B.lines.size()) B.lines.emplace_back();
+  CleanLine(part, B.lines[B.used++]);
+}
+
+// Reads the entry's body from `bodyStart` of the header text on, line by
+// line, to its closing delimiter, or (left open) up to the next line that
+// begins an entry or the file's end: the body's lines are gathered, and
+// what follows the end on its line is kept in B.after.
+void GatherBody(Store& store, const std::string& header, size_t bodyStart) {
+  B.used = 0;
+  B.next = 0;
+  B.after.clear();
+  BodyWalk walk;
+  size_t close = walk.Feed(header, bodyStart);
+  if (close != std::string::npos) {
+    TakeBodyPart(std::string_view(header).substr(bodyStart, close - bodyStart));
+    B.after.assign(header, close, std::string::npos);
+    return;
+  }
+  TakeBodyPart(std::string_view(header).substr(std::min(bodyStart, header.size())));
+  std::string_view raw;
+  while (store.reader.NextLine(raw)) {
+    if (BeginsEntry(raw, store.reader.LineCount())) {
+      store.reader.UnreadLine();
+      return;
+    }
+    close = walk.Feed(raw);
+    if (close == std::string_view::npos) {
+      TakeBodyPart(raw);
+      continue;
+    }
+    TakeBodyPart(raw.substr(0, close));
+    B.after.assign(raw.substr(close));
+    return;
+  }
 }
 
 // Every character is a decimal digit (the last may be a blank).
@@ -142,39 +193,23 @@ size_t WalkValue(std::string_view t, size_t i, ValueWalk& w) {
   return i;
 }
 
-// Passes over the lines of a value that is not kept as they stand in the
-// file, without cleaning or copying them; the line on which the value ends
-// becomes the working text, standing after the end.
-void SkipValueLines(Store& store, ValueWalk& walk) {
-  std::string_view line;
-  while (NextContentLine(store, line)) {
-    const size_t stop = WalkValue(line, 0, walk);
-    if (walk.ended) {
-      CleanLine(line, B.text);
-      B.at = stop + 1;
-      return;
-    }
-  }
-  B.text.clear();
-  B.at = 0;
-}
-
 // Parses one "name = value" whose "=" stands at `eq` of the working text;
 // leaves in `depth` -1 when the value closed the entry. Unless `kept` holds
-// the field, the value is walked over but not stored.
-void ParseField(Store& store, Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
+// the field, the value is walked over but not stored. Of two fields of one
+// name the first keeps the field's number.
+void ParseField(Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
   const int slot = entry.NewSlot();
   std::string& name = entry.slotName[slot];
   name.assign(B.text, B.at, eq - B.at);
   TrimRight(name);
   for (char& c : name) c = LowerAscii(c);
   const int field = FieldOfName(name);
-  if (field) entry.slotOf[field] = slot;
+  if (field && entry.slotOf[field] == 0) entry.slotOf[field] = slot;
   const bool keep = !kept || (field && kept->test(static_cast<size_t>(field)));
 
   B.at = eq + 1;
   SkipLeading(false);
-  if (RestEmpty()) FetchLine(store);
+  if (RestEmpty()) FetchLine();
   SkipLeading(false);
 
   const char first = RestEmpty() ? '\0' : B.text[B.at];
@@ -195,13 +230,8 @@ void ParseField(Store& store, Entry& entry, size_t eq, const FieldSet* kept, int
   std::string& stored = entry.slotValue[slot];
   for (;;) {
     if (RestEmpty()) {
-      if (store.reader.AtEnd()) break;
-      if (!keep) {
-        SkipValueLines(store, walk);
-        break;
-      }
-      FetchLine(store);
-      if (RestEmpty()) break;
+      if (!LinesLeft()) break;
+      FetchLine();
     }
     const size_t stop = WalkValue(B.text, B.at, walk);
     if (keep) {
@@ -214,21 +244,150 @@ void ParseField(Store& store, Entry& entry, size_t eq, const FieldSet* kept, int
     if (keep) stored += ' ';
   }
   depth = walk.depth;
-  if (!keep) return;
+  if (!keep) {
+    stored.clear();
+    return;
+  }
   DecodeEscapes(stored);
 
+  entry.slotKind[slot] = ValueKind::kDelimited;
   if (opener != '\0') {
     if (walk.bareSeen) {
       const char mark[] = {'@', opener};
       stored.insert(0, mark, 2);
+      entry.slotKind[slot] = ValueKind::kRaw;
     } else {
       const size_t close = stored.rfind(opener == '{' ? '}' : '"');
       if (close != std::string::npos) stored.erase(close);
     }
   } else if (walk.bareSeen && (walk.delimitedSeen || !AllDigits(stored))) {
     stored.insert(0, 1, '@');
+    entry.slotKind[slot] = ValueKind::kRaw;
   }
   if (!stored.empty() && stored.back() == ' ') stored.pop_back();
+}
+
+// Where the piece of the working text from B.at that is no field ends: at
+// a "," or the entry's closing delimiter at the entry's own level (`closes`
+// set), or with the line. `depth` carries an open group to the next line.
+size_t EndOfText(int& depth, char& closer, bool& closes) {
+  closes = false;
+  const std::string& t = B.text;
+  for (size_t i = B.at; i < t.size(); ++i) {
+    const char c = t[i];
+    if (depth > 0) {
+      if (c == '{') ++depth;
+      else if (depth == 1 && c == closer) --depth;
+      else if (c == '}') --depth;
+    } else if (c == '{' || c == '"') {
+      depth = 1;
+      closer = c == '{' ? '}' : '"';
+    } else if (c == ',') {
+      return i;
+    } else if (c == '}' || c == ')') {
+      closes = true;
+      return i;
+    }
+  }
+  return t.size();
+}
+
+// The first "=" at the entry's own level before a "," or the closing
+// delimiter there; npos when the working text holds no field name there.
+size_t FieldEquals() {
+  const std::string& t = B.text;
+  int depth = 0;
+  char closer = '\0';
+  for (size_t i = B.at; i < t.size(); ++i) {
+    const char c = t[i];
+    if (depth > 0) {
+      if (c == '{') ++depth;
+      else if (depth == 1 && c == closer) --depth;
+      else if (c == '}') --depth;
+    } else if (c == '=') {
+      return i;
+    } else if (c == '{' || c == '"') {
+      depth = 1;
+      closer = c == '{' ? '}' : '"';
+    } else if (c == ',' || c == '}' || c == ')') {
+      return std::string::npos;
+    }
+  }
+  return std::string::npos;
+}
+
+// Keeps a piece of text that is no field, as read.
+void KeepText(Entry& entry, std::string_view piece) {
+  std::string text(Trimmed(piece));
+  DecodeEscapes(text);
+  if (!text.empty()) entry.extraText.push_back(std::move(text));
+}
+
+// The fields of the gathered body, and the text in it that is no field.
+void ParseBody(Entry& entry, const FieldSet* kept) {
+  FetchLine();
+  int textDepth = 0;  // a group opened in text that is no field
+  char textCloser = '\0';
+  for (;;) {
+    if (textDepth > 0) {
+      // The text goes on to where its group closes.
+      bool closes = false;
+      const size_t end = EndOfText(textDepth, textCloser, closes);
+      KeepText(entry, std::string_view(B.text).substr(B.at, end - B.at));
+      B.at = end;
+      if (textDepth > 0) {
+        if (!LinesLeft()) break;
+        FetchLine();
+        continue;
+      }
+      if (closes) break;
+    }
+    SkipLeading(true);
+    if (RestEmpty()) {
+      if (!LinesLeft()) break;
+      FetchLine();
+      continue;
+    }
+    const size_t eq = FieldEquals();
+    if (eq != std::string::npos) {
+      int depth = 0;
+      ParseField(entry, eq, kept, depth);
+      if (depth < 0) break;
+      continue;
+    }
+    bool closes = false;
+    const size_t end = EndOfText(textDepth, textCloser, closes);
+    KeepText(entry, std::string_view(B.text).substr(B.at, end - B.at));
+    B.at = end;
+    if (closes) break;
+  }
+  // Whatever is left inside the entry is kept as text.
+  if (B.at < B.text.size()) {
+    std::string_view rest = std::string_view(B.text).substr(B.at);
+    if (!rest.empty() && (rest[0] == '}' || rest[0] == ')')) rest.remove_prefix(1);
+    KeepText(entry, rest);
+  }
+  while (LinesLeft()) {
+    FetchLine();
+    KeepText(entry, B.text);
+  }
+}
+
+// The key goes on on the next line that is not empty, unless that line
+// begins an entry: it is joined to the header.
+void TakeKeyContinuation(Store& store, std::string& header, bool withFields) {
+  std::string_view raw;
+  while (store.reader.NextLine(raw)) {
+    if (BeginsEntry(raw, store.reader.LineCount())) {
+      store.reader.UnreadLine();
+      return;
+    }
+    const std::string_view part = Trimmed(raw);
+    if (part.empty()) continue;
+    if (!withFields) LineOfUnreadEntry(store, part);
+    for (char c : part) header += c == '\t' ? ' ' : c;
+    return;
+  }
 }
 
 void Parse(Store& store, Entry& entry, const std::string& headerLine, bool withFields,
@@ -239,66 +398,19 @@ void Parse(Store& store, Entry& entry, const std::string& headerLine, bool withF
     if (c == '\t') c = ' ';
   TrimRight(h);
   if (Params.alwaysReadFields) withFields = true;
-
-  size_t open = h.find_first_of("{(");
-  if (open == std::string::npos) open = h.size();
-  size_t comma = h.find(',', open);
-  // A header without a comma whose key is closed on the same line is an
-  // entry without fields; otherwise the key may go on on the next line.
-  size_t close = std::string::npos;
-  if (comma == std::string::npos) close = h.find_first_of("})", open);
-  if (comma == std::string::npos && close == std::string::npos) {
-    FetchLine(store);
-    if (!withFields) LineOfUnreadEntry(store, B.text);
-    DecodeEscapes(B.text);
-    h += B.text;
-    comma = h.find(',', open);
-  }
-  const size_t labelEnd = comma != std::string::npos ? comma
-                          : close != std::string::npos ? close
-                                                       : h.size();
-  AssignWithoutBlanks(entry.type, std::string_view(h).substr(1, open > 0 ? open - 1 : 0), true);
-  AssignWithoutBlanks(entry.label,
-                      std::string_view(h).substr(std::min(open + 1, labelEnd),
-                                                 labelEnd - std::min(open + 1, labelEnd)),
-                      false);
-  if (entry.label.empty()) entry.label = kUnNamedLabel;
+  if (KeyContinues(h)) TakeKeyContinuation(store, h, withFields);
+  const HeaderSplit split = SplitHeader(h);
+  entry.type = split.key.type;
+  entry.label = split.key.label;
   if (!withFields) return;
 
   FieldsWereRead(store);
   entry.slotCount = 0;
   for (int& s : entry.slotOf) s = 0;
-  B.text.assign(h, std::min(labelEnd + 1, h.size()), std::string::npos);
-  B.at = 0;
-  if (comma == std::string::npos && close != std::string::npos) {
-    // "@type{key}": the entry ends on its header line.
-    store.remainder = B.text;
-  } else {
-    SkipLeading(false);
-    if (RestEmpty()) FetchLine(store);
-    EncodeEscapes(B.text);
-
-    int depth = 0;
-    for (;;) {
-      TrimRight(B.text);
-      SkipLeading(true);
-      if (RestEmpty()) FetchLine(store);
-      SkipLeading(true);
-      const bool wasEmpty = RestEmpty();
-      const size_t eq = B.text.find('=', B.at);
-      const bool foundEq = eq != std::string::npos;
-      if (foundEq) ParseField(store, entry, eq, kept, depth);
-      if (depth < 0) break;
-      // Text still on the last line is read even when the file has ended.
-      if (!(foundEq || wasEmpty) || (store.reader.AtEnd() && RestEmpty())) break;
-    }
-    store.remainder.assign(B.text, std::min(B.at, B.text.size()), std::string::npos);
-    DecodeEscapes(store.remainder);
-  }
-  const size_t first = store.remainder.find_first_not_of(' ');
-  if (first == std::string::npos) store.remainder.clear();
-  else store.remainder.erase(0, first);
-  TrimRight(store.remainder);
+  entry.extraText.clear();
+  GatherBody(store, h, split.bodyStart);
+  ParseBody(entry, kept);
+  store.remainder.assign(Trimmed(B.after));
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include "store/aux_file.h"
 #include "store/backup.h"
 #include "store/bib_reader.h"
+#include "store/entry_extent.h"
 #include "store/insertion.h"
 #include "files/filenames.h"
+#include "host/raw_file.h"
 #include "store/navigation.h"
 #include "store/parser.h"
 #include "store/safe_replace.h"
@@ -21,11 +23,14 @@
 namespace kiplex {
 
 const char* const kFileChangedText =
-    " The file was changed by another program - nothing saved; the entry is kept in the "
-    "clipboard. ";
+    " The file was changed by another program - nothing saved; the entry stays "
+    "in the clipboard. ";
+const char* const kFileReadAgainText =
+    " The file was changed by another program - nothing saved; the entry is now"
+    " in the clipboard and the file has been read again. ";
 const char* const kReadBackRefusedText =
-    " The rebuilt file did not read back as it should - the save was refused and the file "
-    "left as it was. ";
+    " The rebuilt file did not read back as it should, so the save was refused:"
+    " the file is left as it was. ";
 
 namespace {
 
@@ -44,113 +49,49 @@ EntryKey KeyOf(const Entry& entry) {
   return EntryKey{entry.type, entry.label.empty() ? kUnNamedLabel : entry.label};
 }
 
-// Lines into the aux text in large blocks. Copied lines keep their own
-// ends; written lines get the file's line end.
-class AuxWriter : public LineSink {
+bool AllBlank(std::string_view text) {
+  return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+bool SameStatus(const host::FileStatus& a, const host::FileStatus& b) {
+  return a.size == b.size && a.modifiedNs == b.modifiedNs && a.device == b.device &&
+         a.inode == b.inode;
+}
+
+// Bytes into the aux text in large blocks, hashed as they go.
+class AuxWriter {
  public:
   explicit AuxWriter(TextStream& out) : out_(&out) { block_.reserve(kBlockSize + 4096); }
-  // The lines go on into `out` (which holds all written so far).
+  // The bytes go on into `out` (which holds all written so far).
   void MoveTo(TextStream& out) { out_ = &out; }
-  // The file's line end, known once its first line has been read.
-  void SetLineEnd(std::string lineEnd) { lineEnd_ = std::move(lineEnd); }
-  // A line as it stood in the file, with its end (or none at the file's end).
-  void Raw(std::string_view line) {
-    block_.append(line);
-    atLineStart_ = !line.empty() && line.back() == '\n';
-    ++lines_;
-    Spill();
-  }
-  // Bytes that belong in front of the next line.
-  void Glue(std::string_view bytes) { block_.append(bytes); }
-  // Copied lines as they stand, handed over in pieces; AddLines counts them.
   void Bytes(std::string_view bytes) {
     if (bytes.empty()) return;
     block_.append(bytes);
-    atLineStart_ = bytes.back() == '\n';
-    Spill();
+    hash_.Add(bytes);
+    size_ += static_cast<int64_t>(bytes.size());
+    if (block_.size() >= kBlockSize) Flush();
   }
-  void AddLines(int32_t lines) { lines_ += lines; }
-  void WriteLine(std::string_view line) override {
-    EndOpenLine();
-    block_.append(line);
-    block_.append(lineEnd_);
-    ++lines_;
-    Spill();
-  }
-  int32_t Lines() const { return lines_; }
-  // Bytes written so far.
-  int64_t Offset() const { return flushed_ + static_cast<int64_t>(block_.size()); }
-  // A copied last line without an end gets one before anything follows it.
-  void EndOpenLine() {
-    if (!atLineStart_) block_.append(lineEnd_);
-    atLineStart_ = true;
-  }
-  bool Ok() { return out_->StatusOk(); }
+  int64_t Size() const { return size_; }
   bool Finish() {
     Flush();
-    return Ok();
+    return out_->StatusOk();
   }
 
  private:
-  void Spill() {
-    if (block_.size() >= kBlockSize) Flush();
-  }
   void Flush() {
     if (block_.empty()) return;
     out_->WriteText(block_);
-    flushed_ += static_cast<int64_t>(block_.size());
     block_.clear();
     At(RebuildPoint::kAuxBlockWritten);
   }
 
   TextStream* out_;
-  std::string lineEnd_ = "\n";
   std::string block_;
-  bool atLineStart_ = true;
-  int32_t lines_ = 0;
-  int64_t flushed_ = 0;
+  ByteHash hash_;
+  int64_t size_ = 0;
 };
 
-// The old file as the header search sees it, around the start line.
-struct OldFile {
-  EntrySequence before, after;  // entries whose headers lie before / after the start line
-  int32_t lastLineBefore = 0;   // the line of the last header before the start line
-  bool hasLineStart = false;    // a header opens the start line ...
-  EntryKey lineStart;           // ... with this key
-  bool hasStartLine = false;    // the start line, read in the rebuild ...
-  std::string startLine;        // ... with this text
-  bool hasLastLine = false;     // a header on the very last line (no entry) ...
-  EntryKey lastLine;            // ... with this key
-};
-
-size_t MarkLength(std::string_view line, int32_t lineNumber) {
-  return lineNumber == 1 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark
-             ? kByteOrderMark.size()
-             : 0;
-}
-
-// Reads the file as it is on disk now; false when it cannot be opened.
-bool ScanOldFile(const std::string& path, int32_t startLine, OldFile& old) {
-  BibReader reader;
-  if (reader.Open(path) != 0) return false;
-  ScanHeaders(
-      reader,
-      [&](int32_t line, const EntryKey& key) {
-        if (line < startLine) {
-          old.before.Add(key);
-          old.lastLineBefore = line;
-        } else if (line == startLine) {
-          old.hasLineStart = true;
-          old.lineStart = key;
-        } else {
-          old.after.Add(key);
-        }
-      },
-      &old.lastLine, &old.hasLastLine);
-  return true;
-}
-
-// The key found on the start line is that of the entry the change is about.
+// The key found at the start line is that of the entry the change is about.
 bool IsTheEntry(const EntryKey& key, RewriteMode mode, const Entry& entry,
                 const std::string& oldName) {
   if (mode == RewriteMode::kReplace) return oldName.empty() || key.label == oldName;
@@ -158,104 +99,38 @@ bool IsTheEntry(const EntryKey& key, RewriteMode mode, const Entry& entry,
   return true;
 }
 
-// Where the change begins on the start line: the "@" of the entry the
-// change is about (replace, delete), or the first "@" when an entry begins
-// on the line (insert); npos when the entry is not there.
-struct ChangeStart {
-  size_t bom = 0;      // a byte-order mark in front of the line
-  size_t first = 0;    // the first character after blanks
-  size_t cut = std::string::npos;
-  bool hasKey = false;  // a header begins at the cut ...
-  EntryKey key;         // ... with this key
-};
-
-EntryKey KeyAt(const OldFile& old, const ChangeStart& at, size_t position) {
-  if (position == at.first && old.hasLineStart) return old.lineStart;
-  return HeaderKey(std::string_view(old.startLine).substr(position), {});
+// Feeds the lines of the file `name`, each with its end, to `line`; false
+// when it cannot be read.
+bool ForEachLine(const std::string& name, const std::function<void(std::string_view)>& line) {
+  BibReader reader;
+  if (reader.Open(name) != 0) return false;
+  std::string_view raw;
+  while (reader.NextLine(raw)) line(reader.LastLineWithEnd());
+  return true;
 }
 
-// The "@" the entry's header began with when it was read: the
-// headerAt-th of the line; npos when there is no such header there.
-size_t HeaderWhereRead(std::string_view raw, int32_t headerAt) {
-  size_t p = raw.find('@');
-  for (int32_t k = 0; k < headerAt && p != std::string_view::npos; ++k) p = raw.find('@', p + 1);
-  return p != std::string_view::npos && IsDeclaredHeader(raw.substr(p)) ? p : std::string_view::npos;
-}
-
-ChangeStart FindChangeStart(const OldFile& old, int32_t startLine, RewriteMode mode,
-                            const Entry& entry, const std::string& oldName) {
-  ChangeStart at;
-  if (!old.hasStartLine) return at;
-  const std::string_view raw = old.startLine;
-  at.bom = MarkLength(raw, startLine);
-  at.first = std::min(raw.find_first_not_of(" \t", at.bom), raw.size());
-  // Where the entry was read, when that is known and it still stands
-  // there: it is told apart from another entry of its key on the line.
-  if (entry.headerAt > 0) {
-    const size_t p = HeaderWhereRead(raw, entry.headerAt);
-    if (p != std::string_view::npos) {
-      const EntryKey key = KeyAt(old, at, p);
-      if (mode == RewriteMode::kInsert || IsTheEntry(key, mode, entry, oldName)) {
-        at.cut = p;
-        at.hasKey = true;
-        at.key = key;
-        return at;
-      }
+// The same for the bytes of a stream from its start.
+bool ForEachLine(Stream& stream, const std::function<void(std::string_view)>& line) {
+  stream.Seek(0);
+  const int64_t size = stream.GetSize();
+  std::string pending;
+  std::vector<char> chunk(kBlockSize);
+  for (int64_t done = 0; done < size && stream.Status() == kStreamOk;) {
+    const size_t count = static_cast<size_t>(std::min<int64_t>(size - done, kBlockSize));
+    stream.Read(chunk.data(), count);
+    if (stream.Status() != kStreamOk) return false;
+    done += static_cast<int64_t>(count);
+    std::string_view bytes(chunk.data(), count);
+    for (size_t nl; (nl = bytes.find('\n')) != std::string_view::npos;) {
+      pending.append(bytes.substr(0, nl + 1));
+      line(pending);
+      pending.clear();
+      bytes.remove_prefix(nl + 1);
     }
+    pending.append(bytes);
   }
-  const size_t firstAt = raw.find('@', at.bom);
-  for (size_t p = firstAt; p != std::string_view::npos; p = raw.find('@', p + 1)) {
-    if (!IsDeclaredHeader(raw.substr(p))) continue;
-    const EntryKey key = KeyAt(old, at, p);
-    if (mode == RewriteMode::kInsert) {
-      at.cut = firstAt;
-      at.hasKey = p == firstAt;
-      if (at.hasKey) at.key = key;
-      return at;
-    }
-    if (IsTheEntry(key, mode, entry, oldName)) {
-      at.cut = p;
-      at.hasKey = true;
-      at.key = key;
-      return at;
-    }
-  }
-  return at;
-}
-
-// What followed an entry on its last line, as it stands in the file.
-struct Rest {
-  std::string text;  // from its first character other than a blank
-  std::string end;   // the line's end ("" for a last line without one)
-};
-
-// `cleaned` is that text as the parser left it (tabs as blanks, trimmed);
-// the same characters are taken from `lastLine` (with its end), tabs and
-// trailing blanks as they were. Should the two not agree, the cleaned text
-// stands.
-Rest RestOfLine(std::string_view lastLine, const std::string& cleaned) {
-  Rest rest;
-  if (cleaned.empty()) return rest;
-  size_t body = lastLine.size();
-  if (body > 0 && lastLine[body - 1] == '\n') --body;
-  if (body > 0 && lastLine[body - 1] == '\r') --body;
-  rest.end.assign(lastLine.substr(body));
-  size_t trimmed = body;
-  while (trimmed > 0 && (lastLine[trimmed - 1] == ' ' || lastLine[trimmed - 1] == '\t')) --trimmed;
-  rest.text = cleaned;
-  if (cleaned.size() > trimmed) return rest;
-  const size_t from = trimmed - cleaned.size();
-  for (size_t i = 0; i < cleaned.size(); ++i) {
-    const char c = lastLine[from + i] == '\t' ? ' ' : lastLine[from + i];
-    if (c != cleaned[i]) return rest;
-  }
-  rest.text.assign(lastLine.substr(from, body - from));
-  return rest;
-}
-
-bool SameStatus(const host::FileStatus& a, const host::FileStatus& b) {
-  return a.size == b.size && a.modifiedNs == b.modifiedNs && a.device == b.device &&
-         a.inode == b.inode;
+  if (!pending.empty()) line(pending);
+  return stream.Status() == kStreamOk;
 }
 
 // Brings the reading of the file back to the entry numbers of `entry`
@@ -266,14 +141,30 @@ void Reposition(Store& store, const Entry& entry, Pattern& pattern) {
   RestorePosition(store, work, pattern, entry.matchNumber, entry.entryNumber);
 }
 
-// Reads the entry that begins at or after `line` of the new file, which
-// starts at byte `offset`; its counters continue from one below
-// `entryNumber` and `matchNumber`. No entry is current when none follows.
-void ReadAgainAt(Store& store, Entry& entry, Pattern& pattern, int32_t line, int64_t offset,
+// Where a header was found, for reading the new file again there.
+struct HeaderPlace {
+  bool found = false;
+  int32_t line = 0;
+  int32_t headerAt = 0;
+  int64_t lineStart = 0;
+};
+
+// Reads the entry whose header is at `place` of the new file, or the first
+// one after it; its counters continue from one below `entryNumber` and
+// `matchNumber`. No entry is current when none follows.
+void ReadAgainAt(Store& store, Entry& entry, Pattern& pattern, const HeaderPlace& place,
                  int32_t entryNumber, int32_t matchNumber) {
   Rewind(store, entry);
-  store.reader.ReturnTo({offset, line - 1});
+  if (!place.found) return;
+  store.reader.ReturnTo({place.lineStart, place.line - 1});
   store.index.Distrust();
+  std::string_view raw;
+  if (store.reader.NextLine(raw)) {
+    size_t at = raw.find('@');
+    for (int32_t k = 0; k < place.headerAt && at != std::string_view::npos; ++k)
+      at = raw.find('@', at + 1);
+    if (at != std::string_view::npos) store.remainder.assign(raw.substr(at));
+  }
   const int32_t below = std::max(entryNumber - 1, 0);
   entry.entryNumber = below;
   entry.matchNumber = pattern.on ? std::max(matchNumber - 1, 0) : below;
@@ -285,30 +176,6 @@ void ReadAgainAt(Store& store, Entry& entry, Pattern& pattern, int32_t line, int
     return;
   }
   if (!pattern.on) ParseEntry(store, entry, header, true);
-}
-
-// The entries of the written aux file; false when it cannot be read.
-bool ReadBack(const Store& store, TextStream& aux, EntrySequence& found) {
-  HeaderScan scan([&found](int32_t, const EntryKey& key) { found.Add(key); });
-  if (IsMemoryName(store.auxFileName)) {
-    if (aux.Reset() != 0) return false;
-    std::string line;
-    while (!aux.Eof()) {
-      aux.ReadLine(line);
-      scan.Line(line);
-    }
-    aux.Close();
-    if (!aux.StatusOk()) return false;
-  } else {
-    BibReader reader;
-    if (reader.Open(store.auxFileName) != 0) return false;
-    EntryKey last;
-    bool hasLast = false;
-    ScanHeaders(reader, [&found](int32_t, const EntryKey& key) { found.Add(key); }, &last, &hasLast);
-    return true;
-  }
-  scan.End();
-  return true;
 }
 
 std::string WriteErrorText(const Store& store, TextStream& aux) {
@@ -363,9 +230,16 @@ constexpr const char* kMovedInsertLabel = "memname!.222";
 // One rebuild of the current file, in the order its steps run. A step
 // that fails has reported why (or left the reason in `error_` for GiveUp
 // and DropAux); nothing is replaced unless every step before it held.
-// An insertion runs the steps up to the start line (Begin), writes its
-// entries one by one, moving the aux file between them when asked, and
-// then the steps from the rest of the file on (End).
+//
+// The new file is the old one with the bytes between two cut points put
+// in place of the ones there: the entries written (replace, insert), or
+// nothing (delete). The cut points follow the entry's own bytes, from its
+// "@" to its closing delimiter; an entry that stood on lines of its own
+// takes those lines with it when it goes, and new ones go in front of the
+// current entry on lines of their own. An insertion runs the steps up to
+// the first cut (Begin), writes its entries one by one, moving the aux
+// file between them when asked, and then the steps from the second cut on
+// (End).
 class Rebuild {
  public:
   Rebuild(Store& store, int32_t startLine, Entry& entry, RewriteMode mode, Pattern& pattern,
@@ -379,72 +253,87 @@ class Rebuild {
         reporter_(reporter),
         read_(store_.reader.OpenedStatus()),
         bib_(store_.files.currentName),
+        oldKey_(mode == RewriteMode::kReplace && !oldName.empty()
+                    ? EntryKey{entry.type, oldName}
+                    : KeyOf(entry)),
         rememberedEntry_(entry.entryNumber),
         rememberedMatch_(entry.matchNumber) {}
 
   SaveOutcome Run() {
-    if (!Begin()) return SaveOutcome::kKept;
+    if (!Begin()) return outcome_;
     if (Writes()) WriteNewEntry(entry_);
     const SaveOutcome outcome = End();
     if (outcome == SaveOutcome::kSaved) ReadAgain();
     return outcome;
   }
 
-  // An insertion: at a start line that holds no header the line itself
-  // stays in front of the entries, and past the file's end they go behind
-  // its last line; the aux stream takes the insertion's memory label, and
-  // after "Abort" to a failed replace the file with the latest contents is
-  // named in the insertion's words.
+  // An insertion: a start line that holds no entry takes the entries
+  // behind it, and past the file's end they go behind its last line; the
+  // aux stream takes the insertion's memory label; after "Abort" to a
+  // failed replace the file with the latest contents is named in the
+  // insertion's words; a file changed by another program is not read again.
   void AsInsertion() {
     anyLine_ = true;
     label_ = kInsertLabel;
     latestText_ = " Latest BIB contents can be found in file ";
   }
 
-  // The steps up to where the new entry goes, with the old one consumed;
-  // false when the change ends there with the file as it was.
+  // The steps up to where the new entries go; false when the change ends
+  // there with the file as it was (the outcome says how).
   bool Begin() {
-    // Changed or gone since it was read: no backup is made of it, and the
-    // reading stays where it was (a file that is gone could not be read again).
+    // Changed or gone since it was read: no backup is made of it.
     if (!FileUnchanged()) {
-      reporter_.Error(kFileChangedText);
+      outcome_ = Changed();
       return false;
     }
     if (!Backup()) {
       Reposition(store_, entry_, pattern_);
       return false;
     }
-    CheckName();
-    if (!PlaceAux() || !ReadOldFile()) {
-      GiveUp();
+    if (!CheckName() || !PlaceAux()) {
+      outcome_ = GiveUp();
+      return false;
+    }
+    if (!ScanOldFile()) {
+      outcome_ = Changed();
       return false;
     }
     OpenAux();
-    if (!CopyUpToEntry() || !ConsumeOldEntry()) {
-      DropAux();
+    if (!CopyPart(0, cutStart_, before_)) {
+      outcome_ = DropAux();
       return false;
     }
+    out_->Bytes(inserted_);
+    between_.Add(inserted_);
+    inserted_.clear();
     return true;
   }
 
-  // The entry on a line of its own behind what is written; the number of
-  // characters it took.
+  // The entry written at the cut, on lines of its own; the number of
+  // characters it took. A replace's entry ends with its closing delimiter,
+  // and what stood behind the old one follows it.
   int32_t WriteNewEntry(const Entry& entry) {
-    out_->EndOpenLine();
-    newHeaderLine_ = out_->Lines() + 1;
-    newHeaderOffset_ = out_->Offset();
+    StringSink sink(lineEnd_);
     int32_t chars = 0;
-    WriteEntry(*out_, entry, FieldSelection::All(), kWriteBibTeX, chars, reporter_);
-    written_.Add(KeyOf(entry));
+    WriteEntry(sink, entry, FieldSelection::All(), kWriteBibTeX, chars, reporter_);
+    std::string text = std::move(sink.text);
+    text.resize(text.size() - lineEnd_.size());
+    ByteHash hash;
+    hash.Add(text);
+    written_.Add(KeyOf(entry), hash.value);
+    newEntryStarts_.push_back(out_->Size());
+    if (mode_ != RewriteMode::kReplace) text += lineEnd_;
+    out_->Bytes(text);
+    between_.Add(text);
     return chars;
   }
 
-  // The steps from the rest of the file to the replace.
+  // The steps from the second cut to the replace.
   SaveOutcome End() {
-    CopyRest();
+    if (!CopyRest()) return DropAux();
     if (!CloseAux()) return DropAux();
     At(RebuildPoint::kAuxWritten);
-    if (!ReadBackCheck()) return GiveUp();
+    if (!ReadBackCheck()) return refusedForChange_ ? Changed() : GiveUp();
     const SaveOutcome replaced = Replace();
     if (replaced == SaveOutcome::kEndProgram) return replaced;
     if (replaced != SaveOutcome::kSaved) return GiveUp();
@@ -489,7 +378,7 @@ class Rebuild {
   }
 
   // Where the entry written last begins in the new file.
-  int32_t NewHeaderLine() const { return newHeaderLine_; }
+  int32_t NewHeaderLine() const { return lastWritten_.line; }
 
   // Nothing more is written: the aux file (if begun) is dropped.
   void Drop() {
@@ -500,9 +389,7 @@ class Rebuild {
 
  private:
   bool Writes() const { return mode_ != RewriteMode::kDelete; }
-  bool Consumes() const { return mode_ != RewriteMode::kInsert; }
   bool AtEndOfFile() const { return startLine_ == kAtEndOfFile; }
-  bool BehindLastLine() const { return AtEndOfFile() || pastEnd_; }
 
   // The file on disk is still the one that was read.
   bool FileUnchanged() const { return !FileChangedSince(store_, read_); }
@@ -517,10 +404,15 @@ class Rebuild {
            !reporter_.AskTwo(" Backup failed - possible full disk. ", "", "Abort", "Continue");
   }
 
-  // The checks of a new label, while the file is as it was read.
-  void CheckName() {
-    if (Params.checkDuplicate && Writes() && entry_.label != oldName_)
-      reporter_.CheckName(store_, entry_.label, oldName_, pattern_);
+  // The checks of a new label, while the file is as it was read; false when
+  // the user gave the save up there (the label comes back empty).
+  bool CheckName() {
+    if (!Params.checkDuplicate || !Writes() || entry_.label == oldName_) return true;
+    const std::string label = entry_.label;
+    reporter_.CheckName(store_, entry_.label, oldName_, pattern_);
+    if (!entry_.label.empty()) return true;
+    entry_.label = label;
+    return false;
   }
 
   // An aux place with room for the whole file (chosen again when the old
@@ -532,16 +424,82 @@ class Rebuild {
     return !store_.auxFileName.empty();
   }
 
-  // The headers of the file as it is now, and the reading rewound to its
-  // start, both of the file that was read.
-  bool ReadOldFile() {
-    error_ = kFileChangedText;
-    if (!FileUnchanged() || !ScanOldFile(bib_, startLine_, old_)) return false;
-    work_ = entry_;
-    Rewind(store_, work_);
-    if (!SameStatus(store_.reader.OpenedStatus(), read_)) return false;
-    error_.clear();
+  // The entries of the file as it is now: the one the change is about (at
+  // the start line, where it was read), and the ones before and after it.
+  bool ScanOldFile() {
+    bool crlfKnown = false;
+    int32_t lines = 0;
+    int64_t offset = 0;
+    EntryScan scan([this](const EntrySpan& span) {
+      const bool here = !found_ && !AtEndOfFile() && span.headerLine == startLine_;
+      const bool target = here && (span.headerAt == entry_.headerAt || anyLine_) &&
+                          IsTheEntry(span.key, mode_, entry_, oldName_);
+      if (target) {
+        found_ = true;
+        target_ = span;
+      } else if (found_ || (!AtEndOfFile() && span.headerLine > startLine_)) {
+        afterSeq_.Add(span);
+      } else {
+        beforeSeq_.Add(span);
+      }
+    });
+    const bool read = ForEachLine(bib_, [&](std::string_view line) {
+      if (!crlfKnown) {
+        crlfKnown = true;
+        lineEnd_ = line.size() >= 2 && line.substr(line.size() - 2) == "\r\n" ? "\r\n" : "\n";
+      }
+      offset += static_cast<int64_t>(line.size());
+      if (++lines == startLine_) {
+        behindStartLine_ = offset;
+        startLineEnded_ = !line.empty() && line.back() == '\n';
+      }
+      lastLineEnded_ = !line.empty() && line.back() == '\n';
+      scan.Line(line);
+    });
+    scan.End();
+    oldSize_ = scan.Bytes();
+    if (!read || !FileUnchanged()) return false;
+    if (!AtEndOfFile() && !found_ && !(anyLine_ && lines >= 1)) return false;
+    Cut(lines);
     return true;
+  }
+
+  // Where the bytes of the old file are cut, and what goes in front of the
+  // entries written there.
+  void Cut(int32_t lines) {
+    if (AtEndOfFile() || (!found_ && startLine_ > lines)) {
+      // Behind the file's last line.
+      cutStart_ = cutEnd_ = oldSize_;
+      if (oldSize_ > 0 && !lastLineEnded_) inserted_ = lineEnd_;
+      emptyLineBehind_ = !AtEndOfFile();
+      return;
+    }
+    if (!found_) {
+      // No entry begins on the start line: behind it.
+      cutStart_ = cutEnd_ = behindStartLine_;
+      if (!startLineEnded_) inserted_ = lineEnd_;
+      emptyLineBehind_ = true;
+      return;
+    }
+    const bool bom = target_.lineStart == 0 && target_.before.compare(0, 3, kByteOrderMark) == 0;
+    const int64_t lineFront = target_.lineStart + (bom ? 3 : 0);
+    const bool blankBefore = AllBlank(std::string_view(target_.before).substr(bom ? 3 : 0));
+    const bool blankAfter = AllBlank(target_.after);
+    switch (mode_) {
+      case RewriteMode::kDelete:
+        cutStart_ = blankBefore ? lineFront : target_.start;
+        cutEnd_ = blankBefore && blankAfter ? target_.next : target_.end;
+        break;
+      case RewriteMode::kReplace:
+        cutStart_ = target_.start;
+        cutEnd_ = target_.end;
+        break;
+      case RewriteMode::kInsert:
+        // Text in front of the entry's "@" stays as a line of its own.
+        cutStart_ = cutEnd_ = blankBefore ? lineFront : target_.start;
+        if (!blankBefore) inserted_ = lineEnd_;
+        break;
+    }
   }
 
   // The aux text, empty and open for writing.
@@ -551,107 +509,44 @@ class Rebuild {
     out_ = std::make_unique<AuxWriter>(*aux_);
   }
 
-  // The lines in front of the entry, as they stand. The start line must
-  // hold the entry (or, to insert, some entry): text in front of where the
-  // change begins stays as a line of its own; a byte-order mark stays at the
-  // very front of the file.
-  bool CopyUpToEntry() {
-    out_->AddLines(store_.reader.PassLines(startLine_ - 1, Copy()));
-    changeOffset_ = out_->Offset();
-    changeLine_ = startLine_;
-    if (!AtEndOfFile()) {
-      std::string_view raw;
-      error_ = kFileChangedText;
-      if (!store_.reader.NextLine(raw)) {
-        pastEnd_ = anyLine_;
-        if (!pastEnd_) return false;
-      } else {
-        if (store_.reader.AtEnd() && !anyLine_) return false;
-        old_.hasStartLine = true;
-        old_.startLine.assign(raw);
-        at_ = FindChangeStart(old_, startLine_, mode_, entry_, oldName_);
-        lineWhole_ = at_.cut == std::string::npos && anyLine_;
-        if (at_.cut == std::string::npos && !lineWhole_) return false;
-      }
-      error_.clear();
-    }
-    out_->SetLineEnd(store_.reader.CrLf() ? "\r\n" : "\n");
-    if (lineWhole_) {
-      out_->Raw(store_.reader.LastLineWithEnd());
-      return true;
-    }
-    split_ = !BehindLastLine() && at_.cut != at_.first;
-    if (!BehindLastLine()) {
-      const std::string_view line = old_.startLine;
-      startLineText_.assign(store_.reader.LastLineWithEnd());
-      out_->Glue(line.substr(0, at_.bom));
-      if (split_) {
-        out_->WriteLine(line.substr(at_.bom, at_.cut - at_.bom));
-        changeOffset_ = out_->Offset();
-        ++changeLine_;
-      }
-      fromCut_.assign(line.substr(at_.cut));
-    }
-    return true;
-  }
-
-  // The old entry (replace, delete) is read and dropped; it must be the one
-  // the change is about. What followed it on its last line is kept.
-  bool ConsumeOldEntry() {
-    if (!Consumes()) return true;
-    error_ = kFileChangedText;
-    store_.remainder = fromCut_;
-    std::string header;
-    if (!FindNextHeader(store_, header, work_) || store_.reader.LineCount() != startLine_)
-      return false;
-    ParseEntry(store_, work_, header, true);
-    if (!IsTheEntry(KeyOf(work_), mode_, entry_, oldName_)) return false;
-    error_.clear();
-    rest_ = RestOfLine(store_.reader.LastLineWithEnd(), store_.remainder);
-    store_.remainder.clear();
-    // A header on the file's very last line is never read: the entry in
-    // front of the deleted one must not be left there.
-    const bool headerLast = split_ ? old_.hasLineStart : old_.lastLineBefore == startLine_ - 1;
-    if (!Writes() && rest_.text.empty() && store_.reader.AtEnd() && headerLast)
-      out_->WriteLine("");
-    return true;
-  }
-
-  // What followed on the start line (insert) or on the old entry's last
-  // line; a header there now starts a line of its own. Then the rest of the
-  // file as it stands.
-  void CopyRest() {
-    HeaderScan movedScan([this](int32_t line, const EntryKey& key) {
-      if (line == 1) {
-        moved_ = true;
-        movedKey_ = key;
-      }
-    });
-    if (mode_ == RewriteMode::kInsert && !fromCut_.empty()) {
-      out_->Raw(std::string_view(startLineText_).substr(split_ ? at_.cut : at_.bom));
-    } else if (lineWhole_ || pastEnd_) {
-      // No entry followed the insertion's place on its line: an empty line
-      // stands between the new entries and what follows.
-      out_->WriteLine("");
-    } else if (!rest_.text.empty()) {
-      // Words in front of a header there stay as a line of their own.
-      const std::string_view text = rest_.text;
-      const size_t next = text[0] == '@' ? 0 : text.find('@');
-      const bool header =
-          next != 0 && next != std::string::npos && IsDeclaredHeader(text.substr(next));
-      if (header) out_->WriteLine(text.substr(0, next));
-      const std::string_view line = text.substr(header ? next : 0);
-      out_->Raw(std::string(line) + rest_.end);
-      movedScan.Line(line);
-    }
-    std::string_view raw;
-    while (movedScan.Waiting() && store_.reader.NextLine(raw)) {
-      movedScan.Line(raw);
-      out_->Raw(store_.reader.LastLineWithEnd());
-    }
-    movedScan.End();
-    out_->AddLines(store_.reader.PassLines(INT32_MAX, Copy()));
+  // The old file's bytes from `from` to `to` into the aux text, hashed; the
+  // file must be the one scanned.
+  bool CopyPart(int64_t from, int64_t to, ByteHash& hash) {
     store_.reader.Close();
+    error_ = kFileChangedText;
+    if (!FileUnchanged()) return false;
+    host::File in;
+    if (in.OpenForReading(bib_) != 0) return false;
+    std::vector<char> chunk(kBlockSize);
+    while (from < to) {
+      size_t got = 0;
+      const size_t want = static_cast<size_t>(std::min<int64_t>(to - from, kBlockSize));
+      if (in.ReadAt(from, chunk.data(), want, &got) != 0 || got == 0) return false;
+      const std::string_view bytes(chunk.data(), got);
+      hash.Add(bytes);
+      out_->Bytes(bytes);
+      from += static_cast<int64_t>(got);
+    }
+    in.Close();
+    if (!FileUnchanged()) return false;
+    error_.clear();
+    return true;
+  }
+
+  // What follows the entries written: an empty line where no entry followed
+  // their place, then the old file's bytes from the second cut on.
+  bool CopyRest() {
+    if (emptyLineBehind_) {
+      out_->Bytes(lineEnd_);
+      between_.Add(lineEnd_);
+    }
+    if (!CopyPart(cutEnd_, oldSize_, after_)) return false;
+    const int64_t betweenLength = out_->Size() - cutStart_ - (oldSize_ - cutEnd_);
+    newSize_ = out_->Size();
+    expectedHash_ = ByteHash::Join(
+        before_.value, ByteHash::Join(between_.value, after_.value, oldSize_ - cutEnd_),
+        betweenLength + oldSize_ - cutEnd_);
+    return true;
   }
 
   // The aux text written out and closed.
@@ -661,36 +556,51 @@ class Rebuild {
     return false;
   }
 
-  // The headers the new file must hold, in order.
+  // The entries the new file must hold, in order: the old ones with the
+  // change made, every unchanged one with its own bytes.
   EntrySequence Expected() const {
-    EntrySequence expected = old_.before;
-    if (BehindLastLine()) {
-      if (old_.hasLastLine) expected.Add(old_.lastLine);
-      expected.Append(written_);
-      return expected;
-    }
-    // A header that opened the start line in front of the changed entry
-    // now opens the line split off before it, or the start line kept whole.
-    if ((split_ || lineWhole_) && old_.hasLineStart) expected.Add(old_.lineStart);
+    EntrySequence expected = beforeSeq_;
     expected.Append(written_);
-    if (mode_ == RewriteMode::kInsert && at_.hasKey) expected.Add(at_.key);
-    if (moved_) expected.Add(movedKey_);
-    expected.Append(old_.after);
+    if (mode_ == RewriteMode::kInsert && found_) expected.Add(target_);
+    expected.Append(afterSeq_);
     return expected;
   }
 
-  // The written aux file read back must hold the headers expected, and the
-  // file must still be the one that was read.
+  // The aux file read back must be the old file with exactly the change
+  // (its bytes, and the entries its reading sees), and the old file must
+  // still be the one that was read.
   bool ReadBackCheck() {
     EntrySequence found;
-    if (!ReadBack(store_, *aux_, found) || found != Expected()) {
+    ByteHash bytes;
+    size_t next = 0;  // of newEntryStarts_
+    EntryScan scan([&](const EntrySpan& span) {
+      found.Add(span);
+      const HeaderPlace place{true, span.headerLine, span.headerAt, span.lineStart};
+      while (next < newEntryStarts_.size() && span.start > newEntryStarts_[next]) ++next;
+      if (next < newEntryStarts_.size() && span.start == newEntryStarts_[next]) {
+        lastWritten_ = place;
+        ++next;
+      }
+      if (!Writes() && !readAgain_.found && span.start >= cutStart_) readAgain_ = place;
+    });
+    auto line = [&](std::string_view text) {
+      bytes.Add(text);
+      scan.Line(text);
+    };
+    const bool read = IsMemoryName(store_.auxFileName) ? ForEachLine(aux_->Base(), line)
+                                                       : ForEachLine(store_.auxFileName, line);
+    scan.End();
+    if (Writes()) readAgain_ = lastWritten_;
+    const bool same = read && scan.Bytes() == newSize_ && bytes.value == expectedHash_ &&
+                      found == Expected() && (!Writes() || lastWritten_.found);
+    if (!same) {
       DisposeStreamAndErase(aux_, store_.auxFileName);
       reporter_.Error(kReadBackRefusedText);
       return false;
     }
     if (!FileUnchanged()) {
       DisposeStreamAndErase(aux_, store_.auxFileName);
-      reporter_.Error(kFileChangedText);
+      refusedForChange_ = true;
       return false;
     }
     return true;
@@ -748,24 +658,19 @@ class Rebuild {
   void ReadAgain() {
     if (pattern_.on && !MatchPattern(entry_, pattern_)) pattern_.on = false;
     reporter_.EndNameCheck();
+    int32_t number = rememberedEntry_, match = rememberedMatch_;
     if (AtEndOfFile()) {
-      const int32_t number =
-          static_cast<int32_t>(old_.before.Count() + (old_.hasLastLine ? 1 : 0)) + 1;
-      ReadAgainAt(store_, entry_, pattern_, newHeaderLine_, newHeaderOffset_, number,
-                  pattern_.on ? 1 : number);
-    } else if (!Writes()) {
-      ReadAgainAt(store_, entry_, pattern_, changeLine_, changeOffset_, rememberedEntry_,
-                  rememberedMatch_);
-    } else {
-      ReadAgainAt(store_, entry_, pattern_, newHeaderLine_, newHeaderOffset_, rememberedEntry_,
-                  rememberedMatch_);
+      number = static_cast<int32_t>(beforeSeq_.Count()) + 1;
+      match = pattern_.on ? 1 : number;
     }
+    ReadAgainAt(store_, entry_, pattern_, readAgain_, number, match);
   }
 
   // Not saved: the name check ends, the reason (if any) is shown, and the
   // reading goes back to the entry.
   SaveOutcome GiveUp() {
     reporter_.EndNameCheck();
+    if (error_ == kFileChangedText) return Changed();
     if (!error_.empty()) reporter_.Error(error_);
     Reposition(store_, entry_, pattern_);
     return SaveOutcome::kKept;
@@ -777,8 +682,30 @@ class Rebuild {
     return GiveUp();
   }
 
-  std::function<void(std::string_view)> Copy() {
-    return [this](std::string_view bytes) { out_->Bytes(bytes); };
+  // Another program changed the file: nothing is saved. The entry commands
+  // read the file again, at the entry of the same key where it still
+  // exists, else at the same number; a file that is gone cannot be read
+  // again, and the reading stays as it was.
+  SaveOutcome Changed() {
+    reporter_.EndNameCheck();
+    if (anyLine_ || !IsReadable(bib_)) {
+      reporter_.Error(kFileChangedText);
+      if (!store_.reader.IsOpen() && IsReadable(bib_)) Reposition(store_, entry_, pattern_);
+      return SaveOutcome::kKept;
+    }
+    reporter_.Error(kFileReadAgainText);
+    Rewind(store_, entry_);
+    bool ok = true;
+    if (!AtEndOfFile())
+      GotoEntry(store_, entry_, 0, true, "<" + oldKey_.label + ">", pattern_, ok);
+    if (AtEndOfFile() || !ok || entry_.matchNumber == 0) {
+      const int32_t number = std::max(rememberedMatch_, 1);
+      Rewind(store_, entry_);
+      ok = true;
+      GotoEntry(store_, entry_, number, true, "", pattern_, ok);
+      if (!ok || entry_.matchNumber != number) Rewind(store_, entry_);
+    }
+    return SaveOutcome::kReadAgain;
   }
 
   Store& store_;
@@ -790,33 +717,37 @@ class Rebuild {
   StoreReporter& reporter_;
   const host::FileStatus read_;
   const std::string bib_;
+  const EntryKey oldKey_;
   const int32_t rememberedEntry_, rememberedMatch_;
 
+  SaveOutcome outcome_ = SaveOutcome::kKept;  // of a Begin that failed
   std::string error_;  // what GiveUp shows
-  OldFile old_;
-  Entry work_;  // the old entry as it is read and dropped
-  std::unique_ptr<TextStream> aux_;
-  std::unique_ptr<AuxWriter> out_;
-  EntrySequence written_;  // the entries written, in order
-  bool anyLine_ = false;   // an insertion: the start line need not hold a header
-  bool pastEnd_ = false;   // ... and lies behind the file's last line
-  bool lineWhole_ = false;  // an insertion's start line without a header, kept whole
+  bool refusedForChange_ = false;
+  bool anyLine_ = false;  // an insertion: the start line need not hold an entry
   const char* label_ = kRebuildLabel;
   std::string latestText_ = " Latest BIB contents may be found in file ";
-  ChangeStart at_;
-  bool split_ = false;         // the start line is split in front of the change
-  std::string startLineText_;  // the start line with its end
-  std::string fromCut_;        // the start line from where the change begins
-  Rest rest_;                  // what followed the old entry on its last line
-  bool moved_ = false;         // a header followed there ...
-  EntryKey movedKey_;          // ... with this key
-  // Where the entry after a deleted one is read again: the start line, or
-  // the line after the text split off from its front.
-  int64_t changeOffset_ = 0;
-  int32_t changeLine_ = 0;
-  // Where the written entry begins in the new file.
-  int32_t newHeaderLine_ = 0;
-  int64_t newHeaderOffset_ = 0;
+  // The old file.
+  std::string lineEnd_ = "\n";   // its convention (its first line's)
+  int64_t oldSize_ = 0;
+  int64_t behindStartLine_ = 0;  // where the line after the start line begins
+  bool startLineEnded_ = false;  // the start line has a line end
+  bool lastLineEnded_ = false;   // the last line has one
+  bool found_ = false;           // the entry at the start line ...
+  EntrySpan target_;             // ... as the scan found it
+  EntrySequence beforeSeq_, afterSeq_;
+  // The change.
+  int64_t cutStart_ = 0, cutEnd_ = 0;
+  std::string inserted_;          // what goes in front of the entries written
+  bool emptyLineBehind_ = false;  // an empty line goes behind them
+  EntrySequence written_;         // the entries written, in order
+  std::vector<int64_t> newEntryStarts_;  // where their "@" stand in the new file
+  ByteHash before_, between_, after_;    // of the new file's three parts
+  int64_t newSize_ = 0;
+  uint64_t expectedHash_ = 0;  // of the whole new file
+  std::unique_ptr<TextStream> aux_;
+  std::unique_ptr<AuxWriter> out_;
+  HeaderPlace lastWritten_;  // where the entry written last begins in the new file
+  HeaderPlace readAgain_;    // where the new file is read again
 };
 
 // An insertion on the rebuild's steps; the free-space test runs before

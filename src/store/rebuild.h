@@ -12,7 +12,6 @@
 #include "host/filesystem.h"
 #include "bib/pattern.h"
 #include "bib/entry.h"
-#include "store/entry_sequence.h"
 #include "files/stream.h"
 #include "store/store_reporter.h"
 
@@ -33,28 +32,38 @@ enum class RewriteMode {
 
 // What became of a change: saved; not saved, the file left as it was (or,
 // after a failed replace, its latest contents kept in a file named to the
-// user); or the user chose to abort, and the program is to end with exit
-// code 1 keeping the aux file (ShutDown without erasing it).
-enum class SaveOutcome { kSaved, kKept, kEndProgram };
+// user); not saved because another program changed the file, which has
+// been read again (`entry` is then the entry at the same place in it: of
+// the same key where it still exists, else of the same number); or the user
+// chose to abort, and the program is to end with exit code 1 keeping the
+// aux file (ShutDown without erasing it).
+enum class SaveOutcome { kSaved, kKept, kReadAgain, kEndProgram };
 
-// Rebuilds the store's current file around the entry whose header is on `startLine` (or
-// kAtEndOfFile to insert behind the last line), in steps: the file must be
-// unchanged since it was read; the backup; the name checks (when `entry`'s
-// label differs from `oldName`, the label it had; empty to delete and
-// insert); an aux place and the aux stream; the lines up to the entry
-// copied; the old entry consumed and the new one written as the mode asks;
-// the rest copied; the aux file read back and checked; and the replace.
+// Rebuilds the store's current file around the entry whose header is the
+// entry.headerAt-th "@" of `startLine` (or kAtEndOfFile to insert behind
+// the last line), in steps: the file must be unchanged since it was read;
+// the backup; the name checks (when `entry`'s label differs from `oldName`,
+// the label it had; empty to delete and insert; a check that comes back
+// with an empty label gives the save up); an aux place; the old file
+// scanned; the aux file written: the old bytes up to the entry's "@", the
+// new entry (replace, insert), the old bytes from behind its closing
+// delimiter (replace, delete) or from the entry on (insert); the aux file
+// read back and checked; and the replace. An entry that stands on lines of
+// its own takes them when it goes; a new one goes on lines of its own.
 // Afterwards the entry at that place is current in `entry`: the one
 // written, or the one after the deleted one (none when it was the last).
-// When the change is not saved `entry` holds what it held, and the caller
-// keeps it in the clipboard. Every box and question goes through
+// When the change is not saved (kKept) `entry` holds what it held, and the
+// caller keeps it in the clipboard. Every box and question goes through
 // `reporter`.
 SaveOutcome RewriteEntry(Store& store, int32_t startLine, Entry& entry, RewriteMode mode,
                          Pattern& pattern, const std::string& oldName, StoreReporter& reporter);
 
 // The boxes of a change that was not saved: the file was changed by another
-// program since it was read, or the new file did not read back as it should.
+// program since it was read (and, for the entry commands, has been read
+// again), or the new file did not read back as it should. Each is worded so
+// that the 74 columns of the error box break it between words.
 extern const char* const kFileChangedText;
+extern const char* const kFileReadAgainText;
 extern const char* const kReadBackRefusedText;
 
 // Destroys the stream (if any) and erases the named file (nothing for

@@ -16,7 +16,6 @@ namespace kiplex {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
 // The entry last found, when its fields were not read. Another entry may
 // begin on the line where it ends, behind its end, and only reading its
@@ -84,22 +83,11 @@ bool IsDeclaredHeader(std::string_view line) {
   return false;
 }
 
-bool NextContentLine(Store& store, std::string_view& line) {
-  while (!store.reader.AtEnd() && store.reader.NextLine(line)) {
-    size_t first = 0, last = line.size();
-    while (first < last && IsSpace(line[first])) ++first;
-    while (last > first && IsSpace(line[last - 1])) --last;
-    line = line.substr(first, last - first);
-    if (!line.empty()) return true;
-  }
-  return false;
-}
-
 void CleanLine(std::string_view line, std::string& out) {
   out.assign(line.data(), line.size());
-  if (line.find('\t') != std::string_view::npos)
+  if (line.find_first_of("\t\r") != std::string_view::npos)
     for (char& c : out)
-      if (c == '\t') c = ' ';
+      if (c == '\t' || c == '\r') c = ' ';
   EncodeEscapes(out);
 }
 
@@ -107,11 +95,6 @@ void FieldsWereRead(Store& store) { store.unread.pending = false; }
 
 void LineOfUnreadEntry(Store& store, std::string_view line) {
   if (line.find('@') != std::string_view::npos) store.unread.mustRead = true;
-}
-
-void ReadContentLine(Store& store, std::string& line) {
-  std::string_view raw;
-  if (line.empty() && NextContentLine(store, raw)) CleanLine(raw, line);
 }
 
 bool FindNextHeader(Store& store, std::string& line, Entry& entry) {
@@ -143,8 +126,7 @@ bool FindNextHeader(Store& store, std::string& line, Entry& entry) {
       entry.headerAt = std::max(marksBefore - CountMarks(line), 0);
       marksBefore = -1;
     }
-    if (store.reader.AtEnd()) {
-      line.clear();
+    if (line.empty()) {
       if (ContinueInNextLinkedFile(store, entry)) continue;
       return false;
     }

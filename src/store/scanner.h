@@ -17,20 +17,14 @@ class Store;
 // The line, which starts with "@", opens an entry of a declared type.
 bool IsDeclaredHeader(std::string_view line);
 
-// When `line` is empty, reads lines until one is not empty once cleaned
-// (tabs to blanks, trimmed, escapes hidden) or the file ends.
-void ReadContentLine(Store& store, std::string& line);
-// The next line that ReadContentLine would take, trimmed of blanks and tabs
-// but otherwise as in the file (valid until the next read); false when the
-// file ends first.
-bool NextContentLine(Store& store, std::string_view& line);
-// The rest of the cleaning of a line that NextContentLine gave, into `out`.
+// A line of an entry's body (trimmed) cleaned as the parser reads it:
+// tabs and carriage returns (which a line end would swallow when written
+// back) as blanks, escapes hidden; into `out`.
 void CleanLine(std::string_view line, std::string& out);
 
 // Reads forward to the next header line of a declared entry type and leaves
 // it in `line` (leading blanks removed); false at the end of the file (of
-// the last linked file in LINK mode). A header read as the file's very last
-// line is not taken.
+// the last linked file in LINK mode).
 bool FindNextHeader(Store& store, std::string& line, Entry& entry);
 
 // The parser has read the fields of the entry last found: what follows its

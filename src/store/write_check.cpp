@@ -12,14 +12,13 @@ bool EndsWithLoneBackslash(std::string_view value) {
 
 }  // namespace
 
-BalanceCheck BalanceForWriting(std::string& value, StoreReporter& reporter) {
-  const bool plain = value.empty() || value[0] != '@';
-  const bool loneBackslash = plain && EndsWithLoneBackslash(value);
-  if (IsBalanced(value).balanced && !loneBackslash) return IsBalanced(value);
+BalanceCheck BalanceForWriting(std::string& value, bool raw, StoreReporter& reporter) {
+  const bool loneBackslash = !raw && EndsWithLoneBackslash(value);
+  if (IsBalanced(value, raw).balanced && !loneBackslash) return IsBalanced(value, raw);
   reporter.Unbalanced(value);
   if (loneBackslash) value += '\\';
-  RepairForWriting(value);
-  return IsBalanced(value);
+  RepairForWriting(value, raw);
+  return IsBalanced(value, raw);
 }
 
 }  // namespace kiplex

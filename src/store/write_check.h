@@ -13,7 +13,7 @@ namespace kiplex {
 // The check made on every value that is written to a file: an unbalanced
 // value, or a plain one ending in a lone backslash (which would escape its
 // closing delimiter), is shown through `reporter` and repaired. Returns the
-// check of the value as it now stands.
-BalanceCheck BalanceForWriting(std::string& value, StoreReporter& reporter);
+// check of the value as it now stands. `raw` tells the value's kind.
+BalanceCheck BalanceForWriting(std::string& value, bool raw, StoreReporter& reporter);
 
 }  // namespace kiplex

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "config/parameters.h"
+#include "store/entry_extent.h"
 #include "store/write_check.h"
 
 namespace kiplex {
@@ -39,13 +40,13 @@ class Writer {
   }
 
   // One "name = value" of BibTeX text; the last line stays in W.line for the
-  // "," or the line end that follows it.
-  void Field(const std::string& name, const std::string& stored, bool first) {
+  // "," or the line end that follows it. A raw value goes without
+  // delimiters and without its raw mark; a nameless field as it was read.
+  void Field(const std::string& name, const std::string& stored, bool raw, bool first) {
     if (!first) W.line += ',';
     Emit(W.line);
     W.value = stored;
-    const BalanceCheck check = BalanceForWriting(W.value, reporter_);
-    const bool raw = !W.value.empty() && W.value[0] == '@';
+    const BalanceCheck check = BalanceForWriting(W.value, raw, reporter_);
     std::string_view text(W.value);
     char opener = '\0', closer = '\0';
     if (raw) {
@@ -57,7 +58,7 @@ class Writer {
     }
     W.line = "  ";
     W.line += name;
-    W.line += " = ";
+    W.line += name.empty() ? "= " : " = ";
     if (opener) W.line += opener;
     // The first line's words are counted from the column after "name = {";
     // a continuation line counts whole, its indent included.
@@ -74,8 +75,10 @@ class Writer {
       i = end;
       // The blank before a word is counted even for the first word, which
       // goes to a line of its own (leaving "name = {" alone) when it does
-      // not fit behind the name.
-      if (column + (W.line.size() - uncounted) + 1 + word.size() <= kWrapColumn) {
+      // not fit behind the name. A word that would begin an entry first on
+      // a line stays on the line before, however long it gets.
+      if (column + (W.line.size() - uncounted) + 1 + word.size() <= kWrapColumn ||
+          (lineHasWords && BeginsEntry(word, 2))) {
         if (lineHasWords) W.line += ' ';
         W.line += word;
       } else {
@@ -102,6 +105,27 @@ void MarkNumbered(const Entry& entry) {
     if (entry.slotOf[f] > 0 && entry.slotOf[f] <= entry.slotCount) W.numbered[entry.slotOf[f]] = true;
 }
 
+// The text inside the entry that is no field, a piece a line after the
+// fields (W.line holds the line before, which it leaves holding the last
+// line). A piece that would begin an entry on a line of its own stays on
+// the line before. Groups the text leaves open (the entry it came from was
+// left open) are closed at its end, so that the entry's own "}" closes the
+// entry.
+void WriteExtraText(Writer& w, const Entry& entry) {
+  BodyWalk walk;
+  for (const std::string& piece : entry.extraText) {
+    walk.Feed(piece);
+    if (BeginsEntry(piece, 2)) {
+      W.line += ' ';
+    } else {
+      w.Emit(W.line);
+      W.line.clear();
+    }
+    W.line += piece;
+  }
+  W.line += walk.Closers();
+}
+
 void WriteBibTeX(Writer& w, const Entry& entry, const FieldSelection& selection) {
   W.line = "@";
   for (char c : entry.type) W.line += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -111,16 +135,21 @@ void WriteBibTeX(Writer& w, const Entry& entry, const FieldSelection& selection)
   bool first = true;
   for (int f = 1; f <= Fields.count; ++f) {
     if (!entry.Has(f) || !selection.field[f] || entry.Value(f).empty()) continue;
-    w.Field(Fields.decl[f].name, entry.Value(f), first);
+    w.Field(Fields.decl[f].name, entry.Value(f), entry.IsRaw(entry.slotOf[f]), first);
     first = false;
   }
   if (selection.others) {
     MarkNumbered(entry);
     for (int s = 1; s <= entry.slotCount; ++s) {
-      if (W.numbered[s] || entry.slotValue[s].empty() || entry.slotName[s].empty()) continue;
-      w.Field(entry.slotName[s], entry.slotValue[s], first);
+      if (W.numbered[s] || entry.slotValue[s].empty()) continue;
+      w.Field(entry.slotName[s], entry.slotValue[s], entry.IsRaw(s), first);
       first = false;
     }
+  }
+  // Text that is no field follows a comma, or it would go on the last value.
+  if (selection.others && !entry.extraText.empty()) {
+    if (!first) W.line += ',';
+    WriteExtraText(w, entry);
   }
   w.Emit(W.line);
   w.Emit("}");
@@ -135,7 +164,7 @@ void WriteValues(Writer& w, const Entry& entry, const FieldSelection& selection)
     if (!first) line += ';';
     first = false;
     W.value = entry.Value(f);
-    BalanceForWriting(W.value, w.Reporter());
+    BalanceForWriting(W.value, entry.Has(f) && entry.IsRaw(entry.slotOf[f]), w.Reporter());
     line += W.value;
   }
   line += ';';

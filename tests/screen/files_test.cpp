@@ -16,23 +16,17 @@
 #include "store/bibfiles.h"
 #include "tui/colours.h"
 #include "tui/text.h"
+#include "book_entries.h"
 #include "session.h"
 
 namespace kiplex {
 namespace {
 
-std::string Entries(const std::vector<std::string>& labels) {
-  std::string text;
-  for (const std::string& label : labels)
-    text += "@book{" + label + ",\n  title = {Title " + label + "}\n}\n\n";
-  return text;
-}
-
 // The program on a.bib (and b.bib when `both`), with more files beside them.
 SessionOptions TwoFiles(bool both = true) {
   SessionOptions o;
-  o.files["a.bib"] = Entries({"a1", "a2", "a3"});
-  o.files["b.bib"] = Entries({"b1", "b2"});
+  o.files["a.bib"] = BookEntries({"a1", "a2", "a3"});
+  o.files["b.bib"] = BookEntries({"b1", "b2"});
   o.args = both ? std::vector<std::string>{"a.bib", "b.bib"} : std::vector<std::string>{"a.bib"};
   return o;
 }
@@ -296,7 +290,7 @@ TEST(FilesCommand, SwitchingFilesAndBackReturnsToTheEntryCurrentInEach) {
 
 TEST(FilesCommand, ASavedEntryMustFitThePatternOfTheReturn) {
   SessionOptions o = TwoFiles();
-  o.files["a.bib"] = Entries({"a1", "x2", "a3", "x4"});
+  o.files["a.bib"] = BookEntries({"a1", "x2", "a3", "x4"});
   Session s(o);
   s.Type("NN");
   EXPECT_EQ(TopLine(s), "▲ x2 2 ▲");

@@ -48,6 +48,33 @@ TEST(Save, FileDeletedByAnotherProgramIsNotSavedAndTheProgramGoesOn) {
   EXPECT_EQ(TopLine(s), "▲ b 2 ▲");
 }
 
+// Paste and Replace of an entry whose key exists can be backed out of at
+// the question for a new name: nothing is written and the entry stays in
+// the clipboard for the next try.
+TEST(Save, ANameThatExistsCanBeGivenUp) {
+  const std::string original = "@misc{a,\n  title = {A}\n}\n@misc{b,\n  title = {B}\n}\n";
+  for (const char* giveUp : {"close", "esc"}) {
+    SCOPED_TRACE(giveUp);
+    Session s(OnFile(original));
+    s.Type("NEO");  // cOpy a
+    for (const char* command : {"EP", "NER"}) {
+      s.Type(command);
+      if (command[1] == 'E') s.Type("Y");  // " Replace ... by ...? "
+      ASSERT_TRUE(Shows(s, "The name \"a\" already exists!")) << s.Screen();
+      s.Type("<enter>");
+      ASSERT_TRUE(Shows(s, "Enter new entry name:")) << s.Screen();
+      if (std::string(giveUp) == "close") s.Click(4, 16);
+      else s.Type("<esc><enter>");
+      EXPECT_FALSE(Shows(s, "Enter new entry name:")) << s.Screen();
+      EXPECT_FALSE(Shows(s, "must have a name")) << s.Screen();
+      EXPECT_EQ(s.ReadFile("refs.bib"), original);
+    }
+    s.Type("EP<enter><end>2<enter>");  // the clipboard still holds a: in front of b
+    EXPECT_EQ(s.ReadFile("refs.bib"), "@misc{a,\n  title = {A}\n}\n@MISC{a2,\n  title = {A}\n}\n"
+                                      "@misc{b,\n  title = {B}\n}\n");
+  }
+}
+
 TEST(Save, CuttingTheOnlyEntryLeavesTheWindowEmpty) {
   Session s(OnFile("@misc{only,\n  title = {Alone}\n}\n\n"));
   s.Type("N");

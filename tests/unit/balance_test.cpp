@@ -129,18 +129,18 @@ TEST(RepairBalance, AlwaysEndsBalancedWithinTheLimit) {
 TEST(BalanceForWriting, ABalancedValuePassesWithoutABox) {
   ScriptedReporter reporter;
   std::string value = "say {\\\"}hi";
-  const BalanceCheck check = BalanceForWriting(value, reporter);
+  const BalanceCheck check = BalanceForWriting(value, false, reporter);
   EXPECT_TRUE(check.balanced);
   EXPECT_FALSE(check.hasQuote);
   value = "say \"hi\"";
-  EXPECT_TRUE(BalanceForWriting(value, reporter).hasQuote);
+  EXPECT_TRUE(BalanceForWriting(value, false, reporter).hasQuote);
   EXPECT_TRUE(reporter.unbalanced.empty());
 }
 
 TEST(BalanceForWriting, AnUnbalancedValueIsShownThenRepaired) {
   ScriptedReporter reporter;
   std::string value = "a{b\"c";
-  const BalanceCheck check = BalanceForWriting(value, reporter);
+  const BalanceCheck check = BalanceForWriting(value, false, reporter);
   EXPECT_EQ(reporter.unbalanced, std::vector<std::string>{"a{b\"c"});
   EXPECT_EQ(value, "a{b\"c}");
   EXPECT_TRUE(check.balanced);
@@ -151,7 +151,7 @@ TEST(BalanceForWriting, AnUnbalancedValueIsShownThenRepaired) {
 TEST(BalanceForWriting, ALongValueIsShownWholeAndRepairedByDeleting) {
   ScriptedReporter reporter;
   std::string value = "}" + std::string(299, 'x');
-  BalanceForWriting(value, reporter);
+  BalanceForWriting(value, false, reporter);
   EXPECT_EQ(reporter.unbalanced, std::vector<std::string>{"}" + std::string(299, 'x')});
   EXPECT_EQ(value, std::string(299, 'x'));
 }
@@ -159,13 +159,25 @@ TEST(BalanceForWriting, ALongValueIsShownWholeAndRepairedByDeleting) {
 TEST(BalanceForWriting, ALoneBackslashAtTheEndWouldEscapeTheDelimiter) {
   ScriptedReporter reporter;
   std::string value = "C:\\";
-  EXPECT_TRUE(BalanceForWriting(value, reporter).balanced);
+  EXPECT_TRUE(BalanceForWriting(value, false, reporter).balanced);
   EXPECT_EQ(value, "C:\\\\");
   EXPECT_EQ(reporter.unbalanced.size(), 1u);
   std::string raw = "@jan\\";  // bare text: nothing follows it inside a group
-  BalanceForWriting(raw, reporter);
+  BalanceForWriting(raw, true, reporter);
   EXPECT_EQ(raw, "@jan\\");
   EXPECT_EQ(reporter.unbalanced.size(), 1u);
+}
+
+// A braced or quoted value read from a file may begin with "@": it is text,
+// checked and repaired as such, not as a raw value.
+TEST(BalanceForWriting, ADelimitedValueThatBeginsWithTheRawMarkIsPlainText) {
+  ScriptedReporter reporter;
+  std::string delimited = "@a}b";
+  BalanceForWriting(delimited, false, reporter);
+  EXPECT_EQ(delimited, "{@a}b");
+  std::string raw = "@a}b";
+  BalanceForWriting(raw, true, reporter);
+  EXPECT_EQ(raw, "@ab");
 }
 
 }  // namespace

@@ -131,13 +131,16 @@ TEST_F(EntryIndexTest, AChangedFileDropsTheIndex) {
   for (int i = 1; i <= 100; ++i) text += "@misc{k" + std::to_string(i) + ", title = {T}}\n";
   UseBoth(text);
   GotoBoth(100);
-  ASSERT_GT(store.index.Size(), 0u);
+  const size_t before = store.index.Size();
+  ASSERT_GT(before, 0u);
   std::string changed;
   for (int i = 1; i <= 100; ++i) changed += "@misc{n" + std::to_string(i) + ", title = {Changed}}\n";
   usleep(10000);  // a later modification time even on coarse clocks
   WriteFile("test.bib", changed);
   GotoBoth(50);
-  EXPECT_EQ(store.index.Size(), 0u);
+  // The old checkpoints are gone: what the index holds now was taken while
+  // the changed file was read up to entry 50.
+  EXPECT_LT(store.index.Size(), before);
   ExpectSame("after the change");
 }
 

@@ -101,5 +101,30 @@ TEST_F(NameList, EmptyNameIsRefused) {
   EXPECT_EQ(name, "n");
 }
 
+// A name that exists can be backed out of: the close button of the
+// question, or leaving it empty, gives the name up (it comes back empty,
+// and the save is given up).
+TEST_F(NameList, TheNewNameQuestionCanBeGivenUp) {
+  UseText("@misc{a, title={A}}\n\n");
+  Params.auxDir = "[xms]";
+  Entry work;
+  for (bool byClose : {true, false}) {
+    SCOPED_TRACE(byClose ? "close button" : "Esc, Enter");
+    BuildNameList(store, list, p, listName, work, "", TheUserReporter());
+    std::string name = "a";
+    ExpectBox(" The name \"a\" already exists! ", "\r");
+    if (byClose) {
+      AtBox([] { EXPECT_EQ(Row(4, 15, 17), "[■]"); }, "");
+      Click(4, 16);
+    } else {
+      Type("\x1b\r");
+    }
+    CheckEntryName(list.get(), name);
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(name, "");
+    DisposeStreamAndErase(list, listName);
+  }
+}
+
 }  // namespace
 }  // namespace kiplex

@@ -142,17 +142,18 @@ TEST_F(ParserTest, UndeclaredTypesAreSkippedAndNotCounted) {
   EXPECT_EQ(e.label, "a");  // wrapped around
 }
 
-TEST_F(ParserTest, HeaderOnTheVeryLastLineIsNotFound) {
-  UseText("@article{a, title = {T}}\n@book{b, title = {U}}");
-  ASSERT_TRUE(Next());
-  EXPECT_EQ(e.label, "a");
-  ASSERT_TRUE(Next());
-  EXPECT_EQ(e.label, "a");
-  EXPECT_EQ(e.entryNumber, 1);
-  UseText("@article{a, title = {T}}\n@book{b, title = {U}}\n");
-  ASSERT_TRUE(Next());
-  ASSERT_TRUE(Next());
-  EXPECT_EQ(e.label, "a");  // a last line with its line end is still the last line
+// An entry whose header stands on the file's last line is an entry like
+// any other, with or without the line's end.
+TEST_F(ParserTest, HeaderOnTheVeryLastLineIsFound) {
+  for (const char* end : {"", "\n"}) {
+    UseText(std::string("@article{a, title = {T}}\n@book{b, title = {U}}") + end);
+    ASSERT_TRUE(Next());
+    EXPECT_EQ(e.label, "a");
+    ASSERT_TRUE(Next());
+    EXPECT_EQ(e.label, "b");
+    EXPECT_EQ(e.entryNumber, 2);
+    EXPECT_EQ(e.Value(FieldNumber("title")), "U");
+  }
 }
 
 TEST_F(ParserTest, TextAfterTheLastFieldOnTheLastLineIsRead) {
@@ -251,7 +252,8 @@ TEST_F(ParserTest, ReadingForSomeFieldsEndsWhereAFullReadEnds) {
     out.remainder = store.remainder;
     out.lineCount = store.reader.LineCount();
     out.fieldCount = Fields.count;
-    ReadContentLine(store, out.nextLine);
+    std::string_view next;
+    if (store.reader.NextLine(next)) out.nextLine.assign(next);
     return out;
   };
   FieldSet none, notes, titles;

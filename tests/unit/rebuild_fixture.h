@@ -39,7 +39,7 @@ struct LayoutCase {
   std::string input;
   int32_t number;  // the entry changed
   char mode;
-  std::string before, after;  // the file is before + the written entry (not for 'D') + after
+  std::string expected;  // the file afterwards, "<W>" standing for the entry written
   std::string lineEnd = "\n";
 };
 
@@ -133,6 +133,16 @@ class RebuildFiles {
     ScriptedReporter quiet;
     WriteEntry(sink, entry, FieldSelection::All(), kWriteBibTeX, chars, quiet);
     return sink.text;
+  }
+  // `expected` with "<W>" replaced by the entry written, up to its closing
+  // "}" (the line ends inside it are `lineEnd`).
+  static std::string Expand(std::string expected, const Entry& entry,
+                            const std::string& lineEnd = "\n") {
+    std::string written = Written(entry, lineEnd);
+    written.resize(written.size() - lineEnd.size());
+    for (size_t at; (at = expected.find("<W>")) != std::string::npos;)
+      expected.replace(at, 3, written);
+    return expected;
   }
 };
 

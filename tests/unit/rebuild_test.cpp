@@ -27,6 +27,7 @@ class Rebuild : public RebuildTest {
     entry.entryNumber = e.entryNumber;
     entry.matchNumber = e.matchNumber;
     entry.headerLine = e.headerLine;
+    entry.headerAt = e.headerAt;
     const std::string oldName = e.label;
     const bool saved = Rewrite(entry.headerLine, entry, 'R', oldName);
     e = entry;
@@ -39,6 +40,7 @@ class Rebuild : public RebuildTest {
     entry.entryNumber = e.entryNumber;
     entry.matchNumber = e.matchNumber;
     entry.headerLine = e.headerLine;
+    entry.headerAt = e.headerAt;
     const bool saved = Rewrite(entry.headerLine, entry, 'I', "");
     e = entry;
     return saved;
@@ -52,42 +54,118 @@ class Rebuild : public RebuildTest {
   }
 };
 
-TEST_F(Rebuild, EveryByteOutsideTheChangedEntryStays) {
-  const std::string longLine = "% " + std::string(10000, 'x');
-  const std::vector<LayoutCase> cases = {
-      {"replace in the middle", "% head\n@misc{a,\n  title = {A}\n}\n\n@misc{b,\n title={B}}\n@misc{c, title={C}}\n", 2,
-       'R', "% head\n@misc{a,\n  title = {A}\n}\n\n", "@misc{c, title={C}}\n"},
-      {"deleting the last entry keeps the lines after it",
-       "@misc{a, title={A}}\n@misc{b,\n title={B}\n}\n% after b\n\n", 2, 'D', "@misc{a, title={A}}\n",
-       "% after b\n\n"},
-      {"text before the @ stays as its own line", "@misc{a, title={A}} @misc{b, title={B}}\n% end\n", 2, 'R',
-       "@misc{a, title={A}} \n", "% end\n"},
-      {"a header behind the entry's end starts a line", "@misc{a, title={A}} @misc{b, title={B}}\n% end\n", 1, 'R',
-       "", "@misc{b, title={B}}\n% end\n"},
-      {"what follows the entry on its line stays", "@misc{a, title={A}} % note\n@misc{b, title={B}}\n\n", 1, 'R', "",
-       "% note\n@misc{b, title={B}}\n\n"},
-      {"insert in front, CR LF file", "@misc{a,\r\n title={A}\r\n}\r\n\r\n", 1, 'I', "",
-       "@misc{a,\r\n title={A}\r\n}\r\n\r\n", "\r\n"},
-      {"insert in front of a header behind other text", "@misc{a, title={A}} @misc{b, title={B}}\n% end\n", 2, 'I',
-       "", "@misc{a, title={A}} @misc{b, title={B}}\n% end\n"},
-      {"lines of 10000 characters", longLine + "\n@misc{a, title={A}}\n" + longLine + "\n@misc{b, title={B}}\n\n", 1,
-       'R', longLine + "\n", longLine + "\n@misc{b, title={B}}\n\n"},
-      {"byte-order mark stays in front", "\xEF\xBB\xBF@misc{a, title={A}}\n\n", 1, 'R', "\xEF\xBB\xBF", "\n"},
-      {"last line without an end", "@misc{a, title={A}}\n@misc{b, title={B}}\n% no end", 2, 'D',
-       "@misc{a, title={A}}\n", "% no end"},
-      {"the first line's line end for the new entry", "% lf\n@misc{a, title={A}}\r\n\r\n", 1, 'R', "% lf\n",
-       "\r\n"},
+// Every layout of entries that other tools write, each with Cut, Paste and
+// Replace: the entry is every byte from its "@" to its closing delimiter,
+// and nothing outside it changes. An entry that stood on lines of its own
+// takes them when it goes; a pasted one goes on lines of its own in front
+// of the current entry; "<W>" is the entry written.
+TEST_F(Rebuild, EveryLayoutLosesOrGainsExactlyTheEntry) {
+  struct Layout {
+    const char* name;
+    std::string input;
+    int32_t number;  // the entry changed
+    std::string cut, paste, replace;
+    std::string lineEnd = "\n";
   };
-  for (const LayoutCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    UseText(c.input);
-    store.files.backupDone = true;
-    ASSERT_TRUE(GotoNumber(c.number));
-    ASSERT_TRUE(Change(c.mode));
-    const std::string middle = c.mode == 'D' ? "" : Written(fresh, c.lineEnd);
-    EXPECT_EQ(OnDisk(), c.before + middle + c.after);
-    EXPECT_FALSE(fs::exists(store.auxFileName));
+  const std::string longLine = "% " + std::string(10000, 'x');
+  const std::string z = "@misc{z, title={Z}}\n";
+  const std::vector<Layout> layouts = {
+      {"a trailing comma after the last field",
+       "@article{t1,\n  title = {X1},\n}\n\n@article{t2,\n  title = {X2}\n}\n", 1,
+       "\n@article{t2,\n  title = {X2}\n}\n",
+       "<W>\n@article{t1,\n  title = {X1},\n}\n\n@article{t2,\n  title = {X2}\n}\n",
+       "<W>\n\n@article{t2,\n  title = {X2}\n}\n"},
+      {"an entry without fields", "@misc{nf,\n}\n" + z, 1, z, "<W>\n@misc{nf,\n}\n" + z, "<W>\n" + z},
+      {"a comment line between the fields",
+       "@article{a1,\n  author = {Alpha},\n% note\n  title = {Title A},\n  year = 2001\n}\n\n" + z, 1,
+       "\n" + z, "<W>\n@article{a1,\n  author = {Alpha},\n% note\n  title = {Title A},\n  year = 2001\n}\n\n" + z,
+       "<W>\n\n" + z},
+      {"text behind the closing brace that holds a header",
+       "@book{a,\n  author = {A}\n} % was @article{b, title = {B}}\n\n", 1,
+       " % was @article{b, title = {B}}\n\n", "<W>\n@book{a,\n  author = {A}\n} % was @article{b, title = {B}}\n\n",
+       "<W> % was @article{b, title = {B}}\n\n"},
+      {"values that begin with @", "@misc{at1,\n  note = {@jdoe on the forum},\n  year = {@2021}\n}\n" + z, 1, z,
+       "<W>\n@misc{at1,\n  note = {@jdoe on the forum},\n  year = {@2021}\n}\n" + z, "<W>\n" + z},
+      {"a nameless field and a field given twice",
+       "@misc{n1,\n  = {Lost value},\n  title = {First},\n  title = {Second}\n}\n" + z, 1, z,
+       "<W>\n@misc{n1,\n  = {Lost value},\n  title = {First},\n  title = {Second}\n}\n" + z, "<W>\n" + z},
+      {"a one-line entry on the last line, without a line end", "@misc{a, title={A}}\n@article{y, title={Y}}", 2,
+       "@misc{a, title={A}}\n", "@misc{a, title={A}}\n<W>\n@article{y, title={Y}}", "@misc{a, title={A}}\n<W>"},
+      {"a one-line entry on the last line", "@article{y, title={Y}}\n", 1, "", "<W>\n@article{y, title={Y}}\n",
+       "<W>\n"},
+      {"a header without a key before its first field",
+       "@article{\n  author = {Huang, Y. and Mucke, L.},\n  title = {T}\n}\n" + z, 1, z,
+       "<W>\n@article{\n  author = {Huang, Y. and Mucke, L.},\n  title = {T}\n}\n" + z, "<W>\n" + z},
+      {"two entries on a line, the second", "@misc{two1, note={a}} @misc{two2, note={b}}\n\n", 2,
+       "@misc{two1, note={a}} \n\n", "@misc{two1, note={a}} \n<W>\n@misc{two2, note={b}}\n\n",
+       "@misc{two1, note={a}} <W>\n\n"},
+      {"two entries on a line, the first", "@misc{two1, note={a}} @misc{two2, note={b}}\n\n", 1,
+       " @misc{two2, note={b}}\n\n", "<W>\n@misc{two1, note={a}} @misc{two2, note={b}}\n\n",
+       "<W> @misc{two2, note={b}}\n\n"},
+      {"CR LF line ends", "@misc{w,\r\n  note = {u},\r\n}\r\n\r\n@misc{x, title={X}}\r\n", 1,
+       "\r\n@misc{x, title={X}}\r\n", "<W>\r\n@misc{w,\r\n  note = {u},\r\n}\r\n\r\n@misc{x, title={X}}\r\n",
+       "<W>\r\n\r\n@misc{x, title={X}}\r\n", "\r\n"},
+      {"parentheses around the entry", "@book(k2, title = {Paren (entry)})\n" + z, 1, z,
+       "<W>\n@book(k2, title = {Paren (entry)})\n" + z, "<W>\n" + z},
+      {"an indented entry", "  @misc{ind,\n    title = {I}\n  }\n" + z, 1, z,
+       "<W>\n  @misc{ind,\n    title = {I}\n  }\n" + z, "  <W>\n" + z},
+      {"an entry left open before the next header", "@misc{open,\n  title = {Never closed\n" + z, 1, z,
+       "<W>\n@misc{open,\n  title = {Never closed\n" + z, "<W>\n" + z},
+      {"a byte-order mark in front", "\xEF\xBB\xBF@misc{a, title={A}}\n\n", 1, "\xEF\xBB\xBF\n",
+       "\xEF\xBB\xBF<W>\n@misc{a, title={A}}\n\n", "\xEF\xBB\xBF<W>\n\n"},
+      {"blank lines and commas between the fields", "@article{b1,\n\n  title = {T},\n\n  year = 2000,\n\n}\n% tail\n",
+       1, "% tail\n", "<W>\n@article{b1,\n\n  title = {T},\n\n  year = 2000,\n\n}\n% tail\n", "<W>\n% tail\n"},
+      {"a braced part first on a line inside a value",
+       "@misc{m,\n  abstract = {line one\n{two} and more},\n  title = {T}\n}\n" + z, 1, z,
+       "<W>\n@misc{m,\n  abstract = {line one\n{two} and more},\n  title = {T}\n}\n" + z, "<W>\n" + z},
+      {"a closing brace first on a line ends the entry there",
+       "@misc{m,\n  abstract = {line one\n} and more},\n  title = {T}\n}\n" + z, 1,
+       ",\n  title = {T}\n}\n" + z, "<W>\n@misc{m,\n  abstract = {line one\n} and more},\n  title = {T}\n}\n" + z,
+       "<W>,\n  title = {T}\n}\n" + z},
+      {"text before the first entry and after the last", "% head\n@misc{a,\n  title = {A}\n}\n% tail\n", 1,
+       "% head\n% tail\n", "% head\n<W>\n@misc{a,\n  title = {A}\n}\n% tail\n", "% head\n<W>\n% tail\n"},
+      {"lines of 10000 characters", longLine + "\n@misc{a, title={A}}\n" + longLine + "\n", 1,
+       longLine + "\n" + longLine + "\n", longLine + "\n<W>\n@misc{a, title={A}}\n" + longLine + "\n",
+       longLine + "\n<W>\n" + longLine + "\n"},
+  };
+  for (const Layout& layout : layouts) {
+    for (char mode : {'D', 'I', 'R'}) {
+      SCOPED_TRACE(std::string(layout.name) + " " + mode);
+      UseText(layout.input);
+      store.files.backupDone = true;
+      ASSERT_TRUE(GotoNumber(layout.number));
+      ASSERT_TRUE(Change(mode));
+      const std::string& expected = mode == 'D' ? layout.cut : mode == 'I' ? layout.paste : layout.replace;
+      EXPECT_EQ(OnDisk(), Expand(expected, fresh, layout.lineEnd));
+      EXPECT_FALSE(fs::exists(store.auxFileName));
+    }
   }
+}
+
+// The entry a Cut takes into the clipboard is all of it: every field, and
+// the text in it that is no field, which Paste writes back after the fields.
+TEST_F(Rebuild, TheWholeEntryTravels) {
+  UseText("@article{a1,\n  author = {Alpha},\n% note\n  title = {Title A},\n  year = 2001,\n}\n\n@misc{z, title={Z}}\n");
+  store.files.backupDone = true;
+  ASSERT_TRUE(GotoNumber(1));
+  const Entry cut = e;
+  EXPECT_EQ(cut.Value(FieldNumber("author")), "Alpha");
+  EXPECT_EQ(cut.Value(FieldNumber("title")), "Title A");
+  EXPECT_EQ(cut.Value(FieldNumber("year")), "2001");
+  EXPECT_EQ(cut.extraText, std::vector<std::string>{"% note"});
+  ASSERT_TRUE(Change('D'));
+  EXPECT_EQ(e.label, "z");
+  Entry pasted = cut;
+  pasted.entryNumber = e.entryNumber;
+  pasted.matchNumber = e.matchNumber;
+  pasted.headerLine = e.headerLine;
+  pasted.headerAt = e.headerAt;
+  ASSERT_TRUE(Rewrite(pasted.headerLine, pasted, 'I', ""));
+  EXPECT_EQ(OnDisk(),
+            "\n@ARTICLE{a1,\n  author = {Alpha},\n  title = {Title A},\n  year = 2001,\n% note\n}\n"
+            "@misc{z, title={Z}}\n");
+  ASSERT_TRUE(GotoNumber(1));
+  EXPECT_EQ(e.extraText, std::vector<std::string>{"% note"});
 }
 
 TEST_F(Rebuild, TheEntryAtThePlaceIsCurrentAfterwards) {
@@ -210,28 +288,48 @@ TEST_F(Rebuild, UnwritableDirectoryIsRewrittenInPlace) {
   EXPECT_EQ(OnDisk(), Written(fresh) + "\n");
 }
 
+// What the written aux file is made to hold when the rebuild hook runs.
+std::string (*Tamper)(const std::string&) = nullptr;
+std::string TamperedFile;
+
+// The read-back check is strict: the new file must hold the old entries,
+// each with its own bytes, with the one change made, and every byte outside
+// the changed entry as it was. Anything else refuses the save.
 TEST_F(Rebuild, AFileThatWouldNotReadBackIsRefused) {
+  const std::string input = "% head\n@misc{a, title={A}}\n@misc{b, title={B}}\n% tail\n";
   struct Case {
     const char* name;
-    std::string input;
     Entry with;
+    std::string (*tamper)(const std::string&);
   };
   const std::vector<Case> cases = {
-      // The old entry's open brace runs over the next header: replacing it
-      // would take that entry with it.
-      {"an entry swallowed", "@misc{a, title = {A\n@misc{b, title={B}}\n}\n@misc{c, title={C}}\n\n", fresh},
-      {"a key that cannot be read back", "@misc{a, title={A}}\n\n",
-       MakeEntry("misc", "x,y", {{"title", "T"}})},
+      {"a key that cannot be read back", MakeEntry("misc", "x,y", {{"title", "T"}}), nullptr},
+      {"a byte of the text outside the entries", fresh,
+       [](const std::string& t) { return t.substr(0, t.size() - 2) + "X\n"; }},
+      {"a byte inside another entry", fresh,
+       [](const std::string& t) {
+         std::string c = t;
+         c[c.find("{B}") + 1] = 'C';
+         return c;
+       }},
+      {"an entry more", fresh, [](const std::string& t) { return t + "@misc{more,}\n"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    UseText(c.input);
+    UseText(input);
     store.files.backupDone = true;
     ASSERT_TRUE(GotoNumber(1));
+    Tamper = c.tamper;
+    TamperedFile = store.auxFileName;
+    SetRebuildHook([](RebuildPoint at) {
+      if (at == RebuildPoint::kAuxWritten && Tamper)
+        WriteFile(TamperedFile, Tamper(ReadFile(TamperedFile)));
+    });
     ExpectBox("did not read back");
     EXPECT_FALSE(ReplaceCurrent(c.with));
+    SetRebuildHook(nullptr);
     EXPECT_TRUE(ScriptDone());
-    EXPECT_EQ(OnDisk(), c.input);
+    EXPECT_EQ(OnDisk(), input);
     EXPECT_FALSE(fs::exists(store.auxFileName));
   }
 }

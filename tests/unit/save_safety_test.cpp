@@ -38,10 +38,9 @@ TEST_F(SaveSafety, TwoEntriesOnALineWithOneKeyTheOneShownIsChanged) {
   const std::string line = "@misc{dup, title={One}} @misc{dup, title={Two}}\n";
   const std::string rest = "@misc{y, title={Y}}\n\n";
   const std::vector<LayoutCase> cases = {
-      {"cut", line + rest, 2, 'D', "@misc{dup, title={One}} \n", rest},
-      {"replace", line + rest, 2, 'R', "@misc{dup, title={One}} \n", rest},
-      {"paste in front", line + rest, 2, 'I', "@misc{dup, title={One}} \n",
-       "@misc{dup, title={Two}}\n" + rest},
+      {"cut", line + rest, 2, 'D', "@misc{dup, title={One}} \n" + rest},
+      {"replace", line + rest, 2, 'R', "@misc{dup, title={One}} <W>\n" + rest},
+      {"paste in front", line + rest, 2, 'I', "@misc{dup, title={One}} \n<W>\n@misc{dup, title={Two}}\n" + rest},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -50,8 +49,7 @@ TEST_F(SaveSafety, TwoEntriesOnALineWithOneKeyTheOneShownIsChanged) {
     ASSERT_TRUE(GotoNumber(c.number));
     ASSERT_EQ(e.Value(FieldNumber("title")), "Two");
     ASSERT_TRUE(Change(c.mode));
-    const std::string middle = c.mode == 'D' ? "" : Written(fresh);
-    EXPECT_EQ(OnDisk(), c.before + middle + c.after);
+    EXPECT_EQ(OnDisk(), Expand(c.expected, fresh));
     // The entries are numbered as the file now holds them.
     ASSERT_TRUE(GotoNumber(1));
     EXPECT_EQ(e.Value(FieldNumber("title")), "One");
@@ -70,18 +68,20 @@ TEST_F(SaveSafety, CutOfTheSecondEntryOnALineShowsTheOneAfterIt) {
   EXPECT_EQ(e.entryNumber, 2);
 }
 
+// What stands behind an entry's closing delimiter is no part of it: it
+// stays as it was, and a header there begins an entry only right behind
+// the delimiter, as reading sees it.
 TEST_F(SaveSafety, TextBehindTheEntryOnItsLastLineStaysAsItWas) {
   const std::string b = "@misc{b, title={B}}\n\n";
   const std::vector<LayoutCase> cases = {
       {"tabs and trailing blanks of a comment", "@misc{a,\n  title={A}\n}\t% note\twith\ttabs  \n" + b, 1,
-       'R', "", "% note\twith\ttabs  \n" + b},
-      {"a comment holding an @", "@misc{a, title={A}} % ask x@y.com\n" + b, 1, 'D', "",
-       "% ask x@y.com\n" + b},
-      {"words in front of the next header", "@misc{a, title={A}} and words @misc{c, title={C}}\t\n" + b, 1,
-       'D', "", "and words \n@misc{c, title={C}}\t\n" + b},
-      {"CR LF", "@misc{a, title={A}} % note\r\n@misc{b, title={B}}\r\n\r\n", 1, 'R', "",
-       "% note\r\n@misc{b, title={B}}\r\n\r\n", "\r\n"},
-      {"the last line without an end", "@misc{a,\n title={A}} % end", 1, 'R', "", "% end"},
+       'R', "<W>\t% note\twith\ttabs  \n" + b},
+      {"a comment holding an @", "@misc{a, title={A}} % ask x@y.com\n" + b, 1, 'D', " % ask x@y.com\n" + b},
+      {"words in front of a header are no entry", "@misc{a, title={A}} and words @misc{c, title={C}}\t\n" + b,
+       1, 'D', " and words @misc{c, title={C}}\t\n" + b},
+      {"CR LF", "@misc{a, title={A}} % note\r\n@misc{b, title={B}}\r\n\r\n", 1, 'R',
+       "<W> % note\r\n@misc{b, title={B}}\r\n\r\n", "\r\n"},
+      {"the last line without an end", "@misc{a,\n title={A}} % end", 1, 'R', "<W> % end"},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,23 +89,21 @@ TEST_F(SaveSafety, TextBehindTheEntryOnItsLastLineStaysAsItWas) {
     store.files.backupDone = true;
     ASSERT_TRUE(GotoNumber(c.number));
     ASSERT_TRUE(Change(c.mode));
-    const std::string middle = c.mode == 'D' ? "" : Written(fresh, c.lineEnd);
-    EXPECT_EQ(OnDisk(), c.before + middle + c.after);
+    EXPECT_EQ(OnDisk(), Expand(c.expected, fresh, c.lineEnd));
   }
 }
 
-// The header search never takes a header on the file's very last line, so
-// a cut must not leave the entry before it there.
+// A cut that leaves a one-line entry on the file's last line leaves it
+// readable: a header on the last line is an entry like any other.
 TEST_F(SaveSafety, CutLeavingAOneLineEntryLastKeepsItInTheFile) {
   const std::vector<LayoutCase> cases = {
       {"the cut entry ends the file without a line end", "@misc{a, title={A}}\n@misc{b,\n  title={B}\n}", 2,
-       'D', "@misc{a, title={A}}\n", "\n"},
+       'D', "@misc{a, title={A}}\n"},
       {"the cut entry ends the file", "@misc{a, title={A}}\n@misc{b,\n  title={B}\n}\n", 2, 'D',
-       "@misc{a, title={A}}\n", "\n"},
+       "@misc{a, title={A}}\n"},
       {"the cut entry never closes", "@misc{a, title={A}}\n@misc{b,\n  note={open\n\n% end\n", 2, 'D',
-       "@misc{a, title={A}}\n", "\n"},
-      {"both on one line", "@misc{a, title={A}} @misc{b,\n  title={B}}\n", 2, 'D', "@misc{a, title={A}} \n",
-       "\n"},
+       "@misc{a, title={A}}\n"},
+      {"both on one line", "@misc{a, title={A}} @misc{b,\n  title={B}}\n", 2, 'D', "@misc{a, title={A}} \n"},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,7 +111,7 @@ TEST_F(SaveSafety, CutLeavingAOneLineEntryLastKeepsItInTheFile) {
     store.files.backupDone = true;
     ASSERT_TRUE(GotoNumber(c.number));
     ASSERT_TRUE(Change(c.mode));
-    EXPECT_EQ(OnDisk(), c.before + c.after);
+    EXPECT_EQ(OnDisk(), c.expected);
     ASSERT_TRUE(GotoNumber(1));
     EXPECT_EQ(e.label, "a");
   }

@@ -1,0 +1,266 @@
+#include "store/entry_extent.h"
+
+#include "bib/entry.h"
+#include "bib/line_text.h"
+#include "store/scanner.h"
+
+namespace kiplex {
+
+namespace {
+
+constexpr uint64_t kByteBase = 0x100000001B3ULL;           // odd: its powers never vanish
+constexpr uint64_t kSequenceBase = 0x100000001B3ULL * 2 + 1;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool Escapable(char c) { return c == '\\' || c == '{' || c == '}' || c == '%' || c == '"'; }
+
+uint64_t Power(uint64_t base, int64_t exponent) {
+  uint64_t result = 1;
+  for (; exponent > 0; exponent >>= 1, base *= base)
+    if (exponent & 1) result *= base;
+  return result;
+}
+
+uint64_t KeyHash(const EntryKey& key, uint64_t bytes) {
+  uint64_t h = 0xCBF29CE484222325ULL;
+  auto mix = [&h](std::string_view s) {
+    for (unsigned char c : s) {
+      h ^= c;
+      h *= 0x100000001B3ULL;
+    }
+    h ^= 0xFF;  // a separator no text byte can imitate in its place
+    h *= 0x100000001B3ULL;
+  };
+  mix(key.type);
+  mix(key.label);
+  return (h ^ bytes) * kSequenceBase + bytes;
+}
+
+std::string_view WithoutEnd(std::string_view line, std::string_view* end) {
+  size_t body = line.size();
+  if (body > 0 && line[body - 1] == '\n') --body;
+  if (body > 0 && line[body - 1] == '\r') --body;
+  *end = line.substr(body);
+  return line.substr(0, body);
+}
+
+// A header line as the parser takes it: tabs as blanks, no blanks at the end.
+std::string CleanHeader(std::string_view header) {
+  std::string h(header);
+  for (char& c : h)
+    if (c == '\t') c = ' ';
+  while (!h.empty() && h.back() == ' ') h.pop_back();
+  return h;
+}
+
+// Where the text other than blanks and tabs begins; the text's size when it
+// is all blanks.
+size_t FirstNonBlank(std::string_view text) {
+  size_t k = 0;
+  while (k < text.size() && IsBlank(text[k])) ++k;
+  return k;
+}
+
+}  // namespace
+
+std::string_view HeaderPart(std::string_view line, int32_t lineNumber) {
+  size_t k = 0;
+  if (lineNumber == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") k = 3;
+  while (k < line.size() && IsBlank(line[k])) ++k;
+  if (k == line.size() || line[k] != '@') return {};
+  return line.substr(k);
+}
+
+bool BeginsEntry(std::string_view line, int32_t lineNumber) {
+  const std::string_view part = HeaderPart(line, lineNumber);
+  return !part.empty() && IsDeclaredHeader(part);
+}
+
+bool KeyContinues(std::string_view header) {
+  const size_t open = header.find_first_of("{(");
+  return open == std::string_view::npos || header.find_first_of(",})", open) == std::string_view::npos;
+}
+
+HeaderSplit SplitHeader(std::string_view text) {
+  HeaderSplit split;
+  size_t open = text.find_first_of("{(");
+  if (open == std::string_view::npos) open = text.size();
+  for (char c : text.substr(1, open > 0 ? open - 1 : 0))
+    if (!IsBlank(c)) split.key.type += LowerAscii(c);
+  const size_t labelStart = std::min(open + 1, text.size());
+  const size_t labelEnd = std::min(text.find_first_of(",})", labelStart), text.size());
+  const std::string_view label = text.substr(labelStart, labelEnd - labelStart);
+  if (label.find('=') != std::string_view::npos) {
+    // No key: what stands there is the first field.
+    split.key.label = kUnNamedLabel;
+    split.bodyStart = labelStart;
+    return split;
+  }
+  for (char c : label)
+    if (!IsBlank(c)) split.key.label += c;
+  if (split.key.label.empty()) split.key.label = kUnNamedLabel;
+  // After a comma the fields follow; a closing delimiter there ends the
+  // entry, and the walk over the body meets it first.
+  split.bodyStart = labelEnd < text.size() && text[labelEnd] == ',' ? labelEnd + 1 : labelEnd;
+  return split;
+}
+
+size_t BodyWalk::Feed(std::string_view text, size_t from) {
+  int depth = depth_;
+  char closer = closer_;
+  size_t end = std::string_view::npos;
+  for (size_t i = from; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\' && i + 1 < text.size() && Escapable(text[i + 1])) {
+      ++i;
+    } else if (depth > 0) {
+      if (c == '{') ++depth;
+      else if (depth == 1 && c == closer) --depth;
+      else if (c == '}') --depth;
+    } else if (c == '{' || c == '"') {
+      depth = 1;
+      closer = c == '{' ? '}' : '"';
+    } else if (c == '}' || c == ')') {
+      end = i + 1;
+      break;
+    }
+  }
+  depth_ = depth;
+  closer_ = closer;
+  return end;
+}
+
+std::string BodyWalk::Closers() const {
+  if (depth_ == 0) return "";
+  std::string closers(static_cast<size_t>(depth_ - 1), '}');
+  return closers + closer_;
+}
+
+void ByteHash::Add(std::string_view bytes) {
+  uint64_t v = value;
+  for (unsigned char c : bytes) v = v * kByteBase + c + 1;
+  value = v;
+}
+
+uint64_t ByteHash::Join(uint64_t first, uint64_t second, int64_t secondLength) {
+  return first * Power(kByteBase, secondLength) + second;
+}
+
+void EntryScan::Line(std::string_view lineWithEnd) {
+  ++lines_;
+  std::string_view end;
+  const std::string_view body = WithoutEnd(lineWithEnd, &end);
+  if (state_ != State::kOutside && BeginsEntry(body, lines_)) {
+    // Left open: the entry ends with the line before.
+    span_.lineEnd = pendingEnd_;
+    span_.next = offset_;
+    Finish(lastLineEnd_, false);
+  }
+  end_ = end;
+  if (state_ == State::kKey) {
+    const size_t first = FirstNonBlank(body);
+    if (first == body.size()) {
+      HashPart(body);  // an empty line before the key's continuation
+    } else {
+      // The key goes on here: the header is taken apart with this line.
+      const HeaderSplit split = SplitHeader(header_ + CleanHeader(body.substr(first)));
+      span_.key = split.key;
+      state_ = State::kBody;
+      size_t from = first;
+      if (split.bodyStart < header_.size()) walk_.Feed(header_, split.bodyStart);
+      else from = first + (split.bodyStart - header_.size());
+      Body(body, from, 0);
+    }
+  } else if (state_ == State::kBody) {
+    Body(body, 0, 0);
+  } else {
+    const std::string_view part = HeaderPart(body, lines_);
+    if (!part.empty() && IsDeclaredHeader(part))
+      Begin(body, static_cast<size_t>(part.data() - body.data()));
+  }
+  if (state_ != State::kOutside) pendingEnd_.assign(end);
+  offset_ += static_cast<int64_t>(lineWithEnd.size());
+  lastLineEnd_ = offset_ - static_cast<int64_t>(end.size());
+}
+
+void EntryScan::End() {
+  if (state_ == State::kOutside) return;
+  span_.lineEnd = pendingEnd_;
+  span_.next = offset_;
+  Finish(lastLineEnd_, false);
+}
+
+// The entry's bytes go on with the line end before them (when the entry
+// went on from the line before) and `bytes`.
+void EntryScan::HashPart(std::string_view bytes) {
+  bytes_.Add(pendingEnd_);
+  pendingEnd_.clear();
+  bytes_.Add(bytes);
+}
+
+// An entry begins at `at` of the line (its "@").
+void EntryScan::Begin(std::string_view line, size_t at) {
+  span_ = EntrySpan{};
+  span_.start = offset_ + static_cast<int64_t>(at);
+  span_.lineStart = offset_;
+  span_.before.assign(line.substr(0, at));
+  span_.headerLine = lines_;
+  for (size_t k = line.find('@'); k < at; k = line.find('@', k + 1)) ++span_.headerAt;
+  bytes_ = ByteHash{};
+  pendingEnd_.clear();
+  walk_ = BodyWalk{};
+  const std::string header = CleanHeader(line.substr(at));
+  const HeaderSplit split = SplitHeader(header);
+  span_.key = split.key;
+  if (KeyContinues(header)) {
+    header_ = header;
+    state_ = State::kKey;
+    HashPart(line.substr(at));
+    return;
+  }
+  state_ = State::kBody;
+  Body(line, at + split.bodyStart, at);
+}
+
+// Walks the line from `from`; the entry's bytes on it begin at `segment`.
+void EntryScan::Body(std::string_view line, size_t from, size_t segment) {
+  const size_t close = walk_.Feed(line, from);
+  if (close == std::string_view::npos) {
+    HashPart(line.substr(segment));
+    return;
+  }
+  HashPart(line.substr(segment, close - segment));
+  span_.after.assign(line.substr(close));
+  span_.lineEnd.assign(end_);
+  span_.next = offset_ + static_cast<int64_t>(line.size() + end_.size());
+  Finish(offset_ + static_cast<int64_t>(close), true);
+  // Another entry may begin right behind this one's end.
+  size_t next = close;
+  while (next < line.size() && IsBlank(line[next])) ++next;
+  if (next < line.size() && line[next] == '@' && IsDeclaredHeader(line.substr(next)))
+    Begin(line, next);
+}
+
+void EntryScan::Finish(int64_t end, bool closed) {
+  span_.end = end;
+  span_.hash = bytes_.value;
+  span_.closed = closed;
+  state_ = State::kOutside;
+  pendingEnd_.clear();
+  found_(span_);
+}
+
+void EntrySequence::Add(const EntryKey& key, uint64_t bytes) {
+  hash_ = hash_ * kSequenceBase + KeyHash(key, bytes);
+  power_ *= kSequenceBase;
+  ++count_;
+}
+
+void EntrySequence::Append(const EntrySequence& other) {
+  hash_ = hash_ * other.power_ + other.hash_;
+  power_ *= other.power_;
+  count_ += other.count_;
+}
+
+}  // namespace kiplex

@@ -1,0 +1,144 @@
+// Where entries begin and end, as every reading of a file sees them: the
+// parser, the header search, and the scans that a rebuild makes of the old
+// file and of the file it wrote. An entry begins at a line whose first
+// character other than blanks is "@" with a declared type, or right after
+// the closing delimiter of the entry before it on the same line; it ends at
+// its own closing delimiter, matched by brace and quote depth, or, left
+// open, with the line before the next line that begins an entry (or with
+// the file).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kiplex {
+
+struct EntryKey {
+  std::string type;   // lower case, blanks removed
+  std::string label;  // blanks removed; kUnNamedLabel for an entry without a key
+  bool operator==(const EntryKey& other) const {
+    return type == other.type && label == other.label;
+  }
+};
+
+// The header part of a line as the header search takes it: the text from
+// the "@" when only blanks and tabs (and on line 1 a byte-order mark) stand
+// before it; empty otherwise.
+std::string_view HeaderPart(std::string_view line, int32_t lineNumber);
+// The line begins an entry wherever it stands.
+bool BeginsEntry(std::string_view line, int32_t lineNumber);
+
+// A header (from its "@") holds neither a comma nor a closing "}" or ")"
+// after its opening delimiter: its key goes on on the next line that is not
+// empty, unless that line begins an entry itself.
+bool KeyContinues(std::string_view header);
+
+// A header taken apart: the text is the header line from its "@", tabs as
+// blanks and trailing blanks removed, followed by its key's continuation
+// line (trimmed) when it has one.
+struct HeaderSplit {
+  EntryKey key;
+  // Where the entry's body begins in the text: after the comma that ends
+  // the key; right after the opening delimiter when the text before that
+  // comma holds "=" (a header without a key, whose first field follows).
+  size_t bodyStart = 0;
+};
+HeaderSplit SplitHeader(std::string_view text);
+
+// The depth walk over an entry's body, line by line: braces nest, a double
+// quote at the entry's own level opens a group that the next one closes,
+// and a "}" or ")" at that level closes the entry. A backslash and the
+// character it escapes (\\ \{ \} \% \") count as text.
+class BodyWalk {
+ public:
+  // Walks `text` from `from`; returns the position just past the closing
+  // delimiter when the entry ends in it, npos when it goes on.
+  size_t Feed(std::string_view text, size_t from = 0);
+  // What closes the groups still open, innermost first.
+  std::string Closers() const;
+
+ private:
+  int depth_ = 0;
+  char closer_ = '\0';
+};
+
+// One entry of a file as the scan found it.
+struct EntrySpan {
+  EntryKey key;
+  int32_t headerLine = 0;  // the line of its "@"
+  int32_t headerAt = 0;    // which "@" of that line it is (0 = the first)
+  int64_t start = 0;       // the offset of its "@"
+  int64_t end = 0;         // just past its closing delimiter (left open: its last line's end)
+  uint64_t hash = 0;       // of the bytes from start to end
+  bool closed = false;
+  // Its lines: where the first begins, the text on it in front of the
+  // entry, the text on the last one behind the entry, that line's end ("" at
+  // the file's end) and where the next line begins.
+  int64_t lineStart = 0;
+  std::string before, after, lineEnd;
+  int64_t next = 0;
+};
+
+// A hash of bytes that can be joined end to end: the hash of a text
+// followed by another is Join(hash of the first, hash of the second, length
+// of the second).
+struct ByteHash {
+  uint64_t value = 0;
+  void Add(std::string_view bytes);
+  static uint64_t Join(uint64_t first, uint64_t second, int64_t secondLength);
+};
+
+// The entries of a file fed line by line (each line with its end, the last
+// one perhaps without), reported as each one ends.
+class EntryScan {
+ public:
+  using Found = std::function<void(const EntrySpan&)>;
+  explicit EntryScan(Found found) : found_(std::move(found)) {}
+  void Line(std::string_view lineWithEnd);
+  // The lines have ended: an entry still open ends with the last line.
+  void End();
+  int64_t Bytes() const { return offset_; }
+
+ private:
+  enum class State { kOutside, kKey, kBody };
+  void Begin(std::string_view line, size_t at);
+  void Body(std::string_view line, size_t from, size_t segment);
+  void Finish(int64_t end, bool closed);
+  void HashPart(std::string_view bytes);
+
+  Found found_;
+  State state_ = State::kOutside;
+  int32_t lines_ = 0;
+  int64_t offset_ = 0;       // of the line being fed
+  int64_t lastLineEnd_ = 0;  // the end of the last line fed, without its line end
+  std::string_view end_;     // the end of the line being fed
+  EntrySpan span_;
+  ByteHash bytes_;            // of the entry's bytes so far
+  std::string pendingEnd_;   // the line end after them, when the entry goes on
+  std::string header_;       // while the key goes on on the next line
+  BodyWalk walk_;
+};
+
+// The key and the byte hash of every entry folded into a count and a hash
+// that can be joined end to end.
+class EntrySequence {
+ public:
+  void Add(const EntryKey& key, uint64_t bytes);
+  void Add(const EntrySpan& span) { Add(span.key, span.hash); }
+  // This sequence followed by `other`.
+  void Append(const EntrySequence& other);
+  int64_t Count() const { return count_; }
+  bool operator==(const EntrySequence& other) const {
+    return count_ == other.count_ && hash_ == other.hash_;
+  }
+  bool operator!=(const EntrySequence& other) const { return !(*this == other); }
+
+ private:
+  int64_t count_ = 0;
+  uint64_t hash_ = 0;
+  uint64_t power_ = 1;  // the hash base raised to count_
+};
+
+}  // namespace kiplex
