@@ -109,8 +109,15 @@ bool FindNextHeader(Store& store, std::string& line, Entry& entry) {
       if (!store.reader.AtEnd() && store.reader.NextLineStartingWith('@', raw)) {
         const size_t at = raw.find('@');
         line.assign(raw.data() + at, raw.size() - at);
+        // A line that begins with "@" but no entry belongs to the entry
+        // before it or stands outside; another "@" on it may begin an entry
+        // behind that entry's end.
+        if (store.unread.pending && !IsDeclaredHeader(line) && line.find('@', 1) != std::string::npos)
+          store.unread.mustRead = true;
       }
-      if (ReadUnreadEntry(store, marksBefore)) {
+      // The unread entry may go on over a line that begins no entry; only
+      // a header, or the file's end, tells it has ended before.
+      if ((line.empty() || IsDeclaredHeader(line)) && ReadUnreadEntry(store, marksBefore)) {
         line.swap(store.remainder);
         store.remainder.clear();
         continue;
