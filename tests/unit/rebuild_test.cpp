@@ -212,6 +212,20 @@ TEST_F(Rebuild, BackupBeforeTheFirstChangeOnly) {
   EXPECT_EQ(BackupName("/x/refs"), "/x/refs.bak");
 }
 
+// A file named *.bak is saved like any other: its backup is no second name
+// of itself, which would make every save look like another program's change.
+TEST_F(Rebuild, AFileNamedBakHasABackupOfItsOwn) {
+  const std::string original = "@misc{a, title={A}}\n@misc{b, title={B}}\n\n";
+  EXPECT_EQ(BackupName("/x/refs.bak"), "/x/refs.bak.bak");
+  UseText(original, "refs.bak");
+  ASSERT_TRUE(GotoNumber(1));
+  ASSERT_TRUE(Change('R'));
+  ASSERT_TRUE(Change('D'));
+  EXPECT_EQ(OnDisk(), "@misc{b, title={B}}\n\n");
+  EXPECT_EQ(ReadFile(dir.Path("refs.bak.bak")), original);
+  EXPECT_TRUE(ScriptDone());
+}
+
 // The backup cannot be made: the question, and what each answer leaves.
 TEST_F(Rebuild, BackupFailureAsksAbortOrContinue) {
   const std::string original = "@misc{a, title={A}}\n@misc{b, title={B}}\n\n";
