@@ -169,7 +169,9 @@ void SelfReplace(const std::string& path, const std::string& old, const std::vec
   Rewind(store, e);
   bool ok = true;
   GotoEntry(store, e, static_cast<int32_t>(index) + 1, true, "", p, ok);
-  if (!ok || e.label != entries[index].label) fuzz::Fail("the entry to replace is not found again");
+  if (!ok || e.label != entries[index].label)
+    fuzz::Fail("entry " + std::to_string(index + 1) + " (" + Visible(entries[index].label) +
+               ") is found as " + Visible(e.label) + " when gone to directly:\n" + Visible(old));
   Entry with = e;
   const SaveOutcome outcome =
       RewriteEntry(store, e.headerLine, with, RewriteMode::kReplace, p, e.label, Quiet);

@@ -12,6 +12,7 @@
 #include "files/filenames.h"
 #include "files/io_error.h"
 #include "host/filesystem.h"
+#include "host/temporary_files.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
@@ -39,6 +40,10 @@ int RunKiplex(const std::vector<std::string>& args) {
 }
 
 int RunKiplex(const std::vector<std::string>& args, Store& store) {
+  // Temporary files still there at any way out are the program's to remove.
+  struct RemoveTemporaries {
+    ~RemoveTemporaries() { host::RemoveTemporaries(); }
+  } removeTemporaries;
   try {
     host::IgnoreFileSizeSignal();
     ResetScreen();

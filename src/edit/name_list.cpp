@@ -88,7 +88,10 @@ void BuildNameList(Store& store, std::unique_ptr<TextStream>& list, Pattern& pat
     return;
   }
   if (store.debugMessages) ShowMessage(" List file = \"" + listName + "\" ");
-  list = MakeStream(listName, 2048, "elistaux.mem");
+  list = MakeStream(listName, 2048, "elistaux.mem", true);
+  // Made without a name, the list needs none: the name that was taken to
+  // find a place for it goes at once, so that nothing is left behind.
+  if (list->Base().Unnamed()) EraseFile(listName);
 
   const bool wasOn = pattern.on;
   pattern.on = false;

@@ -1,6 +1,7 @@
 #include "files/stream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "files/filenames.h"
@@ -41,13 +42,31 @@ int IoResultFor(int status, int64_t info) {
 
 // --- DiskStream ---
 
-DiskStream::DiskStream(const std::string& name) {
+int Stream::LinkAs(const std::string&) { return EINVAL; }
+
+DiskStream::DiskStream(const std::string& name, bool unnamed) {
+  unnamed_ = unnamed && file_.CreateUnnamed(DirectoryOf(name)) == 0;
+  if (unnamed_) return;
   if (int error = file_.Create(name)) Error(kStreamInitError, error);
+}
+
+int DiskStream::LinkAs(const std::string& name) {
+  if (!unnamed_) return 0;
+  if (int error = file_.Sync()) return error;
+  if (int error = file_.LinkAs(name)) return error;
+  unnamed_ = false;
+  return 0;
 }
 
 int64_t DiskStream::GetPos() { return status_ == kStreamOk ? position_ : -1; }
 
-int64_t DiskStream::GetSize() { return status_ == kStreamOk ? size_ : -1; }
+int64_t DiskStream::GetSize() {
+  if (status_ != kStreamOk) return -1;
+  // The file's own size: what reading it back must see.
+  host::FileStatus status;
+  if (file_.GetStatus(&status) == 0) size_ = status.size;
+  return size_;
+}
 
 void DiskStream::Read(void* buffer, size_t count) {
   if (status_ != kStreamOk) return;
@@ -321,7 +340,7 @@ int TextStream::Close() {
 // --- MakeStream ---
 
 std::unique_ptr<TextStream> MakeStream(const std::string& name, int64_t initialSize,
-                                       const std::string& label) {
+                                       const std::string& label, bool unnamed) {
   std::unique_ptr<Stream> base;
   std::string kind = "DOS";
   std::string textName = label;
@@ -332,7 +351,7 @@ std::unique_ptr<TextStream> MakeStream(const std::string& name, int64_t initialS
     kind = "EMS";
     base = std::make_unique<EmsStream>(initialSize > 0 ? initialSize : kEmsPage);
   } else {
-    base = std::make_unique<DiskStream>(name);
+    base = std::make_unique<DiskStream>(name, unnamed);
     textName = name;
   }
   const Stream& below = *base;

@@ -37,16 +37,27 @@ class Stream {
   virtual void Seek(int64_t position) = 0;
   virtual void Truncate() = 0;  // the size becomes the current position
   virtual void Write(const void* buffer, size_t count) = 0;
+  // Gives a stream whose file has no name yet the name `name` (after
+  // syncing it); 0 when it has one, else the errno. Streams without a file
+  // have none to give.
+  virtual int LinkAs(const std::string& name);
+  // The stream's file has no name (yet).
+  virtual bool Unnamed() const { return false; }
 
  protected:
   int status_ = kStreamOk;
   int64_t info_ = 0;
 };
 
-// A stream on a disk file, created (or emptied) when it is made.
+// A stream on a disk file, created (or emptied) when it is made. An
+// unnamed one is made without a name in the directory of `name`, where the
+// file system allows (else under `name`), and takes a name with LinkAs
+// once it is complete: ended before, it leaves nothing behind.
 class DiskStream : public Stream {
  public:
-  explicit DiskStream(const std::string& name);
+  explicit DiskStream(const std::string& name, bool unnamed = false);
+  int LinkAs(const std::string& name) override;
+  bool Unnamed() const override { return unnamed_; }
   int64_t GetPos() override;
   int64_t GetSize() override;
   void Read(void* buffer, size_t count) override;
@@ -58,6 +69,7 @@ class DiskStream : public Stream {
   host::File file_;
   int64_t position_ = 0;
   int64_t size_ = 0;
+  bool unnamed_ = false;
 };
 
 // A stream whose bytes live in the process, with room taken from a pool in
@@ -165,11 +177,12 @@ class TextStream : public Stream {
 
 // The aux text stream for `name`: "[xms]" and "[ems]" (exactly so) make a
 // memory stream named after `label`, anything else a disk file of that name
-// (created or emptied). The stream is empty and its text closed. When it
-// cannot be made it throws FatalError with " XMS error N in MakeStream! ",
+// (created or emptied; `unnamed`: made without a name beside it, see
+// DiskStream). The stream is empty and its text closed. When it cannot be
+// made it throws FatalError with " XMS error N in MakeStream! ",
 // " EMS error N ..." (N the memory's error code) or
 // " DOS error N (TEXT) in MakeStream! " (the errno and its text).
 std::unique_ptr<TextStream> MakeStream(const std::string& name, int64_t initialSize,
-                                       const std::string& label);
+                                       const std::string& label, bool unnamed = false);
 
 }  // namespace kiplex

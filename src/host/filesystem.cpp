@@ -211,6 +211,17 @@ int File::OpenForWriting(const std::string& path) {
   return fd_ < 0 ? errno : 0;
 }
 
+int File::CreateUnnamed(const std::string& directory) {
+  Close();
+  fd_ = open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  return fd_ < 0 ? errno : 0;
+}
+
+int File::LinkAs(const std::string& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
 int File::CreateUnique(const std::string& prefix, std::string* name) {
   Close();
   std::string pattern = prefix + "XXXXXX";

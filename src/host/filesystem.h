@@ -71,6 +71,13 @@ class File {
   // A new file of mode 0600 with a unique name starting with `prefix`
   // (a directory ending in "/" plus the start of the name).
   int CreateUnique(const std::string& prefix, std::string* name);
+  // A new file of mode 0600 in `directory` that has no name yet: a process
+  // that ends before LinkAs leaves nothing behind. Fails (EOPNOTSUPP,
+  // EISDIR, EINVAL, ...) where the file system cannot do so.
+  int CreateUnnamed(const std::string& directory);
+  // Gives the open file (made by CreateUnnamed) the name `path`, which must
+  // not exist.
+  int LinkAs(const std::string& path);
 
   bool IsOpen() const { return fd_ >= 0; }
   // Reads up to `count` bytes; `*got` < count only at the end of the file.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/held_output.h"
+#include "host/temporary_files.h"
 
 namespace kiplex {
 
@@ -49,6 +50,7 @@ void Wake() {
 
 void OnFatal(int sig) {
   GiveBackTerminalNow();
+  host::RemoveTemporaries();
   // SA_RESETHAND put the default action back: the signal now ends the program.
   raise(sig);
 }

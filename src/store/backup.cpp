@@ -48,7 +48,9 @@ bool LinkBackup(const std::string& bib, const std::string& backup) {
 
 std::string BackupName(const std::string& bibName) {
   const PathParts parts = SplitPath(bibName);
-  return parts.directory + parts.name + ".bak";
+  const std::string name = parts.directory + parts.name + ".bak";
+  // The backup of a file named *.bak would be the file itself.
+  return name == bibName ? bibName + ".bak" : name;
 }
 
 void MakeBackup(Store& store, bool& failed) {

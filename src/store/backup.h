@@ -10,7 +10,8 @@ namespace kiplex {
 
 class Store;
 
-// The backup's name for a bibliography file.
+// The backup's name for a bibliography file: refs.bib gives refs.bak, and
+// refs.bak (which would be its own backup) refs.bak.bak.
 std::string BackupName(const std::string& bibName);
 
 // Makes the backup of the store's current file and sets its BackupDone; `failed`

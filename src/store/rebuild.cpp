@@ -13,6 +13,7 @@
 #include "store/insertion.h"
 #include "files/filenames.h"
 #include "host/raw_file.h"
+#include "host/temporary_files.h"
 #include "store/navigation.h"
 #include "store/parser.h"
 #include "store/safe_replace.h"
@@ -193,6 +194,7 @@ std::string WriteErrorText(const Store& store, TextStream& aux) {
 // none could be written.
 std::string KeepLatestContents(const Store& store, std::unique_ptr<TextStream>& aux) {
   if (!IsMemoryName(store.auxFileName)) {
+    if (aux && aux->Base().LinkAs(store.auxFileName) != 0) return "";
     aux.reset();
     return store.auxFileName;
   }
@@ -362,7 +364,7 @@ class Rebuild {
     }
     if (store_.auxFileName != old) {
       label_ = label_ == kInsertLabel ? kMovedInsertLabel : kInsertLabel;
-      std::unique_ptr<TextStream> moved = MakeStream(store_.auxFileName, 2048, label_);
+      std::unique_ptr<TextStream> moved = MakeStream(store_.auxFileName, 2048, label_, true);
       const bool copied = CopyContent(*aux_, *moved);
       if (!copied) error_ = WriteErrorText(store_, *moved);
       DisposeStreamAndErase(aux_, old);
@@ -504,7 +506,9 @@ class Rebuild {
 
   // The aux text, empty and open for writing.
   void OpenAux() {
-    aux_ = MakeStream(store_.auxFileName, 2048, label_);
+    // Unnamed until it is complete and proved: a save killed on the way
+    // leaves nothing behind.
+    aux_ = MakeStream(store_.auxFileName, 2048, label_, true);
     aux_->Rewrite();
     out_ = std::make_unique<AuxWriter>(*aux_);
   }
@@ -587,8 +591,7 @@ class Rebuild {
       bytes.Add(text);
       scan.Line(text);
     };
-    const bool read = IsMemoryName(store_.auxFileName) ? ForEachLine(aux_->Base(), line)
-                                                       : ForEachLine(store_.auxFileName, line);
+    const bool read = ForEachLine(aux_->Base(), line);
     scan.End();
     if (Writes()) readAgain_ = lastWritten_;
     const bool same = read && scan.Bytes() == newSize_ && bytes.value == expectedHash_ &&
@@ -623,8 +626,15 @@ class Rebuild {
       // of it) along.
       result.error = EACCES;
     } else if (byRename) {
-      aux_.reset();
-      result = ReplaceByRename(store_.auxFileName, bib_);
+      // The aux file takes its name only now, and keeps it for the moment
+      // before the rename.
+      result.error = aux_->Base().LinkAs(store_.auxFileName);
+      if (result.ok()) {
+        host::RegisterTemporary(store_.auxFileName);
+        aux_.reset();
+        result = ReplaceByRename(store_.auxFileName, bib_);
+        host::ForgetTemporary(store_.auxFileName);
+      }
     } else {
       result = ReplaceFileContent(*aux_, bib_);
     }

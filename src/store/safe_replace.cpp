@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/filesystem.h"
+#include "host/temporary_files.h"
 #include "files/filenames.h"
 
 namespace kiplex {
@@ -55,23 +56,41 @@ void TakeOver(host::File& file, bool existed, const host::FileStatus& old) {
 ReplaceResult ThroughTemporary(const std::string& real, bool existed, const host::FileStatus& old,
                                const ContentWriter& write) {
   PathParts parts = SplitPath(real);
+  const std::string prefix = parts.directory + "." + parts.name + parts.extension + ".";
   host::File temp;
   std::string tempName;
   ReplaceResult result;
-  result.error = temp.CreateUnique(parts.directory + "." + parts.name + parts.extension + ".", &tempName);
-  if (!result.ok()) return result;
+  // Unnamed while it is written, where the file system allows, so that a
+  // save killed on the way leaves nothing; it takes a name (chosen unique)
+  // only when complete, just before the rename.
+  const bool unnamed = temp.CreateUnnamed(PlaceOf(parts.directory)) == 0;
+  if (!unnamed) {
+    result.error = temp.CreateUnique(prefix, &tempName);
+    if (!result.ok()) return result;
+    host::RegisterTemporary(tempName);
+  }
   result.error = write(temp);
   if (result.ok()) result.error = temp.Sync();
-  if (result.ok()) {
-    TakeOver(temp, existed, old);
-    result.error = temp.Close();
+  if (result.ok()) TakeOver(temp, existed, old);
+  if (result.ok() && unnamed) {
+    host::File reserved;
+    result.error = reserved.CreateUnique(prefix, &tempName);
+    if (result.ok()) {
+      reserved.Close();
+      host::Remove(tempName);
+      host::RegisterTemporary(tempName);
+      result.error = temp.LinkAs(tempName);
+    }
   }
+  if (result.ok()) result.error = temp.Close();
   if (result.ok()) result.error = host::Rename(tempName, real);
   if (!result.ok()) {
     temp.Close();
-    host::Remove(tempName);
+    if (!tempName.empty()) host::Remove(tempName);
+    host::ForgetTemporary(tempName);
     return result;
   }
+  host::ForgetTemporary(tempName);
   // The new content is in place; a directory that cannot be synced does not undo that.
   host::SyncDirectory(PlaceOf(parts.directory));
   return result;

@@ -112,8 +112,15 @@ bool FindNextHeader(Store& store, std::string& line, Entry& entry) {
         const size_t at = raw.find('@');
         line.assign(raw.data() + at, raw.size() - at);
         store.headerFresh = true;
+        // A line that begins with "@" but no entry belongs to the entry
+        // before it or stands outside; another "@" on it may begin an entry
+        // behind that entry's end.
+        if (store.unread.pending && !IsDeclaredHeader(line) && line.find('@', 1) != std::string::npos)
+          store.unread.mustRead = true;
       }
-      if (ReadUnreadEntry(store, marksBefore)) {
+      // The unread entry may go on over a line that begins no entry; only
+      // a header, or the file's end, tells it has ended before.
+      if ((line.empty() || IsDeclaredHeader(line)) && ReadUnreadEntry(store, marksBefore)) {
         store.headerFresh = false;
         line.swap(store.remainder);
         store.remainder.clear();

@@ -156,6 +156,24 @@ TEST_F(ParserTest, HeaderOnTheVeryLastLineIsFound) {
   }
 }
 
+// An entry that begins behind another's end is counted whether the entry
+// before it was read with its fields (stepping with Next) or passed over
+// (going to a number), also where lines of that entry begin with "@".
+TEST_F(ParserTest, AnEntryBehindAnothersEndIsFoundOnEveryPath) {
+  for (const char* text : {"@misc{\n@}@misc{b, title={B}}\n", "@misc{\n@\n}@misc{b, title={B}}\n",
+                           "@misc{a,\n@note x\n} @misc{b, title={B}}\n"}) {
+    SCOPED_TRACE(text);
+    UseText(text);
+    ASSERT_TRUE(Next());
+    ASSERT_TRUE(Next());
+    EXPECT_EQ(e.label, "b");
+    UseText(text);
+    ASSERT_TRUE(GotoNumber(2));
+    EXPECT_EQ(e.label, "b");
+    EXPECT_EQ(e.entryNumber, 2);
+  }
+}
+
 TEST_F(ParserTest, TextAfterTheLastFieldOnTheLastLineIsRead) {
   UseText("@article{a,\n  title = {T}, year = 1999}");
   ASSERT_TRUE(Next());

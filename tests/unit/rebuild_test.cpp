@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 
 #include "rebuild_fixture.h"
@@ -212,6 +214,20 @@ TEST_F(Rebuild, BackupBeforeTheFirstChangeOnly) {
   EXPECT_EQ(BackupName("/x/refs"), "/x/refs.bak");
 }
 
+// A file named *.bak is saved like any other: its backup is no second name
+// of itself, which would make every save look like another program's change.
+TEST_F(Rebuild, AFileNamedBakHasABackupOfItsOwn) {
+  const std::string original = "@misc{a, title={A}}\n@misc{b, title={B}}\n\n";
+  EXPECT_EQ(BackupName("/x/refs.bak"), "/x/refs.bak.bak");
+  UseText(original, "refs.bak");
+  ASSERT_TRUE(GotoNumber(1));
+  ASSERT_TRUE(Change('R'));
+  ASSERT_TRUE(Change('D'));
+  EXPECT_EQ(OnDisk(), "@misc{b, title={B}}\n\n");
+  EXPECT_EQ(ReadFile(dir.Path("refs.bak.bak")), original);
+  EXPECT_TRUE(ScriptDone());
+}
+
 // The backup cannot be made: the question, and what each answer leaves.
 TEST_F(Rebuild, BackupFailureAsksAbortOrContinue) {
   const std::string original = "@misc{a, title={A}}\n@misc{b, title={B}}\n\n";
@@ -288,9 +304,29 @@ TEST_F(Rebuild, UnwritableDirectoryIsRewrittenInPlace) {
   EXPECT_EQ(OnDisk(), Written(fresh) + "\n");
 }
 
-// What the written aux file is made to hold when the rebuild hook runs.
-std::string (*Tamper)(const std::string&) = nullptr;
-std::string TamperedFile;
+// A file system that writes the aux file with its bytes changed: what the
+// next write writes is `tamper` of what it was given.
+class TamperingFileSystem : public host::FileSystem {
+ public:
+  std::string (*tamper)(const std::string&) = nullptr;
+  int Write(int fd, int64_t offset, const void* buffer, size_t count) override {
+    if (!tamper) return host::RealFileSystem().Write(fd, offset, buffer, count);
+    const std::string changed = tamper(std::string(static_cast<const char*>(buffer), count));
+    tamper = nullptr;
+    return host::RealFileSystem().Write(fd, offset, changed.data(), changed.size());
+  }
+  int Sync(int fd) override { return host::RealFileSystem().Sync(fd); }
+  int SyncDirectory(const std::string& d) override { return host::RealFileSystem().SyncDirectory(d); }
+  int Rename(const std::string& a, const std::string& b) override {
+    return host::RealFileSystem().Rename(a, b);
+  }
+  int RenameNoReplace(const std::string& a, const std::string& b) override {
+    return host::RealFileSystem().RenameNoReplace(a, b);
+  }
+  int FreeBytes(const std::string& path, int64_t* bytes) override {
+    return host::RealFileSystem().FreeBytes(path, bytes);
+  }
+};
 
 // The read-back check is strict: the new file must hold the old entries,
 // each with its own bytes, with the one change made, and every byte outside
@@ -314,23 +350,20 @@ TEST_F(Rebuild, AFileThatWouldNotReadBackIsRefused) {
        }},
       {"an entry more", fresh, [](const std::string& t) { return t + "@misc{more,}\n"; }},
   };
+  TamperingFileSystem tampering;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UseText(input);
     store.files.backupDone = true;
     ASSERT_TRUE(GotoNumber(1));
-    Tamper = c.tamper;
-    TamperedFile = store.auxFileName;
-    SetRebuildHook([](RebuildPoint at) {
-      if (at == RebuildPoint::kAuxWritten && Tamper)
-        WriteFile(TamperedFile, Tamper(ReadFile(TamperedFile)));
-    });
+    tampering.tamper = c.tamper;
+    host::SetFileSystem(&tampering);
     ExpectBox("did not read back");
     EXPECT_FALSE(ReplaceCurrent(c.with));
-    SetRebuildHook(nullptr);
+    host::SetFileSystem(nullptr);
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(OnDisk(), input);
-    EXPECT_FALSE(fs::exists(store.auxFileName));
+    EXPECT_EQ(Names(), std::vector<std::string>{"test.bib"});
   }
 }
 
@@ -441,7 +474,7 @@ TEST_F(Rebuild, ChangedOnDiskSinceReadingNothingIsWritten) {
 RebuildPoint KillAt;
 
 // A child process rebuilds and is killed at each point; the file on disk is
-// the old one, whole, every time.
+// the old one, whole, every time, and nothing is left beside it.
 TEST_F(Rebuild, KilledHalfWayLeavesTheFileWhole) {
   const std::string original = Big(3 << 20);
   for (RebuildPoint point : {RebuildPoint::kAuxBlockWritten, RebuildPoint::kAuxWritten,
@@ -464,8 +497,55 @@ TEST_F(Rebuild, KilledHalfWayLeavesTheFileWhole) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     EXPECT_EQ(OnDisk(), original);
-    fs::remove(store.auxFileName);
+    EXPECT_EQ(Names(), std::vector<std::string>{"test.bib"});
   }
+}
+
+// A large save killed outright at many moments from its start to its end:
+// the file is the old one or the new one, whole, and no temporary file is
+// left beside it, whatever the moment.
+TEST_F(Rebuild, KilledAtAnyMomentLeavesTheOldFileOrTheNewOneAndNothingElse) {
+  const std::string original = Big(16 << 20);
+  UseText(original);
+  store.files.backupDone = true;
+  ASSERT_TRUE(GotoNumber(1));
+  const std::string changed = Written(fresh) + original.substr(original.find("\n\n") + 1);
+  auto save = [this](int64_t killAfterUs) {
+    UseFile(bib);
+    store.files.backupDone = true;
+    if (!GotoNumber(1)) return -1.0;
+    const auto begun = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+      Change('R');
+      _exit(0);
+    }
+    if (killAfterUs >= 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs));
+      kill(child, SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begun).count();
+  };
+  // How long a whole save takes here; then kills spread over it and a bit
+  // beyond.
+  WriteFile(bib, original);
+  const double whole = save(-1);
+  ASSERT_EQ(OnDisk(), changed);
+  int oldSeen = 0, newSeen = 0;
+  for (int k = 0; k <= 40; ++k) {
+    WriteFile(bib, original);
+    const int64_t at = static_cast<int64_t>(whole * 1.1 * k / 40);
+    SCOPED_TRACE("killed after " + std::to_string(at) + " us of " + std::to_string(whole));
+    save(at);
+    const std::string now = OnDisk();
+    EXPECT_TRUE(now == original || now == changed) << "the file is neither the old nor the new one";
+    (now == original ? oldSeen : newSeen) += 1;
+    EXPECT_EQ(Names(), std::vector<std::string>{"test.bib"});
+  }
+  EXPECT_GT(oldSeen, 0);
+  EXPECT_GT(newSeen, 0);
 }
 
 }  // namespace
