@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 #include <filesystem>
+#include <fstream>
 
 #include "rebuild_fixture.h"
 #include "store/backup.h"
@@ -468,6 +469,41 @@ TEST_F(Rebuild, ChangedOnDiskSinceReadingNothingIsWritten) {
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(OnDisk(), changed);
     EXPECT_FALSE(fs::exists(store.auxFileName));
+  }
+}
+
+// Bytes this process has read from files so far (every read call counted by
+// the kernel).
+int64_t BytesReadByProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  int64_t value = 0;
+  while (io >> name >> value)
+    if (name == "rchar:") return value;
+  return -1;
+}
+
+// A save reads the old file once, as it copies it, and the aux file once,
+// as it proves it: what one Replace reads beyond the new file's bytes is
+// about one old file's size (the store's reading again at the entry adds a
+// block or two), never two. At the file's start, middle and end, and the
+// second save of a run alike.
+TEST_F(Rebuild, OneReplaceReadsTheOldFileOnce) {
+  if (BytesReadByProcess() < 0) GTEST_SKIP() << "no /proc/self/io";
+  UseText(Big(8 << 20));
+  store.files.backupDone = true;
+  for (const char* label : {"e0", "e42000", "e85000", "e42000"}) {
+    SCOPED_TRACE(label);
+    ASSERT_TRUE(GotoLabel(label));
+    const auto oldSize = static_cast<int64_t>(OnDisk().size());
+    const int64_t before = BytesReadByProcess();
+    Entry with = fresh;
+    with.label = label;
+    ASSERT_TRUE(ReplaceCurrent(with));
+    const int64_t read = BytesReadByProcess() - before;
+    const auto newSize = static_cast<int64_t>(OnDisk().size());
+    EXPECT_GE(read - newSize, oldSize);
+    EXPECT_LT(read - newSize, oldSize + oldSize / 4);
   }
 }
 
