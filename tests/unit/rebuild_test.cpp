@@ -534,16 +534,20 @@ TEST_F(Rebuild, KilledAtAnyMomentLeavesTheOldFileOrTheNewOneAndNothingElse) {
   const double whole = save(-1);
   ASSERT_EQ(OnDisk(), changed);
   int oldSeen = 0, newSeen = 0;
-  for (int k = 0; k <= 40; ++k) {
+  auto killedAfter = [&](int64_t at) {
     WriteFile(bib, original);
-    const int64_t at = static_cast<int64_t>(whole * 1.1 * k / 40);
     SCOPED_TRACE("killed after " + std::to_string(at) + " us of " + std::to_string(whole));
     save(at);
     const std::string now = OnDisk();
     EXPECT_TRUE(now == original || now == changed) << "the file is neither the old nor the new one";
     (now == original ? oldSeen : newSeen) += 1;
     EXPECT_EQ(Names(), std::vector<std::string>{"test.bib"});
-  }
+  };
+  for (int k = 0; k <= 40; ++k) killedAfter(static_cast<int64_t>(whole * 1.1 * k / 40));
+  // A busy machine may make the later saves slower than the first: the
+  // kills go on later and later until one comes after a save's end.
+  for (double late = whole * 2; newSeen == 0 && late < whole * 512; late *= 2)
+    killedAfter(static_cast<int64_t>(late));
   EXPECT_GT(oldSeen, 0);
   EXPECT_GT(newSeen, 0);
 }
