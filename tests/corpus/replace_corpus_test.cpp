@@ -1,13 +1,15 @@
 // Replace by itself over real bibliographies: for up to 50 entries spread
 // over each file (the first, the last and evenly between) the entry is
-// copied and put back with Replace. Every byte outside the entry stays, and
-// the entry read back has its type, key and values (whitespace runs aside).
+// copied and put back with Replace. Every byte outside the entry (from its
+// "@" to its closing delimiter) stays, and the entry read back has its
+// type, key, values (whitespace runs aside) and text that is no field.
 #include <chrono>
 #include <iostream>
 
 #include "core/clipboard.h"
 #include "corpus_fixture.h"
 #include "store/aux_file.h"
+#include "store/entry_extent.h"
 #include "store/rebuild.h"
 
 namespace kiplex {
@@ -17,17 +19,21 @@ using namespace corpus;
 
 constexpr int kEntriesPerFile = 50;
 
-// Byte offset of the start of each line (from 1), and one past the end.
-std::vector<size_t> LineStarts(const std::string& text) {
-  std::vector<size_t> starts = {0, 0};
-  for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '\n') starts.push_back(i + 1);
-  starts.push_back(text.size());
-  return starts;
-}
-
-size_t LineStart(const std::vector<size_t>& starts, int32_t line) {
-  return static_cast<size_t>(line) < starts.size() ? starts[line] : starts.back();
+// The bytes of the entry whose header is the headerAt-th "@" of `line`, as
+// the rebuild's scan sees them: from its "@" to its closing delimiter.
+EntrySpan SpanAt(const std::string& text, int32_t line, int32_t headerAt) {
+  EntrySpan found;
+  EntryScan scan([&](const EntrySpan& span) {
+    if (span.headerLine == line && span.headerAt == headerAt) found = span;
+  });
+  for (size_t p = 0; p < text.size();) {
+    const size_t nl = text.find('\n', p);
+    const size_t end = nl == std::string::npos ? text.size() : nl + 1;
+    scan.Line(std::string_view(text).substr(p, end - p));
+    p = end;
+  }
+  scan.End();
+  return found;
 }
 
 class ReplaceCorpus : public CorpusTest {};
@@ -64,10 +70,11 @@ TEST_F(ReplaceCorpus, ReplaceByItselfKeepsEveryOtherByte) {
       while (ok && e.matchNumber < target) GotoEntry(store, e, e.matchNumber + 1, true, "", p, ok);
       ASSERT_EQ(e.matchNumber, target);
       const std::string old = ReadWhole(work);
-      const std::vector<size_t> starts = LineStarts(old);
-      const int32_t header = e.headerLine, last = store.reader.LineCount();
+      const EntrySpan span = SpanAt(old, e.headerLine, e.headerAt);
+      ASSERT_GT(span.headerLine, 0) << "entry " << target << " is not seen by the scan";
       const std::string type = e.type, label = e.label;
       const Fields_ values = NonEmptyFields(e);
+      const std::vector<std::string> text = e.extraText;
 
       Clipboard = e;  // cOpy, then Replace
       Entry entry = Clipboard;
@@ -77,9 +84,10 @@ TEST_F(ReplaceCorpus, ReplaceByItselfKeepsEveryOtherByte) {
       ASSERT_TRUE(saved) << "entry " << target << " " << label;
       ++replaced;
 
+      // Every byte in front of the entry's "@" and behind its closing
+      // delimiter stays.
       const std::string now = ReadWhole(work);
-      const size_t front = LineStart(starts, header);
-      const size_t back = LineStart(starts, last + 1);
+      const size_t front = static_cast<size_t>(span.start), back = static_cast<size_t>(span.end);
       EXPECT_EQ(now.compare(0, front, old, 0, front), 0) << "before entry " << target << " " << label;
       ASSERT_GE(now.size(), old.size() - back);
       EXPECT_EQ(now.compare(now.size() - (old.size() - back), std::string::npos, old, back), 0)
@@ -93,6 +101,7 @@ TEST_F(ReplaceCorpus, ReplaceByItselfKeepsEveryOtherByte) {
         ++repaired;  // the writer repaired a value: it cannot read back alike
       } else {
         EXPECT_EQ(NonEmptyFields(e), values) << "entry " << target << " " << label;
+        EXPECT_EQ(e.extraText, text) << "entry " << target << " " << label;
         ++compared;
       }
     }
