@@ -1,41 +1,80 @@
-// Drives the store as the program's moves do, for bench/run.sh:
-//   kiplex_bench FILE count [TERM]     matching entries (a whole pass)
-//   kiplex_bench FILE goto N [TERM]    start, then Goto Number N
-//   kiplex_bench FILE back N [TERM]    start, Goto Number N, then Back
-//   kiplex_bench FILE replace N        start, Goto Number N, Replace it by
-//                                      itself (the first change: with the .bak)
-//   kiplex_bench FILE rebuild N        the same with the backup already made
-// With TERM, the pattern "author contains TERM" is on.
+// Drives the store as the program's moves do, for bench/run.sh. Each
+// command prints the seconds its measured part took on standard output
+// (after the count, for count), the details on standard error:
+//   kiplex_bench FILE count [TERM]       matching entries (a whole pass)
+//   kiplex_bench FILE goto N [TERM]      start, then Goto Number N
+//   kiplex_bench FILE back N [TERM]      start, Goto Number N, then Back
+//   kiplex_bench FILE backs N K [TERM]   start, Goto Number N, then K Backs
+//   kiplex_bench FILE walk N             Next from the first entry to N, then
+//                                        Back to the first: "forward back"
+//   kiplex_bench FILE overview N [TERM]  at N, the overview's page past the
+//                                        last entry and the return to N
+//   kiplex_bench FILE replace N          start, Goto Number N, Replace it by
+//                                        itself (the first change: with the .bak)
+//   kiplex_bench FILE rebuild N          the same with the backup already made
+//   kiplex_bench FILE twice N            two Replaces in one run: the second
+// With TERM, the pattern "author contains TERM" is on. KIPLEX_NO_INDEX=1
+// reads without the entry index.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "tui/colours.h"
 #include "bib/fields.h"
-#include "host/clock.h"
-#include "host/headless_terminal.h"
 #include "bib/pattern.h"
 #include "core/user_reporter.h"
-#include "store/aux_file.h"
-#include "store/store.h"
+#include "host/clock.h"
+#include "host/headless_terminal.h"
+#include "lists/listed_entry.h"
 #include "files/filenames.h"
 #include "store/navigation.h"
 #include "store/rebuild.h"
 #include "store/scanner.h"
+#include "store/store.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 
 using namespace kiplex;
 
+namespace {
+
+using WallClock = std::chrono::steady_clock;
+
+double Seconds(WallClock::time_point from) {
+  return std::chrono::duration<double>(WallClock::now() - from).count();
+}
+
+bool Goto(Store& store, Entry& entry, const Pattern& pattern, int32_t n) {
+  bool ok = true;
+  GotoEntry(store, entry, n, true, "", pattern, ok);
+  return ok && entry.matchNumber == n;
+}
+
+bool Back(Store& store, Entry& entry, const Pattern& pattern) {
+  if (entry.matchNumber < 2) return false;
+  return Goto(store, entry, pattern, entry.matchNumber - 1);
+}
+
+// Replaces the entry by itself, as cOpy and Replace do; any box (none is
+// expected) is answered with Enter.
+bool ReplaceCurrent(Store& store, Entry& entry, Pattern& pattern) {
+  Entry copy = entry;
+  return RewriteEntry(store, copy.headerLine, copy, RewriteMode::kReplace, pattern, entry.label,
+                      TheUserReporter()) == SaveOutcome::kSaved;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: kiplex_bench FILE count|goto N|back N [TERM]\n");
+    std::fprintf(stderr, "usage: kiplex_bench FILE count|goto N|back N|backs N K|walk N|"
+                         "overview N|replace N|rebuild N|twice N [TERM]\n");
     return 2;
   }
   const std::string file = argv[1], op = argv[2];
   const int32_t n = (op != "count" && argc > 3) ? std::atoi(argv[3]) : 0;
-  const int termArg = op == "count" ? 3 : 4;
+  const int32_t k = (op == "backs" && argc > 4) ? std::atoi(argv[4]) : 0;
+  const int termArg = op == "count" ? 3 : op == "backs" ? 5 : 4;
   for (const char* f : {"author", "title", "journal", "year", "month", "volume", "number", "pages",
                         "publisher", "address", "booktitle", "editor", "note", "url", "doi"})
     Fields.decl[++Fields.count].name = f;
@@ -56,7 +95,7 @@ int main(int argc, char** argv) {
   Store store;
   store.files.slot[1].name = store.files.currentName = file;
   Entry entry;
-  const auto t0 = std::chrono::steady_clock::now();
+  auto t0 = WallClock::now();
   Rewind(store, entry);
   bool ok = true;
   if (op == "count") {
@@ -68,13 +107,23 @@ int main(int argc, char** argv) {
       if (!ok || entry.matchNumber != before + 1) break;
       count = entry.matchNumber;
     }
-    std::printf("%d\n", count);
+    std::printf("%d %.6f\n", count, Seconds(t0));
     return 0;
   }
-  GotoEntry(store, entry, n, true, "", pattern, ok);
-  const auto t1 = std::chrono::steady_clock::now();
-  if (op == "replace" || op == "rebuild") {
-    // Any box (none is expected) is answered with Enter.
+  if (op == "walk") {
+    for (int32_t i = 1; i <= n; ++i) Goto(store, entry, pattern, i);
+    const double forward = Seconds(t0);
+    const auto t1 = WallClock::now();
+    while (Back(store, entry, pattern)) {
+    }
+    std::printf("%.6f %.6f\n", forward, Seconds(t1));
+    std::fprintf(stderr, "walked to %d and back to %d\n", n, entry.matchNumber);
+    return 0;
+  }
+  ok = Goto(store, entry, pattern, n);
+  const double reached = Seconds(t0);
+  auto t1 = WallClock::now();
+  if (op == "replace" || op == "rebuild" || op == "twice") {
     FakeClock clock;
     HeadlessTerminal terminal(clock);
     terminal.SetIdleHandler([&terminal](int) { terminal.PushKeys("\r"); });
@@ -83,20 +132,33 @@ int main(int argc, char** argv) {
     InitScreen();
     store.auxFileName = DirectoryOf(file) + "kiplex_bench.aux";
     store.files.backupDone = op == "rebuild";
-    Entry copy = entry;
-    const bool saved = RewriteEntry(store, copy.headerLine, copy, RewriteMode::kReplace, pattern,
-                                    entry.label, TheUserReporter()) == SaveOutcome::kSaved;
-    const auto t2 = std::chrono::steady_clock::now();
-    auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    std::fprintf(stderr, "replaced %d (%s): goto %.1f ms, replace %.1f ms\n", copy.matchNumber,
-                 copy.label.c_str(), ms(t1 - t0), ms(t2 - t1));
+    t1 = WallClock::now();
+    bool saved = ReplaceCurrent(store, entry, pattern);
+    if (op == "twice") {
+      t1 = WallClock::now();
+      saved = saved && ReplaceCurrent(store, entry, pattern);
+    }
+    std::printf("%.6f\n", Seconds(t1));
+    std::fprintf(stderr, "replaced %d (%s), reached in %.3f s\n", entry.matchNumber,
+                 entry.label.c_str(), reached);
     RestoreScreen();
     return saved ? 0 : 1;
   }
-  if (op == "back") GotoEntry(store, entry, entry.matchNumber - 1, true, "", pattern, ok);
-  const auto t2 = std::chrono::steady_clock::now();
-  auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
-  std::fprintf(stderr, "at %d (%s) goto %.1f ms, back %.1f ms\n", entry.matchNumber,
-               entry.label.c_str(), ms(t1 - t0), ms(t2 - t1));
+  if (op == "back") {
+    Back(store, entry, pattern);
+  } else if (op == "backs") {
+    for (int32_t i = 0; i < k; ++i) Back(store, entry, pattern);
+  } else if (op == "overview") {
+    // The page from the last entry runs past it (round to the first); Esc
+    // brings the entry of before back.
+    const int32_t match = entry.matchNumber, number = entry.entryNumber;
+    MoveToNumber(store, entry, match + 1, true, pattern);
+    t1 = WallClock::now();
+    ReturnToEntry(store, entry, pattern, match, number);
+    ok = ok && entry.matchNumber == match;
+  }
+  std::printf("%.6f\n", op == "goto" ? reached : Seconds(t1));
+  std::fprintf(stderr, "at %d (%s), reached in %.3f s\n", entry.matchNumber, entry.label.c_str(),
+               reached);
   return ok ? 0 : 1;
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Benchmarks on ~10 MB and ~100 MB bibliographies built from the corpus:
+# Benchmarks on ~10 MB, ~100 MB and ~1 GB bibliographies built from the corpus:
 # whole-process times of Goto Number to the last entry and of Back from it,
 # with and without a pattern, through the store alone (kiplex_bench) and
 # through the whole program (kiplex-script typing the keys), and of the
@@ -21,7 +21,7 @@ bash "$src/tests/corpus/fetch" "$build/corpus"
 if [ -z "$(find "$build/corpus" -name '*.bib' -print -quit)" ]; then
   echo "bench: no corpus, nothing to measure"; exit 0
 fi
-for mb in 10 100; do
+for mb in 10 100 1024; do
   [ -s "$data/bench$mb.bib" ] || bash "$src/bench/build_data.sh" "$build/corpus" "$data/bench$mb.bib" "$mb"
 done
 
@@ -49,6 +49,15 @@ best() {
     if [ -z "$best" ] || awk -v a="${line%% *}" -v b="${best%% *}" 'BEGIN{exit !(a<b)}'; then best=$line; fi
   done
   echo "$best"
+}
+# Best of three of the seconds a kiplex_bench command prints last.
+inproc() {
+  local b="" t
+  for _ in 1 2 3; do
+    t=$("$@" 2>/dev/null | awk '{print $NF}')
+    if [ -z "$b" ] || awk -v a="$t" -v b="$b" 'BEGIN{exit !(a<b)}'; then b=$t; fi
+  done
+  echo "$b"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (b > 0) printf "%.1fx", a / b; else print "-" }'; }
 minus() { awk -v a="$1" -v b="$2" 'BEGIN{d=a-b; if (d<0) d=0; printf "%.3f", d}'; }
@@ -81,8 +90,8 @@ for mb in 10 100; do
   f="$data/bench$mb.bib"
   size=$(stat -c %s "$f")
   cat "$f" >/dev/null
-  last=$("$bench" "$f" count)
-  lastk=$("$bench" "$f" count knuth)
+  last=$("$bench" "$f" count | cut -d' ' -f1)
+  lastk=$("$bench" "$f" count knuth | cut -d' ' -f1)
   g=$(sink="$data/grep.out" best grep -c '^@' "$f"); c=$(best cat "$f")
   gt=${g%% *}
   goto=$(best "$bench" "$f" goto "$last"); back=$(best "$bench" "$f" back "$last")
@@ -123,7 +132,7 @@ done
 f="$data/bench100.bib"
 work="$data/replace100.bib"
 cp "$f" "$work"
-mid=$(( $("$bench" "$work" count) / 2 ))
+mid=$(( $("$bench" "$work" count | cut -d' ' -f1) / 2 ))
 d=$(best dd if="$work" of="$data/dd100.copy" bs=1M conv=fsync status=none)
 rm -f "$data/dd100.copy"
 rep=$(best "$bench" "$work" replace "$mid")
@@ -133,5 +142,56 @@ printf '%-40s %9s %8s %10s\n' "operation" "seconds" "vs dd" "peak KiB"
 printf '%-40s %9s %8s %10s\n' "dd bs=1M conv=fsync" "${d%% *}" "1.0x" "${d#* }"
 printf '%-40s %9s %8s %10s\n' "start + Goto + Replace, with the .bak" "${rep%% *}" "$(ratio "${rep%% *}" "${d%% *}")" "${rep#* }"
 printf '%-40s %9s %8s %10s\n' "start + Goto + Replace, .bak made" "${reb%% *}" "$(ratio "${reb%% *}" "${d%% *}")" "${reb#* }"
+tw=$(inproc "$bench" "$work" twice "$mid")
+printf '%-40s %9s %8s %10s\n' "the second Replace of a run" "$tw" "$(ratio "$tw" "${d%% *}")" "-"
 rm -f "$work" "$data/replace100.bak" "$data/kiplex_bench.aux"
+
+# The entry index. Seconds measured inside kiplex_bench (best of three), each
+# beside grep -c '^@' on the same file in this run; "no index" reads with
+# KIPLEX_NO_INDEX=1 as the program did before it.
+f="$data/bench100.bib"
+last=$("$bench" "$f" count | cut -d' ' -f1)
+lastk=$("$bench" "$f" count knuth | cut -d' ' -f1)
+g=$(sink="$data/grep.out" best grep -c '^@' "$f"); gt=${g%% *}
+pass=$(inproc "$bench" "$f" count)
+back100=$(inproc "$bench" "$f" backs "$last" 100)
+back100n=$(KIPLEX_NO_INDEX=1 inproc "$bench" "$f" backs "$last" 100)
+walk=$("$bench" "$f" walk "$last"); fwd=${walk% *}; bwd=${walk#* }
+backk=$(inproc "$bench" "$f" backs "$lastk" 100 knuth)
+kpass=$(inproc "$bench" "$f" count knuth)
+kpassn=$(KIPLEX_NO_INDEX=1 inproc "$bench" "$f" count knuth)
+over=$(inproc "$bench" "$f" overview "$last")
+overn=$(KIPLEX_NO_INDEX=1 inproc "$bench" "$f" overview "$last")
+peak=$(measure "$bench" "$f" backs "$last" 100); peak=${peak#* }
+printf '\nthe entry index on %s: %d entries, %d with author containing "knuth"\n' "$f" "$last" "$lastk"
+printf '%-44s %9s %10s\n' "operation" "seconds" "vs grep"
+printf '%-44s %9s %10s\n' "grep -c '^@'" "$gt" "1.0x"
+printf '%-44s %9s %10s\n' "Back x100 from the last entry" "$back100" "$(ratio "$back100" "$gt")"
+printf '%-44s %9s %10s\n' "Back x100 from the last entry, no index" "$back100n" "$(ratio "$back100n" "$gt")"
+printf '%-44s %9s %10s\n' "walk forward through the file (Next)" "$fwd" "$(ratio "$fwd" "$gt")"
+printf '%-44s %9s %10s\n' "walk back through the file (Back)" "$bwd" "$(ratio "$bwd" "$gt")"
+printf '%-44s %9s %10s\n' "  walk back / walk forward" "-" "$(ratio "$bwd" "$fwd")"
+printf '%-44s %9s %10s\n' "Back under the pattern, one step (ms)" "$(awk -v t="$backk" 'BEGIN{printf "%.3f", t * 10}')" "-"
+printf '%-44s %9s %10s\n' "one pass (no pattern)" "$pass" "$(ratio "$pass" "$gt")"
+printf '%-44s %9s %10s\n' "the first pattern pass" "$kpass" "$(ratio "$kpass" "$gt")"
+printf '%-44s %9s %10s\n' "the first pattern pass, no index" "$kpassn" "$(ratio "$kpassn" "$gt")"
+printf '%-44s %9s %10s\n' "leaving the overview at the last entry" "$over" "$(ratio "$over" "$gt")"
+printf '%-44s %9s %10s\n' "  leaving the overview / one pass" "-" "$(ratio "$over" "$pass")"
+printf '%-44s %9s %10s\n' "leaving the overview, no index" "$overn" "$(ratio "$overn" "$gt")"
+printf '%-44s %9s %10s\n' "peak memory (Back x100 run), KiB" "$peak" "-"
+
+# The ~1 GB file: Goto Number to the last entry (the whole process, with the
+# start), 100 Backs from there, and the peak memory of that run.
+f="$data/bench1024.bib"
+size=$(stat -c %s "$f")
+last=$("$bench" "$f" count | cut -d' ' -f1)
+g=$(sink="$data/grep.out" best grep -c '^@' "$f"); gt=${g%% *}
+goto=$(best "$bench" "$f" goto "$last")
+back100=$(inproc "$bench" "$f" backs "$last" 100)
+peak=$(measure "$bench" "$f" backs "$last" 100); peak=${peak#* }
+printf '\n%s: %d bytes, %d entries\n' "$f" "$size" "$last"
+printf '%-44s %9s %10s\n' "grep -c '^@'" "$gt" "1.0x"
+printf '%-44s %9s %10s\n' "start + Goto Number last" "${goto%% *}" "$(ratio "${goto%% *}" "$gt")"
+printf '%-44s %9s %10s\n' "Back x100 from the last entry" "$back100" "$(ratio "$back100" "$gt")"
+printf '%-44s %9s %10s\n' "peak memory (Goto last + 100 Backs), KiB" "$peak" "-"
 exit 0

@@ -62,4 +62,14 @@ bool ParseWholeNumber(std::string_view text, long long& value) {
   return true;
 }
 
+int32_t EntryNumberOf(std::string_view digits) {
+  int64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+    if (value > INT32_MAX) return INT32_MAX;
+  }
+  return static_cast<int32_t>(value);
+}
+
 }  // namespace kiplex

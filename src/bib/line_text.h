@@ -3,6 +3,7 @@
 // and brace counts.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,10 @@ std::string TabsToBlanks(std::string_view text);
 int BraceBalance(std::string_view text);
 // A whole number in decimal with an optional sign, fitting in 32 bits.
 bool ParseWholeNumber(std::string_view text, long long& value);
+// The entry number typed as decimal digits (the digits a 32-bit count
+// needs), past the largest count that largest count.
+int32_t EntryNumberOf(std::string_view digits);
+// The digits an entry number takes at most.
+constexpr int kEntryNumberDigits = 10;
 
 }  // namespace kiplex

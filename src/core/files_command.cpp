@@ -48,17 +48,14 @@ void ResumeSavedEntry(Store& store, Entry& entry, Pattern& pattern, const BibFil
     ShowMessage(" Entry does not fit Pattern - Pattern switched off. ");
     return;
   }
-  Rewind(store, entry);
-  bool ok = true;
-  while (ok && entry.entryNumber < slot.savedEntryNumber) {
-    const int32_t before = entry.entryNumber;
-    GotoEntry(store, entry, entry.matchNumber + 1, true, "", pattern, ok);
-    if (entry.entryNumber <= before) break;
-  }
+  CountToEntry(store, entry, pattern, slot.savedEntryNumber);
 }
 
+// The file's index comes back with it: unchanged on disk, the saved entry
+// is reached from its checkpoints instead of from the start.
 void OpenNewCurrentFile(Store& store, Entry& entry, Pattern& pattern) {
   store.reader.Close();
+  store.TakeParkedIndex(store.files.current);
   const BibFile& slot = store.files.slot[store.files.current];
   store.files.currentName = slot.name;
   Rewind(store, entry);
@@ -71,6 +68,7 @@ void OpenNewCurrentFile(Store& store, Entry& entry, Pattern& pattern) {
 
 bool FilesCommand(Store& store, Entry& entry, Pattern& pattern) {
   SavePosition(store, entry);
+  const int oldSlot = store.files.current;
   const std::string oldName = store.files.currentName;
   const bool wasLinked = store.files.link;
   const std::string oldDump = Params.dumpFile;
@@ -81,10 +79,12 @@ bool FilesCommand(Store& store, Entry& entry, Pattern& pattern) {
     Params.dumpFile = oldDump;
     SetDumpFileName(TheDumpSettings, newDump);
     if (store.files.link && !wasLinked) {
+      store.ParkIndex(oldSlot);
       Rewind(store, entry);
       switched = true;
     } else if (store.files.slot[store.files.current].name != oldName ||
                (wasLinked && !store.files.link)) {
+      if (!wasLinked) store.ParkIndex(oldSlot);
       OpenNewCurrentFile(store, entry, pattern);
       switched = true;
     }

@@ -1,6 +1,7 @@
 #include "core/main_loop.h"
 
 #include "tui/colours.h"
+#include "bib/line_text.h"
 #include "view/renderer.h"
 #include "core/edit_menu.h"
 #include "core/files_command.h"
@@ -112,10 +113,11 @@ void GotoLabel(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
 }
 
 void GotoNumber(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
-  const std::string text = AskLine(4, 28, 32, "Goto Number", " Goto entry number ", 6, 30,
+  const std::string text = AskLine(4, 28, 32, "Goto Number", " Goto entry number ",
+                                   kEntryNumberDigits, 30,
                                    ForbidAllBut("0123456789"));
   if (text.empty()) return;
-  const int32_t number = std::stoi(text);
+  const int32_t number = EntryNumberOf(text);
   // There is no entry 0: going there would leave none current.
   if (number == 0 || number == entry.matchNumber) return;
   const int32_t oldEntry = entry.entryNumber, oldMatch = entry.matchNumber;
@@ -234,8 +236,6 @@ void WriteFileLabel(const Store& store) {
   FillRect(kScreenRows, 3, 1, 31, Cp437(0xCD), Colour(kEntry1));
   WriteOnFrame(4, Colour(kEntry1), BibFileLabel(store.files));
 }
-
-void ShowNotAvailable() { ShowMessage(" Not available yet! "); }
 
 void ClearEntryWindow() {
   FillRect(3, 2, 22, 78, U' ', Colour(kEntry1));

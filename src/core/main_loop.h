@@ -17,7 +17,5 @@ void MainLoop(Store& store, Entry& entry, Pattern& pattern);
 void ClearEntryWindow();
 // Writes the store's current file's label into the bottom frame line.
 void WriteFileLabel(const Store& store);
-// Says that a command of the menus is not built in this version.
-void ShowNotAvailable();
 
 }  // namespace kiplex

@@ -148,6 +148,8 @@ void TakeFilesBack(Store& store, Entry& entry, Pattern& pattern, int32_t match, 
     const std::string dump = DumpFileName();
     if (!FileExists(dump) || !host::MayWrite(dump)) TheDumpSettings.fileOpen = false;
   }
+  // Another program may have changed the file: its index goes.
+  store.index.Drop();
   Rewind(store, entry);
   RestorePosition(store, entry, pattern, match, number);
 }

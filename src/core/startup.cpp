@@ -231,6 +231,7 @@ void StartUp(Store& store, Entry& entry) {
   StartupStage = 0;
   Params = Parameters{};
   store.files = BibFileTable{};
+  store.index.Drop();  // the entry types may be others now
   Startup = StartupInfo{};
   ClearRegisters();
 

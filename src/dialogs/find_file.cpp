@@ -6,6 +6,7 @@
 #include "host/directory.h"
 #include "lists/pick_list.h"
 #include "files/filenames.h"
+#include "tui/text.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -13,7 +14,7 @@ namespace kiplex {
 namespace {
 
 constexpr size_t kPageSize = 40;
-constexpr size_t kNameWidth = 37;  // the width of a column of the list
+constexpr int kNameWidth = 37;  // the width of a column of the list
 
 // The directories to search, each once: the name's own directory, or else
 // the current directory and then the search path.
@@ -48,8 +49,10 @@ std::string ChooseMatch(const std::vector<std::string>& matches) {
     for (size_t i = first; i < matches.size() && items.size() < kPageSize; ++i) {
       const std::string& m = matches[i];
       // A long name shows its end, which tells the files apart: ".." and
-      // as many last characters as the column has room for.
-      items.push_back(m.size() > kNameWidth ? ".." + m.substr(m.size() - (kNameWidth - 2)) : m);
+      // as many last characters as the column has room for, leaving the
+      // blank that keeps it apart from the next column.
+      const int room = kNameWidth - 1, width = TextWidth(m);
+      items.push_back(width > room ? ".." + m.substr(BytesOfChars(m, width - (room - 2))) : m);
     }
     PickSelection selection{};
     int count = 0;

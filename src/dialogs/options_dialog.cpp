@@ -1,6 +1,7 @@
 #include "dialogs/options_dialog.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "config/dir_list.h"
@@ -34,10 +35,43 @@ struct Copies {
   std::string auxDir, texInputs;
 };
 
+// The yes/no rows 2 to 7: the copy, the setting it comes from and goes back
+// to, and the texts for yes and no. The trailing blanks of a text overwrite
+// the longer alternative.
+struct Choice {
+  bool Copies::*copy;
+  bool Parameters::*setting;
+  const char* yes;
+  const char* no;
+};
+constexpr int kFirstChoice = 2;
+const Choice kChoices[] = {
+    {&Copies::autoCapitalize, &Parameters::autoCapitalize,
+     "Automatically capitalize specified fields", "Leave fields as they are                 "},
+    {&Copies::checkDuplicate, &Parameters::checkDuplicate, "Check for duplicate entry names      ",
+     "Don't check for duplicate entry names"},
+    {&Copies::alwaysReadFields, &Parameters::alwaysReadFields,
+     "Always read the whole entry           ", "Read whole entries only when necessary"},
+    {&Copies::stickyList, &Parameters::stickyList, "Start entry lists from current entry",
+     "Start entry lists from first entry  "},
+    {&Copies::addMultiple, &Parameters::addMultiple, "Add multiple entries at a time",
+     "Add entries one at a time     "},
+    {&Copies::braces, &Parameters::fieldDelimiterBraces, "{Delimit fields with curly braces} ",
+     "\"Delimit fields with double quotes\""},
+};
+constexpr int kLastChoice = kFirstChoice + static_cast<int>(std::size(kChoices)) - 1;
+
+const Choice* ChoiceAt(int row) {
+  return row >= kFirstChoice && row <= kLastChoice ? &kChoices[row - kFirstChoice] : nullptr;
+}
+
 Copies Take() {
-  return {Params.swapOption,       Params.autoCapitalize, Params.checkDuplicate,
-          Params.alwaysReadFields, Params.stickyList,     Params.addMultiple,
-          Params.fieldDelimiterBraces, Params.auxDir,     Params.texInputs};
+  Copies c{};
+  c.swap = Params.swapOption;
+  for (const Choice& choice : kChoices) c.*choice.copy = Params.*choice.setting;
+  c.auxDir = Params.auxDir;
+  c.texInputs = Params.texInputs;
+  return c;
 }
 
 std::string SwapText(bool on) {
@@ -49,23 +83,11 @@ std::string SwapText(bool on) {
   return text + "disk";
 }
 
-// The value of a row as shown: the trailing blanks of a yes/no text
-// overwrite the longer alternative.
+// The value of a row as shown.
 std::string ValueText(int row, const Copies& c) {
+  if (const Choice* choice = ChoiceAt(row)) return c.*choice->copy ? choice->yes : choice->no;
   switch (row) {
     case 1: return SwapText(c.swap);
-    case 2: return c.autoCapitalize ? "Automatically capitalize specified fields"
-                                    : "Leave fields as they are                 ";
-    case 3: return c.checkDuplicate ? "Check for duplicate entry names      "
-                                    : "Don't check for duplicate entry names";
-    case 4: return c.alwaysReadFields ? "Always read the whole entry           "
-                                      : "Read whole entries only when necessary";
-    case 5: return c.stickyList ? "Start entry lists from current entry"
-                                : "Start entry lists from first entry  ";
-    case 6: return c.addMultiple ? "Add multiple entries at a time"
-                                 : "Add entries one at a time     ";
-    case 7: return c.braces ? "{Delimit fields with curly braces} "
-                            : "\"Delimit fields with double quotes\"";
     case 8: return c.auxDir.empty() ? "Empty - file editing disabled" : c.auxDir;
     default: return c.texInputs;
   }
@@ -115,14 +137,12 @@ void EditList(std::string& list, int row, const std::string& prompt, const std::
 }
 
 void Act(int row, Copies& c, ConfigReporter& reporter) {
+  if (const Choice* choice = ChoiceAt(row)) {
+    c.*choice->copy = !(c.*choice->copy);
+    return;
+  }
   switch (row) {
     case 1: c.swap = Params.swapping && !c.swap; break;
-    case 2: c.autoCapitalize = !c.autoCapitalize; break;
-    case 3: c.checkDuplicate = !c.checkDuplicate; break;
-    case 4: c.alwaysReadFields = !c.alwaysReadFields; break;
-    case 5: c.stickyList = !c.stickyList; break;
-    case 6: c.addMultiple = !c.addMultiple; break;
-    case 7: c.braces = !c.braces; break;
     case 8: EditList(c.auxDir, 19, " AuxDir: ", ";[]", "AuxDir", reporter); break;
     default: EditList(c.texInputs, 21, " TexInput: ", ";", "TexInputs", reporter); break;
   }
@@ -130,12 +150,7 @@ void Act(int row, Copies& c, ConfigReporter& reporter) {
 
 void Accept(Store& store, const Copies& c, StoreReporter& reporter) {
   Params.swapOption = c.swap;
-  Params.autoCapitalize = c.autoCapitalize;
-  Params.checkDuplicate = c.checkDuplicate;
-  Params.alwaysReadFields = c.alwaysReadFields;
-  Params.stickyList = c.stickyList;
-  Params.addMultiple = c.addMultiple;
-  Params.fieldDelimiterBraces = c.braces;
+  for (const Choice& choice : kChoices) Params.*choice.setting = c.*choice.copy;
   Params.texInputs = c.texInputs;
   if (c.auxDir == Params.auxDir) return;
   Params.auxDir = c.auxDir;

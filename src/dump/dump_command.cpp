@@ -54,6 +54,8 @@ struct Dump {
   DumpOutput out;
   int64_t free = 0;
 
+  // The free space on the dump file's drive, less what is still to be written.
+  void MeasureFree() { free = FreeSpace(DumpFileName()) - out.Pending(); }
   // Stops with a message when the free space has fallen below the margin.
   bool Room(const char* refusal = " Insufficient disk space! ") {
     if (free >= Params.freeDiskMargin) return true;
@@ -114,7 +116,7 @@ void DumpCurrent(Store& store, Entry& entry, DumpSettings& settings, StoreReport
   }
   Dump dump{settings, reporter, {}, 0};
   if (!PrepareDumpFile(store, settings, dump.out)) return;
-  dump.free = FreeSpace(DumpFileName());
+  dump.MeasureFree();
   if (!dump.Room(" Insufficient free disk space! ")) {
     dump.Complete(false);
     return;
@@ -132,7 +134,7 @@ void DumpRange(Store& store, Entry& entry, Pattern& pattern, DumpSettings& setti
   const bool labelsOnly = settings.LabelsOnly();
   if (!labelsOnly && !settings.sortMode && dump.out.Size() == 0)
     CopyLinesBeforeFirstEntry(store, entry, pattern, dump.out);
-  dump.free = FreeSpace(DumpFileName());
+  dump.MeasureFree();
   Rewind(store, entry);
   int32_t count = 0;
   {
@@ -157,7 +159,7 @@ void DumpRange(Store& store, Entry& entry, Pattern& pattern, DumpSettings& setti
 
 void AskNumber(const std::string& prompt, std::string& answer, int row, int col) {
   FillRect(row, col, 1, 18, U' ', Colour(kDialog1));
-  LineEditor(prompt, answer, row, col, 9, 18, ForbidAllBut("0123456789"));
+  LineEditor(prompt, answer, row, col, kEntryNumberDigits, 18, ForbidAllBut("0123456789"));
 }
 
 void DumpRangeAsked(Store& store, Entry& entry, Pattern& pattern, DumpSettings& settings,
@@ -168,8 +170,8 @@ void DumpRangeAsked(Store& store, Entry& entry, Pattern& pattern, DumpSettings& 
   AskNumber(" From: ", fromText, 12, col + 1);
   AskNumber(" To: ", toText, 12, col + 1);
   CloseWindow();
-  const int32_t from = fromText.empty() ? 1 : static_cast<int32_t>(std::stol(fromText));
-  const int32_t to = toText.empty() ? 0 : static_cast<int32_t>(std::stol(toText));
+  const int32_t from = fromText.empty() ? 1 : EntryNumberOf(fromText);
+  const int32_t to = toText.empty() ? 0 : EntryNumberOf(toText);
   if ((to == 0 && from > 0) || to >= from)
     DumpRange(store, entry, pattern, settings, reporter, from, to);
 }
@@ -227,7 +229,7 @@ void DumpByOrderFile(Store& store, Entry& entry, Pattern& pattern, DumpSettings&
   if (!orderName.empty() && PrepareDumpFile(store, settings, dump.out)) {
     if (!labelsOnly && dump.out.Size() == 0)
       CopyLinesBeforeFirstEntry(store, entry, pattern, dump.out);
-    dump.free = FreeSpace(DumpFileName());
+    dump.MeasureFree();
     BibReader order;
     if (const int err = order.Open(orderName)) RuntimeError(err);
     int32_t count = 0;

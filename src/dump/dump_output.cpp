@@ -11,6 +11,16 @@ namespace {
 
 constexpr size_t kFlushAt = 1 << 16;
 
+// Whether a file of `size` bytes ends with a line end (or is empty).
+bool EndsLine(const std::string& path, int64_t size) {
+  if (size == 0) return true;
+  host::File file;
+  char last = '\n';
+  size_t got = 0;
+  if (file.OpenForReading(path) == 0) file.ReadAt(size - 1, &last, 1, &got);
+  return got == 0 || last == '\n';
+}
+
 }  // namespace
 
 DumpOutput::~DumpOutput() { Abandon(); }
@@ -28,6 +38,8 @@ int DumpOutput::Open(const std::string& name, bool append) {
     if (!status.isRegular) return EISDIR;
     if (int err = file_.OpenForWriting(target_)) return err;
     start_ = status.size;
+    // The dump starts on a line of its own.
+    if (!EndsLine(target_, start_)) WriteLine("");
     return 0;
   }
   host::FileStatus status;

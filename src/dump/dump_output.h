@@ -20,8 +20,8 @@ class DumpOutput : public LineSink {
   DumpOutput& operator=(const DumpOutput&) = delete;
   ~DumpOutput() override;  // a dump not finished is abandoned
 
-  // Opens `name` to append to it (it must exist) or to write it anew;
-  // 0 or the errno of the failure.
+  // Opens `name` to append to it (it must exist; a last line without its
+  // line end is ended first) or to write it anew; 0 or the errno of the failure.
   int Open(const std::string& name, bool append);
   bool IsOpen() const { return file_.IsOpen(); }
   // Each line is followed by a line feed. After a failure nothing more is written.
@@ -30,6 +30,8 @@ class DumpOutput : public LineSink {
   int Error() const { return error_; }
   // The size the dump file has with what was written so far.
   int64_t Size() const { return start_ + written_; }
+  // Bytes given but not yet on disk: they still take free space when flushed.
+  int64_t Pending() const { return written_ - flushed_; }
 
   // Puts what was written in place (a new file replaces the old one); on a
   // failure, earlier or now, the old file is left whole. 0 or the errno.

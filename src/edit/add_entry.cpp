@@ -9,7 +9,9 @@
 #include "edit/name_list.h"
 #include "files/filenames.h"
 #include "lists/entry_list.h"
+#include "bib/line_text.h"
 #include "store/aux_file.h"
+#include "store/store.h"
 #include "store/insertion.h"
 #include "store/navigation.h"
 #include "store/parser.h"
@@ -49,7 +51,7 @@ std::string AskNumber() {
   OpenDialog(4, 29, 36);
   WriteOnFrame(2, Colour(kDialog1), "Number");
   std::string answer;
-  LineEditor(" Insert before number ", answer, 5, 30, 6, 34, ForbidAllBut("0123456789"));
+  LineEditor(" Insert before number ", answer, 5, 30, kEntryNumberDigits, 34, ForbidAllBut("0123456789"));
   CloseWindow();
   return answer;
 }
@@ -130,7 +132,7 @@ bool ChoosePlace(Store& store, Entry& entry, Pattern& pattern, const AddSetup& s
         const std::string answer = AskNumber();
         if (answer.empty()) break;
         Entry work;
-        if (!ReachNumber(store, work, pattern, std::stoi(answer))) {
+        if (!ReachNumber(store, work, pattern, EntryNumberOf(answer))) {
           Rewind(store, work);
           ShowError(" Entry number " + answer + " does not exist! ");
           if (MouseInUse) WaitMouseRelease(255);

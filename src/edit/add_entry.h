@@ -14,6 +14,8 @@
 
 namespace kiplex {
 
+class Store;
+
 struct AddSetup {
   MenuRecord& menu;  // the Add menu; it keeps its choice from one Add to the next
   int menuColumn;    // the column of the " Add " item of the top menu bar

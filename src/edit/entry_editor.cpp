@@ -30,11 +30,13 @@ constexpr int kVisibleLines = 22;
 constexpr int kTypeColumns = 3, kTypeWidth = 15;
 constexpr int kLabelLength = 50, kLabelWidth = 46;
 
-// The characters of the words on the frame lines: the arrows and "!" .. "~".
-std::string FrameWordChars() {
+// The characters of the words on the frame lines: the arrows, "!" .. "~"
+// and the label's own characters, so that a label with letters beyond
+// ASCII is one word too.
+std::string FrameWordChars(const std::string& label) {
   std::string set = EncodeUtf8(Cp437(0x1E)) + EncodeUtf8(Cp437(0x1F));
   for (char c = '!'; c <= '~'; ++c) set += c;
-  return set;
+  return set + label;
 }
 
 ForbiddenSet LabelForbidden() {
@@ -126,7 +128,7 @@ bool Editor::Run(Entry& entry, bool isNew, bool pendingClick) {
 int Editor::MapPress() {
   const int row = MouseRow(), col = MouseCol();
   if (row == 2 || row == 25) {
-    const std::string word = GrabWord(row, col, FrameWordChars()).word;
+    const std::string word = GrabWord(row, col, FrameWordChars(copy_.label)).word;
     if (row == 2 && word == copy_.label) return kName;
     if (row == 25 && LowerAscii(word) == LowerAscii(copy_.type)) return kType;
     return 0;

@@ -4,6 +4,7 @@
 
 #include "edit/capitalize.h"
 #include "edit/line_edit.h"
+#include "edit/word_moves.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -212,17 +213,9 @@ void FieldEdit::DeleteBeforeCursor() {
   top_ = 0;
 }
 
-void FieldEdit::NextWord() {
-  while (cursor_ <= Length() && !BlankAt(cursor_)) ++cursor_;
-  while (cursor_ <= Length() && BlankAt(cursor_)) ++cursor_;
-}
+void FieldEdit::NextWord() { cursor_ = NextWordStart(chars_, cursor_); }
 
-void FieldEdit::PreviousWord() {
-  int p = cursor_ - 1;
-  while (p >= 1 && BlankAt(p)) --p;
-  while (p > 1 && !BlankAt(p - 1)) --p;
-  cursor_ = std::max(p, 1);
-}
+void FieldEdit::PreviousWord() { cursor_ = PreviousWordStart(chars_, cursor_); }
 
 void FieldEdit::Up() {
   if (cursor_ > kFieldViewWidth - title_) cursor_ = std::max(cursor_ - kFieldViewWidth, 1);

@@ -197,14 +197,7 @@ std::string FieldTextScreen::Leave() {
 std::string FieldTextScreen::Run() {
   DrawStart();
   for (;;) {
-    uint8_t key;
-    if (pendingKey_ >= 0) {
-      key = static_cast<uint8_t>(pendingKey_);
-      pendingKey_ = -1;
-    } else {
-      key = ReadKeyOrMouse();
-    }
-    switch (Handle(key)) {
+    switch (Handle(NextEditorKey(pendingKey_))) {
       case Command::kLeave:
         return Leave();
       case Command::kClose:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "edit/word_moves.h"
 #include "tui/text.h"
 #include "tui/widgets.h"
 
@@ -124,17 +125,9 @@ void LineEdit::End() {
   cursor_ = cursor_ == lastVisible ? Length() + 1 : lastVisible;
 }
 
-void LineEdit::NextWord() {
-  while (cursor_ <= Length() && !BlankAt(cursor_)) ++cursor_;
-  while (cursor_ <= Length() && BlankAt(cursor_)) ++cursor_;
-}
+void LineEdit::NextWord() { cursor_ = NextWordStart(chars_, cursor_); }
 
-void LineEdit::PreviousWord() {
-  int p = cursor_ - 1;
-  while (p >= 1 && BlankAt(p)) --p;
-  while (p > 1 && !BlankAt(p - 1)) --p;
-  cursor_ = std::max(p, 1);
-}
+void LineEdit::PreviousWord() { cursor_ = PreviousWordStart(chars_, cursor_); }
 
 void LineEdit::Replace(std::string_view text) {
   chars_ = SplitCharacters(text);

@@ -157,14 +157,7 @@ void LineEditorScreen::Leave() {
 std::string LineEditorScreen::Run() {
   DrawStart();
   for (;;) {
-    uint8_t key;
-    if (pendingKey_ >= 0) {
-      key = static_cast<uint8_t>(pendingKey_);
-      pendingKey_ = -1;
-    } else {
-      key = ReadKeyOrMouse();
-    }
-    switch (Handle(key)) {
+    switch (Handle(NextEditorKey(pendingKey_))) {
       case Command::kLeave:
         Leave();
         return edit_.Text();

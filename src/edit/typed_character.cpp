@@ -2,6 +2,7 @@
 
 #include "tui/input.h"
 #include "tui/text.h"
+#include "tui/widgets.h"
 
 namespace kiplex {
 
@@ -34,6 +35,13 @@ std::string ReadTypedCharacter(uint8_t lead, int& pending) {
   }
   if (static_cast<int>(ch.size()) != more + 1 || BytesOfChars(ch, 1) != ch.size()) return "";
   return ch;
+}
+
+uint8_t NextEditorKey(int& pending) {
+  if (pending < 0) return ReadKeyOrMouse();
+  const auto key = static_cast<uint8_t>(pending);
+  pending = -1;
+  return key;
 }
 
 }  // namespace kiplex

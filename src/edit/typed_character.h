@@ -1,5 +1,6 @@
 // A typed character as the editors take it: the first byte read, the rest
-// of its UTF-8 sequence following at once.
+// of its UTF-8 sequence following at once; and the editors' next key, which
+// may be one read ahead while a character was gathered.
 #pragma once
 
 #include <cstdint>
@@ -11,5 +12,9 @@ namespace kiplex {
 // the keyboard; "" when the bytes are no valid UTF-8. A byte read ahead that
 // starts something else is left in `pending` (else -1) for the next key.
 std::string ReadTypedCharacter(uint8_t lead, int& pending);
+
+// The key left in `pending` (which is then cleared), else the next key or
+// mouse event.
+uint8_t NextEditorKey(int& pending);
 
 }  // namespace kiplex

@@ -13,6 +13,7 @@
 #include "store/backup.h"
 #include "store/bib_reader.h"
 #include "store/entry_extent.h"
+#include "store/store.h"
 #include "store/insertion.h"
 #include "store/safe_replace.h"
 #include "store/scanner.h"
@@ -81,6 +82,7 @@ class Appending : public EntryOutput {
 
   SaveOutcome Finish() override {
     store_.reader.Close();
+    store_.index.Drop();  // the file grows: read again, it is indexed anew
     if (FileChangedSince(store_, read_)) {
       reporter_.Error(kFileChangedText);
       return SaveOutcome::kKept;

@@ -1,5 +1,6 @@
 #include "store/bib_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -47,6 +48,7 @@ void BibReader::Reset() {
 int BibReader::Open(const std::string& path) {
   const int err = file_.Open(path);
   Reset();
+  bytesRead_ = 0;
   opened_ = host::FileStatus{};
   if (err == 0) {
     file_.GetStatus(&opened_);
@@ -83,6 +85,7 @@ void BibReader::Refill(size_t keep) {
   if (n < 0) RuntimeError(static_cast<int>(-n));
   if (n == 0) fileDone_ = true;
   end_ += static_cast<size_t>(n);
+  bytesRead_ += n;
 }
 
 void BibReader::ReturnTo(const Place& place) {
@@ -91,10 +94,16 @@ void BibReader::ReturnTo(const Place& place) {
   if (place.offset >= bufferOffset_ && place.offset <= bufferOffset_ + static_cast<int64_t>(end_)) {
     begin_ = static_cast<size_t>(place.offset - bufferOffset_);
   } else {
-    if (const int err = file_.Seek(place.offset)) RuntimeError(err);
-    begin_ = end_ = lineStart_ = lineEnd_ = 0;
-    bufferOffset_ = place.offset;
+    // Reading may go on from places before this one next (a walk back
+    // through the file): the block read holds some of the bytes before it.
+    const size_t back = static_cast<size_t>(
+        std::min<int64_t>(place.offset, static_cast<int64_t>(buf_.size() / 2)));
+    if (const int err = file_.Seek(place.offset - static_cast<int64_t>(back))) RuntimeError(err);
+    begin_ = end_ = 0;
+    bufferOffset_ = place.offset - static_cast<int64_t>(back);
     fileDone_ = false;
+    while (end_ < back && !fileDone_) Refill(0);
+    begin_ = lineStart_ = lineEnd_ = std::min(back, end_);
   }
   if (begin_ == end_ && !fileDone_) Refill(begin_);
 }
@@ -129,6 +138,7 @@ bool BibReader::NextLine(std::string_view& line) {
   }
   ++lineCount_;
   line = std::string_view(buf_.data() + lineStart_, stop - lineStart_);
+  if (watch_) watch_->Passed(LastLineWithEnd());
   return true;
 }
 
@@ -182,9 +192,11 @@ bool BibReader::NextLineStartingWith(char mark, std::string_view& line) {
       const char* nl = LastNewline(base + begin_, end_ - begin_);
       const size_t partial = nl ? static_cast<size_t>(nl - base) + 1 : begin_;
       lineCount_ += static_cast<int32_t>(CountNewlines(base + begin_, partial - begin_));
+      if (watch_ && partial > begin_) watch_->Passed(std::string_view(base + begin_, partial - begin_));
       begin_ = partial;
       if (fileDone_) {
         if (begin_ < end_) ++lineCount_;  // the last line, without a line end
+        if (watch_ && end_ > begin_) watch_->Passed(std::string_view(base + begin_, end_ - begin_));
         begin_ = end_;
         return false;
       }
@@ -208,6 +220,7 @@ bool BibReader::NextLineStartingWith(char mark, std::string_view& line) {
       continue;
     }
     lineCount_ += static_cast<int32_t>(skipped);
+    if (watch_ && start > begin_) watch_->Passed(std::string_view(base + begin_, start - begin_));
     begin_ = start;
     return NextLine(line);
   }

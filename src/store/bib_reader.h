@@ -15,7 +15,18 @@ namespace kiplex {
 
 class BibReader {
  public:
+  // Told every byte reading passes over or hands out, whole lines at a time.
+  class ByteWatch {
+   public:
+    virtual void Passed(std::string_view bytes) = 0;
+
+   protected:
+    ~ByteWatch() = default;
+  };
+
   BibReader();
+  // Bytes read from now on are shown to `watch` (none with nullptr).
+  void Watch(ByteWatch* watch) { watch_ = watch; }
   // Opens the file at its start; 0 or the errno of the failure.
   int Open(const std::string& path);
   void Close();
@@ -54,6 +65,9 @@ class BibReader {
   std::string_view LastLineWithEnd() const {
     return std::string_view(buf_.data() + lineStart_, begin_ - lineStart_);
   }
+  // Bytes read from the file since it was opened (what a resumed reading
+  // spared shows here).
+  int64_t BytesRead() const { return bytesRead_; }
   // Size, modification time and identity of the file when it was opened.
   const host::FileStatus& OpenedStatus() const { return opened_; }
 
@@ -84,7 +98,9 @@ class BibReader {
   int32_t lineCount_ = 0;
   uint64_t marksInside_ = 0;
   uint32_t generation_ = 0;
+  int64_t bytesRead_ = 0;
   host::FileStatus opened_;
+  ByteWatch* watch_ = nullptr;
 };
 
 }  // namespace kiplex

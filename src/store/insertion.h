@@ -16,6 +16,8 @@
 
 namespace kiplex {
 
+class Store;
+
 class EntryOutput {
  public:
   // Not finished: what was begun (the aux file) is dropped.

@@ -7,6 +7,7 @@
 #include "store/parser.h"
 #include "store/scanner.h"
 #include "store/store.h"
+#include "store/entry_index.h"
 
 namespace kiplex {
 
@@ -57,6 +58,34 @@ void ParseReached(Store& store, Entry& entry, bool withFields, const Pattern& pa
   ParseEntry(store, entry, store.reachedLine, withFields);
 }
 
+// Reading of the open file goes on at checkpoint `at`, the counters those of
+// the entry before it (matchNumber under the pattern `key`, when not 0).
+void ResumeAtCheckpoint(Store& store, Entry& entry, uint64_t key, int at) {
+  store.ResumeAt(at);
+  store.index.ReadingFrom(at, key);
+  entry.entryNumber = store.index.At(at).entryNumber - 1;
+  entry.matchNumber = key == 0 ? entry.entryNumber : store.index.MatchesBefore(at);
+}
+
+// Reading of the open file goes on from the index's last checkpoint before
+// the entry with this matchNumber (this entryNumber with the pattern off),
+// when the entry lies behind the current one, or far enough ahead that the
+// seek saves reading. The counters become those of the entry before the
+// checkpoint, as reading from the start would have left them. True when
+// it moved.
+bool SeekBefore(Store& store, Entry& entry, const Pattern& pattern, int32_t number) {
+  if (!store.IndexInUse() || !store.reader.IsOpen() || !store.index.StillValid()) return false;
+  const uint64_t key = PatternKey(pattern);
+  const int at = store.index.BeforeMatch(key, number);
+  if (at < 0) return false;
+  const EntryIndex::Checkpoint c = store.index.At(at);
+  const int32_t current = key == 0 ? entry.entryNumber : entry.matchNumber;
+  if (current == number) return false;
+  if (current < number && c.entryNumber <= entry.entryNumber + EntryIndex::kSpacing) return false;
+  ResumeAtCheckpoint(store, entry, key, at);
+  return true;
+}
+
 }  // namespace
 
 void Rewind(Store& store, Entry& entry) {
@@ -68,6 +97,7 @@ void Rewind(Store& store, Entry& entry) {
     store.files.slot[store.files.current].entryBase = 0;
   }
   store.OpenCurrent();
+  store.index.ReadingFromStart();
 }
 
 bool ContinueInNextLinkedFile(Store& store, Entry& entry) {
@@ -100,9 +130,11 @@ void GotoEntry(Store& store, Entry& entry, int32_t number, bool withFields,
           entry.matchNumber = store.files.slot[store.files.current].matchBase;
           entry.entryNumber = store.files.slot[store.files.current].entryBase;
         }
-      } else {
+      } else if (!SeekBefore(store, entry, pattern, number)) {
         Rewind(store, entry);
       }
+    } else {
+      SeekBefore(store, entry, pattern, number);
     }
     Forward(store, entry, number, withFields, pattern, ok);
     ParseReached(store, entry, withFields, pattern);
@@ -131,9 +163,10 @@ void GotoEntry(Store& store, Entry& entry, int32_t number, bool withFields,
 void RestorePosition(Store& store, Entry& entry, Pattern& pattern, int32_t matchNumber,
                      int32_t entryNumber) {
   if (entry.matchNumber == matchNumber) return;
-  if (entry.entryNumber > entryNumber) Rewind(store, entry);
   const bool wasOn = pattern.on;
   pattern.on = false;
+  if (!SeekBefore(store, entry, pattern, entryNumber) && entry.entryNumber > entryNumber)
+    Rewind(store, entry);
   bool ok = true, moved = false;
   while (ok && entry.entryNumber < entryNumber) {
     const int32_t before = entry.entryNumber;
@@ -144,6 +177,20 @@ void RestorePosition(Store& store, Entry& entry, Pattern& pattern, int32_t match
   if (moved && ok) ParseEntry(store, entry, store.reachedLine, true);
   pattern.on = wasOn;
   entry.matchNumber = matchNumber;
+}
+
+void CountToEntry(Store& store, Entry& entry, const Pattern& pattern, int32_t entryNumber) {
+  const int at = store.IndexInUse() && store.reader.IsOpen() && store.index.StillValid()
+                     ? store.index.BeforeCounted(PatternKey(pattern), entryNumber)
+                     : -1;
+  if (at >= 0) ResumeAtCheckpoint(store, entry, PatternKey(pattern), at);
+  else Rewind(store, entry);
+  bool ok = true;
+  while (ok && entry.entryNumber < entryNumber) {
+    const int32_t before = entry.entryNumber;
+    GotoEntry(store, entry, entry.matchNumber + 1, true, "", pattern, ok);
+    if (entry.entryNumber <= before) break;
+  }
 }
 
 }  // namespace kiplex

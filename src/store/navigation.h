@@ -36,4 +36,9 @@ void GotoEntry(Store& store, Entry& entry, int32_t number, bool withFields,
 void RestorePosition(Store& store, Entry& entry, Pattern& pattern, int32_t matchNumber,
                      int32_t entryNumber);
 
+// Goes to the entry numbered `entryNumber`, which fits the pattern (on),
+// counting matchNumber on the way: from the index's last checkpoint before
+// it with the count under this pattern known, or else from the start.
+void CountToEntry(Store& store, Entry& entry, const Pattern& pattern, int32_t entryNumber);
+
 }  // namespace kiplex

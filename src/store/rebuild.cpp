@@ -158,6 +158,7 @@ void ReadAgainAt(Store& store, Entry& entry, Pattern& pattern, const HeaderPlace
   Rewind(store, entry);
   if (!place.found) return;
   store.reader.ReturnTo({place.lineStart, place.line - 1});
+  store.index.Distrust();
   std::string_view raw;
   if (store.reader.NextLine(raw)) {
     size_t at = raw.find('@');
@@ -338,6 +339,8 @@ class Rebuild {
     const SaveOutcome replaced = Replace();
     if (replaced == SaveOutcome::kEndProgram) return replaced;
     if (replaced != SaveOutcome::kSaved) return GiveUp();
+    // The index is of the old file: it is built again as the new one is read.
+    store_.index.Drop();
     return SaveOutcome::kSaved;
   }
 

@@ -8,6 +8,7 @@
 #include "bib/escape.h"
 #include "store/navigation.h"
 #include "store/parser.h"
+#include "store/raw_filter.h"
 #include "store/store.h"
 
 namespace kiplex {
@@ -103,12 +104,14 @@ bool FindNextHeader(Store& store, std::string& line, Entry& entry) {
   int32_t marksBefore = -1;  // "@" on the unread entry's line up to its end, when it ended there
   for (;;) {
     entry.headerAt = 0;
+    store.headerFresh = false;
     if (line.empty() || line[0] != '@') {
       line.clear();
       marksBefore = -1;
       if (!store.reader.AtEnd() && store.reader.NextLineStartingWith('@', raw)) {
         const size_t at = raw.find('@');
         line.assign(raw.data() + at, raw.size() - at);
+        store.headerFresh = true;
         // A line that begins with "@" but no entry belongs to the entry
         // before it or stands outside; another "@" on it may begin an entry
         // behind that entry's end.
@@ -118,6 +121,7 @@ bool FindNextHeader(Store& store, std::string& line, Entry& entry) {
       // The unread entry may go on over a line that begins no entry; only
       // a header, or the file's end, tells it has ended before.
       if ((line.empty() || IsDeclaredHeader(line)) && ReadUnreadEntry(store, marksBefore)) {
+        store.headerFresh = false;
         line.swap(store.remainder);
         store.remainder.clear();
         continue;
@@ -138,9 +142,45 @@ bool FindNextHeader(Store& store, std::string& line, Entry& entry) {
   }
 }
 
+// What MatchPattern reads of the pattern goes into the key: the tokens, and
+// for each term token its text and its fields, and the case switch.
+uint64_t PatternKey(const Pattern& pattern) {
+  if (!pattern.on) return 0;
+  uint64_t hash = 1469598103934665603ull;
+  auto add = [&hash](const void* data, size_t size) {
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+  };
+  const int tokens = pattern.tokenCount <= kMaxTerms ? pattern.tokenCount : kMaxTerms;
+  add(&tokens, sizeof tokens);
+  add(pattern.tokens + 1, static_cast<size_t>(tokens));
+  for (int i = 1; i <= tokens; ++i) {
+    const int t = pattern.tokens[i];
+    if (t < 1 || t > kMaxTerms) continue;
+    add(pattern.terms[t], 1u + pattern.terms[t][0]);
+    const int fields = pattern.fieldCounts[t] <= kTermFields ? pattern.fieldCounts[t] : kTermFields;
+    add(&fields, sizeof fields);
+    add(pattern.fieldLists[t] + 1, static_cast<size_t>(fields));
+  }
+  const uint8_t ignoreCase = pattern.ignoreCase ? 1 : 0;
+  add(&ignoreCase, 1);
+  return hash | 1;
+}
+
+// Tells the index about the header just found, before the entry's counters
+// count it.
+void NoteHeader(Store& store, const Entry& entry, uint64_t key) {
+  if (!store.IndexInUse()) return;
+  const int64_t lineStart =
+      store.reader.Here().offset - static_cast<int64_t>(store.reader.LastLineWithEnd().size());
+  store.index.Found(entry.entryNumber, entry.matchNumber, key, lineStart, store.reader.LineCount(),
+                    store.headerFresh);
+}
+
 void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern& pattern,
                     Entry& entry) {
   if (!found) return;
+  const uint64_t key = PatternKey(pattern);
   Fields.count = Fields.declaredCount;
   int32_t start = entry.entryNumber;
   int lap = 0;
@@ -149,16 +189,64 @@ void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern&
     lap = 1;
   }
   // Under a pattern an entry is first read for the fields the pattern looks
-  // at only; one that matches is read again in full from its header.
+  // at only; one that matches is read again in full from its header. With
+  // the index in use the entry's bytes come first: they are passed over as
+  // when the pattern is off, up to the next header, and when they show that
+  // it cannot match, the next step starts from that header; otherwise the
+  // entry is read in full from its header, once.
   const FieldSet tested = pattern.on ? FieldsOfPattern(pattern) : FieldSet();
+  RawFilter filter(pattern);
+  const bool filtering = filter.Usable() && store.IndexInUse();
+  struct Ahead {
+    bool waiting = false;  // the next header was found already
+    bool found = false;
+    std::string line;
+    int32_t headerAt = 0;
+  } ahead;
+  // Reads on to the next header with the entry's bytes shown to the filter;
+  // true when the entry cannot match (the next header then waits in `ahead`),
+  // false with the reading back at the entry's header.
+  auto rejected = [&]() {
+    const BibReader::Place afterHeader = store.reader.Here();
+    const int32_t headerAt = entry.headerAt;
+    filter.Start();
+    filter.Passed(line);
+    NoteUnreadEntry(store, line, headerAt);
+    store.reader.Watch(&filter);
+    ahead.found = FindNextHeader(store, ahead.line, entry);
+    store.reader.Watch(nullptr);
+    ahead.headerAt = entry.headerAt;
+    entry.headerAt = headerAt;
+    if (filter.CannotMatch()) return ahead.waiting = true;
+    store.reader.ReturnTo(afterHeader);
+    store.unread.pending = false;
+    return false;
+  };
   enum Step { kNoMatch, kMatch, kEnd };
   auto step = [&]() {
-    if (!FindNextHeader(store, line, entry)) return kEnd;
+    if (ahead.waiting) {
+      ahead.waiting = false;
+      if (!ahead.found) return kEnd;
+      line.swap(ahead.line);
+      entry.headerAt = ahead.headerAt;
+    } else if (!FindNextHeader(store, line, entry)) {
+      return kEnd;
+    }
+    NoteHeader(store, entry, key);
     ++entry.entryNumber;
     entry.headerLine = store.reader.LineCount();
     if (entry.entryNumber == start) --lap;
     bool match = true;
-    if (pattern.on) {
+    // Each entry is read with the field table as declared, so that the
+    // names it adds are its own whichever entries were read before it.
+    if (pattern.on) Fields.count = Fields.declaredCount;
+    if (pattern.on && filtering) {
+      match = !rejected();
+      if (match) {
+        ParseEntry(store, entry, line, true);
+        match = MatchPattern(entry, pattern);
+      }
+    } else if (pattern.on) {
       const BibReader::Place afterHeader = store.reader.Here();
       ParseEntryKeeping(store, entry, line, tested);
       match = MatchPattern(entry, pattern);
@@ -170,6 +258,7 @@ void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern&
       NoteUnreadEntry(store, line, entry.headerAt);
     }
     if (match) ++entry.matchNumber;
+    if (store.IndexInUse()) store.index.Passed(match);
     return match ? kMatch : kNoMatch;
   };
   Step result;

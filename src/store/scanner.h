@@ -33,6 +33,9 @@ void FieldsWereRead(Store& store);
 // The parser took a line of the entry last found without reading its fields.
 void LineOfUnreadEntry(Store& store, std::string_view line);
 
+// What tells patterns apart for the entry index: 0 when the pattern is off.
+uint64_t PatternKey(const Pattern& pattern);
+
 // Moves to the next entry that satisfies the pattern, wrapping around to the
 // first entry once. Does nothing when `found` is false; on return `found`
 // tells whether a matching entry is current (its header is in `line`).

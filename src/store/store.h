@@ -1,10 +1,11 @@
 // The store's state in one object, created and held by core and passed to
 // whoever reads or changes the bibliography: the current file and its
 // reading state (the reader with its line counter, the line remainder the
-// next header search starts with, the entry whose fields were not read and
-// the header line last reached), the table of linked files, the aux file's
-// name and the memory-pool and debug switches. Screens and core move the
-// reading position only through its methods and the store's functions.
+// next header search starts with, the entry whose fields were not read, the
+// header line last reached and the entry index, with those of the files
+// left), the table of linked files, the aux file's name and the memory-pool
+// and debug switches. Screens and core move the reading position only
+// through its methods and the store's functions.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "store/bib_reader.h"
 #include "store/bibfiles.h"
+#include "store/entry_index.h"
 
 namespace kiplex {
 
@@ -32,6 +34,9 @@ class Store {
   std::string remainder;    // what followed the last parsed entry on its line
   UnreadEntry unread;       // the entry last found, read without its fields
   std::string reachedLine;  // the header of the entry navigation reached last
+  bool headerFresh = false;  // the header search took its line from the file, "@" first
+  EntryIndex index;          // checkpoints of the reading (not in LINK mode)
+  EntryIndex parkedIndex[kMaxBibFiles + 1];  // of the files left, by slot
   BibFileTable files;       // the bibliography files and LINK mode
   std::string auxFileName;  // a full path, "[xms]" or "[ems]"; empty = editing disabled
   bool xmsAllowed = true;   // memory pools may hold the aux file (/noxms, /noems)
@@ -48,6 +53,16 @@ class Store {
   // header waits in the line remainder, and the search counts its line
   // as read already.
   void StartAtHeader(int32_t headerLine, int32_t headerAt);
+  // The index serves the current file.
+  bool IndexInUse() const { return index.enabled && !files.link; }
+  // Reading of the open file resumes at checkpoint `at` of the index: the
+  // next header search finds its entry. The caller sets the entry's counters.
+  void ResumeAt(size_t at);
+  // The file of `slot` is left: its index waits in the slot.
+  void ParkIndex(int slot);
+  // The file of `slot` becomes current: its index comes back from the slot,
+  // to be kept by the next opening only if the file is unchanged.
+  void TakeParkedIndex(int slot);
   // Makes the file at `position` of the link order current, closed.
   void MakeLinkedCurrent(int position);
   // The end of a run: the file closed and, with `eraseAux`, the aux file erased.

@@ -3,17 +3,12 @@
 // file. The new entry lands exactly there (its number and its neighbours
 // say so), and with its text taken out again the file is the old one, but
 // for the line end that splits a line shared by two entries.
-#include <deque>
 #include <iostream>
 
 #include "core/clipboard.h"
-#include "core/menus.h"
 #include "corpus_fixture.h"
 #include "config/parameters.h"
 #include "edit/add_entry.h"
-#include "headless_screen.h"
-#include "host/clock.h"
-#include "host/headless_terminal.h"
 #include "store/aux_file.h"
 
 namespace kiplex {
@@ -25,47 +20,10 @@ constexpr int kTargetsPerFile = 3;
 
 // The keys of the Add menu, the name dialog and the editor, one at a time;
 // any other wait is a box, answered by Enter.
-class AddCorpus : public CorpusTest {
+class AddCorpus : public ScreenCorpusTest {
  protected:
-  FakeClock clock;
-  HeadlessTerminal term{clock};
-  std::deque<std::string> keys;
-  int boxes = 0;
+  AddCorpus() : ScreenCorpusTest(1000, "Add does not end") {}
 
-  void SetUp() override {
-    CorpusTest::SetUp();
-    FillMenuTables();
-    StartHeadlessScreen(term, clock, false);
-    term.SetIdleHandler([this](int timeoutMs) {
-      if (timeoutMs >= 0) return;
-      if (!keys.empty()) {
-        term.PushKeys(keys.front());
-        keys.pop_front();
-        return;
-      }
-      if (++boxes > 1000) throw std::runtime_error("Add does not end");
-      term.PushKeys("\r");
-    });
-  }
-  void TearDown() override {
-    RestoreScreen();
-    ResetInput();
-    SetTerminal(nullptr);
-    SetClock(nullptr);
-    CorpusTest::TearDown();
-  }
-
-  int32_t CountEntries() {
-    int32_t count = 0;
-    Rewind(store, e);
-    for (bool ok = true; ok;) {
-      GotoEntry(store, e, count + 1, false, "", p, ok);
-      if (!ok || e.matchNumber != count + 1) break;
-      ++count;
-    }
-    Rewind(store, e);
-    return count;
-  }
   // The label of entry n, or "" when there is none.
   std::string LabelOf(int32_t n) {
     if (n < 1) return "";
@@ -99,10 +57,8 @@ TEST_F(AddCorpus, EachPlaceTakesTheNewEntryThereAndKeepsEveryOtherByte) {
   int serial = 0;
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
-    const std::string work = WriteFile("work.bib", ReadWhole(path));
-    Use({work});
+    const std::string work = UseCopyOf(path);
     store.files.backupDone = true;
-    store.auxFileName = dir + "/aux.tmp";
     const int32_t count = CountEntries();
     std::vector<int32_t> targets;
     for (int i = 0; i < std::min(count, kTargetsPerFile); ++i)

@@ -3,24 +3,14 @@
 // saved in its place. Every byte outside the entry stays, and every other
 // field reads back with its value (whitespace runs aside, as the writer
 // wraps values).
-#include <deque>
 #include <iostream>
 
 #include "core/clipboard.h"
-#include "core/menus.h"
 #include "corpus_fixture.h"
-#include "headless_screen.h"
-#include "host/clock.h"
-#include "host/headless_terminal.h"
-#include "tui/input.h"
-#include "tui/screen.h"
 #include "config/parameters.h"
 #include "edit/entry_editor.h"
 #include "store/aux_file.h"
 #include "store/rebuild.h"
-#include "host/clock.h"
-#include "host/headless_terminal.h"
-#include "headless_screen.h"
 
 namespace kiplex {
 namespace {
@@ -29,47 +19,12 @@ using namespace corpus;
 
 constexpr int kEntriesPerFile = 20;
 
-std::vector<size_t> LineStarts(const std::string& text) {
-  std::vector<size_t> starts = {0, 0};
-  for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '\n') starts.push_back(i + 1);
-  starts.push_back(text.size());
-  return starts;
-}
-
-size_t LineStart(const std::vector<size_t>& starts, int32_t line) {
-  return static_cast<size_t>(line) < starts.size() ? starts[line] : starts.back();
-}
-
-// The editor runs on the headless screen: its keys one at a time; any other
-// wait is a box, answered by Enter. The save reports to the fixture's
-// reporter, which counts the values found unbalanced.
-class EditCorpus : public CorpusTest {
+// The editor's keys one at a time; any other wait is a box, answered by
+// Enter. The save reports to the fixture's reporter, which counts the values
+// found unbalanced.
+class EditCorpus : public ScreenCorpusTest {
  protected:
-  FakeClock clock;
-  HeadlessTerminal term{clock};
-  std::deque<std::string> keys;
-  int boxes = 0;
-
-  void SetUp() override {
-    CorpusTest::SetUp();
-    FillMenuTables();
-    StartHeadlessScreen(term, clock, false);
-    term.SetIdleHandler([this](int timeoutMs) {
-      if (timeoutMs >= 0) return;
-      if (!keys.empty()) {
-        term.PushKeys(keys.front());
-        keys.pop_front();
-        return;
-      }
-      if (++boxes > 100000) throw std::runtime_error("the editor does not end");
-      term.PushKeys("\r");
-    });
-  }
-  void TearDown() override {
-    RestoreScreen();
-    CorpusTest::TearDown();
-  }
+  EditCorpus() : ScreenCorpusTest(100000, "the editor does not end") {}
   int Boxes() const { return boxes + UnbalancedBoxes(); }
 };
 
@@ -81,26 +36,11 @@ TEST_F(EditCorpus, ChangingOneFieldKeepsEveryOtherByteAndField) {
   long edited = 0, skipped = 0;
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
-    const std::string work = WriteFile("work.bib", ReadWhole(path));
-    Use({work});
-    store.auxFileName = dir + "/aux.tmp";
+    const std::string work = UseCopyOf(path);
     Params.checkDuplicate = false;
 
-    int32_t count = 0;
-    for (bool ok = true; ok;) {
-      const int32_t before = e.matchNumber;
-      GotoEntry(store, e, before + 1, false, "", p, ok);
-      if (!ok || e.matchNumber != before + 1) break;
-      count = e.matchNumber;
-    }
-    Rewind(store, e);
-    for (int i = 0; i < std::min(count, kEntriesPerFile); ++i) {
-      const int32_t target =
-          count <= kEntriesPerFile
-              ? i + 1
-              : 1 + static_cast<int32_t>(static_cast<int64_t>(i) * (count - 1) / (kEntriesPerFile - 1));
-      bool ok = true;
-      while (ok && e.matchNumber < target) GotoEntry(store, e, e.matchNumber + 1, true, "", p, ok);
+    for (int32_t target : SpreadEntries(CountEntries(), kEntriesPerFile)) {
+      NextUntil(target);
       ASSERT_EQ(e.matchNumber, target);
       const int type = EntryTypeNumber(e.type);
       if (type == 0) {
@@ -132,11 +72,9 @@ TEST_F(EditCorpus, ChangingOneFieldKeepsEveryOtherByteAndField) {
       ++edited;
 
       const std::string now = ReadWhole(work);
-      const size_t front = LineStart(starts, header), back = LineStart(starts, last + 1);
-      EXPECT_EQ(now.compare(0, front, old, 0, front), 0) << "before entry " << target << " " << label;
-      ASSERT_GE(now.size(), old.size() - back);
-      EXPECT_EQ(now.compare(now.size() - (old.size() - back), std::string::npos, old, back), 0)
-          << "after entry " << target << " " << label;
+      ASSERT_NO_FATAL_FAILURE(ExpectKeptOutside(old, now, LineStart(starts, header),
+                                                LineStart(starts, last + 1),
+                                                "entry " + std::to_string(target) + " " + label));
 
       e = copy;
       EXPECT_EQ(e.matchNumber, target);

@@ -45,29 +45,11 @@ TEST_F(ReplaceCorpus, ReplaceByItselfKeepsEveryOtherByte) {
   long replaced = 0, compared = 0, repaired = 0;
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
-    const std::string work = WriteFile("work.bib", ReadWhole(path));
-    Use({work});
-    store.auxFileName = dir + "/aux.tmp";
+    const std::string work = UseCopyOf(path);
     Params.checkDuplicate = false;
 
-    // The entries as the user reaches them with Next, once through.
-    int32_t count = 0;
-    for (bool ok = true; ok;) {
-      const int32_t before = e.matchNumber;
-      GotoEntry(store, e, before + 1, false, "", p, ok);
-      if (!ok || e.matchNumber != before + 1) break;
-      count = e.matchNumber;
-    }
-    Rewind(store, e);
-    std::vector<int32_t> targets;
-    for (int i = 0; i < std::min(count, kEntriesPerFile); ++i)
-      targets.push_back(count <= kEntriesPerFile ? i + 1
-                                                 : 1 + static_cast<int32_t>(static_cast<int64_t>(i) * (count - 1) /
-                                                                            (kEntriesPerFile - 1)));
-
-    for (int32_t target : targets) {
-      bool ok = true;
-      while (ok && e.matchNumber < target) GotoEntry(store, e, e.matchNumber + 1, true, "", p, ok);
+    for (int32_t target : SpreadEntries(CountEntries(), kEntriesPerFile)) {
+      NextUntil(target);
       ASSERT_EQ(e.matchNumber, target);
       const std::string old = ReadWhole(work);
       const EntrySpan span = SpanAt(old, e.headerLine, e.headerAt);
@@ -87,11 +69,9 @@ TEST_F(ReplaceCorpus, ReplaceByItselfKeepsEveryOtherByte) {
       // Every byte in front of the entry's "@" and behind its closing
       // delimiter stays.
       const std::string now = ReadWhole(work);
-      const size_t front = static_cast<size_t>(span.start), back = static_cast<size_t>(span.end);
-      EXPECT_EQ(now.compare(0, front, old, 0, front), 0) << "before entry " << target << " " << label;
-      ASSERT_GE(now.size(), old.size() - back);
-      EXPECT_EQ(now.compare(now.size() - (old.size() - back), std::string::npos, old, back), 0)
-          << "after entry " << target << " " << label;
+      ASSERT_NO_FATAL_FAILURE(ExpectKeptOutside(old, now, static_cast<size_t>(span.start),
+                                                static_cast<size_t>(span.end),
+                                                "entry " + std::to_string(target) + " " + label));
 
       e = entry;
       EXPECT_EQ(e.matchNumber, target);

@@ -158,6 +158,15 @@ e2e_expect_exit() {
   [ "$code" = "$1" ] || e2e_fail "exit code $code, expected $1"
 }
 
+# Leaving with the key $1 (Q by default, or Escape) and the answer $2 (y by
+# default, or Y) to " Really leave? ": the program ends with exit code 0.
+e2e_quit() {
+  e2e_keys "${1:-Q}"
+  e2e_wait_for " Really leave? "
+  e2e_keys "${2:-y}"
+  e2e_expect_exit 0
+}
+
 # The terminal is as the program found it: the normal screen shows what it
 # showed before the program started, mouse reporting is off, the cursor shown.
 e2e_check_restored() {

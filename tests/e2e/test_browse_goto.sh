@@ -89,8 +89,5 @@ e2e_row_has 3 "║Pieter van Dijk" || e2e_fail "entry 7's author"
 
 goto F
 e2e_wait_entry muller2019tokens 1
-e2e_keys Escape
-e2e_wait_for " Really leave? "
-e2e_keys y
-e2e_expect_exit 0
+e2e_quit Escape
 e2e_pass "$1"

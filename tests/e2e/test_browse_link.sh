@@ -46,8 +46,5 @@ e2e_keys Up Enter
 e2e_wait_entry second2 37
 e2e_row_has 25 "/more.bib═" || e2e_fail "the overview's choice in the second file"
 
-e2e_keys Q
-e2e_wait_for " Really leave? "
-e2e_keys y
-e2e_expect_exit 0
+e2e_quit
 e2e_pass "$1"

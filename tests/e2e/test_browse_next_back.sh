@@ -56,9 +56,6 @@ e2e_wait_entry lindqvist2023bpsim 35
 e2e_keys N
 e2e_wait_entry muller2019tokens 1
 
-e2e_keys Q
-e2e_wait_for " Really leave? "
-e2e_keys y
-e2e_expect_exit 0
+e2e_quit
 e2e_check_restored
 e2e_pass "$1"

@@ -57,8 +57,5 @@ cmp -s "$E2E_DIR/sample.bak" "$original" || e2e_fail "a later change made the ba
 ls "$E2E_DIR" | grep -qvE '^(sample\.bib|sample\.bak|original\.bib|run|status)$' &&
   e2e_fail "files left beside the bibliography: $(ls "$E2E_DIR")"
 
-e2e_keys Escape
-e2e_wait_for " Really leave? "
-e2e_keys Y
-e2e_expect_exit 0
+e2e_quit Escape Y
 e2e_pass "$1"

@@ -33,9 +33,6 @@ cmp -s "$bib" "$E2E_DIR/original.bib" || e2e_fail "the file changed"
 ls "$E2E_DIR" | grep -qvE '^(big\.bib|big\.bak|original\.bib|sample\.bib|limited|run|status)$' &&
   e2e_fail "files left beside the bibliography: $(ls "$E2E_DIR")"
 
-e2e_keys Escape
-e2e_wait_for " Really leave? "
-e2e_keys Y
-e2e_expect_exit 0
+e2e_quit Escape Y
 e2e_check_restored
 e2e_pass "$1"

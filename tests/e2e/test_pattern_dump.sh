@@ -55,9 +55,6 @@ headers="$(grep '^@' "$E2E_DIR/out.bib" | tr '\n' ' ')"
 grep -q '^  title = {Concrete Mathematics},$' "$E2E_DIR/out.bib" || e2e_fail "the entries are not whole"
 e2e_wait_entry knuth84 "1═2"  # the entry of before the dump
 
-e2e_keys Q
-e2e_wait_for " Really leave? "
-e2e_keys Y
-e2e_expect_exit 0
+e2e_quit Q Y
 e2e_check_restored
 e2e_pass "$1"

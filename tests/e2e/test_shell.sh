@@ -30,9 +30,6 @@ e2e_row_has 25 "sample.bib" || e2e_fail "the file label after the shell"
 e2e_keys N
 e2e_wait_entry odegaard2018cache 3
 
-e2e_keys Q
-e2e_wait_for "Really leave?"
-e2e_keys y
-e2e_expect_exit 0
+e2e_quit
 e2e_check_restored
 e2e_pass "$1"

@@ -4,13 +4,6 @@
 # the sample bibliography with the shipped configuration.
 source "$(dirname "$0")/lib.sh"
 
-quit() {
-  e2e_keys Escape
-  e2e_wait_for " Really leave? "
-  e2e_keys Y
-  e2e_expect_exit 0
-}
-
 e2e_start "$1"
 e2e_wait_row 11 " Bib File: "
 e2e_row_has 10 "╔═[■]═" || e2e_fail "the question's box"
@@ -19,7 +12,7 @@ e2e_wait_row 11 " Bib File: sample"
 e2e_keys Enter
 e2e_wait_row 1 "Quit"
 e2e_row_has 25 "/sample.bib" || e2e_fail "the file's name on the frame"
-quit
+e2e_quit Escape Y
 e2e_check_restored
 
 e2e_start "$1"
@@ -32,7 +25,7 @@ e2e_has_text "│ New name │" && e2e_has_text "│ Create │" && e2e_has_text
 e2e_keys Right Enter
 e2e_wait_row 1 "Quit"
 [ -f "$E2E_DIR/fresh.bib" ] && [ ! -s "$E2E_DIR/fresh.bib" ] || e2e_fail "no empty fresh.bib"
-quit
+e2e_quit Escape Y
 
 # An empty answer ends the program after its box.
 e2e_start "$1"
@@ -70,5 +63,5 @@ e2e_wait_row 1 "Quit"
 e2e_row_has 25 "$shown" || e2e_fail "the sample's name on the frame"
 cmp -s "$src/cfg/kiplex.cfg" "$(dirname "$1")/$(basename "$1").cfg" ||
   e2e_fail "the configuration beside the program is not cfg/kiplex.cfg"
-quit
+e2e_quit Escape Y
 e2e_pass "$1"

@@ -29,10 +29,7 @@ e2e_click 5 95
 e2e_click 2 90
 answers
 [ "$(e2e_screen | head -n 25)" = "$before" ] || e2e_fail "a click outside the screen acted"
-e2e_keys Q
-e2e_wait_for "Really leave?"
-e2e_keys y
-e2e_expect_exit 0
+e2e_quit
 
 # Alt-5 in Goto Number is an extended key the line ignores.
 e2e_start "$exe" sample.bib
@@ -50,10 +47,7 @@ e2e_wait_gone "Goto entry number 123"
 e2e_keys Enter
 e2e_wait_gone "Goto entry number"
 answers
-e2e_keys Q
-e2e_wait_for "Really leave?"
-e2e_keys y
-e2e_expect_exit 0
+e2e_quit
 
 # With TERM=linux, F2 and F4 (Esc [ [ B, Esc [ [ D) do nothing on the bar:
 # their last letters would be Back and Dump.
@@ -66,13 +60,10 @@ e2e_until "entry 2" e2e_row_lacks 2 muller2019tokens
 second="$(e2e_row 2)"
 e2e_keys -l $'\e[[B'
 e2e_keys -l $'\e[[D'
+e2e_screen_lacks "Dump current" || e2e_fail "an F key opened the Dump pull-down"
 answers
 [ "$(e2e_row 2)" = "$second" ] || e2e_fail "an F key acted on the bar"
-e2e_screen_lacks "Not available" || e2e_fail "an F key chose Dump"
-e2e_keys Q
-e2e_wait_for "Really leave?"
-e2e_keys y
-e2e_expect_exit 0
+e2e_quit
 
 # Keys typed while the window is too small are dropped: Q and y do not end
 # the program.
@@ -97,12 +88,9 @@ e2e_wait_for "[■]"
 e2e_click 4 5
 e2e_click 4 5
 e2e_wait_entry muller2019tokens 1
+e2e_row_lacks 1 "Which?" || e2e_fail "the second click opened the entry editor"
 answers
-e2e_screen_lacks "Not available" || e2e_fail "the second click acted on the entry window"
-e2e_keys Q
-e2e_wait_for "Really leave?"
-e2e_keys y
-e2e_expect_exit 0
+e2e_quit
 
 # A terminal type that cannot place the cursor is refused before the screen
 # is touched: one line on standard error, status 1.

@@ -225,6 +225,8 @@ TEST(AddEntry, ANumberThatNamesNoEntryShowsTheMenuAgain) {
   ASSERT_TRUE(Shows(s, "Before Entry?")) << s.Screen();
   s.Type("N4<enter>");
   ASSERT_TRUE(Shows(s, " Entry number 4 does not exist! ")) << s.Screen();
+  s.Type("<enter>N2147483648<enter>");  // past the largest count: that count
+  ASSERT_TRUE(Shows(s, " Entry number 2147483648 does not exist! ")) << s.Screen();
   s.Type("<enter>N<enter>");  // an empty answer: the menu again
   ASSERT_TRUE(Shows(s, "Before Entry?")) << s.Screen();
   s.Type("Q");

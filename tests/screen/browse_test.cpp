@@ -99,10 +99,16 @@ TEST(Browse, GotoNumber) {
   s.Type("GN<enter>");
   EXPECT_EQ(s.Screen(), scrolled);
 
-  s.Type("GN6<enter>");
-  EXPECT_TRUE(Shows(s, " Tried to go beyond the last entry! ")) << s.Screen();
-  s.Type("<enter>");
-  EXPECT_EQ(s.Screen(), scrolled);
+  // Every number a 32-bit count can hold is taken whole, and one past the
+  // largest is beyond the last entry too.
+  for (const char* number : {"6", "1000005", "2147483647", "9999999999"}) {
+    s.Type(std::string("GN") + number + "<enter>");
+    EXPECT_TRUE(Shows(s, " Tried to go beyond the last entry! ")) << number << "\n" << s.Screen();
+    s.Type("<enter>");
+    EXPECT_EQ(s.Screen(), scrolled) << number;
+  }
+  s.Type("GN0000000004<enter>");  // all ten digits count
+  EXPECT_EQ(TopLine(s), "▲ e4 4 ▲");
   s.Type("GN5<enter>");
   EXPECT_EQ(TopLine(s), "▲ e5 5 ▲");
   s.Type("GN1<enter>");

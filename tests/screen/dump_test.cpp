@@ -72,6 +72,9 @@ TEST(Dump, RangesDumpTheMatchNumbersAskedForAndAReversedRangeNothing) {
       {"3", "", {"lamport86", "roe90", "zed99"}},
       {"", "2", {"Doe84", "knuth68"}},
       {"2", "2", {"knuth68"}},
+      // Every digit a 32-bit count needs is taken, and more than the
+      // largest count stands for it.
+      {"0000000004", "99999999999", {"roe90", "zed99"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from + " to " + c.to);
@@ -292,6 +295,35 @@ TEST(Dump, TooLittleFreeSpaceStopsTheDumpAndKeepsTheOldFile) {
   s.Type("<enter>");
   ExpectDumped(s, 0);
   EXPECT_EQ(s.ReadFile("out.bib"), "old dump\n");
+}
+
+// Appending to a file whose last line has no line end starts the dump on a
+// line of its own, so that the entry's header is not glued to that line.
+TEST(Dump, AnAppendedDumpStartsOnALineOfItsOwn) {
+  SessionOptions options = OnBib();
+  options.files["out.bib"] = "% old dump, no line end";
+  Session s(options);
+  s.Type("N");
+  Dump(s, "D");
+  ASSERT_TRUE(Shows(s, "already exists")) << s.Screen();
+  s.Type("A");
+  EXPECT_TRUE(Shows(s, " Dumped entry Doe84 to ")) << s.Screen();
+  s.Type("<enter>");
+  EXPECT_EQ(s.ReadFile("out.bib"), "% old dump, no line end\n" + Whole("Doe84"));
+}
+
+// The lines copied before the first entry take disk space too: with room
+// for them but not for the margin after them, no entry is written.
+TEST(Dump, TheCopiedLinesBeforeTheFirstEntryCountAgainstTheFreeSpace) {
+  std::string comments;
+  while (comments.size() < 6000) comments += "% a long header comment of the bibliography file\n";
+  Session s(OnBib(comments + kBib));
+  host::InjectFreeSpace(8000);
+  DumpAll(s);
+  EXPECT_TRUE(Shows(s, " Insufficient disk space! ")) << s.Screen();
+  host::ClearFaults();
+  s.Type("<enter>");
+  ExpectDumped(s, 0);
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 // The Files dialog in the whole program: the slots and the dump row, the
 // current mark and the LINK bracket, editing names (search along TexInputs,
 // wildcards, refusals), LINK on and off, leaving with Esc or Enter, and the
-// Files command bringing back the entry that was current in each file.
+// Files command bringing back the entry that was current in each file:
+// through the file's own index when it is unchanged, from its start when not.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "bib/pattern.h"
 #include "config/parameters.h"
@@ -11,23 +16,17 @@
 #include "store/bibfiles.h"
 #include "tui/colours.h"
 #include "tui/text.h"
+#include "book_entries.h"
 #include "session.h"
 
 namespace kiplex {
 namespace {
 
-std::string Entries(const std::vector<std::string>& labels) {
-  std::string text;
-  for (const std::string& label : labels)
-    text += "@book{" + label + ",\n  title = {Title " + label + "}\n}\n\n";
-  return text;
-}
-
 // The program on a.bib (and b.bib when `both`), with more files beside them.
 SessionOptions TwoFiles(bool both = true) {
   SessionOptions o;
-  o.files["a.bib"] = Entries({"a1", "a2", "a3"});
-  o.files["b.bib"] = Entries({"b1", "b2"});
+  o.files["a.bib"] = BookEntries({"a1", "a2", "a3"});
+  o.files["b.bib"] = BookEntries({"b1", "b2"});
   o.args = both ? std::vector<std::string>{"a.bib", "b.bib"} : std::vector<std::string>{"a.bib"};
   return o;
 }
@@ -291,7 +290,7 @@ TEST(FilesCommand, SwitchingFilesAndBackReturnsToTheEntryCurrentInEach) {
 
 TEST(FilesCommand, ASavedEntryMustFitThePatternOfTheReturn) {
   SessionOptions o = TwoFiles();
-  o.files["a.bib"] = Entries({"a1", "x2", "a3", "x4"});
+  o.files["a.bib"] = BookEntries({"a1", "x2", "a3", "x4"});
   Session s(o);
   s.Type("NN");
   EXPECT_EQ(TopLine(s), "▲ x2 2 ▲");
@@ -314,6 +313,158 @@ TEST(FilesCommand, ASavedEntryMustFitThePatternOfTheReturn) {
   s.Type("F1C<enter>");  // a3 fits: it is the second entry the pattern accepts
   EXPECT_FALSE(OnScreen(s, "Pattern switched off"));
   EXPECT_EQ(TopLine(s), "▲ a3 2 3 ▲") << s.Screen();
+}
+
+// A bibliography of `count` entries k1, k2, ... (about 2.5 MB for 60000), so
+// that what reading from its start costs stands out from the reader's blocks.
+constexpr int kMany = 60000;
+std::string Many(const std::string& label = "k", int count = kMany) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) {
+    const std::string n = std::to_string(i);
+    text += "@misc{" + label + n + ",\n  title = {Title " + label + n + "}\n}\n";
+  }
+  return text;
+}
+// Where the header of `label` starts in `text`.
+int64_t OffsetOf(const std::string& text, const std::string& label) {
+  return static_cast<int64_t>(text.find("@misc{" + label + ","));
+}
+int64_t BytesRead(const Session& s) { return s.ProgramStore().reader.BytesRead(); }
+
+// The pattern editor's result: entry names containing `text`, switched on.
+void PatternOnName(const std::string& text) {
+  ThePattern = Pattern{};
+  ThePattern.tokens[1] = 1;
+  ThePattern.tokenCount = ThePattern.termCount = ThePattern.stackDepth = 1;
+  ThePattern.fieldCounts[1] = 1;
+  ThePattern.fieldLists[1][1] = 0;
+  ThePattern.SetTerm(1, text);
+  ThePattern.on = true;
+}
+
+// Back in a large file unchanged on disk, its entry comes from the index
+// the file kept in its slot: the bytes read on the way back are a fraction
+// of those before the entry. Without the index the screens are the same and
+// the reading starts from the beginning. Under a pattern the matchNumber
+// comes from the index's counts.
+TEST(FilesCommand, ReturningToAnUnchangedFileDoesNotReadItFromTheStart) {
+  const std::string a = Many();
+  std::vector<int> sevens;  // the entries the pattern "7" accepts
+  for (int i = 1; i <= kMany; ++i)
+    if (std::to_string(i).find('7') != std::string::npos) sevens.push_back(i);
+  const int m = static_cast<int>(sevens.size()) - 3;
+  const std::string seventh = std::to_string(sevens[m - 1]);
+  struct Case {
+    bool pattern;
+    std::string go, entry, top, before;
+  } cases[] = {
+      {false, "GN59990<enter>", "k59990", "▲ k59990 59990 ▲", "▲ k59989 59989 ▲"},
+      {true, "GN" + std::to_string(m) + "<enter>", "k" + seventh,
+       "▲ k" + seventh + " " + std::to_string(m) + " " + seventh + " ▲",
+       "▲ k" + std::to_string(sevens[m - 2]) + " " + std::to_string(m - 1) + " " +
+           std::to_string(sevens[m - 2]) + " ▲"},
+  };
+  for (const Case& c : cases) {
+    for (bool index : {true, false}) {
+      SCOPED_TRACE(std::string(c.pattern ? "pattern, " : "") + (index ? "index" : "no index"));
+      SessionOptions o = TwoFiles();
+      o.files["a.bib"] = a;
+      o.entryIndex = index;
+      Session s(o);
+      if (c.pattern) PatternOnName("7");
+      s.Type(c.go);
+      ASSERT_EQ(TopLine(s), c.top) << s.Screen();
+      s.Type("F2C<enter>");
+      EXPECT_NE(s.Row(25).find("b.bib"), std::string::npos);
+      s.Type("F1C<enter>");
+      EXPECT_EQ(TopLine(s), c.top) << s.Screen();
+      EXPECT_TRUE(OnScreen(s, "Title " + c.entry));
+      EXPECT_EQ(ThePattern.on, c.pattern);
+      const int64_t before = OffsetOf(a, c.entry);
+      if (index) {
+        EXPECT_LT(BytesRead(s), before / 2);
+      } else {
+        EXPECT_GE(BytesRead(s), before);
+      }
+      s.Type("B");  // the index keeps serving the file
+      EXPECT_EQ(TopLine(s), c.before) << s.Screen();
+      if (index) {
+        EXPECT_LT(BytesRead(s), before / 2);
+      }
+    }
+  }
+}
+
+// LINK mode reads without an index; when it is switched off again, the
+// file that was being read keeps the index it had before.
+TEST(FilesCommand, LinkModeReadsWithoutTheIndexAndLeavingItResumesThroughTheFilesOwn) {
+  const std::string a = Many();
+  const int64_t before = OffsetOf(a, "k59990");
+  for (bool index : {true, false}) {
+    SCOPED_TRACE(index ? "index" : "no index");
+    SessionOptions o = TwoFiles();
+    o.files["a.bib"] = a;
+    o.entryIndex = index;
+    Session s(o);
+    s.Type("GN59990<enter>FL<enter>");
+    ASSERT_TRUE(s.ProgramStore().files.link);
+    s.Type("GN59990<enter>");
+    EXPECT_EQ(TopLine(s), "▲ k59990 59990 ▲") << s.Screen();
+    EXPECT_EQ(s.ProgramStore().index.Size(), 0u);
+    EXPECT_GE(BytesRead(s), before);
+    s.Type("FL<enter>");
+    ASSERT_FALSE(s.ProgramStore().files.link);
+    EXPECT_EQ(TopLine(s), "▲ k59990 59990 ▲") << s.Screen();
+    if (index) {
+      EXPECT_LT(BytesRead(s), before / 2);
+    } else {
+      EXPECT_GE(BytesRead(s), before);
+    }
+  }
+}
+
+// Another program changes the file while the other one is current: however
+// little differs (the size, the modification time, or only which file
+// stands under the name), the file is read from its start and shows the
+// entry with the saved number as it is now, with the index or without it.
+TEST(FilesCommand, ReturningToAChangedFileReadsItFromTheStart) {
+  namespace fs = std::filesystem;
+  const std::string a = Many();
+  struct Change {
+    const char* what;
+    std::string text;
+    bool sameTime;    // the new file gets the old modification time
+    std::string now;  // the 50000th entry in it
+  } changes[] = {
+      {"entries added in front", Many("n", 10) + a, false, "k49990"},
+      {"the same size, labels changed", Many("m"), false, "m50000"},
+      {"the same size and time, another file", Many("m"), true, "m50000"},
+  };
+  for (const Change& change : changes) {
+    for (bool index : {true, false}) {
+      SCOPED_TRACE(std::string(change.what) + (index ? ", index" : ", no index"));
+      SessionOptions o = TwoFiles();
+      o.files["a.bib"] = a;
+      o.entryIndex = index;
+      Session s(o);
+      s.Type("GN50000<enter>");
+      ASSERT_EQ(TopLine(s), "▲ k50000 50000 ▲");
+      s.Type("F2C<enter>");
+      const fs::path path = s.Dir() / "a.bib";
+      const fs::file_time_type time = fs::last_write_time(path);
+      usleep(10000);  // a later modification time even on coarse clocks
+      const fs::path next = s.Dir() / "a.new";
+      std::ofstream(next, std::ios::binary) << change.text;
+      if (change.sameTime) fs::last_write_time(next, time);
+      fs::rename(next, path);
+      s.Type("F1C<enter>");
+      const std::string& now = change.now;
+      EXPECT_EQ(TopLine(s), "▲ " + now + " 50000 ▲") << s.Screen();
+      EXPECT_TRUE(OnScreen(s, "Title " + now));
+      EXPECT_GE(BytesRead(s), OffsetOf(change.text, now));
+    }
+  }
 }
 
 }  // namespace

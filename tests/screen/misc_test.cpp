@@ -14,17 +14,11 @@
 #include "core/startup.h"
 #include "dump/dump_settings.h"
 #include "files/filenames.h"
+#include "book_entries.h"
 #include "session.h"
 
 namespace kiplex {
 namespace {
-
-std::string Entries(const std::vector<std::string>& labels) {
-  std::string text;
-  for (const std::string& label : labels)
-    text += "@book{" + label + ",\n  title = {Title " + label + "}\n}\n\n";
-  return text;
-}
 
 // An environment variable set for the life of the object.
 class ScopedEnv {
@@ -68,7 +62,7 @@ TEST(AboutBox, ShowsTheProgramAndTheMemoryPools) {
       {{"/noems"}, "Available XMS memory: 32768K.", "Available EMS memory:   None."},
   };
   for (const Case& c : cases) {
-    Session s(OnFile(Entries({"a"}), c.more));
+    Session s(OnFile(BookEntries({"a"}), c.more));
     s.Type("MA");
     // w = 51: the box from column 14, 53 columns wide, the text centred inside.
     EXPECT_EQ(Cells(s, 6, 17, 47), "Kiplex - An interactive BibTeX database manager") << s.Screen();
@@ -81,7 +75,7 @@ TEST(AboutBox, ShowsTheProgramAndTheMemoryPools) {
 }
 
 TEST(AboutBox, ClosesOnlyOnEnterEscOTheLetterOrThePressOnTheButton) {
-  Session s(OnFile(Entries({"a"})));
+  Session s(OnFile(BookEntries({"a"})));
   for (const char* close : {"<enter>", "<esc>", "o", "O"}) {
     SCOPED_TRACE(close);
     s.Type("MA");
@@ -103,10 +97,10 @@ TEST(CountEntries, CountsWhatThePatternAcceptsAndKeepsTheEntry) {
     bool pattern;
     std::string message;
   } cases[] = {
-      {Entries({"a1", "b1", "a2", "b2", "a3"}), true, " 3 entries found. "},
-      {Entries({"a1", "b1", "a2", "b2", "a3"}), false, " 5 entries found. "},
-      {Entries({"a1", "b1"}), true, " One entry found. "},
-      {Entries({"b1", "b2"}), true, " No entries found. "},
+      {BookEntries({"a1", "b1", "a2", "b2", "a3"}), true, " 3 entries found. "},
+      {BookEntries({"a1", "b1", "a2", "b2", "a3"}), false, " 5 entries found. "},
+      {BookEntries({"a1", "b1"}), true, " One entry found. "},
+      {BookEntries({"b1", "b2"}), true, " No entries found. "},
       {"", false, " No entries found. "},
   };
   for (const Case& c : cases) {
@@ -123,7 +117,7 @@ TEST(CountEntries, CountsWhatThePatternAcceptsAndKeepsTheEntry) {
     s.Type("<enter>");
     EXPECT_EQ(TopLine(s), before);
   }
-  Session s(OnFile(Entries({"a1", "b1", "a2"})));
+  Session s(OnFile(BookEntries({"a1", "b1", "a2"})));
   s.Type("NN");
   s.Type("MC<enter>");
   EXPECT_EQ(TopLine(s), "▲ b1 2 ▲");
@@ -132,7 +126,7 @@ TEST(CountEntries, CountsWhatThePatternAcceptsAndKeepsTheEntry) {
 }
 
 TEST(ChangeDir, ChangesTheDirectoryAndReportsWhatStandsInTheWay) {
-  SessionOptions o = OnFile(Entries({"a1", "a2"}));
+  SessionOptions o = OnFile(BookEntries({"a1", "a2"}));
   o.files["sub/keep"] = "";
   o.files["plain"] = "";
   Session s(o);
@@ -181,7 +175,7 @@ TEST(DosShell, LetsGoOfTheFileAndShowsTheEntryWithTheSameNumberAfterwards) {
                            "sed -i 's/b2/renamed/' refs.bib\n";
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   ScopedEnv comspec("COMSPEC", script.string());
-  Session s(OnFile(Entries({"a1", "b2", "c3"})));
+  Session s(OnFile(BookEntries({"a1", "b2", "c3"})));
   s.Type("NN");
   EXPECT_EQ(TopLine(s), "▲ b2 2 ▲");
   s.Type("MD");
@@ -200,7 +194,7 @@ TEST(DosShell, ADumpFileGoneMeanwhileIsMadeAnewByTheNextDump) {
   std::ofstream(script) << "#!/bin/sh\nrm out.txt\n";
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   ScopedEnv comspec("COMSPEC", script.string());
-  Session s(OnFile(Entries({"a1", "b2"}), {"/d", "out.txt"}));
+  Session s(OnFile(BookEntries({"a1", "b2"}), {"/d", "out.txt"}));
   s.Type("NDD<enter>");
   EXPECT_TRUE(TheDumpSettings.fileOpen);
   s.Type("MD");
@@ -214,7 +208,7 @@ TEST(DosShell, ADumpFileGoneMeanwhileIsMadeAnewByTheNextDump) {
 
 TEST(DosShell, WithoutACommandInterpreterIsRefused) {
   ScopedEnv comspec("COMSPEC", ""), shell("SHELL", ""), path("PATH", "/nonexistent");
-  Session s(OnFile(Entries({"a1"})));
+  Session s(OnFile(BookEntries({"a1"})));
   EXPECT_TRUE(OnScreen(s, " Can't find a command interpreter - set COMSPEC appropriately! "));
   s.Type("<enter>NMD");
   EXPECT_TRUE(OnScreen(s, " Couldn't find command interpreter - shelling disabled ")) << s.Screen();
@@ -223,7 +217,7 @@ TEST(DosShell, WithoutACommandInterpreterIsRefused) {
 }
 
 TEST(Suspend, HoldsNoFileUntilResumedAndFindsTheEntryByNumber) {
-  Session s(OnFile(Entries({"a1", "b2", "c3"})));
+  Session s(OnFile(BookEntries({"a1", "b2", "c3"})));
   const auto bib = s.Dir() / "refs.bib";
   s.Type("NN");
   EXPECT_TRUE(HeldOpen(bib));
@@ -233,7 +227,7 @@ TEST(Suspend, HoldsNoFileUntilResumedAndFindsTheEntryByNumber) {
   EXPECT_FALSE(HeldOpen(bib));
   s.Type("<esc>");  // does nothing
   EXPECT_TRUE(OnScreen(s, " Program supended... "));
-  Rewrite(s, "refs.bib", Entries({"x1", "y2", "z3"}));
+  Rewrite(s, "refs.bib", BookEntries({"x1", "y2", "z3"}));
   s.Type("<enter>");
   EXPECT_FALSE(OnScreen(s, " Program supended... "));
   EXPECT_TRUE(HeldOpen(bib));
@@ -243,7 +237,7 @@ TEST(Suspend, HoldsNoFileUntilResumedAndFindsTheEntryByNumber) {
 }
 
 TEST(Reset, EmptiesTheClipboardAndSwitchesThePatternOff) {
-  Session s(OnFile(Entries({"a1", "b2", "c3"})));
+  Session s(OnFile(BookEntries({"a1", "b2", "c3"})));
   s.Type("NNEO");  // cOpy
   EXPECT_FALSE(ClipboardEmpty());
   ThePattern.on = true;  // as the pattern editor would leave it
@@ -260,7 +254,7 @@ TEST(Reset, EmptiesTheClipboardAndSwitchesThePatternOff) {
 }
 
 TEST(Reset, LoadsThePatternFileOfTheCommandLineAgain) {
-  SessionOptions o = OnFile(Entries({"a1", "b2", "a3"}), {"/p", "a.ptn"});
+  SessionOptions o = OnFile(BookEntries({"a1", "b2", "a3"}), {"/p", "a.ptn"});
   o.files["a.ptn"] = PatternOnEntryName("A");
   Session s(o);
   s.Type("NN");

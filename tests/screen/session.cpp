@@ -49,6 +49,7 @@ std::filesystem::path BuildDir() {
 // Each session starts the program as a new process would find it.
 Session::Session(SessionOptions options) {
   ResetGlobals();
+  store_.index.enabled = options.entryIndex;
   dir_ = FreshDirectory();
   for (const auto& [name, text] : options.files) WriteFile(dir_ / name, text);
   for (const std::string& name : options.readOnly)

@@ -40,6 +40,7 @@ struct SessionOptions {
   std::string workDir;
   int colours = 16;
   int32_t timeOfDay = 12 * 360000;  // hundredths of a second since midnight
+  bool entryIndex = true;  // false: the run reads without its entry index
 };
 
 // Input is given one keystroke or mouse report each time the program waits;

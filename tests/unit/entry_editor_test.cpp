@@ -188,6 +188,26 @@ TEST_F(EntryEditorTest, TypeAndNameChangeTheCopy) {
   EXPECT_EQ(e.label, "newkeyx");
 }
 
+// A label with letters beyond ASCII is one word on the frame: a click on
+// any of its letters opens the label dialog.
+TEST_F(EntryEditorTest, AClickOnALabelBeyondAsciiOpensTheNameDialog) {
+  MouseInUse = true;
+  Entry e = Article();
+  e.label = "Müller:2019";
+  WhileWaiting([this] {
+    int col = 0;
+    for (int c = 1; c <= kScreenCols && col == 0; ++c)
+      if (GetCharAt(2, c) == U'ü') col = c;
+    ASSERT_GT(col, 0) << Screen();
+    term.PushMouse(MouseReport::kPress, 2, col, 1);
+    term.PushMouse(MouseReport::kRelease, 2, col, 0);
+  });
+  ExpectShown(" Entry Name is: Müller:2019");
+  Type("x\rS");
+  EXPECT_TRUE(Run(e));
+  EXPECT_EQ(e.label, "xMüller:2019");
+}
+
 TEST_F(EntryEditorTest, ANewEntryStartsAsAnEmptyArticle) {
   Entry e = Article();
   e.entryNumber = 0;

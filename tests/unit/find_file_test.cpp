@@ -87,10 +87,17 @@ TEST_F(FindFileTest, NamesWithBlanksAndUtf8LettersAreFoundAndPicked) {
   WhileWaiting([] { EXPECT_TRUE(Shown("my lib/caf\xc3\xa9 refs.bib")); });
   Type("\r");
   EXPECT_EQ(Find("my lib/c*"), "my lib/caf\xc3\xa9 refs.bib");
+  // A long name cut to its end keeps its letters whole.
+  const std::string longName = "my lib/\xc3\xa9t\xc3\xa9 " + std::string(30, 'x') + "\xc3\xa9.bib";
+  testing_files::WriteFile(longName, "");
+  WhileWaiting([] { EXPECT_TRUE(Shown(".." + std::string(29, 'x') + "\xc3\xa9.bib ")); });
+  Type("\r");
+  EXPECT_EQ(Find("my lib/\xc3\xa9*"), longName);
 }
 
 // Every match along the path is offered once, even when the path names the
-// current directory in full; a long name shows its end.
+// current directory in full; a long name shows its end, a blank before the
+// next column.
 TEST_F(FindFileTest, WildcardsOfferTheMatchingFiles) {
   for (const std::string& path : {std::string("lib/"), dir.Path() + ";" + dir.Path("lib/")}) {
     const bool full = path != "lib/";
@@ -103,8 +110,8 @@ TEST_F(FindFileTest, WildcardsOfferTheMatchingFiles) {
       int matches = 0;
       for (size_t at = 0; (at = screen.find(".bib", at)) != std::string::npos; ++at) ++matches;
       EXPECT_EQ(matches, 5) << screen;
-      if (full) {
-        EXPECT_NE(screen.find("/lib/only.bib║"), std::string::npos) << screen;
+      if (full) {  // the end of a long name, kept apart from what follows it
+        EXPECT_NE(screen.find("/lib/only.bib ║"), std::string::npos) << screen;
       }
     });
     Type("\r");

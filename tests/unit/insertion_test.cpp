@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "files/filenames.h"
 #include "rebuild_fixture.h"
@@ -37,6 +38,25 @@ class Insertion : public RebuildTest {
   std::unique_ptr<EntryOutput> Output(bool append) {
     return append ? AppendEntries(store, reporter) : InsertEntries(store, 4, 0, p, reporter);
   }
+  // At both places, in front of entry b and appended: the original file
+  // with its backup made, and the output opened there with the first entry
+  // written, handed to `check`.
+  void AtBothPlaces(const std::function<void(bool append, EntryOutput& out)>& check) {
+    for (bool append : {false, true}) {
+      SCOPED_TRACE(append ? "appended" : "at a line");
+      UseOriginal();
+      std::unique_ptr<EntryOutput> out = Output(append);
+      ASSERT_TRUE(out->Open());
+      ASSERT_TRUE(out->Write(first));
+      check(append, *out);
+    }
+  }
+  // Every box shown, and the file alone in its directory, with `text`.
+  void ExpectNothingSaved(const std::string& text) {
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(OnDisk(), text);
+    EXPECT_EQ(Names(), std::vector<std::string>{"test.bib"});
+  }
   std::string Expected(bool append, const std::string& entries) const {
     return append ? kOriginal + entries
                   : "% head\n@misc{a, title={A}}\n\n" + entries + "@misc{b, title={B}}\n% tail\n";
@@ -44,20 +64,15 @@ class Insertion : public RebuildTest {
 };
 
 TEST_F(Insertion, EntriesLandTogetherAtTheirPlaceAndNothingElseChanges) {
-  for (bool append : {false, true}) {
-    SCOPED_TRACE(append ? "appended" : "at a line");
-    UseOriginal();
-    std::unique_ptr<EntryOutput> out = Output(append);
-    ASSERT_TRUE(out->Open());
-    ASSERT_TRUE(out->Write(first));
+  AtBothPlaces([&](bool append, EntryOutput& out) {
     EXPECT_EQ(OnDisk(), kOriginal) << "written before the output was finished";
-    ASSERT_TRUE(out->Write(second));
-    EXPECT_EQ(out->Finish(), SaveOutcome::kSaved);
+    ASSERT_TRUE(out.Write(second));
+    EXPECT_EQ(out.Finish(), SaveOutcome::kSaved);
     EXPECT_EQ(OnDisk(), Expected(append, Written(first) + Written(second)));
-    EXPECT_EQ(out->LastHeaderLine(), append ? 9 : 7);
+    EXPECT_EQ(out.LastHeaderLine(), append ? 9 : 7);
     EXPECT_EQ(Names(), std::vector<std::string>{"test.bib"});
     EXPECT_TRUE(ScriptDone());
-  }
+  });
 }
 
 TEST_F(Insertion, LineEndsAndALastLineWithoutOneAreKeptForAppendedEntries) {
@@ -70,39 +85,25 @@ TEST_F(Insertion, LineEndsAndALastLineWithoutOneAreKeptForAppendedEntries) {
 }
 
 TEST_F(Insertion, TheDiskFillingWhileAddingWritesNothing) {
-  for (bool append : {false, true}) {
-    SCOPED_TRACE(append ? "appended" : "at a line");
-    UseOriginal();
-    std::unique_ptr<EntryOutput> out = Output(append);
-    ASSERT_TRUE(out->Open());
-    ASSERT_TRUE(out->Write(first));
-    ASSERT_TRUE(out->Write(second));
+  AtBothPlaces([&](bool append, EntryOutput& out) {
+    ASSERT_TRUE(out.Write(second));
     host::InjectFault(host::FaultOp::kWrite, 1, ENOSPC);
     ExpectBox(append ? "Error writing " + bib + " (No space left on device) - nothing saved."
                      : "Error writing aux file");
-    EXPECT_EQ(out->Finish(), SaveOutcome::kKept);
+    EXPECT_EQ(out.Finish(), SaveOutcome::kKept);
     host::ClearFaults();
-    EXPECT_TRUE(ScriptDone());
-    EXPECT_EQ(OnDisk(), kOriginal);
-    EXPECT_EQ(Names(), std::vector<std::string>{"test.bib"});
-  }
+    ExpectNothingSaved(kOriginal);
+  });
 }
 
 TEST_F(Insertion, AFileChangedByAnotherProgramWhileAddingIsNotWritten) {
   const std::string theirs = kOriginal + "% theirs\n";
-  for (bool append : {false, true}) {
-    SCOPED_TRACE(append ? "appended" : "at a line");
-    UseOriginal();
-    std::unique_ptr<EntryOutput> out = Output(append);
-    ASSERT_TRUE(out->Open());
-    ASSERT_TRUE(out->Write(first));
+  AtBothPlaces([&](bool, EntryOutput& out) {
     testing_files::WriteFile(bib, theirs);
     ExpectBox("The file was changed by another program - nothing saved");
-    EXPECT_EQ(out->Finish(), SaveOutcome::kKept);
-    EXPECT_TRUE(ScriptDone());
-    EXPECT_EQ(OnDisk(), theirs);
-    EXPECT_EQ(Names(), std::vector<std::string>{"test.bib"});
-  }
+    EXPECT_EQ(out.Finish(), SaveOutcome::kKept);
+    ExpectNothingSaved(theirs);
+  });
 }
 
 TEST_F(Insertion, AFailedBackupAnsweredWithAbortWritesNothing) {
@@ -114,9 +115,7 @@ TEST_F(Insertion, AFailedBackupAnsweredWithAbortWritesNothing) {
     std::unique_ptr<EntryOutput> out = Output(append);
     EXPECT_FALSE(out->Open());
     out.reset();
-    EXPECT_TRUE(ScriptDone());
-    EXPECT_EQ(OnDisk(), kOriginal);
-    EXPECT_EQ(Names(), std::vector<std::string>{"test.bib"});
+    ExpectNothingSaved(kOriginal);
   }
 }
 
@@ -163,7 +162,6 @@ TEST_F(Insertion, AnAuxPlaceThatRunsShortMovesWithEveryEntryWritten) {
     Params.auxDir = c.auxDir;
     Params.auxName1 = c.auxName1;
     store.auxFileName = c.auxName1.empty() ? "" : c.auxName1;
-    store.xmsAllowed = store.emsAllowed = true;
     ChooseAuxFile(store, store.auxFileName, AuxSpaceNeeded(FileSize(bib)), false, reporter);
     const std::string firstPlace = store.auxFileName;
     ASSERT_FALSE(firstPlace.empty());
