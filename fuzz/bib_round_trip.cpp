@@ -94,9 +94,16 @@ std::vector<ReadEntry> ReadAll(const std::string& path, bool repair, std::vector
     std::stable_sort(r.fields.begin(), r.fields.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     if (repair && !r.extra.empty()) {
+      // The writer closes the groups the text left open, a lone backslash
+      // in front of them doubled.
       BodyWalk walk;
       for (const std::string& piece : r.extra) walk.Feed(piece);
-      r.extra.back() += walk.Closers();
+      const std::string closers = walk.Closers();
+      std::string& last = r.extra.back();
+      size_t slashes = 0;
+      while (slashes < last.size() && last[last.size() - 1 - slashes] == '\\') ++slashes;
+      if (!closers.empty() && slashes % 2 == 1) last += '\\';
+      last += closers;
     }
     // Where the text breaks into lines is the writer's to choose.
     std::string joined;

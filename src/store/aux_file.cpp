@@ -78,12 +78,12 @@ void ChooseFixedName(const Store& store, std::string& aux, int64_t needed,
 // One pass over the AuxDir list; the first place that offers a writable
 // file with enough room wins.
 void SearchAuxDir(const Store& store, std::string& aux, int64_t needed, StoreReporter& reporter) {
-  std::string list = Params.auxDir;
   const std::string bibDir = DirectoryOf(store.files.currentName);
-  for (size_t at; (at = list.find("[bibdir]")) != std::string::npos;)
-    list.replace(at, 8, bibDir);
   aux.clear();
-  for (const std::string& element : ListElements(list)) {
+  for (std::string element : ListElements(Params.auxDir)) {
+    // The file's own directory is a name, not list text: blanks in it stay.
+    for (size_t at; (at = element.find("[bibdir]")) != std::string::npos;)
+      element.replace(at, 8, bibDir);
     if (element == "[xms]") {
       if (store.xmsAllowed) aux = element;
     } else if (element == "[ems]") {

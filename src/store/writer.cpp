@@ -105,6 +105,12 @@ void MarkNumbered(const Entry& entry) {
     if (entry.slotOf[f] > 0 && entry.slotOf[f] <= entry.slotCount) W.numbered[entry.slotOf[f]] = true;
 }
 
+bool EndsWithLoneBackslash(std::string_view text) {
+  size_t n = 0;
+  while (n < text.size() && text[text.size() - 1 - n] == '\\') ++n;
+  return n % 2 == 1;
+}
+
 // The text inside the entry that is no field, a piece a line after the
 // fields (W.line holds the line before, which it leaves holding the last
 // line). A piece that would begin an entry on a line of its own stays on
@@ -123,7 +129,11 @@ void WriteExtraText(Writer& w, const Entry& entry) {
     }
     W.line += piece;
   }
-  W.line += walk.Closers();
+  const std::string closers = walk.Closers();
+  // A lone backslash at the end would escape the first closer; it is
+  // doubled, as in a value.
+  if (!closers.empty() && EndsWithLoneBackslash(W.line)) W.line += '\\';
+  W.line += closers;
 }
 
 void WriteBibTeX(Writer& w, const Entry& entry, const FieldSelection& selection) {

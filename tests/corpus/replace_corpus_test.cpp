@@ -1,13 +1,15 @@
 // Replace by itself over real bibliographies: for up to 50 entries spread
 // over each file (the first, the last and evenly between) the entry is
-// copied and put back with Replace. Every byte outside the entry stays, and
-// the entry read back has its type, key and values (whitespace runs aside).
+// copied and put back with Replace. Every byte outside the entry (from its
+// "@" to its closing delimiter) stays, and the entry read back has its
+// type, key, values (whitespace runs aside) and text that is no field.
 #include <chrono>
 #include <iostream>
 
 #include "core/clipboard.h"
 #include "corpus_fixture.h"
 #include "store/aux_file.h"
+#include "store/entry_extent.h"
 #include "store/rebuild.h"
 
 namespace kiplex {
@@ -16,6 +18,23 @@ namespace {
 using namespace corpus;
 
 constexpr int kEntriesPerFile = 50;
+
+// The bytes of the entry whose header is the headerAt-th "@" of `line`, as
+// the rebuild's scan sees them: from its "@" to its closing delimiter.
+EntrySpan SpanAt(const std::string& text, int32_t line, int32_t headerAt) {
+  EntrySpan found;
+  EntryScan scan([&](const EntrySpan& span) {
+    if (span.headerLine == line && span.headerAt == headerAt) found = span;
+  });
+  for (size_t p = 0; p < text.size();) {
+    const size_t nl = text.find('\n', p);
+    const size_t end = nl == std::string::npos ? text.size() : nl + 1;
+    scan.Line(std::string_view(text).substr(p, end - p));
+    p = end;
+  }
+  scan.End();
+  return found;
+}
 
 class ReplaceCorpus : public CorpusTest {};
 
@@ -33,10 +52,11 @@ TEST_F(ReplaceCorpus, ReplaceByItselfKeepsEveryOtherByte) {
       NextUntil(target);
       ASSERT_EQ(e.matchNumber, target);
       const std::string old = ReadWhole(work);
-      const std::vector<size_t> starts = LineStarts(old);
-      const int32_t header = e.headerLine, last = store.reader.LineCount();
+      const EntrySpan span = SpanAt(old, e.headerLine, e.headerAt);
+      ASSERT_GT(span.headerLine, 0) << "entry " << target << " is not seen by the scan";
       const std::string type = e.type, label = e.label;
       const Fields_ values = NonEmptyFields(e);
+      const std::vector<std::string> text = e.extraText;
 
       Clipboard = e;  // cOpy, then Replace
       Entry entry = Clipboard;
@@ -46,9 +66,11 @@ TEST_F(ReplaceCorpus, ReplaceByItselfKeepsEveryOtherByte) {
       ASSERT_TRUE(saved) << "entry " << target << " " << label;
       ++replaced;
 
+      // Every byte in front of the entry's "@" and behind its closing
+      // delimiter stays.
       const std::string now = ReadWhole(work);
-      ASSERT_NO_FATAL_FAILURE(ExpectKeptOutside(old, now, LineStart(starts, header),
-                                                LineStart(starts, last + 1),
+      ASSERT_NO_FATAL_FAILURE(ExpectKeptOutside(old, now, static_cast<size_t>(span.start),
+                                                static_cast<size_t>(span.end),
                                                 "entry " + std::to_string(target) + " " + label));
 
       e = entry;
@@ -59,6 +81,7 @@ TEST_F(ReplaceCorpus, ReplaceByItselfKeepsEveryOtherByte) {
         ++repaired;  // the writer repaired a value: it cannot read back alike
       } else {
         EXPECT_EQ(NonEmptyFields(e), values) << "entry " << target << " " << label;
+        EXPECT_EQ(e.extraText, text) << "entry " << target << " " << label;
         ++compared;
       }
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "session.h"
 
@@ -73,6 +74,28 @@ TEST(Save, ANameThatExistsCanBeGivenUp) {
     EXPECT_EQ(s.ReadFile("refs.bib"), "@misc{a,\n  title = {A}\n}\n@MISC{a2,\n  title = {A}\n}\n"
                                       "@misc{b,\n  title = {B}\n}\n");
   }
+}
+
+// After another program changed the file the save is refused once; the
+// file is read again at the entry of the same key, so that the next save
+// works on the file as it is now.
+TEST(Save, AfterAChangeByAnotherProgramTheFileIsReadAgain) {
+  Session s(OnFile("@misc{a,\n  title = {A}\n}\n@misc{b,\n  title = {B}\n}\n"));
+  s.Type("NN");
+  ASSERT_EQ(TopLine(s), "▲ b 2 ▲");
+  const std::string theirs = "% theirs\n@misc{new, title={N}}\n@misc{a,\n  title = {A}\n}\n"
+                             "@misc{b,\n  title = {B}\n}\n";
+  {
+    std::ofstream(s.Dir() / "refs.bib", std::ios::binary) << theirs;
+  }
+  s.Type("ECY");
+  ASSERT_TRUE(Shows(s, "changed by another program")) << s.Screen();
+  ASSERT_TRUE(Shows(s, "read again")) << s.Screen();
+  s.Type("<enter>");
+  EXPECT_EQ(s.ReadFile("refs.bib"), theirs);
+  EXPECT_EQ(TopLine(s), "▲ b 3 ▲") << s.Screen();  // the same key, at its new place
+  s.Type("ECY");
+  EXPECT_EQ(s.ReadFile("refs.bib"), "% theirs\n@misc{new, title={N}}\n@misc{a,\n  title = {A}\n}\n");
 }
 
 TEST(Save, CuttingTheOnlyEntryLeavesTheWindowEmpty) {

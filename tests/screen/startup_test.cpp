@@ -100,16 +100,18 @@ TEST(StartUp, FatalErrorsAfterTheFirstPassShowAnErrorBoxAndEndWithCodeOne) {
 }
 
 // Blanks and UTF-8 letters are ordinary in Linux names, in the file's own
-// name and in its directory's.
+// name and in its directory's, where its aux file goes too.
 TEST(StartUp, NamesWithBlanksAndUtf8LettersAreOpened) {
   SessionOptions options = With({"café refs.bib"});
-  options.files["réfs/café refs.bib"] = "@book{a,\n  author = {A}\n}\n";
-  options.workDir = "réfs";
+  options.files["my réfs/café refs.bib"] = "@book{a,\n  author = {A}\n}\n";
+  options.workDir = "my réfs";
   Session s(options);
   ASSERT_TRUE(MainScreen(s)) << s.Screen();
-  EXPECT_EQ(Slots(s), (std::vector<std::string>{"réfs/café refs.bib"}));
+  EXPECT_EQ(Slots(s), (std::vector<std::string>{"my réfs/café refs.bib"}));
   s.Type("N");
   EXPECT_EQ(TopLine(s), "▲ a 1 ▲") << s.Screen();
+  s.Type("ECY");  // saved through an aux file in that directory
+  EXPECT_EQ(s.ReadFile("my réfs/café refs.bib"), "") << s.Screen();
 }
 
 TEST(StartUp, AfterTheseErrorBoxesStartUpGoesOn) {

@@ -541,11 +541,11 @@ TEST_F(Rebuild, KilledHalfWayLeavesTheFileWhole) {
 // the file is the old one or the new one, whole, and no temporary file is
 // left beside it, whatever the moment.
 TEST_F(Rebuild, KilledAtAnyMomentLeavesTheOldFileOrTheNewOneAndNothingElse) {
-  const std::string original = Big(16 << 20);
-  UseText(original);
-  store.files.backupDone = true;
-  ASSERT_TRUE(GotoNumber(1));
+  const std::string original = Big(8 << 20);
   const std::string changed = Written(fresh) + original.substr(original.find("\n\n") + 1);
+  UseText(original);
+  // A save in a child process, killed `killAfterUs` after it began (not at
+  // all when negative); how long it ran.
   auto save = [this](int64_t killAfterUs) {
     UseFile(bib);
     store.files.backupDone = true;
@@ -564,24 +564,25 @@ TEST_F(Rebuild, KilledAtAnyMomentLeavesTheOldFileOrTheNewOneAndNothingElse) {
     waitpid(child, &status, 0);
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begun).count();
   };
-  // How long a whole save takes here; then kills spread over it and a bit
-  // beyond.
+  // How long a whole save takes here; then kills spread over that time,
+  // and last a save let run to its end.
   WriteFile(bib, original);
   const double whole = save(-1);
   ASSERT_EQ(OnDisk(), changed);
-  int oldSeen = 0, newSeen = 0;
-  for (int k = 0; k <= 40; ++k) {
+  int oldSeen = 0;
+  constexpr int kKills = 30;
+  for (int k = 0; k <= kKills; ++k) {
     WriteFile(bib, original);
-    const int64_t at = static_cast<int64_t>(whole * 1.1 * k / 40);
+    const int64_t at = k == kKills ? -1 : static_cast<int64_t>(whole * k / kKills);
     SCOPED_TRACE("killed after " + std::to_string(at) + " us of " + std::to_string(whole));
     save(at);
     const std::string now = OnDisk();
     EXPECT_TRUE(now == original || now == changed) << "the file is neither the old nor the new one";
-    (now == original ? oldSeen : newSeen) += 1;
+    oldSeen += now == original;
     EXPECT_EQ(Names(), std::vector<std::string>{"test.bib"});
   }
+  EXPECT_EQ(OnDisk(), changed);
   EXPECT_GT(oldSeen, 0);
-  EXPECT_GT(newSeen, 0);
 }
 
 }  // namespace

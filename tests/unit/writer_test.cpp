@@ -96,6 +96,47 @@ TEST_F(WriterTest, SlotsWithoutFieldNumberAreWrittenAfterTheRest) {
   EXPECT_EQ(Write(kWriteBibTeX, onlyTitle), "@ARTICLE{doe84,\n  title = {Second}\n}\n");
 }
 
+// A value's kind, not its first character, tells how it is written: a
+// braced value read from a file that begins with "@" keeps its braces and
+// its "@"; a nameless field is written as it was read.
+TEST_F(WriterTest, TheValuesKindAndANamelessField) {
+  Set("note", "@jdoe on the forum");
+  e.slotKind[e.slotCount] = ValueKind::kDelimited;
+  Set("month", "@jan");
+  e.slotKind[e.slotCount] = ValueKind::kRaw;
+  Set("", "Lost value");
+  EXPECT_EQ(Write(),
+            "@ARTICLE{doe84,\n"
+            "  month = jan,\n"
+            "  note = {@jdoe on the forum},\n"
+            "  = {Lost value}\n"
+            "}\n");
+}
+
+// Text that is no field follows the fields behind a comma, a piece a line;
+// groups it leaves open are closed at its end (a lone backslash there
+// doubled), and a piece that would begin an entry stays on the line before.
+TEST_F(WriterTest, TextThatIsNoFieldFollowsTheFields) {
+  const struct {
+    std::vector<std::string> text;
+    std::string written;
+  } cases[] = {
+      {{"% note", "more"}, "  title = {T},\n% note\nmore\n}\n"},
+      {{"% see {open"}, "  title = {T},\n% see {open}\n}\n"},
+      {{"\"=\\"}, "  title = {T},\n\"=\\\\\"\n}\n"},
+      {{"@misc{b,"}, "  title = {T}, @misc{b,}\n}\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    e = Entry{};
+    e.type = "article";
+    e.label = "doe84";
+    Set("title", "T");
+    e.extraText = c.text;
+    EXPECT_EQ(Write(), "@ARTICLE{doe84,\n" + c.written);
+  }
+}
+
 TEST_F(WriterTest, ValuesLineKeepsStoredForms) {
   Set("author", "Jane Q. Doe");
   Set("year", "1984");
