@@ -34,11 +34,9 @@ bool ScanEntries(const std::string& path, EntrySequence& found, ByteHash& bytes,
   if (reader.Open(path) != 0) return false;
   EntryScan scan([&found](const EntrySpan& span) { found.Add(span); });
   std::string_view raw;
-  while (reader.NextLine(raw)) {
-    bytes.Add(reader.LastLineWithEnd());
-    scan.Line(reader.LastLineWithEnd());
-  }
+  while (reader.NextLine(raw)) scan.Line(reader.LastLineWithEnd());
   scan.End();
+  bytes.value = scan.Hash();
   return true;
 }
 

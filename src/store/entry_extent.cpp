@@ -92,6 +92,13 @@ std::string_view WithoutEnd(std::string_view line, std::string_view* end) {
   return line.substr(0, body);
 }
 
+// A line's end as a text that outlives the line: "", "\n", "\r\n" or "\r".
+std::string_view LastingEnd(std::string_view end) {
+  if (end.empty()) return "";
+  if (end.size() == 2) return "\r\n";
+  return end[0] == '\n' ? "\n" : "\r";
+}
+
 // A header line as the parser takes it: tabs as blanks, no blanks at the end.
 std::string CleanHeader(std::string_view header) {
   std::string h(header);
@@ -206,20 +213,20 @@ uint64_t ByteHash::Join(uint64_t first, uint64_t second, int64_t secondLength) {
 
 void EntryScan::Line(std::string_view lineWithEnd) {
   ++lines_;
+  line_ = lineWithEnd;
+  hashed_ = 0;
   std::string_view end;
   const std::string_view body = WithoutEnd(lineWithEnd, &end);
   if (state_ != State::kOutside && BeginsEntry(body, lines_)) {
     // Left open: the entry ends with the line before.
-    span_.lineEnd = pendingEnd_;
+    span_.lineEnd = lastEnd_;
     span_.next = offset_;
-    Finish(lastLineEnd_, false);
+    Finish(lastLineEnd_, lastBodyHash_, false);
   }
   end_ = end;
   if (state_ == State::kKey) {
     const size_t first = FirstNonBlank(body);
-    if (first == body.size()) {
-      HashPart(body);  // an empty line before the key's continuation
-    } else {
+    if (first < body.size()) {
       // The key goes on here: the header is taken apart with this line.
       const HeaderSplit split = SplitHeader(header_ + CleanHeader(body.substr(first)));
       span_.key = split.key;
@@ -227,33 +234,34 @@ void EntryScan::Line(std::string_view lineWithEnd) {
       size_t from = first;
       if (split.bodyStart < header_.size()) walk_.Feed(header_, split.bodyStart);
       else from = first + (split.bodyStart - header_.size());
-      Body(body, from, 0);
+      Body(body, from);
     }
   } else if (state_ == State::kBody) {
-    Body(body, 0, 0);
+    Body(body, 0);
   } else {
     const std::string_view part = HeaderPart(body, lines_);
     if (!part.empty() && IsDeclaredHeader(part))
       Begin(body, static_cast<size_t>(part.data() - body.data()));
   }
-  if (state_ != State::kOutside) pendingEnd_.assign(end);
+  HashTo(body.size());
+  lastBodyHash_ = fed_.value;
+  HashTo(lineWithEnd.size());
+  lastEnd_ = LastingEnd(end);
   offset_ += static_cast<int64_t>(lineWithEnd.size());
   lastLineEnd_ = offset_ - static_cast<int64_t>(end.size());
 }
 
 void EntryScan::End() {
   if (state_ == State::kOutside) return;
-  span_.lineEnd = pendingEnd_;
+  span_.lineEnd = lastEnd_;
   span_.next = offset_;
-  Finish(lastLineEnd_, false);
+  Finish(lastLineEnd_, lastBodyHash_, false);
 }
 
-// The entry's bytes go on with the line end before them (when the entry
-// went on from the line before) and `bytes`.
-void EntryScan::HashPart(std::string_view bytes) {
-  bytes_.Add(pendingEnd_);
-  pendingEnd_.clear();
-  bytes_.Add(bytes);
+// The bytes of the line being fed up to `pos` taken into the hash.
+void EntryScan::HashTo(size_t pos) {
+  fed_.Add(line_.substr(hashed_, pos - hashed_));
+  hashed_ = pos;
 }
 
 // An entry begins at `at` of the line (its "@").
@@ -264,8 +272,8 @@ void EntryScan::Begin(std::string_view line, size_t at) {
   span_.before.assign(line.substr(0, at));
   span_.headerLine = lines_;
   for (size_t k = line.find('@'); k < at; k = line.find('@', k + 1)) ++span_.headerAt;
-  bytes_ = ByteHash{};
-  pendingEnd_.clear();
+  HashTo(at);
+  startHash_ = fed_.value;
   walk_ = BodyWalk{};
   const std::string header = CleanHeader(line.substr(at));
   const HeaderSplit split = SplitHeader(header);
@@ -273,25 +281,21 @@ void EntryScan::Begin(std::string_view line, size_t at) {
   if (KeyContinues(header)) {
     header_ = header;
     state_ = State::kKey;
-    HashPart(line.substr(at));
     return;
   }
   state_ = State::kBody;
-  Body(line, at + split.bodyStart, at);
+  Body(line, at + split.bodyStart);
 }
 
-// Walks the line from `from`; the entry's bytes on it begin at `segment`.
-void EntryScan::Body(std::string_view line, size_t from, size_t segment) {
+// Walks the line from `from`.
+void EntryScan::Body(std::string_view line, size_t from) {
   const size_t close = walk_.Feed(line, from);
-  if (close == std::string_view::npos) {
-    HashPart(line.substr(segment));
-    return;
-  }
-  HashPart(line.substr(segment, close - segment));
+  if (close == std::string_view::npos) return;
+  HashTo(close);
   span_.after.assign(line.substr(close));
   span_.lineEnd.assign(end_);
   span_.next = offset_ + static_cast<int64_t>(line.size() + end_.size());
-  Finish(offset_ + static_cast<int64_t>(close), true);
+  Finish(offset_ + static_cast<int64_t>(close), fed_.value, true);
   // Another entry may begin right behind this one's end.
   size_t next = close;
   while (next < line.size() && IsBlank(line[next])) ++next;
@@ -299,12 +303,13 @@ void EntryScan::Body(std::string_view line, size_t from, size_t segment) {
     Begin(line, next);
 }
 
-void EntryScan::Finish(int64_t end, bool closed) {
+// The entry ends at `end`, where the hash of all bytes fed is `endHash`:
+// its own bytes' hash is what that hash adds to the one at its start.
+void EntryScan::Finish(int64_t end, uint64_t endHash, bool closed) {
   span_.end = end;
-  span_.hash = bytes_.value;
+  span_.hash = endHash - startHash_ * Power(kByteBase, end - span_.start);
   span_.closed = closed;
   state_ = State::kOutside;
-  pendingEnd_.clear();
   found_(span_);
 }
 

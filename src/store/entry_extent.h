@@ -100,26 +100,32 @@ class EntryScan {
   // The lines have ended: an entry still open ends with the last line.
   void End();
   int64_t Bytes() const { return offset_; }
+  // The hash of all bytes fed.
+  uint64_t Hash() const { return fed_.value; }
   // The header line of the entry begun and not yet ended; 0 when none is.
   int32_t OpenHeaderLine() const { return state_ == State::kOutside ? 0 : span_.headerLine; }
 
  private:
   enum class State { kOutside, kKey, kBody };
   void Begin(std::string_view line, size_t at);
-  void Body(std::string_view line, size_t from, size_t segment);
-  void Finish(int64_t end, bool closed);
-  void HashPart(std::string_view bytes);
+  void Body(std::string_view line, size_t from);
+  void Finish(int64_t end, uint64_t endHash, bool closed);
+  void HashTo(size_t pos);
 
   Found found_;
   State state_ = State::kOutside;
   int32_t lines_ = 0;
-  int64_t offset_ = 0;       // of the line being fed
-  int64_t lastLineEnd_ = 0;  // the end of the last line fed, without its line end
-  std::string_view end_;     // the end of the line being fed
+  int64_t offset_ = 0;         // of the line being fed
+  int64_t lastLineEnd_ = 0;    // the end of the last line fed, without its line end
+  std::string_view line_;      // the line being fed, with its end ...
+  std::string_view end_;       // ... which is this
+  size_t hashed_ = 0;          // how much of it is in fed_
+  ByteHash fed_;               // of the bytes fed
+  uint64_t lastBodyHash_ = 0;  // fed_ at the end of the last line, without its line end
+  std::string_view lastEnd_;   // the last line's end
+  uint64_t startHash_ = 0;     // fed_ at the entry's "@"
   EntrySpan span_;
-  ByteHash bytes_;            // of the entry's bytes so far
-  std::string pendingEnd_;   // the line end after them, when the entry goes on
-  std::string header_;       // while the key goes on on the next line
+  std::string header_;  // while the key goes on on the next line
   BodyWalk walk_;
 };
 

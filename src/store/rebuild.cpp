@@ -612,7 +612,6 @@ class Rebuild {
   // still be the one that was read.
   bool ReadBackCheck() {
     EntrySequence found;
-    ByteHash bytes;
     size_t next = 0;  // of newEntryStarts_
     EntryScan scan([&](const EntrySpan& span) {
       found.Add(span);
@@ -624,14 +623,11 @@ class Rebuild {
       }
       if (!Writes() && !readAgain_.found && span.start >= cutStart_) readAgain_ = place;
     });
-    auto line = [&](std::string_view text) {
-      bytes.Add(text);
-      scan.Line(text);
-    };
-    const bool read = ForEachLine(aux_->Base(), line);
+    const bool read =
+        ForEachLine(aux_->Base(), [&scan](std::string_view text) { scan.Line(text); });
     scan.End();
     if (Writes()) readAgain_ = lastWritten_;
-    const bool same = read && scan.Bytes() == newSize_ && bytes.value == expectedHash_ &&
+    const bool same = read && scan.Bytes() == newSize_ && scan.Hash() == expectedHash_ &&
                       found == Expected() && (!Writes() || lastWritten_.found);
     if (!same) {
       DisposeStreamAndErase(aux_, store_.auxFileName);
