@@ -211,6 +211,10 @@ uint64_t ByteHash::Join(uint64_t first, uint64_t second, int64_t secondLength) {
   return first * Power(kByteBase, secondLength) + second;
 }
 
+uint64_t ByteHash::Rest(uint64_t whole, uint64_t first, int64_t restLength) {
+  return whole - first * Power(kByteBase, restLength);
+}
+
 void EntryScan::Line(std::string_view lineWithEnd) {
   ++lines_;
   line_ = lineWithEnd;
@@ -304,10 +308,10 @@ void EntryScan::Body(std::string_view line, size_t from) {
 }
 
 // The entry ends at `end`, where the hash of all bytes fed is `endHash`:
-// its own bytes' hash is what that hash adds to the one at its start.
+// its own bytes are what follows its start in them.
 void EntryScan::Finish(int64_t end, uint64_t endHash, bool closed) {
   span_.end = end;
-  span_.hash = endHash - startHash_ * Power(kByteBase, end - span_.start);
+  span_.hash = ByteHash::Rest(endHash, startHash_, end - span_.start);
   span_.closed = closed;
   state_ = State::kOutside;
   found_(span_);

@@ -88,6 +88,9 @@ struct ByteHash {
   uint64_t value = 0;
   void Add(std::string_view bytes);
   static uint64_t Join(uint64_t first, uint64_t second, int64_t secondLength);
+  // The hash of what follows a text of hash `first` in one of hash `whole`,
+  // `restLength` bytes: the `second` of Join.
+  static uint64_t Rest(uint64_t whole, uint64_t first, int64_t restLength);
 };
 
 // The entries of a file fed line by line (each line with its end, the last

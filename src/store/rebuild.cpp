@@ -468,12 +468,11 @@ class Rebuild {
     scan_.Line(line);
     if (cutKnown_) {
       out_->Bytes(line);
-      after_.Add(line);
     } else if (lines_ >= startLine_) {
       held_.append(line);
     } else {
       out_->Bytes(line);
-      before_.Add(line);
+      before_.value = scan_.Hash();
       heldFrom_ += static_cast<int64_t>(line.size());
     }
     return true;
@@ -505,6 +504,9 @@ class Rebuild {
     const std::string_view front = held.substr(0, static_cast<size_t>(cutStart_ - heldFrom_));
     out_->Bytes(front);
     before_.Add(front);
+    ByteHash toCutEnd = before_;
+    toCutEnd.Add(held.substr(front.size(), static_cast<size_t>(cutEnd_ - cutStart_)));
+    toCutEnd_ = toCutEnd.value;
     held_.erase(0, static_cast<size_t>(cutEnd_ - heldFrom_));
     cutKnown_ = true;
     error_.clear();
@@ -568,6 +570,7 @@ class Rebuild {
     if (!CopyBehindCut()) return false;
     const int64_t betweenLength = out_->Size() - cutStart_ - (oldSize_ - cutEnd_);
     newSize_ = out_->Size();
+    after_.value = ByteHash::Rest(scan_.Hash(), toCutEnd_, oldSize_ - cutEnd_);
     expectedHash_ = ByteHash::Join(
         before_.value, ByteHash::Join(between_.value, after_.value, oldSize_ - cutEnd_),
         betweenLength + oldSize_ - cutEnd_);
@@ -581,7 +584,6 @@ class Rebuild {
     error_ = kFileChangedText;
     if (!FileUnchanged()) return false;
     out_->Bytes(held_);
-    after_.Add(held_);
     held_.clear();
     while (ReadOldLine()) {
     }
@@ -792,6 +794,7 @@ class Rebuild {
   EntrySequence written_;         // the entries written, in order
   std::vector<int64_t> newEntryStarts_;  // where their "@" stand in the new file
   ByteHash before_, between_, after_;    // of the new file's three parts
+  uint64_t toCutEnd_ = 0;                // of the old file's bytes up to the second cut
   int64_t newSize_ = 0;
   uint64_t expectedHash_ = 0;  // of the whole new file
   std::unique_ptr<TextStream> aux_;

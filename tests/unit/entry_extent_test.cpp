@@ -147,7 +147,7 @@ TEST(BodyWalkTest, EndsAndOpenGroups) {
   EXPECT_EQ(walk.Feed("x }", 1), 3u);
 }
 
-TEST(ByteHashTest, AddsInAnyPartsAndJoins) {
+TEST(ByteHashTest, AddsInAnyPartsJoinsAndSplits) {
   std::string text;
   for (int k = 0; k < 300; ++k) text += static_cast<char>((k * 37 + 11) & 0xFF);
   const std::string_view all(text);
@@ -159,6 +159,10 @@ TEST(ByteHashTest, AddsInAnyPartsAndJoins) {
     EXPECT_EQ(ByteHash::Join(PlainHash(all.substr(0, cut)), PlainHash(all.substr(cut)),
                              static_cast<int64_t>(all.size() - cut)),
               PlainHash(all))
+        << cut;
+    EXPECT_EQ(ByteHash::Rest(PlainHash(all), PlainHash(all.substr(0, cut)),
+                             static_cast<int64_t>(all.size() - cut)),
+              PlainHash(all.substr(cut)))
         << cut;
   }
   for (size_t n = 0; n < 40; ++n) {
