@@ -517,11 +517,11 @@ TEST_F(Rebuild, KilledHalfWayLeavesTheFileWhole) {
 // the file is the old one or the new one, whole, and no temporary file is
 // left beside it, whatever the moment.
 TEST_F(Rebuild, KilledAtAnyMomentLeavesTheOldFileOrTheNewOneAndNothingElse) {
-  const std::string original = Big(8 << 20);
-  const std::string changed = Written(fresh) + original.substr(original.find("\n\n") + 1);
+  const std::string original = Big(16 << 20);
   UseText(original);
-  // A save in a child process, killed `killAfterUs` after it began (not at
-  // all when negative); how long it ran.
+  store.files.backupDone = true;
+  ASSERT_TRUE(GotoNumber(1));
+  const std::string changed = Written(fresh) + original.substr(original.find("\n\n") + 1);
   auto save = [this](int64_t killAfterUs) {
     UseFile(bib);
     store.files.backupDone = true;
@@ -540,25 +540,28 @@ TEST_F(Rebuild, KilledAtAnyMomentLeavesTheOldFileOrTheNewOneAndNothingElse) {
     waitpid(child, &status, 0);
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begun).count();
   };
-  // How long a whole save takes here; then kills spread over that time,
-  // and last a save let run to its end.
+  // How long a whole save takes here; then kills spread over it and a bit
+  // beyond.
   WriteFile(bib, original);
   const double whole = save(-1);
   ASSERT_EQ(OnDisk(), changed);
-  int oldSeen = 0;
-  constexpr int kKills = 30;
-  for (int k = 0; k <= kKills; ++k) {
+  int oldSeen = 0, newSeen = 0;
+  auto killedAfter = [&](int64_t at) {
     WriteFile(bib, original);
-    const int64_t at = k == kKills ? -1 : static_cast<int64_t>(whole * k / kKills);
     SCOPED_TRACE("killed after " + std::to_string(at) + " us of " + std::to_string(whole));
     save(at);
     const std::string now = OnDisk();
     EXPECT_TRUE(now == original || now == changed) << "the file is neither the old nor the new one";
-    oldSeen += now == original;
+    (now == original ? oldSeen : newSeen) += 1;
     EXPECT_EQ(Names(), std::vector<std::string>{"test.bib"});
-  }
-  EXPECT_EQ(OnDisk(), changed);
+  };
+  for (int k = 0; k <= 40; ++k) killedAfter(static_cast<int64_t>(whole * 1.1 * k / 40));
+  // A busy machine may make the later saves slower than the first: the
+  // kills go on later and later until one comes after a save's end.
+  for (double late = whole * 2; newSeen == 0 && late < whole * 512; late *= 2)
+    killedAfter(static_cast<int64_t>(late));
   EXPECT_GT(oldSeen, 0);
+  EXPECT_GT(newSeen, 0);
 }
 
 }  // namespace
