@@ -100,6 +100,8 @@ class EntryScan {
   // The lines have ended: an entry still open ends with the last line.
   void End();
   int64_t Bytes() const { return offset_; }
+  // The header line of the entry begun and not yet ended; 0 when none is.
+  int32_t OpenHeaderLine() const { return state_ == State::kOutside ? 0 : span_.headerLine; }
 
  private:
   enum class State { kOutside, kKey, kBody };

@@ -59,7 +59,7 @@ bool SameStatus(const host::FileStatus& a, const host::FileStatus& b) {
          a.inode == b.inode;
 }
 
-// Bytes into the aux text in large blocks, hashed as they go.
+// Bytes into the aux text in large blocks.
 class AuxWriter {
  public:
   explicit AuxWriter(TextStream& out) : out_(&out) { block_.reserve(kBlockSize + 4096); }
@@ -68,7 +68,6 @@ class AuxWriter {
   void Bytes(std::string_view bytes) {
     if (bytes.empty()) return;
     block_.append(bytes);
-    hash_.Add(bytes);
     size_ += static_cast<int64_t>(bytes.size());
     if (block_.size() >= kBlockSize) Flush();
   }
@@ -88,7 +87,6 @@ class AuxWriter {
 
   TextStream* out_;
   std::string block_;
-  ByteHash hash_;
   int64_t size_ = 0;
 };
 
@@ -100,17 +98,8 @@ bool IsTheEntry(const EntryKey& key, RewriteMode mode, const Entry& entry,
   return true;
 }
 
-// Feeds the lines of the file `name`, each with its end, to `line`; false
-// when it cannot be read.
-bool ForEachLine(const std::string& name, const std::function<void(std::string_view)>& line) {
-  BibReader reader;
-  if (reader.Open(name) != 0) return false;
-  std::string_view raw;
-  while (reader.NextLine(raw)) line(reader.LastLineWithEnd());
-  return true;
-}
-
-// The same for the bytes of a stream from its start.
+// Feeds the lines of a stream from its start, each with its end, to `line`;
+// false when it cannot be read.
 bool ForEachLine(Stream& stream, const std::function<void(std::string_view)>& line) {
   stream.Seek(0);
   const int64_t size = stream.GetSize();
@@ -296,12 +285,11 @@ class Rebuild {
       outcome_ = GiveUp();
       return false;
     }
-    if (!ScanOldFile()) {
+    if (!CopyToCut()) {
       outcome_ = Changed();
       return false;
     }
-    OpenAux();
-    if (!CopyPart(0, cutStart_, before_)) {
+    if (!TakeHeldBytes()) {
       outcome_ = DropAux();
       return false;
     }
@@ -384,6 +372,7 @@ class Rebuild {
 
   // Nothing more is written: the aux file (if begun) is dropped.
   void Drop() {
+    old_.Close();
     if (!aux_) return;
     store_.reader.Close();
     DisposeStreamAndErase(aux_, store_.auxFileName);
@@ -426,50 +415,106 @@ class Rebuild {
     return !store_.auxFileName.empty();
   }
 
-  // The entries of the file as it is now: the one the change is about (at
-  // the start line, where it was read), and the ones before and after it.
-  bool ScanOldFile() {
-    bool crlfKnown = false;
-    int32_t lines = 0;
-    int64_t offset = 0;
-    EntryScan scan([this](const EntrySpan& span) {
-      const bool here = !found_ && !AtEndOfFile() && span.headerLine == startLine_;
-      const bool target = here && (span.headerAt == entry_.headerAt || anyLine_) &&
-                          IsTheEntry(span.key, mode_, entry_, oldName_);
-      if (target) {
-        found_ = true;
-        target_ = span;
-      } else if (found_ || (!AtEndOfFile() && span.headerLine > startLine_)) {
-        afterSeq_.Add(span);
-      } else {
-        beforeSeq_.Add(span);
+  // The old file read once, from its start, as it is copied into the aux
+  // text: the lines in front of the start line go into it as they are read;
+  // from the start line on they are held until the cut is known, when the
+  // entry the change is about (at the start line, where it was read) has
+  // ended or no entry can begin there any more. False when the file cannot
+  // be read, is not the one that was read, or holds no such entry: the aux
+  // text is dropped again.
+  bool CopyToCut() {
+    if (old_.Open(bib_) != 0) return false;
+    OpenAux();
+    while (!CutKnown() && ReadOldLine()) {
+    }
+    if (!FileUnchanged() || (!AtEndOfFile() && !found_ && !(anyLine_ && lines_ >= 1))) {
+      old_.Close();
+      DisposeStreamAndErase(aux_, store_.auxFileName);
+      return false;
+    }
+    Cut();
+    return true;
+  }
+
+  // The cut can be placed: the entry at the start line has been found, or
+  // the start line has been read and no entry begun on it is still open.
+  bool CutKnown() const {
+    if (found_) return true;
+    return !AtEndOfFile() && lines_ >= startLine_ && scan_.OpenHeaderLine() != startLine_;
+  }
+
+  // The next line of the old file scanned and its bytes taken: into the aux
+  // text in front of the cut or behind it, or held while the cut is not yet
+  // known. False at the file's end, where the scan ends.
+  bool ReadOldLine() {
+    std::string_view raw;
+    if (!old_.NextLine(raw)) {
+      if (old_.IsOpen()) {
+        scan_.End();
+        oldSize_ = scan_.Bytes();
+        old_.Close();
       }
-    });
-    const bool read = ForEachLine(bib_, [&](std::string_view line) {
-      if (!crlfKnown) {
-        crlfKnown = true;
-        lineEnd_ = line.size() >= 2 && line.substr(line.size() - 2) == "\r\n" ? "\r\n" : "\n";
-      }
-      offset += static_cast<int64_t>(line.size());
-      if (++lines == startLine_) {
-        behindStartLine_ = offset;
-        startLineEnded_ = !line.empty() && line.back() == '\n';
-      }
-      lastLineEnded_ = !line.empty() && line.back() == '\n';
-      scan.Line(line);
-    });
-    scan.End();
-    oldSize_ = scan.Bytes();
-    if (!read || !FileUnchanged()) return false;
-    if (!AtEndOfFile() && !found_ && !(anyLine_ && lines >= 1)) return false;
-    Cut(lines);
+      return false;
+    }
+    const std::string_view line = old_.LastLineWithEnd();
+    if (lines_ == 0)
+      lineEnd_ = line.size() >= 2 && line.substr(line.size() - 2) == "\r\n" ? "\r\n" : "\n";
+    const bool ended = !line.empty() && line.back() == '\n';
+    if (++lines_ == startLine_) {
+      behindStartLine_ = scan_.Bytes() + static_cast<int64_t>(line.size());
+      startLineEnded_ = ended;
+    }
+    lastLineEnded_ = ended;
+    scan_.Line(line);
+    if (cutKnown_) {
+      out_->Bytes(line);
+      after_.Add(line);
+    } else if (lines_ >= startLine_) {
+      held_.append(line);
+    } else {
+      out_->Bytes(line);
+      before_.Add(line);
+      heldFrom_ += static_cast<int64_t>(line.size());
+    }
+    return true;
+  }
+
+  // An entry of the old file as the scan found it: the one the change is
+  // about, or one before or after it.
+  void Classify(const EntrySpan& span) {
+    const bool here = !found_ && !AtEndOfFile() && span.headerLine == startLine_;
+    const bool target = here && (span.headerAt == entry_.headerAt || anyLine_) &&
+                        IsTheEntry(span.key, mode_, entry_, oldName_);
+    if (target) {
+      found_ = true;
+      target_ = span;
+    } else if (found_ || (!AtEndOfFile() && span.headerLine > startLine_)) {
+      afterSeq_.Add(span);
+    } else {
+      beforeSeq_.Add(span);
+    }
+  }
+
+  // The bytes held in front of the cut into the aux text; those behind the
+  // second cut stay held for the rest. The file must be the one scanned.
+  bool TakeHeldBytes() {
+    store_.reader.Close();
+    error_ = kFileChangedText;
+    if (!FileUnchanged()) return false;
+    const std::string_view held(held_);
+    const std::string_view front = held.substr(0, static_cast<size_t>(cutStart_ - heldFrom_));
+    out_->Bytes(front);
+    before_.Add(front);
+    held_.erase(0, static_cast<size_t>(cutEnd_ - heldFrom_));
+    cutKnown_ = true;
+    error_.clear();
     return true;
   }
 
   // Where the bytes of the old file are cut, and what goes in front of the
   // entries written there.
-  void Cut(int32_t lines) {
-    if (AtEndOfFile() || (!found_ && startLine_ > lines)) {
+  void Cut() {
+    if (AtEndOfFile() || (!found_ && startLine_ > lines_)) {
       // Behind the file's last line.
       cutStart_ = cutEnd_ = oldSize_;
       if (oldSize_ > 0 && !lastLineEnded_) inserted_ = lineEnd_;
@@ -513,30 +558,6 @@ class Rebuild {
     out_ = std::make_unique<AuxWriter>(*aux_);
   }
 
-  // The old file's bytes from `from` to `to` into the aux text, hashed; the
-  // file must be the one scanned.
-  bool CopyPart(int64_t from, int64_t to, ByteHash& hash) {
-    store_.reader.Close();
-    error_ = kFileChangedText;
-    if (!FileUnchanged()) return false;
-    host::File in;
-    if (in.OpenForReading(bib_) != 0) return false;
-    std::vector<char> chunk(kBlockSize);
-    while (from < to) {
-      size_t got = 0;
-      const size_t want = static_cast<size_t>(std::min<int64_t>(to - from, kBlockSize));
-      if (in.ReadAt(from, chunk.data(), want, &got) != 0 || got == 0) return false;
-      const std::string_view bytes(chunk.data(), got);
-      hash.Add(bytes);
-      out_->Bytes(bytes);
-      from += static_cast<int64_t>(got);
-    }
-    in.Close();
-    if (!FileUnchanged()) return false;
-    error_.clear();
-    return true;
-  }
-
   // What follows the entries written: an empty line where no entry followed
   // their place, then the old file's bytes from the second cut on.
   bool CopyRest() {
@@ -544,12 +565,28 @@ class Rebuild {
       out_->Bytes(lineEnd_);
       between_.Add(lineEnd_);
     }
-    if (!CopyPart(cutEnd_, oldSize_, after_)) return false;
+    if (!CopyBehindCut()) return false;
     const int64_t betweenLength = out_->Size() - cutStart_ - (oldSize_ - cutEnd_);
     newSize_ = out_->Size();
     expectedHash_ = ByteHash::Join(
         before_.value, ByteHash::Join(between_.value, after_.value, oldSize_ - cutEnd_),
         betweenLength + oldSize_ - cutEnd_);
+    return true;
+  }
+
+  // The old file's bytes from the second cut on into the aux text: those
+  // held, then the rest of the file as its reading goes on. The file must
+  // be the one scanned.
+  bool CopyBehindCut() {
+    error_ = kFileChangedText;
+    if (!FileUnchanged()) return false;
+    out_->Bytes(held_);
+    after_.Add(held_);
+    held_.clear();
+    while (ReadOldLine()) {
+    }
+    if (!FileUnchanged()) return false;
+    error_.clear();
     return true;
   }
 
@@ -687,6 +724,7 @@ class Rebuild {
   }
   // Not saved once the aux file was begun: it goes first.
   SaveOutcome DropAux() {
+    old_.Close();
     store_.reader.Close();
     DisposeStreamAndErase(aux_, store_.auxFileName);
     return GiveUp();
@@ -737,6 +775,12 @@ class Rebuild {
   const char* label_ = kRebuildLabel;
   std::string latestText_ = " Latest BIB contents may be found in file ";
   // The old file.
+  BibReader old_;                // read once, as it is copied
+  EntryScan scan_{[this](const EntrySpan& span) { Classify(span); }};
+  int32_t lines_ = 0;            // read so far
+  std::string held_;             // read, not yet in the aux text ...
+  int64_t heldFrom_ = 0;         // ... from this byte of the file on
+  bool cutKnown_ = false;        // the cut is placed and the bytes in front of it taken
   std::string lineEnd_ = "\n";   // its convention (its first line's)
   int64_t oldSize_ = 0;
   int64_t behindStartLine_ = 0;  // where the line after the start line begins

@@ -44,11 +44,11 @@ enum class SaveOutcome { kSaved, kKept, kReadAgain, kEndProgram };
 // the last line), in steps: the file must be unchanged since it was read;
 // the backup; the name checks (when `entry`'s label differs from `oldName`,
 // the label it had; empty to delete and insert; a check that comes back
-// with an empty label gives the save up); an aux place; the old file
-// scanned; the aux file written: the old bytes up to the entry's "@", the
-// new entry (replace, insert), the old bytes from behind its closing
-// delimiter (replace, delete) or from the entry on (insert); the aux file
-// read back and checked; and the replace. An entry that stands on lines of
+// with an empty label gives the save up); an aux place; the aux file
+// written as the old file is read, once: the old bytes up to the entry's
+// "@", the new entry (replace, insert), the old bytes from behind its
+// closing delimiter (replace, delete) or from the entry on (insert); the
+// aux file read back and checked; and the replace. An entry that stands on lines of
 // its own takes them when it goes; a new one goes on lines of its own.
 // Afterwards the entry at that place is current in `entry`: the one
 // written, or the one after the deleted one (none when it was the last).

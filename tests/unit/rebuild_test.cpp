@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 #include <filesystem>
+#include <fstream>
 
 #include "rebuild_fixture.h"
 #include "store/backup.h"
@@ -483,6 +484,41 @@ TEST_F(Rebuild, ChangedOnDiskSinceReadingNothingIsWritten) {
   }
 }
 
+// Bytes this process has read from files so far (every read call counted by
+// the kernel).
+int64_t BytesReadByProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  int64_t value = 0;
+  while (io >> name >> value)
+    if (name == "rchar:") return value;
+  return -1;
+}
+
+// A save reads the old file once, as it copies it, and the aux file once,
+// as it proves it: what one Replace reads beyond the new file's bytes is
+// about one old file's size (the store's reading again at the entry adds a
+// block or two), never two. At the file's start, middle and end, and the
+// second save of a run alike.
+TEST_F(Rebuild, OneReplaceReadsTheOldFileOnce) {
+  if (BytesReadByProcess() < 0) GTEST_SKIP() << "no /proc/self/io";
+  UseText(Big(8 << 20));
+  store.files.backupDone = true;
+  for (const char* label : {"e0", "e42000", "e85000", "e42000"}) {
+    SCOPED_TRACE(label);
+    ASSERT_TRUE(GotoLabel(label));
+    const auto oldSize = static_cast<int64_t>(OnDisk().size());
+    const int64_t before = BytesReadByProcess();
+    Entry with = fresh;
+    with.label = label;
+    ASSERT_TRUE(ReplaceCurrent(with));
+    const int64_t read = BytesReadByProcess() - before;
+    const auto newSize = static_cast<int64_t>(OnDisk().size());
+    EXPECT_GE(read - newSize, oldSize);
+    EXPECT_LT(read - newSize, oldSize + oldSize / 4);
+  }
+}
+
 RebuildPoint KillAt;
 
 // A child process rebuilds and is killed at each point; the file on disk is
@@ -517,11 +553,11 @@ TEST_F(Rebuild, KilledHalfWayLeavesTheFileWhole) {
 // the file is the old one or the new one, whole, and no temporary file is
 // left beside it, whatever the moment.
 TEST_F(Rebuild, KilledAtAnyMomentLeavesTheOldFileOrTheNewOneAndNothingElse) {
-  const std::string original = Big(16 << 20);
-  UseText(original);
-  store.files.backupDone = true;
-  ASSERT_TRUE(GotoNumber(1));
+  const std::string original = Big(8 << 20);
   const std::string changed = Written(fresh) + original.substr(original.find("\n\n") + 1);
+  UseText(original);
+  // A save in a child process, killed `killAfterUs` after it began (not at
+  // all when negative); how long it ran.
   auto save = [this](int64_t killAfterUs) {
     UseFile(bib);
     store.files.backupDone = true;
@@ -540,28 +576,25 @@ TEST_F(Rebuild, KilledAtAnyMomentLeavesTheOldFileOrTheNewOneAndNothingElse) {
     waitpid(child, &status, 0);
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begun).count();
   };
-  // How long a whole save takes here; then kills spread over it and a bit
-  // beyond.
+  // How long a whole save takes here; then kills spread over that time,
+  // and last a save let run to its end.
   WriteFile(bib, original);
   const double whole = save(-1);
   ASSERT_EQ(OnDisk(), changed);
-  int oldSeen = 0, newSeen = 0;
-  auto killedAfter = [&](int64_t at) {
+  int oldSeen = 0;
+  constexpr int kKills = 30;
+  for (int k = 0; k <= kKills; ++k) {
     WriteFile(bib, original);
+    const int64_t at = k == kKills ? -1 : static_cast<int64_t>(whole * k / kKills);
     SCOPED_TRACE("killed after " + std::to_string(at) + " us of " + std::to_string(whole));
     save(at);
     const std::string now = OnDisk();
     EXPECT_TRUE(now == original || now == changed) << "the file is neither the old nor the new one";
-    (now == original ? oldSeen : newSeen) += 1;
+    oldSeen += now == original;
     EXPECT_EQ(Names(), std::vector<std::string>{"test.bib"});
-  };
-  for (int k = 0; k <= 40; ++k) killedAfter(static_cast<int64_t>(whole * 1.1 * k / 40));
-  // A busy machine may make the later saves slower than the first: the
-  // kills go on later and later until one comes after a save's end.
-  for (double late = whole * 2; newSeen == 0 && late < whole * 512; late *= 2)
-    killedAfter(static_cast<int64_t>(late));
+  }
+  EXPECT_EQ(OnDisk(), changed);
   EXPECT_GT(oldSeen, 0);
-  EXPECT_GT(newSeen, 0);
 }
 
 }  // namespace
