@@ -1,5 +1,10 @@
 #include "store/entry_extent.h"
 
+#include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "bib/entry.h"
 #include "bib/line_text.h"
 #include "store/scanner.h"
@@ -8,12 +13,54 @@ namespace kiplex {
 
 namespace {
 
-constexpr uint64_t kByteBase = 0x100000001B3ULL;           // odd: its powers never vanish
+constexpr uint64_t kByteBase = 0x100000001B3ULL;  // odd: its powers never vanish
 constexpr uint64_t kSequenceBase = 0x100000001B3ULL * 2 + 1;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool Escapable(char c) { return c == '\\' || c == '{' || c == '}' || c == '%' || c == '"'; }
+
+// kBytePowers[k] is the byte base raised to k.
+constexpr std::array<uint64_t, 9> kBytePowers = [] {
+  std::array<uint64_t, 9> powers{};
+  powers[0] = 1;
+  for (size_t k = 1; k < powers.size(); ++k) powers[k] = powers[k - 1] * kByteBase;
+  return powers;
+}();
+// The ones that eight bytes add over their values: Σ B⁷⁻ⁱ.
+constexpr uint64_t kOnesOfEight = [] {
+  uint64_t sum = 0;
+  for (size_t k = 0; k < 8; ++k) sum += kBytePowers[k];
+  return sum;
+}();
+
+// The bytes that the depth walk acts on; all others are text to it.
+bool WalkActsOn(unsigned char c) {
+  return c == '\\' || c == '{' || c == '}' || c == '"' || c == ')';
+}
+
+// Where the next byte the depth walk acts on stands from `from` on; the
+// text's size when none does. Sixteen bytes are looked at a time where the
+// machine can compare them at once.
+size_t SkipText(std::string_view text, size_t from) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  size_t i = from;
+#if defined(__SSE2__)
+  const __m128i backslash = _mm_set1_epi8('\\'), open = _mm_set1_epi8('{'),
+                close = _mm_set1_epi8('}'), quote = _mm_set1_epi8('"'), paren = _mm_set1_epi8(')');
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, backslash), _mm_cmpeq_epi8(bytes, open)),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, close), _mm_cmpeq_epi8(bytes, quote))),
+        _mm_cmpeq_epi8(bytes, paren));
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  while (i < text.size() && !WalkActsOn(p[i])) ++i;
+  return i;
+}
 
 uint64_t Power(uint64_t base, int64_t exponent) {
   uint64_t result = 1;
@@ -79,7 +126,8 @@ bool BeginsEntry(std::string_view line, int32_t lineNumber) {
 
 bool KeyContinues(std::string_view header) {
   const size_t open = header.find_first_of("{(");
-  return open == std::string_view::npos || header.find_first_of(",})", open) == std::string_view::npos;
+  return open == std::string_view::npos ||
+         header.find_first_of(",})", open) == std::string_view::npos;
 }
 
 HeaderSplit SplitHeader(std::string_view text) {
@@ -110,10 +158,10 @@ size_t BodyWalk::Feed(std::string_view text, size_t from) {
   int depth = depth_;
   char closer = closer_;
   size_t end = std::string_view::npos;
-  for (size_t i = from; i < text.size(); ++i) {
+  for (size_t i = SkipText(text, from); i < text.size(); i = SkipText(text, i + 1)) {
     const char c = text[i];
-    if (c == '\\' && i + 1 < text.size() && Escapable(text[i + 1])) {
-      ++i;
+    if (c == '\\') {
+      if (i + 1 < text.size() && Escapable(text[i + 1])) ++i;
     } else if (depth > 0) {
       if (c == '{') ++depth;
       else if (depth == 1 && c == closer) --depth;
@@ -138,8 +186,17 @@ std::string BodyWalk::Closers() const {
 }
 
 void ByteHash::Add(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t n = bytes.size();
   uint64_t v = value;
-  for (unsigned char c : bytes) v = v * kByteBase + c + 1;
+  // Eight bytes a step: v·B⁸ + Σ (cᵢ + 1)·B⁷⁻ⁱ is what eight single steps
+  // make, with the products independent of each other.
+  for (; n >= 8; p += 8, n -= 8) {
+    v = v * kBytePowers[8] + kOnesOfEight + p[0] * kBytePowers[7] + p[1] * kBytePowers[6] +
+        p[2] * kBytePowers[5] + p[3] * kBytePowers[4] + p[4] * kBytePowers[3] +
+        p[5] * kBytePowers[2] + p[6] * kBytePowers[1] + p[7];
+  }
+  for (; n > 0; ++p, --n) v = v * kByteBase + *p + 1;
   value = v;
 }
 
