@@ -89,6 +89,8 @@ std::vector<ReadEntry> ReadAll(const std::string& path, bool repair, std::vector
       std::string value = e.slotValue[s];
       if (value.empty()) continue;
       if (repair) BalanceForWriting(value, e.IsRaw(s), Quiet);
+      // A value of blanks only is an empty value once its blanks are runs.
+      if (Squeezed(value).empty()) continue;
       r.fields.emplace_back(SlotName(e, s), Squeezed(value));
     }
     std::stable_sort(r.fields.begin(), r.fields.end(),

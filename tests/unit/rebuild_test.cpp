@@ -171,6 +171,18 @@ TEST_F(Rebuild, TheWholeEntryTravels) {
   EXPECT_EQ(e.extraText, std::vector<std::string>{"% note"});
 }
 
+// The boxes of a save that was refused are 74 columns wide: each of their
+// long texts breaks there between words.
+TEST(RebuildTexts, TheLongMessagesBreakBetweenWords) {
+  constexpr size_t kBoxWidth = 74;
+  for (const std::string text : {kFileChangedText, kFileReadAgainText, kReadBackRefusedText}) {
+    SCOPED_TRACE(text);
+    EXPECT_GT(text.size(), kBoxWidth);
+    for (size_t at = kBoxWidth; at < text.size(); at += kBoxWidth)
+      EXPECT_TRUE(text[at - 1] == ' ' || text[at] == ' ') << "broken at " << at;
+  }
+}
+
 TEST_F(Rebuild, TheEntryAtThePlaceIsCurrentAfterwards) {
   UseText("@misc{a, title={A}}\n@misc{b, title={B}}\n@misc{c, title={C}}\n\n");
   store.files.backupDone = true;
