@@ -32,11 +32,28 @@ class Writer {
       : out_(out), chars_(chars), reporter_(reporter) {
     chars_ = 0;
   }
+  ~Writer() { Flush(); }
   StoreReporter& Reporter() { return reporter_; }
 
+  // A line of the entry. Every line but the first is held back for the
+  // next: one that would begin an entry of its own (a field named, a word
+  // wrapped or text that is no field beginning with "@type{") goes on the
+  // line before it instead, so that reading sees the one entry written.
   void Emit(std::string_view line) {
-    out_.WriteLine(line);
+    if (held_ && BeginsEntry(line, 2)) {
+      pending_ += ' ';
+      pending_.append(line);
+      chars_ += static_cast<int32_t>(line.size()) + 1;
+      return;
+    }
+    Flush();
+    pending_.assign(line);
+    held_ = true;
     chars_ += static_cast<int32_t>(line.size()) + 2;
+  }
+  void Flush() {
+    if (held_) out_.WriteLine(pending_);
+    held_ = false;
   }
 
   // One "name = value" of BibTeX text; the last line stays in W.line for the
@@ -75,10 +92,8 @@ class Writer {
       i = end;
       // The blank before a word is counted even for the first word, which
       // goes to a line of its own (leaving "name = {" alone) when it does
-      // not fit behind the name. A word that would begin an entry first on
-      // a line stays on the line before, however long it gets.
-      if (column + (W.line.size() - uncounted) + 1 + word.size() <= kWrapColumn ||
-          (lineHasWords && BeginsEntry(word, 2))) {
+      // not fit behind the name.
+      if (column + (W.line.size() - uncounted) + 1 + word.size() <= kWrapColumn) {
         if (lineHasWords) W.line += ' ';
         W.line += word;
       } else {
@@ -97,6 +112,8 @@ class Writer {
   LineSink& out_;
   int32_t& chars_;
   StoreReporter& reporter_;
+  std::string pending_;  // the line held back
+  bool held_ = false;
 };
 
 void MarkNumbered(const Entry& entry) {
@@ -113,21 +130,15 @@ bool EndsWithLoneBackslash(std::string_view text) {
 
 // The text inside the entry that is no field, a piece a line after the
 // fields (W.line holds the line before, which it leaves holding the last
-// line). A piece that would begin an entry on a line of its own stays on
-// the line before. Groups the text leaves open (the entry it came from was
-// left open) are closed at its end, so that the entry's own "}" closes the
+// line). Groups the text leaves open (the entry it came from was left
+// open) are closed at its end, so that the entry's own "}" closes the
 // entry.
 void WriteExtraText(Writer& w, const Entry& entry) {
   BodyWalk walk;
   for (const std::string& piece : entry.extraText) {
     walk.Feed(piece);
-    if (BeginsEntry(piece, 2)) {
-      W.line += ' ';
-    } else {
-      w.Emit(W.line);
-      W.line.clear();
-    }
-    W.line += piece;
+    w.Emit(W.line);
+    W.line = piece;
   }
   const std::string closers = walk.Closers();
   // A lone backslash at the end would escape the first closer; it is

@@ -137,6 +137,14 @@ TEST_F(WriterTest, TextThatIsNoFieldFollowsTheFields) {
   }
 }
 
+// No line of a written entry begins an entry of its own as reading sees
+// it: a field whose name begins with "@type{" goes on the line before.
+TEST_F(WriterTest, NoLineBeginsAnotherEntry) {
+  Set("title", "T");
+  Set("@misc{x}", "v");
+  EXPECT_EQ(Write(), "@ARTICLE{doe84,\n  title = {T},   @misc{x} = {v}\n}\n");
+}
+
 TEST_F(WriterTest, ValuesLineKeepsStoredForms) {
   Set("author", "Jane Q. Doe");
   Set("year", "1984");
