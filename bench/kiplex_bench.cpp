@@ -23,10 +23,10 @@
 #include "bib/fields.h"
 #include "bib/pattern.h"
 #include "core/user_reporter.h"
+#include "files/filenames.h"
 #include "host/clock.h"
 #include "host/headless_terminal.h"
 #include "lists/listed_entry.h"
-#include "files/filenames.h"
 #include "store/navigation.h"
 #include "store/rebuild.h"
 #include "store/scanner.h"
@@ -67,8 +67,9 @@ bool ReplaceCurrent(Store& store, Entry& entry, Pattern& pattern) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: kiplex_bench FILE count|goto N|back N|backs N K|walk N|"
-                         "overview N|replace N|rebuild N|twice N [TERM]\n");
+    std::fprintf(stderr,
+                 "usage: kiplex_bench FILE count|goto N|back N|backs N K|walk N|"
+                 "overview N|replace N|rebuild N|twice N [TERM]\n");
     return 2;
   }
   const std::string file = argv[1], op = argv[2];

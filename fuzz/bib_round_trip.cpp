@@ -42,7 +42,8 @@ void Declare() {
   for (const char* f : {"author", "title", "journal", "year", "month", "note", "pages", "url"})
     Fields.decl[++Fields.count] = FieldDecl{f, false, false};
   Fields.declaredCount = Fields.count;
-  for (const char* t : {"article", "book", "misc", "online"}) EntryTypes.type[++EntryTypes.count].name = t;
+  for (const char* t : {"article", "book", "misc", "online"})
+    EntryTypes.type[++EntryTypes.count].name = t;
 }
 
 // Blanks collapsed to one and trimmed: the writer wraps and rejoins.
@@ -186,15 +187,16 @@ void SelfReplace(const std::string& path, const std::string& old, const std::vec
       RewriteEntry(store, e.headerLine, with, RewriteMode::kReplace, p, e.label, Quiet);
   store.reader.Close();
   if (outcome != SaveOutcome::kSaved)
-    fuzz::Fail("replacing entry " + std::to_string(index + 1) + " by itself was not saved:\n" + old);
+    fuzz::Fail("replacing entry " + std::to_string(index + 1) + " by itself was not saved:\n" +
+               old);
   const std::string now = Slurp(file);
   const EntrySpan& span = spans[index];
   const std::string before = old.substr(0, static_cast<size_t>(span.start));
   const std::string after = old.substr(static_cast<size_t>(span.end));
   if (now.compare(0, before.size(), before) != 0 || now.size() < before.size() + after.size() ||
       now.compare(now.size() - after.size(), after.size(), after) != 0)
-    fuzz::Fail("replacing entry " + std::to_string(index + 1) + " by itself changed bytes outside it:\n" +
-               old + "\n---- became\n" + now);
+    fuzz::Fail("replacing entry " + std::to_string(index + 1) +
+               " by itself changed bytes outside it:\n" + old + "\n---- became\n" + now);
   (void)path;
 }
 

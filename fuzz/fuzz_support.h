@@ -13,8 +13,8 @@
 #include <string>
 
 #include "host/clock.h"
-#include "store/store_reporter.h"
 #include "host/headless_terminal.h"
+#include "store/store_reporter.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"

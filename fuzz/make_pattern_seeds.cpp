@@ -14,8 +14,9 @@ using kiplex::Pattern;
 
 void Save(const std::string& path, const Pattern& p) {
   const kiplex::PatternRecord record = kiplex::EncodePatternRecord(p);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(record.data()),
-                                               static_cast<std::streamsize>(record.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(record.data()),
+             static_cast<std::streamsize>(record.size()));
 }
 
 void Term(Pattern& p, int t, const char* text, std::initializer_list<int> fields) {

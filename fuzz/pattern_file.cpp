@@ -1,6 +1,8 @@
 // Fuzz target: any pattern file is either loaded or refused with the
 // pattern left as it was, never a crash; a loaded pattern is tested
 // against entries, and saving it and loading it again gives the same record.
+#include "pattern/pattern_file.h"
+
 #include <cstring>
 
 #include "bib/entry.h"
@@ -8,7 +10,6 @@
 #include "bib/pattern.h"
 #include "config/parameters.h"
 #include "fuzz_support.h"
-#include "pattern/pattern_file.h"
 
 namespace {
 
@@ -50,14 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (EncodePatternRecord(pattern) != unchanged) fuzz::Fail("a refused file changed the pattern");
     return 0;
   }
-  for (const Entry& e : {MakeEntry("knuth84", "Knuth, D. E.", "1984"),
-                         MakeEntry("x", "", "abc"), MakeEntry("", "\xc3\xa9", "1970-1979")}) {
+  for (const Entry& e : {MakeEntry("knuth84", "Knuth, D. E.", "1984"), MakeEntry("x", "", "abc"),
+                         MakeEntry("", "\xc3\xa9", "1970-1979")}) {
     MatchPattern(e, pattern);
     FieldsOfPattern(pattern);
   }
   const PatternRecord saved = EncodePatternRecord(pattern);
   Pattern again;
-  if (!DecodePatternRecord(saved.data(), saved.size(), again)) fuzz::Fail("a saved pattern is refused");
+  if (!DecodePatternRecord(saved.data(), saved.size(), again))
+    fuzz::Fail("a saved pattern is refused");
   if (EncodePatternRecord(again) != saved) fuzz::Fail("a saved pattern reads back differently");
   return 0;
 }

@@ -75,7 +75,8 @@ void AddNamed(std::vector<ScriptStep>& steps, const std::string& name) {
   const auto named = NamedKeys().find(lower);
   if (named != NamedKeys().end()) return AddKeys(steps, named->second);
   if (lower.size() == 3 && lower[1] == '-' && lower[2] >= 'a' && lower[2] <= 'z') {
-    if (lower[0] == 'c') return AddKeys(steps, std::string(1, static_cast<char>(lower[2] - 'a' + 1)));
+    if (lower[0] == 'c')
+      return AddKeys(steps, std::string(1, static_cast<char>(lower[2] - 'a' + 1)));
     if (lower[0] == 'a') return AddKeys(steps, Extended(LetterScanCode(lower[2])));
   }
   ScriptStep step;
@@ -117,7 +118,8 @@ std::vector<ScriptStep> ParseKeyNotation(std::string_view text) {
       ++i;
     } else if (c == '<') {
       const size_t close = text.find('>', i + 1);
-      if (close == std::string_view::npos) throw NotationError("\"<\" without \">\" (a literal one is <lt>)");
+      if (close == std::string_view::npos)
+        throw NotationError("\"<\" without \">\" (a literal one is <lt>)");
       AddNamed(steps, std::string(text.substr(i + 1, close - i - 1)));
       i = close + 1;
     } else {
@@ -143,9 +145,7 @@ std::vector<ScriptStep> KeystrokesOf(std::string_view bytes) {
 
 void QueueStep(HeadlessTerminal& terminal, const ScriptStep& step, HeldMouse& mouse) {
   switch (step.kind) {
-    case ScriptStep::kKeys:
-      terminal.PushKeys(step.keys);
-      break;
+    case ScriptStep::kKeys: terminal.PushKeys(step.keys); break;
     case ScriptStep::kPress:
       mouse.row = step.row;
       mouse.col = step.col;
@@ -161,11 +161,8 @@ void QueueStep(HeadlessTerminal& terminal, const ScriptStep& step, HeldMouse& mo
       mouse.buttons = 0;
       terminal.PushMouse(MouseReport::kRelease, mouse.row, mouse.col, 0);
       break;
-    case ScriptStep::kWait:
-      terminal.PushAdvance(step.ms);
-      break;
-    case ScriptStep::kScreen:
-      break;
+    case ScriptStep::kWait: terminal.PushAdvance(step.ms); break;
+    case ScriptStep::kScreen: break;
   }
 }
 

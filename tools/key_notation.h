@@ -17,9 +17,9 @@ namespace kiplex {
 // nothing is lost when it flushes the keys typed ahead.
 struct ScriptStep {
   enum Kind { kKeys, kPress, kMove, kRelease, kWait, kScreen } kind = kKeys;
-  std::string keys;  // kKeys: the key bytes of one keystroke (0 + scan code for extended keys)
+  std::string keys;      // kKeys: the key bytes of one keystroke (0 + scan code for extended keys)
   int row = 0, col = 0;  // kPress, kMove
-  int ms = 0;        // kWait
+  int ms = 0;            // kWait
 };
 
 struct NotationError : std::runtime_error {

@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
 
   std::vector<std::vector<ScriptStep>> parts(1);  // the input cut at each <screen>
   try {
-    const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    const std::string input{std::istreambuf_iterator<char>(std::cin),
+                            std::istreambuf_iterator<char>()};
     for (const ScriptStep& step : ParseKeyNotation(input)) {
       if (step.kind == ScriptStep::kScreen) parts.emplace_back();
       else parts.back().push_back(step);

@@ -22,13 +22,13 @@ constexpr size_t kShortValueLength = 255;
 enum class ValueKind : uint8_t { kByMark, kDelimited, kRaw };
 
 struct Entry {
-  int slotCount = 0;          // slots used, 1..slotCount
-  int32_t matchNumber = 0;    // position among entries satisfying the pattern; 0 = no entry
-  int32_t entryNumber = 0;    // position among all entries of declared types
-  int32_t headerLine = 0;     // line (from 1) of the header in its file
-  int32_t headerAt = 0;       // which "@" of that line opens the entry (0 = the first)
-  std::string label;          // the key, blanks removed, case kept
-  std::string type;           // lower case, blanks removed
+  int slotCount = 0;        // slots used, 1..slotCount
+  int32_t matchNumber = 0;  // position among entries satisfying the pattern; 0 = no entry
+  int32_t entryNumber = 0;  // position among all entries of declared types
+  int32_t headerLine = 0;   // line (from 1) of the header in its file
+  int32_t headerAt = 0;     // which "@" of that line opens the entry (0 = the first)
+  std::string label;        // the key, blanks removed, case kept
+  std::string type;         // lower case, blanks removed
   // Slots 1..slotCount; the vectors never shrink, so a reused entry does not
   // allocate again. Slots past 36, and slots whose name has no field number,
   // are kept and written back all the same.

@@ -29,9 +29,9 @@ struct FieldTable {
 };
 
 struct EntryType {
-  std::string name;              // lower case, no blanks, at most 40 characters
-  std::vector<int> fields;       // signed field numbers in the order written, at most 36
-  std::vector<int> editFields;   // field numbers the entry editor offers, at most 36
+  std::string name;             // lower case, no blanks, at most 40 characters
+  std::vector<int> fields;      // signed field numbers in the order written, at most 36
+  std::vector<int> editFields;  // field numbers the entry editor offers, at most 36
 };
 
 struct EntryTypeTable {

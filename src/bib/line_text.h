@@ -9,9 +9,11 @@
 
 namespace kiplex {
 
-std::string RemoveBlanks(std::string_view text);     // every 0x20 removed, tabs stay
-std::string LowerAscii(std::string_view text);       // A-Z to a-z only
-inline char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+std::string RemoveBlanks(std::string_view text);  // every 0x20 removed, tabs stay
+std::string LowerAscii(std::string_view text);    // A-Z to a-z only
+inline char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 std::string TrimLeadingBlanks(std::string_view text);
 std::string TrimTrailingBlanks(std::string_view text);
 std::string TabsToBlanks(std::string_view text);

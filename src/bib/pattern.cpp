@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "bib/fields.h"
 #include "bib/entry.h"
+#include "bib/fields.h"
 
 namespace kiplex {
 
@@ -115,7 +115,8 @@ FieldSet FieldsOfPattern(const Pattern& p) {
     const int token = p.tokens[i];
     if (token < 1 || token > kMaxTerms) continue;
     for (int j = 1; j <= FieldsOfTerm(p, token); ++j)
-      if (p.fieldLists[token][j] >= 1 && p.fieldLists[token][j] <= kMaxFields) fields.set(p.fieldLists[token][j]);
+      if (p.fieldLists[token][j] >= 1 && p.fieldLists[token][j] <= kMaxFields)
+        fields.set(p.fieldLists[token][j]);
   }
   return fields;
 }

@@ -13,12 +13,12 @@ namespace kiplex {
 
 struct Entry;
 
-constexpr int kMaxTerms = 25;   // also the most tokens
+constexpr int kMaxTerms = 25;    // also the most tokens
 constexpr int kTermFields = 36;  // fields a term may list
 constexpr int8_t kTokenOr = -1, kTokenAnd = -2, kTokenNot = -3;
 
 struct Pattern {
-  int8_t tokens[kMaxTerms + 1] = {};       // 1..tokenCount: a term number or an operator
+  int8_t tokens[kMaxTerms + 1] = {};        // 1..tokenCount: a term number or an operator
   uint8_t fieldCounts[kMaxTerms + 1] = {};  // by term number
   // By term number: a short string, byte 0 its length, bytes 1..255 the text.
   // Bytes past the length are kept as they are (they are saved with the record).

@@ -3,19 +3,19 @@
 // "monochrome" and "color" force the display kind.
 #include <string>
 
-#include "tui/colours.h"
 #include "bib/line_text.h"
 #include "config/next_token.h"
 #include "config/section_readers.h"
+#include "tui/colours.h"
 
 namespace kiplex {
 
 namespace {
 
-const char* const kColourNames[16] = {
-    "black",    "blue",      "green",      "cyan",      "red",      "magenta",
-    "brown",    "lightgray", "darkgray",   "lightblue", "lightgreen", "lightcyan",
-    "lightred", "lightmagenta", "yellow",  "white"};
+const char* const kColourNames[16] = {"black",    "blue",         "green",      "cyan",
+                                      "red",      "magenta",      "brown",      "lightgray",
+                                      "darkgray", "lightblue",    "lightgreen", "lightcyan",
+                                      "lightred", "lightmagenta", "yellow",     "white"};
 
 struct Role {
   const char* name;
@@ -24,10 +24,14 @@ struct Role {
 };
 
 const Role kRoles[] = {
-    {"topmenu", {kTopMenu1, kTopMenu2, kTopMenu3}, 3}, {"menu", {kMenu1, kMenu2, kMenu3}, 3},
-    {"entry", {kEntry1, kEntry2, kEntry3}, 3},         {"edit", {kEdit1, kEdit2, kEdit3}, 3},
-    {"message", {kMessage1, kMessage2, kMessage2}, 2}, {"error", {kError1, kError2, kError2}, 2},
-    {"list", {kList1, kList2, kList3}, 3},             {"dialog", {kDialog1, kDialog2, kDialog3}, 3},
+    {"topmenu", {kTopMenu1, kTopMenu2, kTopMenu3}, 3},
+    {"menu", {kMenu1, kMenu2, kMenu3}, 3},
+    {"entry", {kEntry1, kEntry2, kEntry3}, 3},
+    {"edit", {kEdit1, kEdit2, kEdit3}, 3},
+    {"message", {kMessage1, kMessage2, kMessage2}, 2},
+    {"error", {kError1, kError2, kError2}, 2},
+    {"list", {kList1, kList2, kList3}, 3},
+    {"dialog", {kDialog1, kDialog2, kDialog3}, 3},
     {"pattern", {kPattern1, kPattern2, kPattern3}, 3},
 };
 

@@ -1,11 +1,10 @@
 #include "config/condition.h"
 
-#include "bib/line_text.h"
-
 #include <vector>
 
-#include "config/config_error.h"
 #include "bib/fields.h"
+#include "bib/line_text.h"
+#include "config/config_error.h"
 
 namespace kiplex {
 
@@ -43,7 +42,8 @@ std::vector<std::string_view> Tokens(std::string_view text) {
 std::string CompileCondition(std::string_view text) {
   std::string codes;
   for (std::string_view token : Tokens(text)) {
-    if (token.size() == 1 && (token[0] == kCondAnd || token[0] == kCondOr || token[0] == kCondNot)) {
+    if (token.size() == 1 &&
+        (token[0] == kCondAnd || token[0] == kCondOr || token[0] == kCondNot)) {
       codes += token[0];
       continue;
     }

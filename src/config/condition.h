@@ -26,8 +26,7 @@ std::string CompileCondition(std::string_view text);
 // missing operand stops the program (errors 1 and 2); values left over set
 // `error` to the text of an error box for the caller to show (error 3), and
 // the last one pushed is the result.
-bool EvaluateCondition(std::string_view codes, const Entry& entry,
-                       std::string* error = nullptr);
+bool EvaluateCondition(std::string_view codes, const Entry& entry, std::string* error = nullptr);
 
 // An entry's type as conditions compare it and the frame shows it: lower
 // case, blanks removed.

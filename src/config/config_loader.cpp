@@ -1,14 +1,14 @@
 #include "config/config_loader.h"
 
-#include "config/config_error.h"
-#include "config/config_file.h"
 #include "bib/fields.h"
 #include "bib/line_text.h"
+#include "bib/registers.h"
+#include "config/config_error.h"
+#include "config/config_file.h"
 #include "config/menu_formats.h"
 #include "config/parameters.h"
 #include "config/section_readers.h"
 #include "config/showformat.h"
-#include "bib/registers.h"
 #include "files/io_error.h"
 
 namespace kiplex {
@@ -114,7 +114,8 @@ void ReadConfigurationFirstPass(const std::string& fileName, bool cmdGaveAuxOrRe
   if (!context.versionSeen) FatalConfigError(" Missing version number in the configuration file! ");
   StartupStage = 2;
   if (Fields.count == 0) FatalConfigError(" No fields defined in the configuration file! ");
-  if (EntryTypes.count == 0) FatalConfigError(" No entry types defined in the configuration file! ");
+  if (EntryTypes.count == 0)
+    FatalConfigError(" No entry types defined in the configuration file! ");
   Fields.declaredCount = Fields.count;
   for (int i = 1; i <= EntryTypes.count; ++i) {
     std::string& name = EntryTypes.type[i].name;
@@ -132,8 +133,9 @@ void ReadConfigurationSecondPass() {
     std::string keyword;
     if (!IsHeader(line, keyword)) continue;
     if (keyword == "showformat") ReadShowFormatSection(gFile);
-    else SkipSection(line, keyword.find("register") != std::string::npos ? Escapes::kRegisters
-                                                                          : Escapes::kNone);
+    else
+      SkipSection(line, keyword.find("register") != std::string::npos ? Escapes::kRegisters
+                                                                      : Escapes::kNone);
   }
   CheckRead();
   gFile.Close();
@@ -157,8 +159,8 @@ void BuildEditFieldLists() {
   }
 }
 
-void LoadConfiguration(const std::string& fileName, bool cmdGaveAuxOrReadOnly,
-                       bool cmdGaveDumpFile, ConfigReporter& reporter) {
+void LoadConfiguration(const std::string& fileName, bool cmdGaveAuxOrReadOnly, bool cmdGaveDumpFile,
+                       ConfigReporter& reporter) {
   ReadConfigurationFirstPass(fileName, cmdGaveAuxOrReadOnly, cmdGaveDumpFile, reporter);
   ReadConfigurationSecondPass();
   BuildEditFieldLists();

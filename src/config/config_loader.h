@@ -12,8 +12,8 @@ namespace kiplex {
 // The whole load, for callers that run nothing between the passes. Returns
 // only when the file was accepted; errors that drop a setting go to
 // `reporter`, fatal ones are thrown (FatalError).
-void LoadConfiguration(const std::string& fileName, bool cmdGaveAuxOrReadOnly,
-                       bool cmdGaveDumpFile, ConfigReporter& reporter);
+void LoadConfiguration(const std::string& fileName, bool cmdGaveAuxOrReadOnly, bool cmdGaveDumpFile,
+                       ConfigReporter& reporter);
 
 // The steps of the load, for start-up, which runs its own steps between
 // them: opening and the first pass (with its checks; the start-up stage is

@@ -3,9 +3,9 @@
 // in angle brackets, optional fields).
 #include <string>
 
-#include "config/config_error.h"
 #include "bib/fields.h"
 #include "bib/line_text.h"
+#include "config/config_error.h"
 #include "config/next_token.h"
 #include "config/section_readers.h"
 

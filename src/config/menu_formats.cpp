@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "config/config_error.h"
 #include "bib/fields.h"
 #include "bib/line_text.h"
+#include "config/config_error.h"
 #include "config/next_token.h"
 
 namespace kiplex {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "bib/line_text.h"
 #include "config/config_error.h"
 #include "config/dir_list.h"
-#include "bib/line_text.h"
 #include "config/next_token.h"
 #include "config/parameters.h"
 #include "config/section_readers.h"
@@ -143,7 +143,8 @@ void ReadEditFields(const ParameterLine& p) {
   if (Contains(p.lower, "required")) mode |= 1;
   if (Contains(p.lower, "optional")) mode |= 2;
   if (Contains(p.lower, "all")) mode = 4;
-  Params.editFieldMode = (mode == 4 || Params.editFieldMode == 4) ? 4 : (Params.editFieldMode | mode);
+  Params.editFieldMode =
+      (mode == 4 || Params.editFieldMode == 4) ? 4 : (Params.editFieldMode | mode);
 }
 
 // The names are resolved to field numbers once the first pass is over.
@@ -165,10 +166,8 @@ void ReadAuxNames(const ParameterLine& p) {
 }
 
 void ReadDumpFile(const ParameterLine& p, ConfigReporter& reporter) {
-  if (IsLegalFileName(p.rawValue))
-    Params.dumpFile = p.rawValue;
-  else
-    reporter.Error(" DumpFile: \"" + p.rawValue + "\" is not a valid file name! ");
+  if (IsLegalFileName(p.rawValue)) Params.dumpFile = p.rawValue;
+  else reporter.Error(" DumpFile: \"" + p.rawValue + "\" is not a valid file name! ");
 }
 
 void Interpret(const ParameterLine& p, ParameterContext& context) {

@@ -3,10 +3,10 @@
 // escaped braces ("\{", "\}"), which are kept as written.
 #include <string>
 
-#include "config/config_error.h"
 #include "bib/line_text.h"
-#include "config/section_readers.h"
 #include "bib/registers.h"
+#include "config/config_error.h"
+#include "config/section_readers.h"
 #include "tui/text.h"
 
 namespace kiplex {
@@ -56,7 +56,8 @@ void Define(LineSource& lines, const std::string& first) {
   }
   text = TrimTrailingBlanks(text);
   const int balance = BraceBalance(text);
-  if (balance > 0) FatalConfigError(std::string("Register string ") + key + " has unbalanced braces!");
+  if (balance > 0)
+    FatalConfigError(std::string("Register string ") + key + " has unbalanced braces!");
   // Cut before the d-th "}" from the end: the register's own closing brace.
   for (int closing = -balance; closing > 0; --closing) text.resize(text.rfind('}'));
   if (text.empty() || !IsRegisterKey(key)) return;

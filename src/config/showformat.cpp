@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "bib/fields.h"
 #include "config/condition.h"
 #include "config/config_error.h"
-#include "bib/fields.h"
 
 namespace kiplex {
 
@@ -21,7 +21,9 @@ constexpr uint16_t kEscaped = 0x300;
 Units gCode;
 bool gHaveCode = false;
 
-uint16_t Lower(uint16_t u) { return (u >= 'A' && u <= 'Z') ? static_cast<uint16_t>(u - 'A' + 'a') : u; }
+uint16_t Lower(uint16_t u) {
+  return (u >= 'A' && u <= 'Z') ? static_cast<uint16_t>(u - 'A' + 'a') : u;
+}
 
 bool MatchesAt(const Units& text, size_t at, std::string_view pattern) {
   if (at + pattern.size() > text.size()) return false;

@@ -2,17 +2,17 @@
 
 #include <iostream>
 
-#include "tui/colours.h"
 #include "config/config_error.h"
 #include "core/command_line.h"
 #include "core/main_loop.h"
 #include "core/shutdown.h"
 #include "core/startup.h"
-#include "store/store.h"
 #include "files/filenames.h"
 #include "files/io_error.h"
 #include "host/filesystem.h"
 #include "host/temporary_files.h"
+#include "store/store.h"
+#include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"

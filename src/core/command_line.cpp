@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "config/config_error.h"
 #include "bib/line_text.h"
+#include "config/config_error.h"
 #include "core/usage.h"
 #include "files/filenames.h"
 
@@ -13,10 +13,9 @@ std::vector<std::string> CommandArgs;
 
 namespace {
 
-const std::vector<std::string> kOptionNames = {"a",     "c",       "d",        "p",     "mono",
-                                               "color", "colour",  "link",     "linked", "noems",
-                                               "noxms", "nomouse", "readonly", "debug", "h",
-                                               "?",     "help"};
+const std::vector<std::string> kOptionNames = {
+    "a",     "c",     "d",       "p",        "mono",  "color", "colour", "link", "linked",
+    "noems", "noxms", "nomouse", "readonly", "debug", "h",     "?",      "help"};
 
 bool KnownName(const std::string& name) {
   return std::find(kOptionNames.begin(), kOptionNames.end(), name) != kOptionNames.end();
@@ -41,7 +40,8 @@ ValidatedLine ValidateCommandLine() {
     if (!IsOption(word)) continue;
     const std::string name = OptionName(word);
     if (!KnownName(name))
-      FatalConfigError("Illegal option \"/" + name + "\". Try \"/?\" for a list of allowed options.");
+      FatalConfigError("Illegal option \"/" + name +
+                       "\". Try \"/?\" for a list of allowed options.");
     if (TakesValue(name) && i + 1 == CommandArgs.size()) {
       if (name == "a") FatalConfigError("\"/a\" must be followed by a directory list!");
       FatalConfigError("\"/" + name + "\" must be followed by a file name!");

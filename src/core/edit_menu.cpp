@@ -2,11 +2,10 @@
 
 #include <string>
 
-#include "tui/colours.h"
+#include "core/app.h"
 #include "core/clipboard.h"
 #include "core/main_loop.h"
 #include "core/menus.h"
-#include "core/app.h"
 #include "core/shutdown.h"
 #include "core/user_reporter.h"
 #include "edit/add_entry.h"
@@ -14,6 +13,7 @@
 #include "store/navigation.h"
 #include "store/rebuild.h"
 #include "store/store.h"
+#include "tui/colours.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 
@@ -63,16 +63,12 @@ bool Save(Store& store, Entry& entry, RewriteMode mode, Pattern& pattern,
           const std::string& oldName, bool* readAgain = nullptr) {
   const Entry attempted = entry;
   switch (RewriteEntry(store, entry.headerLine, entry, mode, pattern, oldName, TheUserReporter())) {
-    case SaveOutcome::kSaved:
-      return true;
-    case SaveOutcome::kKept:
-      break;
+    case SaveOutcome::kSaved: return true;
+    case SaveOutcome::kKept: break;
     case SaveOutcome::kReadAgain:
       if (readAgain) *readAgain = true;
       break;
-    case SaveOutcome::kEndProgram:
-      ShutDown(store, false);
-      ExitProgram(1);
+    case SaveOutcome::kEndProgram: ShutDown(store, false); ExitProgram(1);
   }
   Clipboard = attempted;
   return false;
@@ -156,14 +152,10 @@ bool AddCommand(Store& store, Entry& entry, Pattern& pattern) {
   const EntryEditorSetup editor{EditorMenu, Clipboard, pattern.on};
   const AddSetup setup{AddPositionMenu, TopMenu.columns[kTopAdd], editor, TheUserReporter()};
   switch (AddEntry(store, entry, pattern, setup)) {
-    case SaveOutcome::kSaved:
-      return true;
+    case SaveOutcome::kSaved: return true;
     case SaveOutcome::kKept:
-    case SaveOutcome::kReadAgain:
-      return false;
-    case SaveOutcome::kEndProgram:
-      ShutDown(store, false);
-      ExitProgram(1);
+    case SaveOutcome::kReadAgain: return false;
+    case SaveOutcome::kEndProgram: ShutDown(store, false); ExitProgram(1);
   }
   return false;
 }

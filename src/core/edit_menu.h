@@ -3,8 +3,8 @@
 // the clipboard, the Add command, and the pattern check after a change.
 #pragma once
 
-#include "bib/pattern.h"
 #include "bib/entry.h"
+#include "bib/pattern.h"
 
 namespace kiplex {
 

@@ -2,15 +2,15 @@
 
 #include <string>
 
+#include "config/parameters.h"
 #include "core/main_loop.h"
-#include "core/user_reporter.h"
 #include "core/startup.h"
+#include "core/user_reporter.h"
 #include "dialogs/files_dialog.h"
 #include "dump/dump_file.h"
-#include "config/parameters.h"
 #include "files/filenames.h"
-#include "store/store.h"
 #include "store/navigation.h"
+#include "store/store.h"
 #include "tui/widgets.h"
 
 namespace kiplex {

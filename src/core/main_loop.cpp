@@ -1,8 +1,7 @@
 #include "core/main_loop.h"
 
-#include "tui/colours.h"
 #include "bib/line_text.h"
-#include "view/renderer.h"
+#include "bib/pattern.h"
 #include "core/edit_menu.h"
 #include "core/files_command.h"
 #include "core/menus.h"
@@ -10,18 +9,19 @@
 #include "core/startup.h"
 #include "core/user_reporter.h"
 #include "dump/dump_command.h"
-#include "pattern/pattern_editor.h"
 #include "edit/line_editor.h"
+#include "files/filenames.h"
 #include "lists/entry_list.h"
 #include "lists/overview.h"
-#include "files/filenames.h"
-#include "bib/pattern.h"
+#include "pattern/pattern_editor.h"
 #include "store/navigation.h"
 #include "store/store.h"
+#include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "tui/widgets.h"
+#include "view/renderer.h"
 
 namespace kiplex {
 
@@ -59,12 +59,9 @@ void Next(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
   bool ok = true;
   GotoEntry(store, entry, entry.matchNumber + 1, true, "", pattern, ok);
   if (!ok) Rewind(store, entry);
-  if (entry.entryNumber == 0)
-    ShowMessage(" No entry found. ");
-  else if (entry.entryNumber == before)
-    ShowMessage(" No additional entry found. ");
-  else
-    s.scroll = 0;
+  if (entry.entryNumber == 0) ShowMessage(" No entry found. ");
+  else if (entry.entryNumber == before) ShowMessage(" No additional entry found. ");
+  else s.scroll = 0;
 }
 
 // Back reads the (logical) file again up to the entry before; in LINK mode
@@ -114,8 +111,7 @@ void GotoLabel(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
 
 void GotoNumber(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
   const std::string text = AskLine(4, 28, 32, "Goto Number", " Goto entry number ",
-                                   kEntryNumberDigits, 30,
-                                   ForbidAllBut("0123456789"));
+                                   kEntryNumberDigits, 30, ForbidAllBut("0123456789"));
   if (text.empty()) return;
   const int32_t number = EntryNumberOf(text);
   // There is no entry 0: going there would leave none current.
@@ -136,8 +132,8 @@ void GotoNumber(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
 // the menu record.
 void RunPullDown(MenuRecord& menu, int barItem, int width) {
   const int col = TopMenu.columns[barItem];
-  OpenWindow(2, col, menu.count + 2, width, Colour(kMenu1), Colour(kMenu1), 1,
-             Colour(kShadowAttr), Colour(kShadowSide), 0);
+  OpenWindow(2, col, menu.count + 2, width, Colour(kMenu1), Colour(kMenu1), 1, Colour(kShadowAttr),
+             Colour(kShadowSide), 0);
   VerticalMenu(menu, 2, col, menu.count + 2, width);
   CloseWindow();
 }
@@ -147,23 +143,15 @@ void GotoMenu(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
   RunPullDown(menu, kGoto, 12);
   const int32_t before = entry.entryNumber;
   switch (menu.selected) {
-    case 1:
-      GotoLabel(store, entry, pattern, s);
-      break;
-    case 2:
-      GotoNumber(store, entry, pattern, s);
-      break;
+    case 1: GotoLabel(store, entry, pattern, s); break;
+    case 2: GotoNumber(store, entry, pattern, s); break;
     case 3:
     case 4: {
       bool chosen = false, shown = false;
-      if (menu.selected == 3)
-        EntryList(store, entry, pattern, chosen, shown);
-      else
-        OverviewPages(store, entry, pattern, s.overview, shown);
-      if (!shown)
-        ShowMessage(" No entries found. ");
-      else if (entry.entryNumber != before)
-        s.scroll = 0;
+      if (menu.selected == 3) EntryList(store, entry, pattern, chosen, shown);
+      else OverviewPages(store, entry, pattern, s.overview, shown);
+      if (!shown) ShowMessage(" No entries found. ");
+      else if (entry.entryNumber != before) s.scroll = 0;
       break;
     }
     case 5: {
@@ -173,8 +161,7 @@ void GotoMenu(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
       s.scroll = 0;
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -222,11 +209,17 @@ void RecountUnderPattern(Store& store, Entry& entry, Pattern& pattern, LoopState
 
 bool Shows(int command) {
   switch (command) {
-    case kNext: case kBack: case kGoto: case kEdit: case kDump: case kPattern:
-    case kBarNextPage: case kBarPrevPage: case kBarFirst: case kBarLast:
-      return true;
-    default:
-      return false;
+    case kNext:
+    case kBack:
+    case kGoto:
+    case kEdit:
+    case kDump:
+    case kPattern:
+    case kBarNextPage:
+    case kBarPrevPage:
+    case kBarFirst:
+    case kBarLast: return true;
+    default: return false;
   }
 }
 
@@ -291,12 +284,8 @@ void MainLoop(Store& store, Entry& entry, Pattern& pattern) {
         s.scroll = std::max(0, s.total - kScreenHeight + 3);
         wait = MouseInUse;
         break;
-      case kNext:
-        Next(store, entry, pattern, s);
-        break;
-      case kBack:
-        Back(store, entry, pattern, s);
-        break;
+      case kNext: Next(store, entry, pattern, s); break;
+      case kBack: Back(store, entry, pattern, s); break;
       case kGoto:
         GotoMenu(store, entry, pattern, s);
         s.command = kNext;
@@ -353,8 +342,7 @@ void MainLoop(Store& store, Entry& entry, Pattern& pattern) {
         quit = AskYesNo(" Really leave? ");
         s.command = kNext;
         break;
-      default:
-        break;
+      default: break;
     }
     if (s.command == kBarWorkArea) s.command = previous;
     if (Shows(s.command) && entry.matchNumber > 0 && !quit)

@@ -3,8 +3,8 @@
 // entries longer than the window. Returns when the user confirms Quit.
 #pragma once
 
-#include "bib/pattern.h"
 #include "bib/entry.h"
+#include "bib/pattern.h"
 
 namespace kiplex {
 

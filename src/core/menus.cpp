@@ -78,14 +78,27 @@ void Fill(MenuRecord& menu, const std::vector<Item>& items, int width, int style
 
 void FillMenuTables() {
   FillBar(TopMenu,
-          {{" Next ", 2, false}, {" Back ", 9, false}, {" Goto ", 16, true}, {" Edit ", 23, true},
-           {" Add ", 30, true}, {" Dump ", 36, true}, {" Pattern ", 43, false},
-           {" Files ", 53, false}, {" Misc ", 61, true}, {" Quit ", 74, false}},
+          {{" Next ", 2, false},
+           {" Back ", 9, false},
+           {" Goto ", 16, true},
+           {" Edit ", 23, true},
+           {" Add ", 30, true},
+           {" Dump ", 36, true},
+           {" Pattern ", 43, false},
+           {" Files ", 53, false},
+           {" Misc ", 61, true},
+           {" Quit ", 74, false}},
           "NBGEADPFMQ");
   FillBar(EditorMenu,
-          {{" Type ", 2, false}, {" Name ", 9, false}, {" Which? ", 16, true},
-           {" Fields ", 25, true}, {" Default ", 34, false}, {" Clear ", 44, false},
-           {" cOpy ", 52, false}, {" Paste ", 59, false}, {" Save ", 67, false},
+          {{" Type ", 2, false},
+           {" Name ", 9, false},
+           {" Which? ", 16, true},
+           {" Fields ", 25, true},
+           {" Default ", 34, false},
+           {" Clear ", 44, false},
+           {" cOpy ", 52, false},
+           {" Paste ", 59, false},
+           {" Save ", 67, false},
            {" Quit ", 74, false}},
           "TNWFDCOPSQ");
   FillPullDown(MiscPullDown,
@@ -103,8 +116,8 @@ void FillMenuTables() {
   FillPullDown(GotoPullDown,
                {"Label   ", "Number  ", "Entry?  ", "Overview", "First   ", "Quit    "}, "LNEOFQ");
   FillPullDown(AddPositionMenu,
-               {"End of File  ", "Current      ", "After Current", "Number       ",
-                "Before Entry?", "First entry  ", "Quit         "},
+               {"End of File  ", "Current      ", "After Current", "Number       ", "Before Entry?",
+                "First entry  ", "Quit         "},
                "ECANBFQ");
 }
 
@@ -112,7 +125,8 @@ void BuildFormatMenus() {
   std::vector<Item> pattern = {{"entry Name", 'N'}};
   for (int i = 1; i <= PatternFormats.count; ++i)
     pattern.push_back({PatternFormats.format[i].title, PatternFormats.format[i].hotKey});
-  pattern.insert(pattern.end(), {{"Same as last field", 'S'}, {"Other field(s)", 'O'}, {"Quit", 'Q'}});
+  pattern.insert(pattern.end(),
+                 {{"Same as last field", 'S'}, {"Other field(s)", 'O'}, {"Quit", 'Q'}});
   Fill(PatternFormatMenu, pattern, 23, 3);
 
   std::vector<Item> dump = {{"Full entries", 'F'}, {"Labels only", 'O'}};

@@ -9,8 +9,16 @@ namespace kiplex {
 
 // Codes of the top menu's items.
 enum TopMenuItem {
-  kTopNext = 1, kTopBack, kTopGoto, kTopEdit, kTopAdd, kTopDump, kTopPattern, kTopFiles,
-  kTopMisc, kTopQuit
+  kTopNext = 1,
+  kTopBack,
+  kTopGoto,
+  kTopEdit,
+  kTopAdd,
+  kTopDump,
+  kTopPattern,
+  kTopFiles,
+  kTopMisc,
+  kTopQuit
 };
 
 extern MenuBarRecord TopMenu;

@@ -9,15 +9,15 @@
 #include "core/user_reporter.h"
 #include "core/version.h"
 #include "dialogs/options_dialog.h"
-#include "edit/line_editor.h"
 #include "dump/dump_file.h"
+#include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "host/filesystem.h"
 #include "host/memory_pool.h"
 #include "host/process.h"
 #include "store/aux_file.h"
-#include "store/store.h"
 #include "store/navigation.h"
+#include "store/store.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
@@ -99,19 +99,18 @@ void CountEntries(Store& store, Entry& entry, Pattern& pattern) {
       GotoEntry(store, entry, entry.matchNumber + 1, true, "", pattern, ok);
     } while (ok && entry.entryNumber > first && entry.matchNumber >= n);
   }
-  if (n == 0)
-    ShowMessage(" No entries found. ");
-  else if (n == 1)
-    ShowMessage(" One entry found. ");
-  else
-    ShowMessage(" " + std::to_string(n) + " entries found. ");
+  if (n == 0) ShowMessage(" No entries found. ");
+  else if (n == 1) ShowMessage(" One entry found. ");
+  else ShowMessage(" " + std::to_string(n) + " entries found. ");
   RestorePosition(store, entry, pattern, match, number);
 }
 
 std::string ChangeDirError(int code, const std::string& answer) {
   switch (code) {
     case kIllegalDirectory: return " Invalid directory name! ";
-    case 15: case 21: case 254: return " Invalid drive! ";
+    case 15:
+    case 21:
+    case 254: return " Invalid drive! ";
     case kPathNotFound: return " Path \"" + answer + "\" not found! ";
     case kAccessDenied: return " Access denied! ";
     default: return " CD to \"" + answer + "\" failed! ";

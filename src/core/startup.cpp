@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "tui/colours.h"
+#include "bib/registers.h"
 #include "config/config_error.h"
 #include "config/config_loader.h"
 #include "config/dir_list.h"
@@ -12,12 +12,12 @@
 #include "core/menus.h"
 #include "core/user_reporter.h"
 #include "dialogs/bib_file_question.h"
-#include "bib/registers.h"
-#include "pattern/pattern_file.h"
-#include "store/aux_file.h"
 #include "files/filenames.h"
 #include "files/io_error.h"
+#include "pattern/pattern_file.h"
+#include "store/aux_file.h"
 #include "store/store.h"
+#include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
@@ -283,7 +283,8 @@ void StartUp(Store& store, Entry& entry) {
   ClearEntry(entry);
   ClearEntry(Clipboard);
   ThePattern = Pattern{};
-  if (!Startup.patternFile.empty()) LoadPattern(ThePattern, Startup.patternFile, AskPatternFileName);
+  if (!Startup.patternFile.empty())
+    LoadPattern(ThePattern, Startup.patternFile, AskPatternFileName);
   BuildEditFieldLists();
   FillMenuTables();
   BuildFormatMenus();

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "core/clipboard.h"
-#include "bib/pattern.h"
 #include "bib/entry.h"
+#include "bib/pattern.h"
+#include "core/clipboard.h"
 #include "dump/dump_settings.h"
 
 namespace kiplex {
@@ -20,9 +20,9 @@ extern DumpSettings TheDumpSettings;
 
 // What start-up found, kept for the debug report and the Misc commands.
 struct StartupInfo {
-  std::string configFile;      // the configuration file read
-  std::string patternFile;     // /p
-  std::string comspec;         // the command interpreter; "" when none was found
+  std::string configFile;   // the configuration file read
+  std::string patternFile;  // /p
+  std::string comspec;      // the command interpreter; "" when none was found
   bool debug = false;
 };
 extern StartupInfo Startup;

@@ -27,8 +27,7 @@ std::string UserReporter::AskAuxDir(const std::string& current) {
   OpenWindow(10, 4, 3, 76, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
              Colour(kShadowSide), 1);
   std::string answer = current;
-  LineEditor(" Enter new AuxDir: ", answer, 11, 5, 255, 74,
-             ForbidAllBut(FileNameChars() + ";[]"));
+  LineEditor(" Enter new AuxDir: ", answer, 11, 5, 255, 74, ForbidAllBut(FileNameChars() + ";[]"));
   CloseWindow();
   return answer;
 }

@@ -1,10 +1,10 @@
 #include "dialogs/bib_file_question.h"
 
-#include "tui/colours.h"
 #include "config/parameters.h"
 #include "dialogs/find_file.h"
 #include "edit/line_editor.h"
 #include "files/filenames.h"
+#include "tui/colours.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 

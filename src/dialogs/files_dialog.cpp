@@ -97,10 +97,8 @@ class Dialog {
       WriteStr(ScreenRow(row), kNameCol, Shown(name), Colour(kDialog1));
     }
     PaintAttr(ScreenRow(selected_), kLabelCol, 1, kLabelWidth, Colour(kDialog2));
-    if (table_.link)
-      DrawBracket();
-    else
-      WriteStr(ScreenRow(mark_), kMarkCol, "->", Colour(kDialog1));
+    if (table_.link) DrawBracket();
+    else WriteStr(ScreenRow(mark_), kMarkCol, "->", Colour(kDialog1));
     FillRect(kTop + kHeight - 1, kLeft + 1, 1, kWidth - 2, Cp437(0xCD), Colour(kDialog1));
     if (MouseInUse) {
       WriteOnFrame(1, Colour(kDialog1), "[■]");
@@ -116,7 +114,9 @@ class Dialog {
     for (int r = first + 1; r < last; ++r) PutChar(r, kMarkCol, Cp437(0xB3), Colour(kDialog1));
     for (int i = 1; i <= table_.linkCount; ++i) {
       const int k = table_.linkOrder[i], r = ScreenRow(k);
-      const char32_t corner = i == 1 ? Cp437(0xDA) : i == table_.linkCount ? Cp437(0xC0) : Cp437(0xC3);
+      const char32_t corner = i == 1                  ? Cp437(0xDA)
+                              : i == table_.linkCount ? Cp437(0xC0)
+                                                      : Cp437(0xC3);
       PutChar(r, kMarkCol, corner, Colour(kDialog1));
       PutChar(r, kMarkCol + 1, k == mark_ ? U'>' : Cp437(0xC4), Colour(kDialog1));
     }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "files/filenames.h"
 #include "host/directory.h"
 #include "lists/pick_list.h"
-#include "files/filenames.h"
 #include "tui/text.h"
 #include "tui/widgets.h"
 
@@ -67,9 +67,7 @@ std::string ChooseMatch(const std::vector<std::string>& matches) {
 
 }  // namespace
 
-bool HasWildcards(const std::string& name) {
-  return name.find_first_of("*?") != std::string::npos;
-}
+bool HasWildcards(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
 bool WildcardMatch(const std::string& pattern, const std::string& name) {
   size_t p = 0, n = 0, star = std::string::npos, mark = 0;

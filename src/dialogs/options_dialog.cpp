@@ -25,9 +25,16 @@ constexpr int kRows = 9;
 constexpr int kLabelEnd = 24, kValueCol = 26;
 constexpr int kValueWidth = 48, kListWidth = 49;
 
-const char* const kLabels[kRows + 1] = {
-    "", "Swap:", "AutoCapitalize:", "CheckDuplicate:", "AlwaysReadFields:", "StickyList:",
-    "AddMultiple:", "FieldDelimiter:", "AuxDir:", "TexInput:"};
+const char* const kLabels[kRows + 1] = {"",
+                                        "Swap:",
+                                        "AutoCapitalize:",
+                                        "CheckDuplicate:",
+                                        "AlwaysReadFields:",
+                                        "StickyList:",
+                                        "AddMultiple:",
+                                        "FieldDelimiter:",
+                                        "AuxDir:",
+                                        "TexInput:"};
 
 // The settings the form works on until it is accepted.
 struct Copies {
@@ -104,8 +111,8 @@ int LabelCol(int row) { return kLabelEnd + 1 - TextWidth(kLabels[row]); }
 
 void DrawValues(const Copies& c) {
   for (int row = 1; row <= kRows; ++row)
-    WriteStr(ScreenRow(row), kValueCol, Fitted(ValueText(row, c), row >= 8 ? kListWidth : kValueWidth),
-             Colour(kDialog1));
+    WriteStr(ScreenRow(row), kValueCol,
+             Fitted(ValueText(row, c), row >= 8 ? kListWidth : kValueWidth), Colour(kDialog1));
 }
 
 void PaintLabel(int row, uint8_t attr) {
@@ -120,7 +127,8 @@ void DrawForm(const Copies& c, int selected) {
     WriteOnFrame(1, Colour(kDialog1), "[■]");
     WriteOnFrame(6, Colour(kDialog1), "[ok]");
   }
-  for (int row = 1; row <= kRows; ++row) WriteStr(ScreenRow(row), LabelCol(row), kLabels[row], Colour(kDialog3));
+  for (int row = 1; row <= kRows; ++row)
+    WriteStr(ScreenRow(row), LabelCol(row), kLabels[row], Colour(kDialog3));
   PaintLabel(selected, Colour(kDialog2));
   DrawValues(c);
 }

@@ -14,8 +14,8 @@
 #include "files/io_error.h"
 #include "host/raw_file.h"
 #include "store/bib_reader.h"
-#include "store/store.h"
 #include "store/navigation.h"
+#include "store/store.h"
 #include "store/writer.h"
 #include "tui/colours.h"
 #include "tui/screen.h"
@@ -179,11 +179,12 @@ void DumpRangeAsked(Store& store, Entry& entry, Pattern& pattern, DumpSettings& 
 // The refusal of a resolved order-file name; "" when it may be read.
 std::string OrderFileRefusal(const Store& store, const std::string& name) {
   if (!IsReadable(name)) return " Can't read file " + name + "! ";
-  if (!Params.dumpFile.empty() && (ExpandPath(name) == DumpFileName() || SameFile(name, DumpFileName())))
+  if (!Params.dumpFile.empty() &&
+      (ExpandPath(name) == DumpFileName() || SameFile(name, DumpFileName())))
     return " Order file and dump file are the same! ";
   if (IsBibFile(store, name))
     return store.files.link ? " Order file and one of the Bib files are the same! "
-                         : " Order file and Bib file are the same! ";
+                            : " Order file and Bib file are the same! ";
   return "";
 }
 
@@ -270,21 +271,14 @@ void DumpCommand(Store& store, Entry& entry, Pattern& pattern, DumpSettings& set
   }
   CloseWindow();
   switch (menu.selected) {
-    case kCurrent:
-      DumpCurrent(store, entry, settings, reporter);
-      break;
+    case kCurrent: DumpCurrent(store, entry, settings, reporter); break;
     case kAll:
       if (AskYesNo(" Dump all entries to DumpFile ? "))
         DumpRange(store, entry, pattern, settings, reporter, 1, 0);
       break;
-    case kRange:
-      DumpRangeAsked(store, entry, pattern, settings, reporter, col);
-      break;
-    case kOrderFile:
-      DumpByOrderFile(store, entry, pattern, settings, reporter);
-      break;
-    default:
-      break;
+    case kRange: DumpRangeAsked(store, entry, pattern, settings, reporter, col); break;
+    case kOrderFile: DumpByOrderFile(store, entry, pattern, settings, reporter); break;
+    default: break;
   }
 }
 

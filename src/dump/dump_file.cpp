@@ -41,8 +41,7 @@ std::string Refusal(const Store& store, const std::string& name) {
 
 // Writes the dump anew into `name`, or appends to it.
 bool OpenExisting(DumpSettings& settings, DumpOutput& out, const std::string& name) {
-  const bool append =
-      AskTwo(" Dump file " + name + " already exists. ", "", "Append", "Overwrite");
+  const bool append = AskTwo(" Dump file " + name + " already exists. ", "", "Append", "Overwrite");
   if (out.Open(name, append) == 0) return true;
   ShowError(" Can't open file " + name + "! ");
   settings.fileOpen = false;
@@ -94,8 +93,7 @@ std::string DumpFileName() {
   return ExpandPath(parts.directory + parts.name + parts.extension);
 }
 
-void ChooseDumpFile(const Store& store, DumpSettings& settings, bool showDialog, int row,
-                    int col) {
+void ChooseDumpFile(const Store& store, DumpSettings& settings, bool showDialog, int row, int col) {
   for (bool ask = showDialog;; ask = true) {
     std::string name = ask ? AskName(row, col) : Params.dumpFile;
     if (name.empty()) {

@@ -15,8 +15,7 @@ class Store;
 // Asks for the dump file's name (a box at row, col), or with `showDialog`
 // false first checks the name DumpFile holds; asks again after every
 // refusal. An empty answer leaves DumpFile empty.
-void ChooseDumpFile(const Store& store, DumpSettings& settings, bool showDialog, int row,
-                    int col);
+void ChooseDumpFile(const Store& store, DumpSettings& settings, bool showDialog, int row, int col);
 
 // Whether `name` is one of the store's bibliography files being read (the
 // current file, or in LINK mode any linked file).

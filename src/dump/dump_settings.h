@@ -19,8 +19,8 @@ struct DumpSettings {
   // The dump file was created or appended to under the current mode and
   // field choice: further dumps append without asking.
   bool fileOpen = false;
-  bool newName = false;    // DumpFile got a new name not yet used for a dump
-  int formatChoice = 1;    // the format menu's item preselected next time
+  bool newName = false;  // DumpFile got a new name not yet used for a dump
+  int formatChoice = 1;  // the format menu's item preselected next time
 
   bool LabelsOnly() const;
 };

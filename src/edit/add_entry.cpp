@@ -3,19 +3,19 @@
 #include <memory>
 #include <string>
 
+#include "bib/line_text.h"
 #include "config/parameters.h"
 #include "edit/forbidden_set.h"
 #include "edit/line_editor.h"
 #include "edit/name_list.h"
 #include "files/filenames.h"
 #include "lists/entry_list.h"
-#include "bib/line_text.h"
 #include "store/aux_file.h"
-#include "store/store.h"
 #include "store/insertion.h"
 #include "store/navigation.h"
 #include "store/parser.h"
 #include "store/scanner.h"
+#include "store/store.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
@@ -51,7 +51,8 @@ std::string AskNumber() {
   OpenDialog(4, 29, 36);
   WriteOnFrame(2, Colour(kDialog1), "Number");
   std::string answer;
-  LineEditor(" Insert before number ", answer, 5, 30, kEntryNumberDigits, 34, ForbidAllBut("0123456789"));
+  LineEditor(" Insert before number ", answer, 5, 30, kEntryNumberDigits, 34,
+             ForbidAllBut("0123456789"));
   CloseWindow();
   return answer;
 }
@@ -116,9 +117,7 @@ bool ChoosePlace(Store& store, Entry& entry, Pattern& pattern, const AddSetup& s
     CloseWindow();
     place = Place{};
     switch (menu.selected) {
-      case kEndOfFile:
-        place.append = true;
-        return true;
+      case kEndOfFile: place.append = true; return true;
       case kCurrent:
         if (current.matchNumber == 0) break;
         place.line = current.headerLine;
@@ -167,8 +166,7 @@ bool ChoosePlace(Store& store, Entry& entry, Pattern& pattern, const AddSetup& s
         Rewind(store, work);
         return true;
       }
-      default:
-        return false;
+      default: return false;
     }
   }
 }
@@ -229,8 +227,7 @@ SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetu
     if (store.auxFileName.empty()) return SaveOutcome::kKept;
   }
 
-  const Remembered current{entry.matchNumber, entry.entryNumber, entry.headerLine,
-                           entry.headerAt};
+  const Remembered current{entry.matchNumber, entry.entryNumber, entry.headerLine, entry.headerAt};
   const auto restore = [&] {
     Rewind(store, entry);
     RestorePosition(store, entry, pattern, current.matchNumber, current.entryNumber);

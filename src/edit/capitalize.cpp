@@ -7,9 +7,10 @@ namespace kiplex {
 namespace {
 
 // Compared exactly, so that only small words typed in lower case stay so.
-constexpr std::string_view kSmallWords[] = {
-    "on", "of", "the", "in", "at", "for", "a", "an", "and", "with", "over", "under", "as", "from",
-    "to", "some", "by", "or", "its", "their", "his", "our", "her", "vs", "et", "al", "der", "de"};
+constexpr std::string_view kSmallWords[] = {"on",  "of",   "the",  "in",   "at",    "for",   "a",
+                                            "an",  "and",  "with", "over", "under", "as",    "from",
+                                            "to",  "some", "by",   "or",   "its",   "their", "his",
+                                            "our", "her",  "vs",   "et",   "al",    "der",   "de"};
 
 bool IsSmallWord(std::string_view word) {
   for (std::string_view small : kSmallWords)
@@ -51,7 +52,8 @@ void CapitalizeWords(std::string& text) {
         const std::string_view word(text.data() + i, end - i);
         const bool keepLower = (i > 0 && text[i - 1] == '\'') || IsSmallWord(word);
         if (i > 0 && capNext && IsSentenceException(word)) capNext = false;
-        if ((!keepLower || capNext) && c >= 'a' && c <= 'z') text[i] = static_cast<char>(c - 'a' + 'A');
+        if ((!keepLower || capNext) && c >= 'a' && c <= 'z')
+          text[i] = static_cast<char>(c - 'a' + 'A');
       }
       wordStart = false;
       capNext = false;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tui/colours.h"
 #include "bib/registers.h"
+#include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"

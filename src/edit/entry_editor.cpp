@@ -22,9 +22,7 @@ namespace kiplex {
 
 namespace {
 
-enum Command {
-  kType = 1, kName, kWhich, kFields, kDefault, kClear, kCopy, kPaste, kSave, kQuit
-};
+enum Command { kType = 1, kName, kWhich, kFields, kDefault, kClear, kCopy, kPaste, kSave, kQuit };
 
 constexpr int kVisibleLines = 22;
 constexpr int kTypeColumns = 3, kTypeWidth = 15;
@@ -154,17 +152,24 @@ void Editor::Execute(int command, int lines, Entry& entry, bool& leave) {
     case kBarNextPage:
       if (lines - scroll_ > kVisibleLines) ++scroll_;
       break;
-    case kBarFirst:
-      scroll_ = 0;
-      break;
+    case kBarFirst: scroll_ = 0; break;
     case kBarLast:
       if (lines - scroll_ > kVisibleLines) scroll_ = lines - kVisibleLines;
       break;
     case kType: TypeCommand(); break;
     case kName: NameCommand(); break;
-    case kWhich: Which(); Compact(); break;
-    case kFields: FieldsCommand(); Compact(); break;
-    case kDefault: Default(); Compact(); break;
+    case kWhich:
+      Which();
+      Compact();
+      break;
+    case kFields:
+      FieldsCommand();
+      Compact();
+      break;
+    case kDefault:
+      Default();
+      Compact();
+      break;
     case kClear:
       if (AskYesNo(" Clear " + copy_.label + "? ")) {
         // The copy keeps its place in the file: only its fields go.
@@ -175,9 +180,7 @@ void Editor::Execute(int command, int lines, Entry& entry, bool& leave) {
         changed_ = false;
       }
       break;
-    case kCopy:
-      setup_.clipboard = copy_;
-      break;
+    case kCopy: setup_.clipboard = copy_; break;
     case kPaste:
       if (setup_.clipboard.slotCount == 0) {
         ShowError(" Clipboard is empty! ");
@@ -202,8 +205,7 @@ void Editor::Execute(int command, int lines, Entry& entry, bool& leave) {
       }
       leave = true;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -114,16 +114,18 @@ class Chooser {
         word = WordAt(r, c);
         break;
       }
-      case kKeyExtended:
-        Move(ReadKey());
-        return Outcome::kGoOn;
-      case 'R': case 'r':
+      case kKeyExtended: Move(ReadKey()); return Outcome::kGoOn;
+      case 'R':
+      case 'r':
         if (!members_[kRequired].empty()) word = "Required";
         break;
-      case 'O': case 'o':
+      case 'O':
+      case 'o':
         if (!members_[kOptional].empty()) word = "Optional";
         break;
-      case 'E': case 'e': case kCtrlC: word = "[erase]"; break;
+      case 'E':
+      case 'e':
+      case kCtrlC: word = "[erase]"; break;
       case kKeyEsc: word = kCloseWord; break;
       case kKeyEnter: word = "[ok]"; break;
       case ' ': word = WordAt(row_, col_); break;
@@ -230,8 +232,7 @@ class Chooser {
           col = col + kColumnWidth > LastCol() ? kFirstCol : col + kColumnWidth;
         }
         break;
-      default:
-        return;
+      default: return;
     }
     if (settle)
       while (row > kFirstRow && Blank(row, col)) --row;

@@ -26,9 +26,16 @@ FieldAction FieldEdit::OnKey(uint8_t key) {
   bool scroll = false;
   switch (key) {
     case kKeyEnter: return FieldAction::kLeave;
-    case kKeyBackspace: Backspace(); scroll = true; break;
+    case kKeyBackspace:
+      Backspace();
+      scroll = true;
+      break;
     case kKeyTab: NextWord(); break;
-    case kKeyEsc: case kCtrlU: chars_.clear(); top_ = 0; break;
+    case kKeyEsc:
+    case kCtrlU:
+      chars_.clear();
+      top_ = 0;
+      break;
     case kCtrlC: Restore(); break;
     case kCtrlW: DeleteWord(); break;
     default: return FieldAction::kCharacter;
@@ -42,13 +49,23 @@ FieldAction FieldEdit::OnExtended(uint8_t scan) {
   bool scroll = false, keepBlock = false, mark = false;
   switch (scan) {
     case kScanCtrlLeft: mark = true; [[fallthrough]];
-    case kScanLeft: if (cursor_ > 1) --cursor_; break;
+    case kScanLeft:
+      if (cursor_ > 1) --cursor_;
+      break;
     case kScanCtrlRight: mark = true; [[fallthrough]];
-    case kScanRight: if (cursor_ <= limit_) ++cursor_; break;
+    case kScanRight:
+      if (cursor_ <= limit_) ++cursor_;
+      break;
     case kScanCtrlPgUp: mark = true; [[fallthrough]];
-    case kScanUp: Up(); scroll = true; break;
+    case kScanUp:
+      Up();
+      scroll = true;
+      break;
     case kScanCtrlPgDn: mark = true; [[fallthrough]];
-    case kScanDown: Down(); scroll = true; break;
+    case kScanDown:
+      Down();
+      scroll = true;
+      break;
     case kScanHome: Home(); break;
     case kScanEnd: End(); break;
     case kScanShiftTab: PreviousWord(); break;

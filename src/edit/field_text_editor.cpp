@@ -198,22 +198,16 @@ std::string FieldTextScreen::Run() {
   DrawStart();
   for (;;) {
     switch (Handle(NextEditorKey(pendingKey_))) {
-      case Command::kLeave:
-        return Leave();
-      case Command::kClose:
-        edit_.Restore();
-        return Leave();
+      case Command::kLeave: return Leave();
+      case Command::kClose: edit_.Restore(); return Leave();
       case Command::kSave:
         if (const char k = ChooseRegister(false)) StoreRegister(k, edit_.BlockOrText());
         break;
       case Command::kRecall:
         if (const char k = ChooseRegister(true)) edit_.InsertText(Register(k));
         break;
-      case Command::kCapitalize:
-        edit_.Capitalize();
-        break;
-      case Command::kNone:
-        break;
+      case Command::kCapitalize: edit_.Capitalize(); break;
+      case Command::kNone: break;
     }
     Draw();
   }

@@ -39,7 +39,8 @@ LineAction LineEdit::OnKey(uint8_t key) {
     case kKeyEnter: return LineAction::kLeave;
     case kKeyBackspace: Backspace(); break;
     case kKeyTab: NextWord(); break;
-    case kKeyEsc: case kCtrlU: Clear(); break;
+    case kKeyEsc:
+    case kCtrlU: Clear(); break;
     case kCtrlC: Restore(); break;
     case kCtrlW: DeleteWord(); break;
     default: return LineAction::kCharacter;

@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "tui/colours.h"
+#include "bib/balance.h"
+#include "bib/registers.h"
 #include "config/parameters.h"
 #include "edit/choose_register.h"
 #include "edit/line_edit.h"
 #include "edit/typed_character.h"
-#include "bib/registers.h"
-#include "bib/balance.h"
+#include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"
@@ -55,7 +55,7 @@ class LineEditorScreen {
   bool closed_ = false;  // left by the close button
   std::string drawnText_;
   int drawnOffset_ = -1;
-  int markedCol_ = 0;  // the cell painted as the mouse text cursor
+  int markedCol_ = 0;    // the cell painted as the mouse text cursor
   int pendingKey_ = -1;  // a key read ahead while a character was gathered
 };
 
@@ -78,8 +78,7 @@ void LineEditorScreen::Draw() {
   if (text != drawnText_ || edit_.Offset() != drawnOffset_) {
     for (int i = 0; i < edit_.VisibleWidth(); ++i) {
       const int position = edit_.Offset() + i + 1;
-      const char32_t ch =
-          position <= edit_.Length() ? DecodeText(edit_.CharAt(position))[0] : U' ';
+      const char32_t ch = position <= edit_.Length() ? DecodeText(edit_.CharAt(position))[0] : U' ';
       PutChar(row_, TextColumn() + i, ch, attr);
     }
     drawnText_ = text;
@@ -158,9 +157,7 @@ std::string LineEditorScreen::Run() {
   DrawStart();
   for (;;) {
     switch (Handle(NextEditorKey(pendingKey_))) {
-      case Command::kLeave:
-        Leave();
-        return edit_.Text();
+      case Command::kLeave: Leave(); return edit_.Text();
       case Command::kClose:
         edit_.Restore();
         Leave();
@@ -172,8 +169,7 @@ std::string LineEditorScreen::Run() {
       case Command::kRecall:
         if (const char k = ChooseRegister(true)) edit_.Replace(Register(k));
         break;
-      case Command::kNone:
-        break;
+      case Command::kNone: break;
     }
     Draw();
   }

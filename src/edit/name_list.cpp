@@ -1,13 +1,13 @@
 #include "edit/name_list.h"
 
-#include "tui/colours.h"
 #include "config/parameters.h"
 #include "edit/line_editor.h"
-#include "store/aux_file.h"
 #include "files/filenames.h"
+#include "store/aux_file.h"
 #include "store/navigation.h"
 #include "store/rebuild.h"
 #include "store/store.h"
+#include "tui/colours.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 
@@ -61,7 +61,8 @@ bool Accepted(TextStream& list, const std::string& name) {
       accepted = false;
       ShowError(" The name \"" + name + "\" already exists! ");
     } else if (FoldLetters(line) == folded) {
-      accepted = AskTwo(" \"" + name + "\" is similar to \"" + line + "\"! ", "", "Accept", "Reject");
+      accepted =
+          AskTwo(" \"" + name + "\" is similar to \"" + line + "\"! ", "", "Accept", "Reject");
     }
   }
   list.Close();
@@ -76,7 +77,7 @@ void BuildNameList(Store& store, std::unique_ptr<TextStream>& list, Pattern& pat
   if (!Params.checkDuplicate) return;
   if (!Params.auxName2.empty()) {
     listName = IsMemoryName(FoldLetters(Params.auxName2)) ? FoldLetters(Params.auxName2)
-                                                           : ExpandPath(Params.auxName2);
+                                                          : ExpandPath(Params.auxName2);
   } else {
     ChooseAuxFile(store, listName, Params.freeListRequired, true, reporter);
     if (!listName.empty() && !IsMemoryName(listName) && listName == store.auxFileName)

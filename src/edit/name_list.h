@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "bib/pattern.h"
 #include "bib/entry.h"
+#include "bib/pattern.h"
 #include "files/stream.h"
 #include "store/store_reporter.h"
 

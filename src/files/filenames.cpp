@@ -26,9 +26,17 @@ int ErrorCode(int error) {
   switch (error) {
     case 0: return 0;
     case ENOENT: return kFileNotFound;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return kPathNotFound;
-    case EACCES: case EPERM: case EROFS: case EEXIST: case EISDIR: case EBUSY:
-    case ETXTBSY: case ENOTEMPTY: return kAccessDenied;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EEXIST:
+    case EISDIR:
+    case EBUSY:
+    case ETXTBSY:
+    case ENOTEMPTY: return kAccessDenied;
     case EXDEV: return kNotSameDevice;
     default: return kGeneralFailure;
   }
@@ -136,7 +144,8 @@ int ChangeDirectory(const std::string& path) {
   std::string full = WithoutSlash(ExpandPath(path));
   if (full == host::CurrentDirectory()) return 0;
   host::FileStatus status;
-  if (int error = host::Stat(full, &status)) return error == ENOENT ? kPathNotFound : ErrorCode(error);
+  if (int error = host::Stat(full, &status))
+    return error == ENOENT ? kPathNotFound : ErrorCode(error);
   if (!status.isDirectory) return kPathNotFound;
   if (!host::MaySearch(full)) return kAccessDenied;
   int error = host::ChangeDir(full);

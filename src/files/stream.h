@@ -16,10 +16,10 @@ namespace kiplex {
 
 // Stream status codes.
 constexpr int kStreamOk = 0;
-constexpr int kStreamInitError = -2;   // the stream could not be made
-constexpr int kStreamReadError = -3;   // also reading or seeking past the end
+constexpr int kStreamInitError = -2;  // the stream could not be made
+constexpr int kStreamReadError = -3;  // also reading or seeking past the end
 constexpr int kStreamWriteError = -4;
-constexpr int kStreamBaseError = 3;    // a TextStream's base failed; info = the base's status
+constexpr int kStreamBaseError = 3;  // a TextStream's base failed; info = the base's status
 
 // A stream that failed keeps its status and does nothing more; GetPos and
 // GetSize then answer -1.

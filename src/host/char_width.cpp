@@ -1,8 +1,9 @@
 #include "host/char_width.h"
 
+#include <locale.h>
+
 #include <clocale>
 #include <cwchar>
-#include <locale.h>
 
 namespace kiplex {
 

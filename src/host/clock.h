@@ -9,7 +9,7 @@ namespace kiplex {
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual int64_t NowMs() = 0;                  // monotonic milliseconds
+  virtual int64_t NowMs() = 0;                    // monotonic milliseconds
   virtual int32_t HundredthsSinceMidnight() = 0;  // 0 .. 8639999
   virtual void SleepMs(int ms) = 0;
 };

@@ -80,9 +80,7 @@ uint32_t NewFileMode() {
 
 int Remove(const std::string& path) { return ErrnoOr(unlink(path.c_str())); }
 
-int Rename(const std::string& from, const std::string& to) {
-  return Current()->Rename(from, to);
-}
+int Rename(const std::string& from, const std::string& to) { return Current()->Rename(from, to); }
 
 int Link(const std::string& existing, const std::string& newName) {
   return ErrnoOr(link(existing.c_str(), newName.c_str()));
@@ -140,9 +138,7 @@ class LinuxFileSystem : public FileSystem {
     return LinuxWrite(fd, offset, buffer, count);
   }
   int Sync(int fd) override { return ErrnoOr(fsync(fd)); }
-  int SyncDirectory(const std::string& directory) override {
-    return LinuxSyncDirectory(directory);
-  }
+  int SyncDirectory(const std::string& directory) override { return LinuxSyncDirectory(directory); }
   int Rename(const std::string& from, const std::string& to) override {
     return ErrnoOr(rename(from.c_str(), to.c_str()));
   }

@@ -40,7 +40,7 @@ bool MaySearch(const std::string& path);
 uint32_t NewFileMode();
 
 int Remove(const std::string& path);
-int Rename(const std::string& from, const std::string& to);  // replaces `to`
+int Rename(const std::string& from, const std::string& to);           // replaces `to`
 int RenameNoReplace(const std::string& from, const std::string& to);  // EEXIST when `to` exists
 // A second name for an existing file (a hard link); symbolic links are not followed.
 int Link(const std::string& existing, const std::string& newName);

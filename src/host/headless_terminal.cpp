@@ -33,9 +33,8 @@ bool HeadlessTerminal::NextEvent(int timeoutMs, InputEvent& ev) {
       // A poll sees mouse reports, but of the keys only the rest of the
       // burst already begun: the user types the next key when the program
       // waits for it, so keys given ahead are not lost to a flush.
-      if (timeoutMs == 0 &&
-          (queue_.empty() || (queue_.front().event.kind == InputEvent::kKey &&
-                              queue_.front().burst != lastBurst_)))
+      if (timeoutMs == 0 && (queue_.empty() || (queue_.front().event.kind == InputEvent::kKey &&
+                                                queue_.front().burst != lastBurst_)))
         return false;
       if (queue_.empty()) {
         lock.unlock();

@@ -34,7 +34,7 @@ class HeadlessTerminal : public Terminal {
   void PushKeys(const std::string& bytes);
   void PushEvent(const InputEvent& ev);
   void PushMouse(MouseReport::Kind kind, int row, int col, int buttons);
-  void PushAdvance(int ms);                     // the fake clock moves on
+  void PushAdvance(int ms);                       // the fake clock moves on
   void PushAction(std::function<void()> action);  // run when reached
   bool QueueEmpty() const;
 

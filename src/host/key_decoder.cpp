@@ -35,10 +35,12 @@ int Modifiers(int parameter) { return parameter >= 2 ? (parameter - 1) & 7 : 0; 
 // The key of "Esc [ n ~" and of rxvt's "Esc [ n ^/$/@".
 bool TildeKey(int n, TermKey& key) {
   switch (n) {
-    case 1: case 7: key = TermKey::kHome; return true;
+    case 1:
+    case 7: key = TermKey::kHome; return true;
     case 2: key = TermKey::kIns; return true;
     case 3: key = TermKey::kDel; return true;
-    case 4: case 8: key = TermKey::kEnd; return true;
+    case 4:
+    case 8: key = TermKey::kEnd; return true;
     case 5: key = TermKey::kPgUp; return true;
     case 6: key = TermKey::kPgDn; return true;
     case 23: key = TermKey::kF11; return true;
@@ -91,25 +93,39 @@ std::string KeyBytes(TermKey key, int modifiers) {
   if (key == TermKey::kShiftTab) return Extended(alt ? 0xA5 : ctrl ? 0x94 : scan::kShiftTab);
   if (key >= TermKey::kF1 && key <= TermKey::kF10) {
     const int i = k - static_cast<int>(TermKey::kF1);
-    return Extended(static_cast<uint8_t>((alt ? 0x68 : ctrl ? 0x5E : shift ? 0x54 : scan::kF1) + i));
+    return Extended(static_cast<uint8_t>((alt     ? 0x68
+                                          : ctrl  ? 0x5E
+                                          : shift ? 0x54
+                                                  : scan::kF1) +
+                                         i));
   }
   if (key == TermKey::kF11 || key == TermKey::kF12) {
     const int i = key == TermKey::kF12 ? 1 : 0;
-    return Extended(static_cast<uint8_t>((alt ? 0x8B : ctrl ? 0x89 : shift ? 0x87 : scan::kF11) + i));
+    return Extended(static_cast<uint8_t>((alt     ? 0x8B
+                                          : ctrl  ? 0x89
+                                          : shift ? 0x87
+                                                  : scan::kF11) +
+                                         i));
   }
   // Plain (Shift gives the same), with Ctrl, with Alt.
-  static const uint8_t kMoves[][3] = {
-      {scan::kUp, 0x8D, 0x98},      {scan::kDown, 0x91, 0xA0},    {scan::kLeft, scan::kCtrlLeft, 0x9B},
-      {scan::kRight, scan::kCtrlRight, 0x9D}, {scan::kHome, scan::kCtrlHome, 0x97},
-      {scan::kEnd, scan::kCtrlEnd, 0x9F},     {scan::kPgUp, scan::kCtrlPgUp, 0x99},
-      {scan::kPgDn, scan::kCtrlPgDn, 0xA1},   {scan::kIns, 0x92, 0xA2}, {scan::kDel, 0x93, 0xA3}};
+  static const uint8_t kMoves[][3] = {{scan::kUp, 0x8D, 0x98},
+                                      {scan::kDown, 0x91, 0xA0},
+                                      {scan::kLeft, scan::kCtrlLeft, 0x9B},
+                                      {scan::kRight, scan::kCtrlRight, 0x9D},
+                                      {scan::kHome, scan::kCtrlHome, 0x97},
+                                      {scan::kEnd, scan::kCtrlEnd, 0x9F},
+                                      {scan::kPgUp, scan::kCtrlPgUp, 0x99},
+                                      {scan::kPgDn, scan::kCtrlPgDn, 0xA1},
+                                      {scan::kIns, 0x92, 0xA2},
+                                      {scan::kDel, 0x93, 0xA3}};
   return Extended(kMoves[k][alt ? 2 : ctrl ? 1 : 0]);
 }
 
 uint8_t LetterScanCode(char letter) {
   static const char* const kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
   static const uint8_t kFirst[] = {0x10, 0x1E, 0x2C};
-  const char lower = (letter >= 'A' && letter <= 'Z') ? static_cast<char>(letter - 'A' + 'a') : letter;
+  const char lower =
+      (letter >= 'A' && letter <= 'Z') ? static_cast<char>(letter - 'A' + 'a') : letter;
   if (lower < 'a' || lower > 'z') return 0;
   for (int r = 0; r < 3; ++r) {
     const char* at = std::strchr(kRows[r], lower);
@@ -124,11 +140,11 @@ uint8_t AltScanCode(unsigned char c) {
   static const struct {
     const char* keys;
     uint8_t code;
-  } kKeys[] = {{"1!", 0x78}, {"2@", 0x79}, {"3#", 0x7A}, {"4$", 0x7B}, {"5%", 0x7C},
-               {"6^", 0x7D}, {"7&", 0x7E}, {"8*", 0x7F}, {"9(", 0x80}, {"0)", 0x81},
-               {"-_", 0x82}, {"=+", 0x83}, {"[{", 0x1A}, {"]}", 0x1B}, {";:", 0x27},
-               {"'\"", 0x28}, {"`~", 0x29}, {"\\|", 0x2B}, {",<", 0x33}, {".>", 0x34},
-               {"/?", 0x35}, {"\r", 0x1C}, {"\t", 0xA5}, {"\x08\x7f", 0x0E}};
+  } kKeys[] = {{"1!", 0x78},  {"2@", 0x79}, {"3#", 0x7A},  {"4$", 0x7B},      {"5%", 0x7C},
+               {"6^", 0x7D},  {"7&", 0x7E}, {"8*", 0x7F},  {"9(", 0x80},      {"0)", 0x81},
+               {"-_", 0x82},  {"=+", 0x83}, {"[{", 0x1A},  {"]}", 0x1B},      {";:", 0x27},
+               {"'\"", 0x28}, {"`~", 0x29}, {"\\|", 0x2B}, {",<", 0x33},      {".>", 0x34},
+               {"/?", 0x35},  {"\r", 0x1C}, {"\t", 0xA5},  {"\x08\x7f", 0x0E}};
   if (c == 0) return 0;
   for (const auto& k : kKeys)
     if (std::strchr(k.keys, c)) return k.code;

@@ -19,9 +19,9 @@ namespace kiplex {
 // Scan codes of the extended keys the terminal can report.
 namespace scan {
 constexpr uint8_t kShiftTab = 0x0F, kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B,
-                  kRight = 0x4D, kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kIns = 0x52,
-                  kDel = 0x53, kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlEnd = 0x75,
-                  kCtrlPgDn = 0x76, kCtrlHome = 0x77, kCtrlPgUp = 0x84;
+                  kRight = 0x4D, kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kIns = 0x52, kDel = 0x53,
+                  kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlEnd = 0x75, kCtrlPgDn = 0x76,
+                  kCtrlHome = 0x77, kCtrlPgUp = 0x84;
 // F1..F10 are kF1 + 0..9; with Shift, Ctrl and Alt they start at 0x54, 0x5E
 // and 0x68. F11 and F12 are apart.
 constexpr uint8_t kF1 = 0x3B, kF11 = 0x85, kF12 = 0x86;
@@ -29,8 +29,30 @@ constexpr uint8_t kF1 = 0x3B, kF11 = 0x85, kF12 = 0x86;
 
 // The keys a terminal names in its escape sequences.
 enum class TermKey {
-  kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel, kShiftTab, kKeypadEnter,
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPgUp,
+  kPgDn,
+  kIns,
+  kDel,
+  kShiftTab,
+  kKeypadEnter,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12
 };
 // Modifier bits as xterm counts them (its parameter minus 1).
 enum Modifier { kModShift = 1, kModAlt = 2, kModCtrl = 4 };

@@ -10,9 +10,7 @@ bool MemoryPool::Take(int64_t bytes) {
   return true;
 }
 
-void MemoryPool::GiveBack(int64_t bytes) {
-  used_ -= bytes < used_ ? bytes : used_;
-}
+void MemoryPool::GiveBack(int64_t bytes) { used_ -= bytes < used_ ? bytes : used_; }
 
 MemoryPool& XmsPool() {
   static MemoryPool pool(int64_t{32768} * 1024);

@@ -59,7 +59,7 @@ MouseDecoder::Result MouseDecoder::Decode(std::string_view rest) {
 }
 
 MouseDecoder::Result MouseDecoder::FromButtonCode(size_t length, int code, int x, int y,
-                                                   bool release) {
+                                                  bool release) {
   Result r;
   r.length = length;
   const bool inside = x >= 1 && x <= kScreenCols && y >= 1 && y <= kScreenRows;

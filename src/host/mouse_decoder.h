@@ -14,7 +14,7 @@ namespace kiplex {
 class MouseDecoder {
  public:
   struct Result {
-    size_t length = 0;       // bytes of the report; 0 when rest is not one
+    size_t length = 0;        // bytes of the report; 0 when rest is not one
     bool incomplete = false;  // rest may still become a report
     bool hasReport = false;   // false for reports that are dropped
     MouseReport report;
@@ -28,8 +28,8 @@ class MouseDecoder {
 
  private:
   Result FromButtonCode(size_t length, int code, int x, int y, bool release);
-  int buttons_ = 0;  // 1 left, 2 right, 4 middle: held since a press inside
-  int outside_ = 0;  // held since a press outside (their motion is dropped)
+  int buttons_ = 0;        // 1 left, 2 right, 4 middle: held since a press inside
+  int outside_ = 0;        // held since a press outside (their motion is dropped)
   int row_ = 1, col_ = 1;  // the last cell inside
 };
 

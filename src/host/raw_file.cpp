@@ -1,9 +1,10 @@
 #include "host/raw_file.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace kiplex {
 
@@ -30,8 +31,9 @@ long RawInputFile::Read(char* buf, size_t size) {
   }
 }
 
-int RawInputFile::Seek(int64_t offset) { return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0; }
-
+int RawInputFile::Seek(int64_t offset) {
+  return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
+}
 
 std::string ErrorText(int err) { return std::strerror(err); }
 

@@ -2,11 +2,11 @@
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
-#include <term.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,7 +31,7 @@ namespace kiplex {
 namespace {
 
 constexpr int kEscDelayMs = 25;
-const char kMouseOn[] = "\x1b[?1002h\x1b[?1006h";   // button-event tracking, SGR coordinates
+const char kMouseOn[] = "\x1b[?1002h\x1b[?1006h";  // button-event tracking, SGR coordinates
 const char kMouseOff[] = "\x1b[?1006l\x1b[?1002l";
 
 int64_t MonotonicMs() {
@@ -104,7 +104,8 @@ class CursesTerminal : public Terminal {
   }
 
   bool NextEvent(int timeoutMs, InputEvent& ev) override {
-    if (!active_) throw std::runtime_error(failure_.empty() ? "the terminal is not in use" : failure_);
+    if (!active_)
+      throw std::runtime_error(failure_.empty() ? "the terminal is not in use" : failure_);
     const int64_t start = MonotonicMs();
     for (;;) {
       // While the notice shows, keys and clicks are dropped: they would act
@@ -136,7 +137,8 @@ class CursesTerminal : public Terminal {
       }
       pollfd fds[2] = {{fd_, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
       if (poll(fds, fds[1].fd >= 0 ? 2 : 1, wait) < 0 && errno != EINTR)
-        throw std::runtime_error(std::string("cannot wait for the terminal: ") + std::strerror(errno));
+        throw std::runtime_error(std::string("cannot wait for the terminal: ") +
+                                 std::strerror(errno));
       if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN))
         TerminalLost();
     }
@@ -260,7 +262,8 @@ class CursesTerminal : public Terminal {
     for (int bg = 0; bg < 8; ++bg)
       for (int fg = 0; fg < look_; ++fg) {
         const int pair = PairOf(fg, bg);
-        if (pair > 0 && pair < COLOR_PAIRS) init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
+        if (pair > 0 && pair < COLOR_PAIRS)
+          init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
       }
   }
 
@@ -296,8 +299,8 @@ class CursesTerminal : public Terminal {
 
   void ShowTooSmall() {
     erase();
-    const std::string notice = "Kiplex needs 80 x 25; the window is " +
-                               std::to_string(COLS) + " x " + std::to_string(LINES) + ".";
+    const std::string notice = "Kiplex needs 80 x 25; the window is " + std::to_string(COLS) +
+                               " x " + std::to_string(LINES) + ".";
     mvaddnstr(0, 0, notice.c_str(), COLS);
     InOneWrite([&] {
       SetCursorVisible(false);
@@ -362,8 +365,8 @@ class CursesTerminal : public Terminal {
   void Give(bool forChild) {
     if (!active_) return;
     WriteRaw(fd_, mouseOff_);
-    endwin();                 // the normal screen and the modes the terminal had
-    tcflush(fd_, TCIFLUSH);   // what was typed for the program is not for the shell
+    endwin();                // the normal screen and the modes the terminal had
+    tcflush(fd_, TCIFLUSH);  // what was typed for the program is not for the shell
     ReleaseOutput();
     if (forChild) SetTerminalOwned(false);
     else UnguardTerminal();
@@ -402,7 +405,7 @@ class CursesTerminal : public Terminal {
   }
 
   int fd_ = -1;
-  int guardFd_ = -1;                // the terminal again, for the signal handlers
+  int guardFd_ = -1;                  // the terminal again, for the signal handlers
   int frameIn_ = -1, frameOut_ = -1;  // the pipe a frame is gathered in
   std::FILE* file_ = nullptr;
   SCREEN* screen_ = nullptr;

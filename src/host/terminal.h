@@ -26,7 +26,7 @@ using CellGrid = std::array<Cell, kScreenRows * kScreenCols>;
 // The wheel turns up or down by one step a report.
 struct MouseReport {
   enum Kind { kPress, kMove, kRelease, kWheelUp, kWheelDown } kind = kPress;
-  int row = 1;      // 1-based screen cell
+  int row = 1;  // 1-based screen cell
   int col = 1;
   int buttons = 0;  // buttons held after this report
 };

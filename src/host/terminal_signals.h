@@ -10,11 +10,11 @@
 namespace kiplex {
 
 struct TerminalModes {
-  int fd = -1;                 // the terminal
-  termios shell{};             // the modes it had when the program took it
-  termios program{};           // raw mode
-  std::string giveBack;        // bytes that leave the program's screen and modes
-  std::string takeAgain;       // bytes that enter them again after a stop
+  int fd = -1;            // the terminal
+  termios shell{};        // the modes it had when the program took it
+  termios program{};      // raw mode
+  std::string giveBack;   // bytes that leave the program's screen and modes
+  std::string takeAgain;  // bytes that enter them again after a stop
 };
 
 // Installs the handlers; the terminal is taken (in program mode).

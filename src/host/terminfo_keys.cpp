@@ -12,14 +12,14 @@ const struct {
   const char* name;
   TermKey key;
 } kCapabilities[] = {
-    {"kcuu1", TermKey::kUp},    {"kcud1", TermKey::kDown},  {"kcub1", TermKey::kLeft},
-    {"kcuf1", TermKey::kRight}, {"khome", TermKey::kHome},  {"kend", TermKey::kEnd},
-    {"kpp", TermKey::kPgUp},    {"knp", TermKey::kPgDn},    {"kich1", TermKey::kIns},
+    {"kcuu1", TermKey::kUp},    {"kcud1", TermKey::kDown},    {"kcub1", TermKey::kLeft},
+    {"kcuf1", TermKey::kRight}, {"khome", TermKey::kHome},    {"kend", TermKey::kEnd},
+    {"kpp", TermKey::kPgUp},    {"knp", TermKey::kPgDn},      {"kich1", TermKey::kIns},
     {"kdch1", TermKey::kDel},   {"kcbt", TermKey::kShiftTab}, {"kent", TermKey::kKeypadEnter},
-    {"kf1", TermKey::kF1},      {"kf2", TermKey::kF2},      {"kf3", TermKey::kF3},
-    {"kf4", TermKey::kF4},      {"kf5", TermKey::kF5},      {"kf6", TermKey::kF6},
-    {"kf7", TermKey::kF7},      {"kf8", TermKey::kF8},      {"kf9", TermKey::kF9},
-    {"kf10", TermKey::kF10},    {"kf11", TermKey::kF11},    {"kf12", TermKey::kF12},
+    {"kf1", TermKey::kF1},      {"kf2", TermKey::kF2},        {"kf3", TermKey::kF3},
+    {"kf4", TermKey::kF4},      {"kf5", TermKey::kF5},        {"kf6", TermKey::kF6},
+    {"kf7", TermKey::kF7},      {"kf8", TermKey::kF8},        {"kf9", TermKey::kF9},
+    {"kf10", TermKey::kF10},    {"kf11", TermKey::kF11},      {"kf12", TermKey::kF12},
 };
 
 }  // namespace

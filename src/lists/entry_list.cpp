@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "bib/pattern.h"
 #include "config/parameters.h"
 #include "lists/listed_entry.h"
 #include "lists/pick_list.h"
-#include "bib/pattern.h"
 #include "tui/text.h"
 
 namespace kiplex {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "tui/colours.h"
+#include "bib/pattern.h"
 #include "config/parameters.h"
 #include "lists/listed_entry.h"
-#include "bib/pattern.h"
+#include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"
@@ -65,16 +65,12 @@ class Overview {
           base = std::max<int32_t>(base - kOverviewPage, 0);
           MoveToNumber(store_, entry_, base + 1, true, pattern_);
           break;
-        case Action::kNextPage:
-          base += kOverviewPage;
-          break;
+        case Action::kNextPage: base += kOverviewPage; break;
         case Action::kChoose:
           JumpToListed(store_, entry_, rows_[cursor_ - 1].place, pattern_);
           chosen = pageDone = true;
           break;
-        case Action::kBackOut:
-          pageDone = true;
-          break;
+        case Action::kBackOut: pageDone = true; break;
       }
     }
     CloseWindow();
@@ -103,7 +99,8 @@ class Overview {
   std::string Line(int r) const {
     size_t widths[kMaxCells] = {};
     for (int i = 0; i < rowCount_; ++i)
-      for (int c = 0; c < cellCount_; ++c) widths[c] = std::max(widths[c], rows_[i].cells[c].size());
+      for (int c = 0; c < cellCount_; ++c)
+        widths[c] = std::max(widths[c], rows_[i].cells[c].size());
     std::u32string line;
     for (int c = 0; c < cellCount_; ++c) {
       const size_t start = line.size();
@@ -180,14 +177,9 @@ class Overview {
       case kScanDown:
         if (rowCount_ > 0) MoveCursor(cursor_ < rowCount_ ? cursor_ + 1 : 1);
         return false;
-      case kScanPgUp:
-        action = Action::kPreviousPage;
-        return hasPrevious_;
-      case kScanPgDn:
-        action = Action::kNextPage;
-        return hasNext_;
-      default:
-        return false;
+      case kScanPgUp: action = Action::kPreviousPage; return hasPrevious_;
+      case kScanPgDn: action = Action::kNextPage; return hasNext_;
+      default: return false;
     }
   }
 

@@ -17,7 +17,6 @@ constexpr int kOverviewLineWidth = 76;
 // `startFromFirst` is set (it is cleared). `shown` and the entry as for
 // EntryList: a chosen entry is current, otherwise the entry (and in LINK mode
 // its file) is as it was.
-void OverviewPages(Store& store, Entry& entry, Pattern& pattern, bool& startFromFirst,
-                   bool& shown);
+void OverviewPages(Store& store, Entry& entry, Pattern& pattern, bool& startFromFirst, bool& shown);
 
 }  // namespace kiplex

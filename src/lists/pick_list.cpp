@@ -66,12 +66,9 @@ class ChoiceList {
         WriteOnFrame(3, WorkingNormal, "[all]═[erase]");
         WriteOnFrame(6, WorkingNormal, "[ok]");
       }
-      if (hasPrevious && hasNext)
-        WriteOnFrame(4, WorkingNormal, "[PgDn]═[PgUp]");
-      else if (hasPrevious)
-        WriteOnFrame(4, WorkingNormal, "[PgUp]");
-      else if (hasNext)
-        WriteOnFrame(4, WorkingNormal, "[PgDn]");
+      if (hasPrevious && hasNext) WriteOnFrame(4, WorkingNormal, "[PgDn]═[PgUp]");
+      else if (hasPrevious) WriteOnFrame(4, WorkingNormal, "[PgUp]");
+      else if (hasNext) WriteOnFrame(4, WorkingNormal, "[PgDn]");
       WaitMouseRelease(255);
       ShowMouse();
     }
@@ -88,24 +85,28 @@ class ChoiceList {
         case kScanRight: MoveTo(cursor_ + 1); break;
         case kScanHome: MoveTo(1); break;
         case kScanEnd: MoveTo(count_); break;
-        case kScanPgUp: if (hasPrevious) return Outcome::kPreviousPage; break;
-        case kScanPgDn: if (hasNext) return Outcome::kNextPage; break;
+        case kScanPgUp:
+          if (hasPrevious) return Outcome::kPreviousPage;
+          break;
+        case kScanPgDn:
+          if (hasNext) return Outcome::kNextPage;
+          break;
         case kScanAltA: SelectAll(); break;
-        case kScanAltE: case kScanAltC: Erase(); break;
+        case kScanAltE:
+        case kScanAltC: Erase(); break;
         default: break;
       }
       return Outcome::kGoOn;
     }
     switch (key) {
-      case kSpace:
-        Toggle(cursor_);
-        return single_ ? Outcome::kConfirm : Outcome::kGoOn;
+      case kSpace: Toggle(cursor_); return single_ ? Outcome::kConfirm : Outcome::kGoOn;
       case kKeyEnter:
         if (single_) Toggle(cursor_);
         return Outcome::kConfirm;
       case kKeyEsc: return Outcome::kCancel;
       case kCtrlA: SelectAll(); return Outcome::kGoOn;
-      case kCtrlC: case kCtrlU: Erase(); return Outcome::kGoOn;
+      case kCtrlC:
+      case kCtrlU: Erase(); return Outcome::kGoOn;
       default: JumpTo(key); return Outcome::kGoOn;
     }
   }
@@ -129,16 +130,12 @@ class ChoiceList {
 
   void ShowCursorOn(int item) {
     cursor_ = item;
-    if (single_)
-      PaintItem(item, WorkingHighlight);
-    else
-      PaintFirstCell(item, kCursorAttr);
+    if (single_) PaintItem(item, WorkingHighlight);
+    else PaintFirstCell(item, kCursorAttr);
   }
   void HideCursorOn(int item) {
-    if (single_)
-      PaintItem(item, WorkingNormal);
-    else
-      PaintFirstCell(item, ItemAttr(item));
+    if (single_) PaintItem(item, WorkingNormal);
+    else PaintFirstCell(item, ItemAttr(item));
   }
 
   // Moves the cursor to position p, wrapping round the grid: off the top or
@@ -251,8 +248,14 @@ void PickList(const std::vector<std::string>& items, int columns, int width,
   }
   switch (outcome) {
     case Outcome::kConfirm: selectedCount = list.Marked(selection); break;
-    case Outcome::kPreviousPage: selectedCount = 1; selection[0] = kPickPreviousPage; break;
-    case Outcome::kNextPage: selectedCount = 1; selection[0] = kPickNextPage; break;
+    case Outcome::kPreviousPage:
+      selectedCount = 1;
+      selection[0] = kPickPreviousPage;
+      break;
+    case Outcome::kNextPage:
+      selectedCount = 1;
+      selection[0] = kPickNextPage;
+      break;
     default: selectedCount = 0; break;
   }
   if (MouseInUse) HideMouse();

@@ -73,7 +73,8 @@ void PatternDisplay::Show() {
   for (int row = 0; row < kShownLines && first_ + row <= last_; ++row) {
     const size_t from = static_cast<size_t>(first_ + row) * kWidth;
     if (from >= text_.size()) break;
-    WriteStr(kTopRow + row, kLeft, EncodeUtf8(std::u32string_view(text_).substr(from, kWidth)), attr);
+    WriteStr(kTopRow + row, kLeft, EncodeUtf8(std::u32string_view(text_).substr(from, kWidth)),
+             attr);
   }
 }
 

@@ -22,8 +22,23 @@ namespace kiplex {
 namespace {
 
 enum Action {
-  kNone, kEnter, kOr, kAnd, kNot, kBack, kClear, kReturn, kOnOff, kSave, kLoad, kCase, kAbandon,
-  kLineUp, kLineDown, kHome, kEnd
+  kNone,
+  kEnter,
+  kOr,
+  kAnd,
+  kNot,
+  kBack,
+  kClear,
+  kReturn,
+  kOnOff,
+  kSave,
+  kLoad,
+  kCase,
+  kAbandon,
+  kLineUp,
+  kLineDown,
+  kHome,
+  kEnd
 };
 
 // A button: the rows and columns a click may hit, and where its label is.
@@ -34,18 +49,19 @@ struct Button {
 };
 
 const Button kButtons[] = {
-    {kEnter, 3, 5, 3, 19, 4, 4, 18},     {kOr, 3, 5, 22, 26, 4, 23, 25},
-    {kAnd, 3, 5, 29, 33, 4, 30, 32},     {kNot, 3, 5, 36, 41, 4, 37, 41},
-    {kBack, 3, 5, 45, 51, 4, 46, 50},    {kClear, 3, 5, 54, 66, 4, 55, 65},
-    {kReturn, 3, 5, 69, 77, 4, 70, 77},  {kOnOff, 6, 8, 3, 9, 7, 4, 8},
-    {kSave, 6, 8, 12, 17, 7, 13, 23},    {kLoad, 6, 8, 19, 24, 7, 13, 23},
-    {kCase, 6, 8, 27, 46, 7, 28, 45},    {kEnter, 6, 9, 49, 78, 0, 0, 0},
+    {kEnter, 3, 5, 3, 19, 4, 4, 18},    {kOr, 3, 5, 22, 26, 4, 23, 25},
+    {kAnd, 3, 5, 29, 33, 4, 30, 32},    {kNot, 3, 5, 36, 41, 4, 37, 41},
+    {kBack, 3, 5, 45, 51, 4, 46, 50},   {kClear, 3, 5, 54, 66, 4, 55, 65},
+    {kReturn, 3, 5, 69, 77, 4, 70, 77}, {kOnOff, 6, 8, 3, 9, 7, 4, 8},
+    {kSave, 6, 8, 12, 17, 7, 13, 23},   {kLoad, 6, 8, 19, 24, 7, 13, 23},
+    {kCase, 6, 8, 27, 46, 7, 28, 45},   {kEnter, 6, 9, 49, 78, 0, 0, 0},
 };
 
 constexpr int kChooserRow = 6, kChooserCol = 49;
 
 // A frame line of buttons: "[", "]" and "-" stand for its corners and lines.
-std::string Frame(const std::string& row, unsigned char left, unsigned char right, unsigned char line) {
+std::string Frame(const std::string& row, unsigned char left, unsigned char right,
+                  unsigned char line) {
   std::string out;
   for (char c : row) {
     if (c == '[') out += EncodeUtf8(Cp437(left));
@@ -95,16 +111,20 @@ void PatternEditor::DrawScreen() {
   const uint8_t attr = Colour(kPattern1);
   OpenWindow(2, 1, 24, 80, attr, attr, 2, 0, 0, 0);
   WriteOnFrame(2, attr, "Edit Pattern");
-  const std::string top1 = "[---------------]  [---]  [---]  [-----]  [-----]  [-----------]  [--------]";
+  const std::string top1 =
+      "[---------------]  [---]  [---]  [-----]  [-----]  [-----------]  [--------]";
   WriteStr(3, 3, Frame(top1, 0xDA, 0xBF, 0xC4), attr);
-  WriteStr(4, 3, Labels("| Enter pattern |  | + |  | * |  | ^/- |  | <-- |  | Clear all |  | RETURN |"), attr);
+  WriteStr(4, 3,
+           Labels("| Enter pattern |  | + |  | * |  | ^/- |  | <-- |  | Clear all |  | RETURN |"),
+           attr);
   WriteStr(5, 3, Frame(top1, 0xC0, 0xD9, 0xC4), attr);
   const std::string top2 = "[-----]  [-----------]  [------------------]";
   WriteStr(6, 3, Frame(top2, 0xDA, 0xBF, 0xC4), attr);
   WriteStr(8, 3, Frame(top2, 0xC0, 0xD9, 0xC4), attr);
   DrawSwitches();
   // The top of the field chooser, as a reminder of what E opens.
-  WriteStr(kChooserRow, kChooserCol, Frame("[--------Choose Field:-------]", 0xC9, 0xBB, 0xCD), attr);
+  WriteStr(kChooserRow, kChooserCol, Frame("[--------Choose Field:-------]", 0xC9, 0xBB, 0xCD),
+           attr);
   for (int i = 1; i <= 3; ++i) {
     std::string item = i <= chooser_.count ? " " + CutText(chooser_.items[i], 27) : "";
     item.append(static_cast<size_t>(std::max(0, 28 - TextWidth(item))), ' ');
@@ -116,8 +136,9 @@ void PatternEditor::DrawScreen() {
 }
 
 void PatternEditor::DrawSwitches() {
-  const std::string row = std::string("| ") + (p_.on ? "On " : "Off") + " |  | Save/Load |  | Respect case " +
-                          (p_.ignoreCase ? "off" : "on ") + " |";
+  const std::string row = std::string("| ") + (p_.on ? "On " : "Off") +
+                          " |  | Save/Load |  | Respect case " + (p_.ignoreCase ? "off" : "on ") +
+                          " |";
   WriteStr(7, 3, Labels(row), Colour(kPattern1));
 }
 
@@ -157,7 +178,8 @@ Action PatternEditor::NextAction(bool& byMouse) {
     case 'E': return kEnter;
     case '+': return kOr;
     case '*': return kAnd;
-    case '^': case '-': return kNot;
+    case '^':
+    case '-': return kNot;
     case kKeyBackspace: return kBack;
     case 'C': return kClear;
     case kKeyEnter: return kReturn;
@@ -247,9 +269,7 @@ bool PatternEditor::Do(Action action) {
       if (!Incomplete(p_)) return false;
       ShowError(" Pattern not complete! ");
       break;
-    case kAbandon:
-      ClearPattern(p_);
-      return false;
+    case kAbandon: ClearPattern(p_); return false;
     case kLineUp: display_.Scroll(p_, -1); return true;
     case kLineDown: display_.Scroll(p_, 1); return true;
     case kHome: display_.Top(p_); return true;

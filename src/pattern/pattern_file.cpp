@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "tui/colours.h"
 #include "config/parameters.h"
 #include "dialogs/find_file.h"
 #include "edit/line_editor.h"
+#include "files/filenames.h"
 #include "host/filesystem.h"
 #include "host/raw_file.h"
-#include "files/filenames.h"
+#include "tui/colours.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 
@@ -156,18 +156,10 @@ bool LoadPattern(Pattern& pattern, const std::string& name, const PatternNameAsk
     if (path.empty()) continue;
     Pattern loaded = pattern;
     switch (ReadPatternFile(path, loaded)) {
-      case ReadResult::kLoaded:
-        pattern = loaded;
-        return true;
-      case ReadResult::kNotFound:
-        ShowError(" File \"" + path + "\" not found! ");
-        break;
-      case ReadResult::kCantOpen:
-        ShowError(" Can't open \"" + path + "\"! ");
-        break;
-      case ReadResult::kUnreadable:
-        ShowError(" Unable to read from \"" + path + "\"! ");
-        break;
+      case ReadResult::kLoaded: pattern = loaded; return true;
+      case ReadResult::kNotFound: ShowError(" File \"" + path + "\" not found! "); break;
+      case ReadResult::kCantOpen: ShowError(" Can't open \"" + path + "\"! "); break;
+      case ReadResult::kUnreadable: ShowError(" Unable to read from \"" + path + "\"! "); break;
     }
   }
 }
@@ -191,14 +183,9 @@ bool SavePattern(const Pattern& pattern, const PatternNameAsker& ask) {
       if (!AskTwo(" File \"" + path + "\" exists. ", "", "Overwrite", "Cancel")) continue;
     }
     switch (WritePatternFile(path, pattern)) {
-      case WriteResult::kWritten:
-        return true;
-      case WriteResult::kCantCreate:
-        ShowError(" Can't write to \"" + path + "\"! ");
-        break;
-      case WriteResult::kCantWrite:
-        ShowError(" Unable to write to \"" + path + "\"! ");
-        break;
+      case WriteResult::kWritten: return true;
+      case WriteResult::kCantCreate: ShowError(" Can't write to \"" + path + "\"! "); break;
+      case WriteResult::kCantWrite: ShowError(" Unable to write to \"" + path + "\"! "); break;
     }
   }
 }

@@ -13,10 +13,10 @@
 #include "store/backup.h"
 #include "store/bib_reader.h"
 #include "store/entry_extent.h"
-#include "store/store.h"
 #include "store/insertion.h"
 #include "store/safe_replace.h"
 #include "store/scanner.h"
+#include "store/store.h"
 #include "store/writer.h"
 
 namespace kiplex {
@@ -99,8 +99,8 @@ class Appending : public EntryOutput {
     added.Add(pending_);
     BibReader reader;
     if (!ScanEntries(bib_, found, bytes, reader) || found != expected_ ||
-        bytes.value != ByteHash::Join(oldBytes_.value, added.value,
-                                      static_cast<int64_t>(pending_.size()))) {
+        bytes.value !=
+            ByteHash::Join(oldBytes_.value, added.value, static_cast<int64_t>(pending_.size()))) {
       reader.Close();
       CutBack(file);
       reporter_.Error(kReadBackRefusedText);

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "config/dir_list.h"
 #include "bib/line_text.h"
+#include "config/dir_list.h"
 #include "config/parameters.h"
-#include "store/store.h"
 #include "files/filenames.h"
+#include "store/store.h"
 
 namespace kiplex {
 
@@ -71,7 +71,7 @@ void ChooseFixedName(const Store& store, std::string& aux, int64_t needed,
   const std::string place = IsPseudo(aux) ? aux : DirectoryOf(aux);
   if (FreeSpace(aux) < needed &&
       reporter.AskTwo(" Not enough disk space in drive " + place + ": for auxiliary file. ", "",
-             "Disable file edit", "Use anyway"))
+                      "Disable file edit", "Use anyway"))
     aux.clear();
 }
 

@@ -1,9 +1,9 @@
 #include "store/backup.h"
 
-#include "host/filesystem.h"
-#include "store/store.h"
 #include "files/filenames.h"
+#include "host/filesystem.h"
 #include "store/safe_replace.h"
+#include "store/store.h"
 
 namespace kiplex {
 

@@ -96,8 +96,8 @@ void BibReader::ReturnTo(const Place& place) {
   } else {
     // Reading may go on from places before this one next (a walk back
     // through the file): the block read holds some of the bytes before it.
-    const size_t back = static_cast<size_t>(
-        std::min<int64_t>(place.offset, static_cast<int64_t>(buf_.size() / 2)));
+    const size_t back =
+        static_cast<size_t>(std::min<int64_t>(place.offset, static_cast<int64_t>(buf_.size() / 2)));
     if (const int err = file_.Seek(place.offset - static_cast<int64_t>(back))) RuntimeError(err);
     begin_ = end_ = 0;
     bufferOffset_ = place.offset - static_cast<int64_t>(back);
@@ -192,7 +192,8 @@ bool BibReader::NextLineStartingWith(char mark, std::string_view& line) {
       const char* nl = LastNewline(base + begin_, end_ - begin_);
       const size_t partial = nl ? static_cast<size_t>(nl - base) + 1 : begin_;
       lineCount_ += static_cast<int32_t>(CountNewlines(base + begin_, partial - begin_));
-      if (watch_ && partial > begin_) watch_->Passed(std::string_view(base + begin_, partial - begin_));
+      if (watch_ && partial > begin_)
+        watch_->Passed(std::string_view(base + begin_, partial - begin_));
       begin_ = partial;
       if (fileDone_) {
         if (begin_ < end_) ++lineCount_;  // the last line, without a line end
@@ -211,7 +212,8 @@ bool BibReader::NextLineStartingWith(char mark, std::string_view& line) {
     const size_t skipped = CountNewlines(base + begin_, start - begin_);
     size_t k = start;
     // A byte-order mark in front of the first line is no text.
-    if (lineCount_ + skipped == 0 && pos - start >= 3 && std::memcmp(base + start, "\xEF\xBB\xBF", 3) == 0)
+    if (lineCount_ + skipped == 0 && pos - start >= 3 &&
+        std::memcmp(base + start, "\xEF\xBB\xBF", 3) == 0)
       k += 3;
     while (k < pos && (base[k] == ' ' || base[k] == '\t')) ++k;
     if (k != pos) {

@@ -10,12 +10,12 @@ namespace kiplex {
 constexpr int kMaxBibFiles = 8;
 
 struct BibFile {
-  std::string name;                // full path; empty = slot not used
-  int32_t savedHeaderLine = 0;     // position when the file was last left
+  std::string name;             // full path; empty = slot not used
+  int32_t savedHeaderLine = 0;  // position when the file was last left
   int32_t savedMatchNumber = 0;
-  int32_t savedEntryNumber = 0;    // 0 = no saved position
-  int32_t matchBase = 0;           // LINK: matching entries in the files before this one
-  int32_t entryBase = 0;           // LINK: entries in the files before this one
+  int32_t savedEntryNumber = 0;  // 0 = no saved position
+  int32_t matchBase = 0;         // LINK: matching entries in the files before this one
+  int32_t entryBase = 0;         // LINK: entries in the files before this one
   bool savedBackupDone = false;
 };
 

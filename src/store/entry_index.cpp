@@ -101,9 +101,9 @@ void EntryIndex::Found(int32_t entryBefore, int32_t matchBefore, uint64_t patter
 }
 
 int EntryIndex::Before(int32_t entryNumber) const {
-  const auto it = std::upper_bound(
-      points_.begin(), points_.end(), entryNumber,
-      [](int32_t n, const Checkpoint& c) { return n < c.entryNumber; });
+  const auto it =
+      std::upper_bound(points_.begin(), points_.end(), entryNumber,
+                       [](int32_t n, const Checkpoint& c) { return n < c.entryNumber; });
   return static_cast<int>(it - points_.begin()) - 1;
 }
 
@@ -120,9 +120,8 @@ int EntryIndex::BeforeCounted(uint64_t patternKey, int32_t entryNumber) const {
 }
 
 int EntryIndex::BeforeLine(int32_t line) const {
-  const auto it =
-      std::upper_bound(points_.begin(), points_.end(), line,
-                       [](int32_t n, const Checkpoint& c) { return n < c.headerLine; });
+  const auto it = std::upper_bound(points_.begin(), points_.end(), line,
+                                   [](int32_t n, const Checkpoint& c) { return n < c.headerLine; });
   return static_cast<int>(it - points_.begin()) - 1;
 }
 

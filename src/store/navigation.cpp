@@ -1,13 +1,13 @@
 #include "store/navigation.h"
 
 #include "bib/line_text.h"
-#include "config/parameters.h"
 #include "bib/pattern.h"
+#include "config/parameters.h"
 #include "files/io_error.h"
+#include "store/entry_index.h"
 #include "store/parser.h"
 #include "store/scanner.h"
 #include "store/store.h"
-#include "store/entry_index.h"
 
 namespace kiplex {
 

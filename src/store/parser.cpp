@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "bib/escape.h"
 #include "bib/fields.h"
 #include "bib/line_text.h"
 #include "config/parameters.h"
-#include "bib/escape.h"
 #include "store/entry_extent.h"
 #include "store/scanner.h"
 #include "store/store.h"
@@ -18,13 +18,13 @@ constexpr size_t kMaxFieldNameLength = 40;
 
 // Buffers reused from entry to entry, so that parsing does not allocate.
 struct ParserBuffers {
-  std::string header;               // the header line being taken apart
-  std::vector<std::string> lines;   // the entry's body: cleaned lines, escapes hidden
-  size_t used = 0;                  // how many of `lines` hold this entry's
-  size_t next = 0;                  // the next of them to take
-  std::string text;                 // the working text (escapes hidden)
-  size_t at = 0;                    // where the unread part of `text` starts
-  std::string after;                // what follows the entry's end on its line, as read
+  std::string header;              // the header line being taken apart
+  std::vector<std::string> lines;  // the entry's body: cleaned lines, escapes hidden
+  size_t used = 0;                 // how many of `lines` hold this entry's
+  size_t next = 0;                 // the next of them to take
+  std::string text;                // the working text (escapes hidden)
+  size_t at = 0;                   // where the unread part of `text` starts
+  std::string after;               // what follows the entry's end on its line, as read
 };
 ParserBuffers B;
 

@@ -61,7 +61,9 @@ bool Contains(std::string_view hay, const std::string& needle, bool ignoreCase) 
 // Three values: false, may hold, true.
 enum class Tri { kFalse, kMaybe, kTrue };
 
-Tri Not(Tri a) { return a == Tri::kFalse ? Tri::kTrue : a == Tri::kTrue ? Tri::kFalse : Tri::kMaybe; }
+Tri Not(Tri a) {
+  return a == Tri::kFalse ? Tri::kTrue : a == Tri::kTrue ? Tri::kFalse : Tri::kMaybe;
+}
 Tri And(Tri a, Tri b) {
   if (a == Tri::kFalse || b == Tri::kFalse) return Tri::kFalse;
   return a == Tri::kTrue && b == Tri::kTrue ? Tri::kTrue : Tri::kMaybe;

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "config/parameters.h"
+#include "files/filenames.h"
+#include "host/raw_file.h"
+#include "host/temporary_files.h"
 #include "store/aux_file.h"
 #include "store/backup.h"
 #include "store/bib_reader.h"
 #include "store/entry_extent.h"
 #include "store/insertion.h"
-#include "files/filenames.h"
-#include "host/raw_file.h"
-#include "host/temporary_files.h"
 #include "store/navigation.h"
 #include "store/parser.h"
 #include "store/safe_replace.h"
@@ -244,9 +244,8 @@ class Rebuild {
         reporter_(reporter),
         read_(store_.reader.OpenedStatus()),
         bib_(store_.files.currentName),
-        oldKey_(mode == RewriteMode::kReplace && !oldName.empty()
-                    ? EntryKey{entry.type, oldName}
-                    : KeyOf(entry)),
+        oldKey_(mode == RewriteMode::kReplace && !oldName.empty() ? EntryKey{entry.type, oldName}
+                                                                  : KeyOf(entry)),
         rememberedEntry_(entry.entryNumber),
         rememberedMatch_(entry.matchNumber) {}
 
@@ -571,9 +570,9 @@ class Rebuild {
     const int64_t betweenLength = out_->Size() - cutStart_ - (oldSize_ - cutEnd_);
     newSize_ = out_->Size();
     after_.value = ByteHash::Rest(scan_.Hash(), toCutEnd_, oldSize_ - cutEnd_);
-    expectedHash_ = ByteHash::Join(
-        before_.value, ByteHash::Join(between_.value, after_.value, oldSize_ - cutEnd_),
-        betweenLength + oldSize_ - cutEnd_);
+    expectedHash_ = ByteHash::Join(before_.value,
+                                   ByteHash::Join(between_.value, after_.value, oldSize_ - cutEnd_),
+                                   betweenLength + oldSize_ - cutEnd_);
     return true;
   }
 
@@ -681,10 +680,8 @@ class Rebuild {
         reporter_.AskTwo(" Error in renaming BIB or AUX file. ", "", "Abort", "Continue");
     if (abort || result.targetChanged) {
       const std::string holder = KeepLatestContents(store_, aux_);
-      if (holder.empty())
-        reporter_.Error(" The latest BIB contents could not be kept anywhere! ");
-      else
-        reporter_.Message(latestText_ + holder + ". ");
+      if (holder.empty()) reporter_.Error(" The latest BIB contents could not be kept anywhere! ");
+      else reporter_.Message(latestText_ + holder + ". ");
       if (abort) {
         reporter_.EndNameCheck();
         return SaveOutcome::kEndProgram;
@@ -742,8 +739,7 @@ class Rebuild {
     reporter_.Error(kFileReadAgainText);
     Rewind(store_, entry_);
     bool ok = true;
-    if (!AtEndOfFile())
-      GotoEntry(store_, entry_, 0, true, "<" + oldKey_.label + ">", pattern_, ok);
+    if (!AtEndOfFile()) GotoEntry(store_, entry_, 0, true, "<" + oldKey_.label + ">", pattern_, ok);
     if (AtEndOfFile() || !ok || entry_.matchNumber == 0) {
       const int32_t number = std::max(rememberedMatch_, 1);
       Rewind(store_, entry_);
@@ -767,19 +763,19 @@ class Rebuild {
   const int32_t rememberedEntry_, rememberedMatch_;
 
   SaveOutcome outcome_ = SaveOutcome::kKept;  // of a Begin that failed
-  std::string error_;  // what GiveUp shows
+  std::string error_;                         // what GiveUp shows
   bool refusedForChange_ = false;
   bool anyLine_ = false;  // an insertion: the start line need not hold an entry
   const char* label_ = kRebuildLabel;
   std::string latestText_ = " Latest BIB contents may be found in file ";
   // The old file.
-  BibReader old_;                // read once, as it is copied
+  BibReader old_;  // read once, as it is copied
   EntryScan scan_{[this](const EntrySpan& span) { Classify(span); }};
-  int32_t lines_ = 0;            // read so far
-  std::string held_;             // read, not yet in the aux text ...
-  int64_t heldFrom_ = 0;         // ... from this byte of the file on
-  bool cutKnown_ = false;        // the cut is placed and the bytes in front of it taken
-  std::string lineEnd_ = "\n";   // its convention (its first line's)
+  int32_t lines_ = 0;           // read so far
+  std::string held_;            // read, not yet in the aux text ...
+  int64_t heldFrom_ = 0;        // ... from this byte of the file on
+  bool cutKnown_ = false;       // the cut is placed and the bytes in front of it taken
+  std::string lineEnd_ = "\n";  // its convention (its first line's)
   int64_t oldSize_ = 0;
   int64_t behindStartLine_ = 0;  // where the line after the start line begins
   bool startLineEnded_ = false;  // the start line has a line end
@@ -789,9 +785,9 @@ class Rebuild {
   EntrySequence beforeSeq_, afterSeq_;
   // The change.
   int64_t cutStart_ = 0, cutEnd_ = 0;
-  std::string inserted_;          // what goes in front of the entries written
-  bool emptyLineBehind_ = false;  // an empty line goes behind them
-  EntrySequence written_;         // the entries written, in order
+  std::string inserted_;                 // what goes in front of the entries written
+  bool emptyLineBehind_ = false;         // an empty line goes behind them
+  EntrySequence written_;                // the entries written, in order
   std::vector<int64_t> newEntryStarts_;  // where their "@" stand in the new file
   ByteHash before_, between_, after_;    // of the new file's three parts
   uint64_t toCutEnd_ = 0;                // of the old file's bytes up to the second cut

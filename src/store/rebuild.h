@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "host/filesystem.h"
-#include "bib/pattern.h"
 #include "bib/entry.h"
+#include "bib/pattern.h"
 #include "files/stream.h"
+#include "host/filesystem.h"
 #include "store/store_reporter.h"
 
 namespace kiplex {

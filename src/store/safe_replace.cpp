@@ -5,9 +5,9 @@
 #include <functional>
 #include <vector>
 
+#include "files/filenames.h"
 #include "host/filesystem.h"
 #include "host/temporary_files.h"
-#include "files/filenames.h"
 
 namespace kiplex {
 
@@ -24,9 +24,11 @@ std::string PlaceOf(const std::string& directory) { return directory.empty() ? "
 int CopyStream(Stream& content, host::File& out) {
   content.Seek(0);
   int64_t size = content.GetSize();
-  std::vector<char> chunk(static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(size, 1), kCopyChunk)));
+  std::vector<char> chunk(
+      static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(size, 1), kCopyChunk)));
   for (int64_t done = 0; content.Status() == kStreamOk && done < size;) {
-    size_t count = static_cast<size_t>(std::min<int64_t>(size - done, static_cast<int64_t>(chunk.size())));
+    size_t count =
+        static_cast<size_t>(std::min<int64_t>(size - done, static_cast<int64_t>(chunk.size())));
     content.Read(chunk.data(), count);
     if (content.Status() != kStreamOk) break;
     if (int error = out.WriteAt(done, chunk.data(), count)) return error;
@@ -36,7 +38,8 @@ int CopyStream(Stream& content, host::File& out) {
 }
 
 int CopyFile(host::File& in, int64_t size, host::File& out) {
-  std::vector<char> chunk(static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(size, 1), kCopyChunk)));
+  std::vector<char> chunk(
+      static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(size, 1), kCopyChunk)));
   for (int64_t done = 0;;) {
     size_t got = 0;
     if (int error = in.ReadAt(done, chunk.data(), chunk.size(), &got)) return error;
@@ -96,7 +99,8 @@ ReplaceResult ThroughTemporary(const std::string& real, bool existed, const host
   return result;
 }
 
-ReplaceResult InPlace(const std::string& real, bool existed, int64_t size, const ContentWriter& write) {
+ReplaceResult InPlace(const std::string& real, bool existed, int64_t size,
+                      const ContentWriter& write) {
   ReplaceResult result;
   if (!existed || !host::MayWrite(real)) {
     result.error = EACCES;
@@ -126,7 +130,8 @@ ReplaceResult Replace(const std::string& target, int64_t size, const ContentWrit
     result.error = EISDIR;
     return result;
   }
-  if (host::MayWrite(PlaceOf(SplitPath(real).directory))) return ThroughTemporary(real, existed, old, write);
+  if (host::MayWrite(PlaceOf(SplitPath(real).directory)))
+    return ThroughTemporary(real, existed, old, write);
   return InPlace(real, existed, size, write);
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "bib/escape.h"
 #include "bib/fields.h"
 #include "bib/line_text.h"
 #include "bib/pattern.h"
-#include "bib/escape.h"
 #include "store/navigation.h"
 #include "store/parser.h"
 #include "store/raw_filter.h"
@@ -13,9 +13,7 @@
 
 namespace kiplex {
 
-
 namespace {
-
 
 // The entry last found, when its fields were not read. Another entry may
 // begin on the line where it ends, behind its end, and only reading its
@@ -115,7 +113,8 @@ bool FindNextHeader(Store& store, std::string& line, Entry& entry) {
         // A line that begins with "@" but no entry belongs to the entry
         // before it or stands outside; another "@" on it may begin an entry
         // behind that entry's end.
-        if (store.unread.pending && !IsDeclaredHeader(line) && line.find('@', 1) != std::string::npos)
+        if (store.unread.pending && !IsDeclaredHeader(line) &&
+            line.find('@', 1) != std::string::npos)
           store.unread.mustRead = true;
       }
       // The unread entry may go on over a line that begins no entry; only

@@ -53,7 +53,8 @@ void Store::StartAtHeader(int32_t headerLine, int32_t headerAt) {
   }
   if (!reader.NextLine(line)) return;
   size_t at = line.find('@');
-  for (int32_t k = 0; k < headerAt && at != std::string_view::npos; ++k) at = line.find('@', at + 1);
+  for (int32_t k = 0; k < headerAt && at != std::string_view::npos; ++k)
+    at = line.find('@', at + 1);
   if (at == std::string_view::npos || !IsDeclaredHeader(line.substr(at))) at = line.find('@');
   if (at != std::string_view::npos) remainder.assign(line.substr(at));
 }

@@ -30,14 +30,14 @@ struct UnreadEntry {
 
 class Store {
  public:
-  BibReader reader;         // the current file as it is read
-  std::string remainder;    // what followed the last parsed entry on its line
-  UnreadEntry unread;       // the entry last found, read without its fields
-  std::string reachedLine;  // the header of the entry navigation reached last
+  BibReader reader;          // the current file as it is read
+  std::string remainder;     // what followed the last parsed entry on its line
+  UnreadEntry unread;        // the entry last found, read without its fields
+  std::string reachedLine;   // the header of the entry navigation reached last
   bool headerFresh = false;  // the header search took its line from the file, "@" first
   EntryIndex index;          // checkpoints of the reading (not in LINK mode)
   EntryIndex parkedIndex[kMaxBibFiles + 1];  // of the files left, by slot
-  BibFileTable files;       // the bibliography files and LINK mode
+  BibFileTable files;                        // the bibliography files and LINK mode
   std::string auxFileName;  // a full path, "[xms]" or "[ems]"; empty = editing disabled
   bool xmsAllowed = true;   // memory pools may hold the aux file (/noxms, /noems)
   bool emsAllowed = true;

@@ -20,8 +20,8 @@ class StoreReporter : public ConfigReporter {
   virtual void Message(const std::string& text) = 0;
   // A question box: `text` under `title`, answered by one of two buttons
   // (only the first when `second` is empty). True for the first.
-  virtual bool AskTwo(const std::string& text, const std::string& title,
-                      const std::string& first, const std::string& second) = 0;
+  virtual bool AskTwo(const std::string& text, const std::string& title, const std::string& first,
+                      const std::string& second) = 0;
   // " Enter new AuxDir: " with `current` to edit; the list as typed.
   virtual std::string AskAuxDir(const std::string& current) = 0;
   // Shows a value that is unbalanced on its way into a file (it is repaired

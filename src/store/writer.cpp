@@ -119,7 +119,8 @@ class Writer {
 void MarkNumbered(const Entry& entry) {
   W.numbered.assign(entry.slotCount + 1, false);
   for (int f = 1; f <= Fields.count; ++f)
-    if (entry.slotOf[f] > 0 && entry.slotOf[f] <= entry.slotCount) W.numbered[entry.slotOf[f]] = true;
+    if (entry.slotOf[f] > 0 && entry.slotOf[f] <= entry.slotCount)
+      W.numbered[entry.slotOf[f]] = true;
 }
 
 bool EndsWithLoneBackslash(std::string_view text) {

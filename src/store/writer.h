@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "bib/fields.h"
 #include "bib/entry.h"
+#include "bib/fields.h"
 #include "store/store_reporter.h"
 
 namespace kiplex {

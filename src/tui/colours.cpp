@@ -45,11 +45,11 @@ void SetRoleDefaults(bool colour) {
       {kMenu1, 0x6F, kNormal},     {kMenu2, 0x70, kReverse},    {kMenu3, 0x6E, kBright},
       {kEntry1, 0x70, kNormal},    {kEntry2, 0x71, kBright},    {kEntry3, 0x4F, kReverse},
       {kEdit1, 0x1F, kNormal},     {kEdit2, 0x6F, kReverse},    {kEdit3, 0x1E, kBright},
-      {kMessage1, 0x3F, kNormal},  {kMessage2, 0x0F, kReverse},
-      {kError1, 0x4F, kNormal},    {kError2, 0x78, kReverse},
-      {kList1, 0x0E, kNormal},     {kList2, 0x70, kReverse},    {kList3, 0x0F, kBright},
-      {kDialog1, 0x1F, kNormal},   {kDialog2, 0x70, kReverse},  {kDialog3, 0x1E, kBright},
-      {kPattern1, 0x0E, kNormal},  {kPattern2, 0x70, kReverse}, {kPattern3, 0x1F, kNormal},
+      {kMessage1, 0x3F, kNormal},  {kMessage2, 0x0F, kReverse}, {kError1, 0x4F, kNormal},
+      {kError2, 0x78, kReverse},   {kList1, 0x0E, kNormal},     {kList2, 0x70, kReverse},
+      {kList3, 0x0F, kBright},     {kDialog1, 0x1F, kNormal},   {kDialog2, 0x70, kReverse},
+      {kDialog3, 0x1E, kBright},   {kPattern1, 0x0E, kNormal},  {kPattern2, 0x70, kReverse},
+      {kPattern3, 0x1F, kNormal},
   };
   for (const Role& r : roles) ColourTable[r.index] = colour ? r.colour : ColourTable[r.mono];
   ColourTable[kMenuCopy] = ColourTable[kMenu1];

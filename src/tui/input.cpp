@@ -34,8 +34,8 @@ bool DropsReport(const MouseReport& m) {
   if (m.kind == MouseReport::kPress) {
     const ClosingClick c = gClosingClick;
     gClosingClick.armed = false;
-    if (c.armed && c.row == m.row && c.col == m.col && TheClock().NowMs() - c.at <= kDoubleClickMs &&
-        gButtons == 0) {
+    if (c.armed && c.row == m.row && c.col == m.col &&
+        TheClock().NowMs() - c.at <= kDoubleClickMs && gButtons == 0) {
       gDroppingPress = true;
       return true;
     }
@@ -48,9 +48,7 @@ bool DropsReport(const MouseReport& m) {
 
 void Apply(const InputEvent& ev) {
   switch (ev.kind) {
-    case InputEvent::kKey:
-      gKeys.push_back(ev.key);
-      break;
+    case InputEvent::kKey: gKeys.push_back(ev.key); break;
     case InputEvent::kMouse:
       if (!MouseInUse) break;  // the mouse is switched off: its reports mean nothing
       if (ev.mouse.kind == MouseReport::kWheelUp || ev.mouse.kind == MouseReport::kWheelDown) {
@@ -68,8 +66,7 @@ void Apply(const InputEvent& ev) {
       if (gResizeHandler) gResizeHandler();
       FlushScreen();
       break;
-    case InputEvent::kNone:
-      break;
+    case InputEvent::kNone: break;
   }
 }
 

@@ -11,9 +11,9 @@ namespace kiplex {
 extern bool MouseInUse;
 
 // Keyboard.
-bool KeyPressed();          // a key byte is waiting (takes what has arrived, never waits)
-uint8_t ReadKey();          // waits for the next key byte; mouse reports are taken meanwhile
-void FlushKeyboard();       // drops every key typed ahead
+bool KeyPressed();     // a key byte is waiting (takes what has arrived, never waits)
+uint8_t ReadKey();     // waits for the next key byte; mouse reports are taken meanwhile
+void FlushKeyboard();  // drops every key typed ahead
 // Waits until a key is waiting or a mouse button is down, or until timeoutMs
 // passed (negative: no limit). Returns false on time-out.
 bool WaitForInput(int timeoutMs);
@@ -23,13 +23,13 @@ bool WaitForInput(int timeoutMs);
 bool WaitForEvent(int timeoutMs);
 
 // Mouse driver operations.
-bool MouseReset();          // whether a mouse is there; show counter := 0
+bool MouseReset();  // whether a mouse is there; show counter := 0
 void ShowMouse();
 void HideMouse();
 int MouseShowCounter();
-int MouseX();               // (column - 1) * 8
-int MouseY();               // (row - 1) * 8
-bool ButtonUp(int mask);    // none of the masked buttons (1 left, 2 right, 4 middle) is down
+int MouseX();             // (column - 1) * 8
+int MouseY();             // (row - 1) * 8
+bool ButtonUp(int mask);  // none of the masked buttons (1 left, 2 right, 4 middle) is down
 bool AnyButtonDown();
 void SetTextPointer(int first, int last);
 void MouseResume();

@@ -191,7 +191,8 @@ void OpenWindow(int top, int left, int height, int width, uint8_t boxAttr, uint8
     for (int c = area.left; c < area.left + area.width; ++c) level.save.push_back(At(r, c));
   level.hasSave = true;
   ++gDepth;
-  DrawBox(top, left, height, width, boxAttr, frameAttr, frameStyle, shadowAttr, shadowSide, explode);
+  DrawBox(top, left, height, width, boxAttr, frameAttr, frameStyle, shadowAttr, shadowSide,
+          explode);
 }
 
 void CloseWindow() {
@@ -232,9 +233,12 @@ void WriteOnFrame(int position, uint8_t attr, std::string_view text) {
   const int row = position <= 3 ? b.top : b.top + b.height - 1;
   int col;
   switch (position) {
-    case 1: case 4: col = b.left + 2; break;
-    case 2: case 5: col = b.left + (b.width - len) / 2; break;
-    case 3: case 6: col = b.left + b.width - len - 2; break;
+    case 1:
+    case 4: col = b.left + 2; break;
+    case 2:
+    case 5: col = b.left + (b.width - len) / 2; break;
+    case 3:
+    case 6: col = b.left + b.width - len - 2; break;
     default: return;
   }
   WriteStr(row, col, cut, attr);
@@ -248,7 +252,9 @@ void SetCursor(int row, int col) {
   gCursorRow = row;
   gCursorCol = col;
 }
-void SetCursorInWindow(int row, int col) { SetCursor(gWindow.top + row - 1, gWindow.left + col - 1); }
+void SetCursorInWindow(int row, int col) {
+  SetCursor(gWindow.top + row - 1, gWindow.left + col - 1);
+}
 int CursorRow() { return gCursorRow; }
 int CursorCol() { return gCursorCol; }
 void ShowCursor(bool shown) { gCursorShown = shown; }

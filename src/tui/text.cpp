@@ -40,10 +40,16 @@ size_t Utf8Length(std::string_view text, size_t i, char32_t* out) {
   const unsigned char b = static_cast<unsigned char>(text[i]);
   size_t len;
   char32_t cp;
-  if (b >= 0xC2 && b <= 0xDF) { len = 2; cp = b & 0x1F; }
-  else if (b >= 0xE0 && b <= 0xEF) { len = 3; cp = b & 0x0F; }
-  else if (b >= 0xF0 && b <= 0xF4) { len = 4; cp = b & 0x07; }
-  else return 0;
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2;
+    cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3;
+    cp = b & 0x0F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4;
+    cp = b & 0x07;
+  } else return 0;
   if (i + len > text.size()) return 0;
   for (size_t k = 1; k < len; ++k) {
     const unsigned char c = static_cast<unsigned char>(text[i + k]);
@@ -79,11 +85,11 @@ const Composition kCompositions[] = {
 // The one character that base and a combining mark compose into, or 0.
 char32_t Compose(char32_t base, char32_t mark) {
   const Composition* end = std::end(kCompositions);
-  const Composition* at = std::lower_bound(
-      std::begin(kCompositions), end, Composition{base, mark, 0},
-      [](const Composition& a, const Composition& b) {
-        return a.base != b.base ? a.base < b.base : a.mark < b.mark;
-      });
+  const Composition* at =
+      std::lower_bound(std::begin(kCompositions), end, Composition{base, mark, 0},
+                       [](const Composition& a, const Composition& b) {
+                         return a.base != b.base ? a.base < b.base : a.mark < b.mark;
+                       });
   return at != end && at->base == base && at->mark == mark ? at->composed : 0;
 }
 

@@ -53,8 +53,7 @@ char KeyOf(const std::string& hotKeys, int item) {
 }
 
 // Writes an item in its colour with its hot letter in the hot-letter colour.
-void WriteItem(int row, int col, const std::string& item, char key, uint8_t attr,
-               uint8_t hotAttr) {
+void WriteItem(int row, int col, const std::string& item, char key, uint8_t attr, uint8_t hotAttr) {
   WriteStr(row, col, item, attr);
   const std::u32string chars = DecodeText(item);
   if (!chars.empty()) PaintAttr(row, col + HotLetter(chars, key), 1, 1, hotAttr);
@@ -198,11 +197,8 @@ struct MenuView {
         PaintAttr(row, left + 2, 1, Len(menu.items[o]), Colour(kMenu1));
         PaintHot(o);
         break;
-      case 3:
-        WriteStr(row, left + 1, "  ", Colour(kMenu1));
-        break;
-      default:
-        break;
+      case 3: WriteStr(row, left + 1, "  ", Colour(kMenu1)); break;
+      default: break;
     }
   }
 
@@ -219,7 +215,8 @@ struct MenuView {
 
   void PaintHot(int i) const {
     const std::u32string chars = DecodeText(menu.items[i]);
-    if (!chars.empty()) PaintAttr(top + i, TextCol() + HotLetter(chars, Key(i)), 1, 1, Colour(kMenu3));
+    if (!chars.empty())
+      PaintAttr(top + i, TextCol() + HotLetter(chars, Key(i)), 1, 1, Colour(kMenu3));
   }
 };
 
@@ -249,8 +246,7 @@ bool DragMenu(const MenuView& view) {
 
 void WriteBarItem(const MenuBarRecord& bar, int i, bool selected) {
   if (i < 1 || i > bar.count) return;
-  if (selected)
-    WriteStr(1, bar.columns[i], bar.items[i], Colour(kTopMenu2));
+  if (selected) WriteStr(1, bar.columns[i], bar.items[i], Colour(kTopMenu2));
   else
     WriteItem(1, bar.columns[i], bar.items[i], KeyOf(bar.hotKeys, i), Colour(kTopMenu1),
               Colour(kTopMenu3));
@@ -297,15 +293,16 @@ int BarItemOfKey(const MenuBarRecord& bar, uint8_t key) {
 bool BarKey(const MenuBarRecord& bar, uint8_t key, int& selected) {
   const bool onItem = selected >= 1 && selected <= bar.count;
   switch (key) {
-    case kKeyEsc:
-      SelectOnBar(bar, selected, bar.count);
-      return true;
-    case kKeyEnter:
-      return true;
+    case kKeyEsc: SelectOnBar(bar, selected, bar.count); return true;
+    case kKeyEnter: return true;
     case kKeyExtended:
       switch (ReadKey()) {
-        case kScanLeft: SelectOnBar(bar, selected, (!onItem || selected == 1) ? bar.count : selected - 1); return false;
-        case kScanRight: SelectOnBar(bar, selected, (!onItem || selected == bar.count) ? 1 : selected + 1); return false;
+        case kScanLeft:
+          SelectOnBar(bar, selected, (!onItem || selected == 1) ? bar.count : selected - 1);
+          return false;
+        case kScanRight:
+          SelectOnBar(bar, selected, (!onItem || selected == bar.count) ? 1 : selected + 1);
+          return false;
         case kScanDown: return onItem && bar.pullDown[selected];
         case kScanPgDn: SelectOnBar(bar, selected, kBarNextPage); return true;
         case kScanPgUp: SelectOnBar(bar, selected, kBarPrevPage); return true;
@@ -343,10 +340,8 @@ bool BarClick(const MenuBarRecord& bar, int& selected, bool& pending, bool handO
   // The rest of the click is swallowed, except where a pull-down is to take
   // the held button over (it opens in drag mode) or the click was handed over.
   const bool opensPullDown = selected >= 1 && selected <= bar.count && bar.pullDown[selected];
-  if (selected == kBarWorkArea || (!opensPullDown && !handOver))
-    WaitMouseRelease(255);
-  else if (!done && !takePosition)
-    AwaitMouseChange();
+  if (selected == kBarWorkArea || (!opensPullDown && !handOver)) WaitMouseRelease(255);
+  else if (!done && !takePosition) AwaitMouseChange();
   return done;
 }
 

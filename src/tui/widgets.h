@@ -11,36 +11,59 @@ namespace kiplex {
 // Key codes of the program: one byte a key; 0 announces an extended key
 // whose scan code is the next byte; 255 stands for a mouse press.
 enum KeyCode : uint8_t {
-  kKeyExtended = 0, kKeyBackspace = 8, kKeyTab = 9, kKeyEnter = 13, kKeyEsc = 27,
+  kKeyExtended = 0,
+  kKeyBackspace = 8,
+  kKeyTab = 9,
+  kKeyEnter = 13,
+  kKeyEsc = 27,
   kKeyMouse = 255
 };
 enum ScanCode : uint8_t {
-  kScanShiftTab = 0x0F, kScanHome = 0x47, kScanUp = 0x48, kScanPgUp = 0x49, kScanLeft = 0x4B,
-  kScanRight = 0x4D, kScanEnd = 0x4F, kScanDown = 0x50, kScanPgDn = 0x51, kScanIns = 0x52,
-  kScanDel = 0x53, kScanCtrlLeft = 0x73, kScanCtrlRight = 0x74, kScanCtrlEnd = 0x75,
-  kScanCtrlPgDn = 0x76, kScanCtrlHome = 0x77, kScanCtrlPgUp = 0x84
+  kScanShiftTab = 0x0F,
+  kScanHome = 0x47,
+  kScanUp = 0x48,
+  kScanPgUp = 0x49,
+  kScanLeft = 0x4B,
+  kScanRight = 0x4D,
+  kScanEnd = 0x4F,
+  kScanDown = 0x50,
+  kScanPgDn = 0x51,
+  kScanIns = 0x52,
+  kScanDel = 0x53,
+  kScanCtrlLeft = 0x73,
+  kScanCtrlRight = 0x74,
+  kScanCtrlEnd = 0x75,
+  kScanCtrlPgDn = 0x76,
+  kScanCtrlHome = 0x77,
+  kScanCtrlPgUp = 0x84
 };
 
 struct MenuRecord {
-  std::string items[17];  // 1..16 (a format menu with twelve formats has 16), at most 40 characters each
+  std::string
+      items[17];  // 1..16 (a format menu with twelve formats has 16), at most 40 characters each
   int count = 0;
-  int selected = 1;       // highlighted on entry; the chosen item on return
-  int style = 1;          // 0 none, 1 whole row, 2 item text, 3 "=>" marker
+  int selected = 1;  // highlighted on entry; the chosen item on return
+  int style = 1;     // 0 none, 1 whole row, 2 item text, 3 "=>" marker
   bool hotKeysOn = true;
-  std::string hotKeys;    // character i is the key of item i
+  std::string hotKeys;  // character i is the key of item i
 };
 
 struct MenuBarRecord {
-  int count = 0;             // at most 10
-  std::string items[11];     // 1..10, with their own blanks, e.g. " Next "
-  int columns[11] = {};      // screen column where each item starts
-  std::string hotKeys;       // character i is the key of item i
-  bool pullDown[11] = {};    // the item opens a pull-down menu
+  int count = 0;           // at most 10
+  std::string items[11];   // 1..10, with their own blanks, e.g. " Next "
+  int columns[11] = {};    // screen column where each item starts
+  std::string hotKeys;     // character i is the key of item i
+  bool pullDown[11] = {};  // the item opens a pull-down menu
 };
 
 // Menu-bar results besides 1..count.
-enum MenuBarCode { kBarNextPage = 11, kBarPrevPage = 12, kBarFirst = 13, kBarLast = 14,
-                   kBarWorkArea = 127 };
+enum MenuBarCode {
+  kBarNextPage = 11,
+  kBarPrevPage = 12,
+  kBarFirst = 13,
+  kBarLast = 14,
+  kBarWorkArea = 127
+};
 
 uint8_t ReadKeyOrMouse();
 // Word under the cell (row, column 1..80) made of characters in `set`;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "tui/colours.h"
-#include "config/condition.h"
 #include "bib/fields.h"
+#include "config/condition.h"
 #include "config/showformat.h"
 #include "store/bibfiles.h"
+#include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"
@@ -19,8 +19,8 @@ FieldSpotTable FieldSpots;
 
 namespace {
 
-constexpr int kTextWidth = 78;   // output columns 1..78 = screen columns 2..79
-constexpr int kTextRows = 22;    // screen rows 3..24
+constexpr int kTextWidth = 78;  // output columns 1..78 = screen columns 2..79
+constexpr int kTextRows = 22;   // screen rows 3..24
 
 void DrawFrame(uint8_t frameAttr) {
   FillRect(2, 2, 1, 78, Cp437(0xCD), frameAttr);
@@ -51,8 +51,7 @@ void DrawFrameTexts(const Entry& entry, const std::string& type, uint8_t frameAt
   const int keyLength = TextWidth(entry.label);
   if (numbers.empty() || 1 + (80 - keyLength) / 2 + keyLength <= numbersCol - 1)
     WriteOnFrame(2, Colour(kEntry1), entry.label);
-  else
-    WriteOnFrame(1, Colour(kEntry1), CutText(entry.label, numbersCol - 4));
+  else WriteOnFrame(1, Colour(kEntry1), CutText(entry.label, numbersCol - 4));
   if (!numbers.empty()) WriteOnFrame(3, frameAttr, numbers);
   if (!editing) WriteOnFrame(4, Colour(kEntry1), fileLabel);
   WriteOnFrame(6, Colour(kEntry1), type);

@@ -5,9 +5,9 @@
 // for the line end that splits a line shared by two entries.
 #include <iostream>
 
+#include "config/parameters.h"
 #include "core/clipboard.h"
 #include "corpus_fixture.h"
-#include "config/parameters.h"
 #include "edit/add_entry.h"
 #include "store/aux_file.h"
 
@@ -66,9 +66,10 @@ TEST_F(AddCorpus, EachPlaceTakesTheNewEntryThereAndKeepsEveryOtherByte) {
                             ? 1
                             : 1 + static_cast<int32_t>(static_cast<int64_t>(i) * (count - 1) /
                                                        (kTargetsPerFile - 1)));
-    std::vector<std::pair<Place, int32_t>> runs = {{{"End of File", "E", false, 0, false, true}, 0},
-                                                   {{"First entry", "F", false, 0, true, false}, 0},
-                                                   {{"Before Entry?", "B\r", false, 0, true, false}, 0}};
+    std::vector<std::pair<Place, int32_t>> runs = {
+        {{"End of File", "E", false, 0, false, true}, 0},
+        {{"First entry", "F", false, 0, true, false}, 0},
+        {{"Before Entry?", "B\r", false, 0, true, false}, 0}};
     for (int32_t t : targets) {
       runs.push_back({{"Current", "C", true, 0, false, false}, t});
       runs.push_back({{"After Current", "A", true, 1, false, false}, t});
@@ -84,7 +85,8 @@ TEST_F(AddCorpus, EachPlaceTakesTheNewEntryThereAndKeepsEveryOtherByte) {
         GotoEntry(store, e, target, true, "", p, ok);
         ASSERT_EQ(e.matchNumber, target);
       }
-      const std::string before = LabelOf(place.atTarget ? target + place.numberOff - 1 : target - 1);
+      const std::string before =
+          LabelOf(place.atTarget ? target + place.numberOff - 1 : target - 1);
       const std::string after = LabelOf(place.first ? 1 : target + place.numberOff);
       const std::string old = ReadWhole(work);
       const std::string label = "kiplexAdded" + std::to_string(++serial);
@@ -114,9 +116,10 @@ TEST_F(AddCorpus, EachPlaceTakesTheNewEntryThereAndKeepsEveryOtherByte) {
       std::string now = ReadWhole(work);
       const size_t firstEnd = old.find('\n');
       const std::string lineEnd =
-          firstEnd != std::string::npos && firstEnd > 0 && old[firstEnd - 1] == '\r' ? "\r\n" : "\n";
-      const std::string text = "@ARTICLE{" + label + "," + lineEnd + "  title = {Z}" + lineEnd +
-                               "}" + lineEnd;
+          firstEnd != std::string::npos && firstEnd > 0 && old[firstEnd - 1] == '\r' ? "\r\n"
+                                                                                     : "\n";
+      const std::string text =
+          "@ARTICLE{" + label + "," + lineEnd + "  title = {Z}" + lineEnd + "}" + lineEnd;
       const size_t at = now.find(text);
       ASSERT_NE(at, std::string::npos) << label;
       now.erase(at, text.size());

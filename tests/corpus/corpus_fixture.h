@@ -18,8 +18,8 @@
 #include "headless_screen.h"
 #include "host/clock.h"
 #include "host/headless_terminal.h"
-#include "store/writer.h"
 #include "scripted_reporter.h"
+#include "store/writer.h"
 #include "store_fixture.h"
 #include "tui/input.h"
 #include "tui/screen.h"
@@ -29,15 +29,16 @@ namespace corpus {
 
 namespace fs = std::filesystem;
 
-inline const char* const kTypes[] = {"article", "book", "booklet", "conference", "inbook",
-                              "incollection", "inproceedings", "manual", "mastersthesis",
-                              "misc", "phdthesis", "proceedings", "techreport", "unpublished",
-                              "periodical", "collection", "online", "thesis", "report"};
-inline const char* const kFields[] = {"author", "title", "journal", "year#", "month", "volume",
-                               "number", "pages", "publisher", "address", "booktitle",
-                               "editor", "edition", "series", "note", "isbn", "issn", "url",
-                               "doi", "abstract", "keywords", "institution", "school",
-                               "organization", "type", "chapter", "howpublished", "key"};
+inline const char* const kTypes[] = {
+    "article",      "book",          "booklet",    "conference",    "inbook",
+    "incollection", "inproceedings", "manual",     "mastersthesis", "misc",
+    "phdthesis",    "proceedings",   "techreport", "unpublished",   "periodical",
+    "collection",   "online",        "thesis",     "report"};
+inline const char* const kFields[] = {
+    "author",      "title",     "journal",      "year#",     "month",   "volume",       "number",
+    "pages",       "publisher", "address",      "booktitle", "editor",  "edition",      "series",
+    "note",        "isbn",      "issn",         "url",       "doi",     "abstract",     "keywords",
+    "institution", "school",    "organization", "type",      "chapter", "howpublished", "key"};
 
 inline std::vector<std::string> CorpusFiles() {
   std::vector<std::string> files;
@@ -88,8 +89,8 @@ inline std::vector<int32_t> SpreadEntries(int32_t count, int most) {
   std::vector<int32_t> targets;
   for (int i = 0; i < std::min(count, most); ++i)
     targets.push_back(count <= most ? i + 1
-                                    : 1 + static_cast<int32_t>(static_cast<int64_t>(i) * (count - 1) /
-                                                               (most - 1)));
+                                    : 1 + static_cast<int32_t>(static_cast<int64_t>(i) *
+                                                               (count - 1) / (most - 1)));
   return targets;
 }
 

@@ -56,7 +56,9 @@ TEST(DumpCorpus, ASortedSortModeDumpAsOrderFileGivesEveryEntryOnceInItsOrder) {
       s.Type("<enter>");
       lines = Lines(s.ReadFile("sorted.txt"));
       const std::string dir = s.Dir().string();
-      ASSERT_EQ(std::system(("LC_ALL=C sort '" + dir + "/sorted.txt' > '" + dir + "/order.txt'").c_str()), 0);
+      ASSERT_EQ(
+          std::system(("LC_ALL=C sort '" + dir + "/sorted.txt' > '" + dir + "/order.txt'").c_str()),
+          0);
       options.files["order.txt"] = s.ReadFile("order.txt");
     }
     ASSERT_GT(lines.size(), 50u);

@@ -5,9 +5,9 @@
 // wraps values).
 #include <iostream>
 
+#include "config/parameters.h"
 #include "core/clipboard.h"
 #include "corpus_fixture.h"
-#include "config/parameters.h"
 #include "edit/entry_editor.h"
 #include "store/aux_file.h"
 #include "store/rebuild.h"

@@ -45,8 +45,11 @@ class Moves {
   std::string Next() {
     const int count = static_cast<int>(keys_.size());
     switch (Pick(13)) {
-      case 0: case 1: return "N";
-      case 2: case 3: case 4: return "B";
+      case 0:
+      case 1: return "N";
+      case 2:
+      case 3:
+      case 4: return "B";
       case 5: return "GN" + std::to_string(Pick(count + 2) + 1) + "<enter>";
       case 6: return "GL" + keys_[Pick(count)].substr(0, 4) + "<enter>";
       case 7: return "GE" + Repeat("<pgdn>", Pick(4)) + (Pick(2) ? "<right><enter>" : "<esc>");
@@ -60,7 +63,9 @@ class Moves {
         }
         return "PO<enter>";
       case 10: copied_ = true; return "EO";
-      case 11: if (copied_) return Pick(2) ? "ERY" : "EP"; return "EO";
+      case 11:
+        if (copied_) return Pick(2) ? "ERY" : "EP";
+        return "EO";
       default: return "ECY";
     }
   }
@@ -98,7 +103,8 @@ std::string Dismiss(Session& s) {
 std::string Screen(const Session& s) {
   std::string screen = s.Screen();
   const std::string dir = s.Dir().string();
-  for (size_t at; (at = screen.find(dir)) != std::string::npos;) screen.replace(at, dir.size(), "DIR");
+  for (size_t at; (at = screen.find(dir)) != std::string::npos;)
+    screen.replace(at, dir.size(), "DIR");
   static const std::regex cut(R"(\.\.[^═\s]*refs\.bib)");
   return std::regex_replace(screen, cut, "..refs.bib");
 }

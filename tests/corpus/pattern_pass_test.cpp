@@ -77,7 +77,9 @@ TEST_F(PatternPass, RejectingByBytesFindsWhatReadingEveryEntryFinds) {
        {{"tug", {"journal"}}, {"19", {"year"}}, {"and", {"title", "note"}}},
        {1, 2, kTokenAnd, 3, kTokenOr},
        true},
-      {"entry name or a term with a blank", {{"a", {""}}, {"of the", {"title"}}}, {1, 2, kTokenOr},
+      {"entry name or a term with a blank",
+       {{"a", {""}}, {"of the", {"title"}}},
+       {1, 2, kTokenOr},
        true},
   };
   long matched = 0;

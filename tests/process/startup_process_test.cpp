@@ -67,9 +67,9 @@ class ProcessTest : public ::testing::TestWithParam<const char*> {
   // standard input empty and no terminal to take.
   Outcome Run(const std::vector<std::string>& args, const std::string& exe = "",
               const std::string& path = "/usr/bin:/bin") const {
-    std::string command = "cd " + Quote(Work().string()) + " && env -i HOME=" +
-                          Quote(root_.string()) + " PATH=" + Quote(path) + " setsid -w " +
-                          Quote(exe.empty() ? Executable() : exe);
+    std::string command = "cd " + Quote(Work().string()) +
+                          " && env -i HOME=" + Quote(root_.string()) + " PATH=" + Quote(path) +
+                          " setsid -w " + Quote(exe.empty() ? Executable() : exe);
     for (const std::string& a : args) command += " " + Quote(a);
     command += " </dev/null >" + Quote(At("out").string()) + " 2>" + Quote(At("err").string()) +
                "; echo $? >" + Quote(At("rc").string());
@@ -112,8 +112,14 @@ const char kUsage[] =
 
 TEST_P(ProcessTest, HelpOptionsPrintTheUsageTextAndExitZero) {
   for (std::vector<std::string> args :
-       std::vector<std::vector<std::string>>{{"/h"}, {"-H"}, {"/?"}, {"/help"}, {"--help"},
-                                             {"-HELP"}, {"new.bib", "-?"}, {"/mono", "/h", "-x"}}) {
+       std::vector<std::vector<std::string>>{{"/h"},
+                                             {"-H"},
+                                             {"/?"},
+                                             {"/help"},
+                                             {"--help"},
+                                             {"-HELP"},
+                                             {"new.bib", "-?"},
+                                             {"/mono", "/h", "-x"}}) {
     const Outcome o = Run(args);
     EXPECT_EQ(o.code, 0) << args.back();
     EXPECT_EQ(o.out, kUsage) << args.back();
@@ -133,7 +139,8 @@ TEST_P(ProcessTest, CommandLineErrorsComeBeforeAnyFileIsTouched) {
     std::string text;
   } cases[] = {
       {{"-x"}, "Illegal option \"/x\". Try \"/?\" for a list of allowed options."},
-      {{"new.bib", "-Xy", "/h"}, "Illegal option \"/xy\". Try \"/?\" for a list of allowed options."},
+      {{"new.bib", "-Xy", "/h"},
+       "Illegal option \"/xy\". Try \"/?\" for a list of allowed options."},
       {{"new.bib", "/c"}, "\"/c\" must be followed by a file name!"},
       {{"new.bib", "-D"}, "\"/d\" must be followed by a file name!"},
       {{"new.bib", "/p"}, "\"/p\" must be followed by a file name!"},
@@ -173,7 +180,8 @@ TEST_P(ProcessTest, FirstPassErrorsAreConfigurationFileErrors) {
   } cases[] = {
       {"version = 1.3a", "Incorrect configuration file version!"},
       {"checkduplicate = yes", " Missing version number in the configuration file! "},
-      {"version = 1.3b\ndefaultextention = b*b", "Illegal character in \"defaultextention\" definition!"},
+      {"version = 1.3b\ndefaultextention = b*b",
+       "Illegal character in \"defaultextention\" definition!"},
   };
   Write(Work() / "refs.bib", "@book{a, author = {A}}\n");
   for (const auto& c : cases) {

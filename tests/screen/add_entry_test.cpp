@@ -1,7 +1,6 @@
 // Adding entries through the whole program: the Add menu's places, the name
 // dialog and the name checks, AddMultiple, and the file on disk afterwards.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -65,7 +64,8 @@ TEST(AddEntry, EndOfFileAppendsWithoutAnAuxFileButWithABackup) {
   s.Type("AE");
   ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();
   GiveEntry(s, "new", "Ann", "Fresh");
-  EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kBib) + Article("new", "Ann", "Fresh")) << s.Screen();
+  EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kBib) + Article("new", "Ann", "Fresh"))
+      << s.Screen();
   EXPECT_EQ(s.ReadFile("refs.bak"), kBib);
   EXPECT_EQ(InodeOf(s.Dir() / "refs.bib"), inode) << "the file was replaced, not appended to";
   EXPECT_EQ(TopLine(s), "▲ new 4 ▲") << s.Screen();
@@ -83,24 +83,28 @@ TEST(AddEntry, EachPlaceOfTheMenu) {
     const char* top;
   } cases[] = {
       {"Current", "NN", "AC",
-       "% head\n@misc{a, title={A}}\n\n" + entry + "@misc{b,\n  title={B}\n} @misc{c, title={C}}\n% tail\n",
+       "% head\n@misc{a, title={A}}\n\n" + entry +
+           "@misc{b,\n  title={B}\n} @misc{c, title={C}}\n% tail\n",
        "▲ new 2 ▲"},
       {"After Current splits the line that holds the next entry's @", "NN", "AA",
        "% head\n@misc{a, title={A}}\n\n@misc{b,\n  title={B}\n} \n" + entry +
            "@misc{c, title={C}}\n% tail\n",
        "▲ new 3 ▲"},
       {"After Current on an entry followed by a blank line", "N", "AA",
-       "% head\n@misc{a, title={A}}\n\n" + entry + "\n@misc{b,\n  title={B}\n} @misc{c, title={C}}\n% tail\n",
+       "% head\n@misc{a, title={A}}\n\n" + entry +
+           "\n@misc{b,\n  title={B}\n} @misc{c, title={C}}\n% tail\n",
        "▲ new 2 ▲"},
       {"Number", "N", "AN3<enter>",
        "% head\n@misc{a, title={A}}\n\n@misc{b,\n  title={B}\n} \n" + entry +
            "@misc{c, title={C}}\n% tail\n",
        "▲ new 3 ▲"},
       {"Before Entry? through the entry list", "", "ABb<enter>",
-       "% head\n@misc{a, title={A}}\n\n" + entry + "@misc{b,\n  title={B}\n} @misc{c, title={C}}\n% tail\n",
+       "% head\n@misc{a, title={A}}\n\n" + entry +
+           "@misc{b,\n  title={B}\n} @misc{c, title={C}}\n% tail\n",
        "▲ new 2 ▲"},
       {"First entry", "NNN", "AF",
-       "% head\n" + entry + "@misc{a, title={A}}\n\n@misc{b,\n  title={B}\n} @misc{c, title={C}}\n% tail\n",
+       "% head\n" + entry +
+           "@misc{a, title={A}}\n\n@misc{b,\n  title={B}\n} @misc{c, title={C}}\n% tail\n",
        "▲ new 1 ▲"},
   };
   for (const Case& c : cases) {
@@ -141,7 +145,8 @@ TEST(AddEntry, ANameEqualUpToCaseIsAskedAboutAndAnExistingOneRefused) {
   s.Type("A");  // Accept
   ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
   s.Type("DAnn<enter>Fresh<enter>S");
-  EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kDoe) + Article("Doe84", "Ann", "Fresh")) << s.Screen();
+  EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kDoe) + Article("Doe84", "Ann", "Fresh"))
+      << s.Screen();
 }
 
 TEST(AddEntry, AnAcceptedSimilarNameIsStillRefusedByALaterExactOne) {
@@ -179,10 +184,10 @@ TEST(AddEntry, AddMultipleRefusesTheNameOfAnEntryAddedInTheSameAdd) {
   s.Type("DBob<enter>Second new<enter>S");
   ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();
   s.Type("<enter>");
-  EXPECT_EQ(s.ReadFile("refs.bib"),
-            "% head\n@misc{a, title={A}}\n\n" + Article("x", "Ann", "First new") +
-                Article("y", "Bob", "Second new") +
-                "@misc{b,\n  title={B}\n} @misc{c, title={C}}\n% tail\n");
+  EXPECT_EQ(s.ReadFile("refs.bib"), "% head\n@misc{a, title={A}}\n\n" +
+                                        Article("x", "Ann", "First new") +
+                                        Article("y", "Bob", "Second new") +
+                                        "@misc{b,\n  title={B}\n} @misc{c, title={C}}\n% tail\n");
   EXPECT_EQ(TopLine(s), "▲ y 3 ▲") << s.Screen();
 }
 
@@ -308,8 +313,9 @@ TEST(AddEntry, RefusedInLinkModeAndWithoutAnAuxFile) {
   SessionOptions noAux = OnFile(kBib);
   noAux.config = Config(false);
   noAux.config.replace(noAux.config.find("auxdir = [bibdir]"), 17, "auxdir =");
-  for (const Case& c : {Case{"LINK", link, " ADD option disabled while in LINK mode! "},
-                        Case{"no aux file", noAux, " No valid aux file defined - ADD disabled! "}}) {
+  for (const Case& c :
+       {Case{"LINK", link, " ADD option disabled while in LINK mode! "},
+        Case{"no aux file", noAux, " No valid aux file defined - ADD disabled! "}}) {
     SCOPED_TRACE(c.name);
     Session s(c.options);
     s.Type("A");

@@ -151,9 +151,10 @@ TEST(Dump, SortModeWritesTheChosenValuesAndTheLabelOnOneLine) {
   EXPECT_TRUE(Shows(s, "already exists")) << s.Screen();
   s.Type("A");
   s.Type("<enter>");
-  EXPECT_EQ(s.ReadFile("out.bib"),
-            "Leslie Lamport;LaTeX;1986;lamport86\n"
-            "@BOOK{lamport86,\n  author = {Leslie Lamport},\n  title = {LaTeX},\n  year = 1986\n}\n");
+  EXPECT_EQ(
+      s.ReadFile("out.bib"),
+      "Leslie Lamport;LaTeX;1986;lamport86\n"
+      "@BOOK{lamport86,\n  author = {Leslie Lamport},\n  title = {LaTeX},\n  year = 1986\n}\n");
   SortMode(s, true);
   Dump(s, "D");
   ASSERT_TRUE(Shows(s, "already exists")) << s.Screen();

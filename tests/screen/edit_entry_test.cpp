@@ -74,7 +74,8 @@ TEST(EditEntry, AClickOnTheEntryOpensTheEditorOnExactlyThatField) {
   s.Type("Q");
   ASSERT_TRUE(Shows(s, " Save one? ")) << s.Screen();
   s.Type("Y");
-  EXPECT_NE(s.ReadFile("refs.bib").find("  year = 2002\n"), std::string::npos) << s.ReadFile("refs.bib");
+  EXPECT_NE(s.ReadFile("refs.bib").find("  year = 2002\n"), std::string::npos)
+      << s.ReadFile("refs.bib");
 }
 
 TEST(EditEntry, QuitWithoutAChangeWritesNothing) {

@@ -117,8 +117,7 @@ TEST(EntryListSession, PatternFromTheCommandLine) {
   s.Type("NNN");
   EXPECT_EQ(TopLine(s), "▲ a3 3 5 ▲");  // matchNumber and entryNumber
   s.Type("GE");
-  EXPECT_NE(s.Row(4).find("a1             a2             a3             a4"),
-            std::string::npos)
+  EXPECT_NE(s.Row(4).find("a1             a2             a3             a4"), std::string::npos)
       << s.Screen();
   s.Type("<esc>GO");
   EXPECT_NE(s.Row(3).find("(3 to 4)"), std::string::npos) << s.Screen();

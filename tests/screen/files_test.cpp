@@ -10,14 +10,14 @@
 #include <fstream>
 
 #include "bib/pattern.h"
+#include "book_entries.h"
 #include "config/parameters.h"
 #include "core/startup.h"
 #include "dump/dump_settings.h"
+#include "session.h"
 #include "store/bibfiles.h"
 #include "tui/colours.h"
 #include "tui/text.h"
-#include "book_entries.h"
-#include "session.h"
 
 namespace kiplex {
 namespace {
@@ -39,7 +39,9 @@ std::string Name(const Session& s, int k) {
   std::string name = Cells(s, SlotRow(k), 25, 37);
   return name.substr(0, name.find_last_not_of(' ') + 1);
 }
-std::string Path(const Session& s, const std::string& name) { return s.Dir().string() + "/" + name; }
+std::string Path(const Session& s, const std::string& name) {
+  return s.Dir().string() + "/" + name;
+}
 // A name as the dialog shows it: its last 37 characters.
 std::string Shown(const std::string& name) {
   return name.size() > 37 ? name.substr(name.size() - 37) : name;
@@ -52,7 +54,8 @@ TEST(FilesDialog, ShowsTheSlotsTheDumpRowAndTheCurrentMark) {
   Session s(o);
   s.Type("F");
   EXPECT_NE(s.Row(3).find("Files"), std::string::npos) << s.Screen();
-  for (int k = 1; k <= 8; ++k) EXPECT_EQ(Cells(s, SlotRow(k), 14, 10), "BibFile " + std::to_string(k) + ":");
+  for (int k = 1; k <= 8; ++k)
+    EXPECT_EQ(Cells(s, SlotRow(k), 14, 10), "BibFile " + std::to_string(k) + ":");
   EXPECT_EQ(Cells(s, 21, 14, 10), "Dump File:");
   EXPECT_EQ(Name(s, 1), Shown(Path(s, "a.bib")));
   EXPECT_EQ(Name(s, 2), Shown(Path(s, "b.bib")));
@@ -89,8 +92,9 @@ TEST(FilesDialog, ALongNameShowsItsLast37Characters) {
 
 TEST(FilesDialog, ANameIsLookedForHereFirstThenAlongTexInputs) {
   SessionOptions o = TwoFiles(false);
-  o.config = "\\parameters{\nversion = 1.3b\nauxdir = [bibdir]\ntexinputs = lib\n}\n"
-             "\\fields{\ntitle\n}\n\\entrytypes{\nbook{title}\n}\n\\showformat{\n<<title>>\n}\nend\n";
+  o.config =
+      "\\parameters{\nversion = 1.3b\nauxdir = [bibdir]\ntexinputs = lib\n}\n"
+      "\\fields{\ntitle\n}\n\\entrytypes{\nbook{title}\n}\n\\showformat{\n<<title>>\n}\nend\n";
   o.files["lib/refs.bib"] = "";
   o.files["lib/other.bib"] = "";
   o.files["refs.bib"] = "";

@@ -59,8 +59,8 @@ TEST(KeyNotation, MouseClockAndScreenSteps) {
 }
 
 TEST(KeyNotation, RefusesWhatItDoesNotKnow) {
-  for (const char* bad : {"<Foo>", "a<", "<click:26,1>", "<click:1,81>", "<click:0,5>",
-                          "<press:3>", "<wait:x>", "<wait:>", "<C-1>", "<release:1,1>"})
+  for (const char* bad : {"<Foo>", "a<", "<click:26,1>", "<click:1,81>", "<click:0,5>", "<press:3>",
+                          "<wait:x>", "<wait:>", "<C-1>", "<release:1,1>"})
     EXPECT_THROW(ParseKeyNotation(bad), NotationError) << bad;
 }
 

@@ -53,15 +53,14 @@ void ExpectItAnswersTheNextKey(Session& s, const std::string& what) {
   EXPECT_FALSE(Shows(s, "Really leave?")) << what << "\n" << s.Screen();
 }
 
-const char kBib[] =
-    "@book{one,\n  title = {One}\n}\n\n@book{two,\n  title = {Two}\n}\n";
+const char kBib[] = "@book{one,\n  title = {One}\n}\n\n@book{two,\n  title = {Two}\n}\n";
 
 struct BarItem {
   const char* name;
   int col;
 };
-const std::vector<BarItem> kBar = {{"Next", 3},  {"Back", 10},    {"Goto", 17},  {"Edit", 24},
-                                   {"Add", 31},  {"Dump", 37},    {"Pattern", 44}, {"Files", 54},
+const std::vector<BarItem> kBar = {{"Next", 3},  {"Back", 10}, {"Goto", 17},    {"Edit", 24},
+                                   {"Add", 31},  {"Dump", 37}, {"Pattern", 44}, {"Files", 54},
                                    {"Misc", 62}, {"Quit", 75}};
 
 TEST(MenuClicks, EveryBarItemAnswersAClick) {
@@ -98,7 +97,8 @@ struct PullDown {
 };
 
 TEST(MenuClicks, EveryPullDownItemAnswersAClick) {
-  const std::vector<PullDown> pullDowns = {{"Goto", 17, 16, 6}, {"Edit", 24, 23, 6}, {"Misc", 62, 61, 8}};
+  const std::vector<PullDown> pullDowns = {
+      {"Goto", 17, 16, 6}, {"Edit", 24, 23, 6}, {"Misc", 62, 61, 8}};
   // What each Misc item shows, answered as Answer does: About, Count, Options,
   // cHange dir, the shell (a command that ends at once), Suspend, Reset.
   const std::vector<std::string> misc = {"Ok ", "Ok ", "List ", "Line ", "", "Resume ", ""};

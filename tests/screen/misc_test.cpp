@@ -2,7 +2,6 @@
 // counting under a pattern, changing directory, the command shell and the
 // suspension (the bibliography file let go of and read again), and Reset.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,11 +9,11 @@
 #include <fstream>
 #include <optional>
 
+#include "book_entries.h"
 #include "core/clipboard.h"
 #include "core/startup.h"
 #include "dump/dump_settings.h"
 #include "files/filenames.h"
-#include "book_entries.h"
 #include "session.h"
 
 namespace kiplex {
@@ -105,8 +104,8 @@ TEST(CountEntries, CountsWhatThePatternAcceptsAndKeepsTheEntry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    SessionOptions o = OnFile(c.bib, c.pattern ? std::vector<std::string>{"/p", "a.ptn"}
-                                               : std::vector<std::string>{});
+    SessionOptions o = OnFile(
+        c.bib, c.pattern ? std::vector<std::string>{"/p", "a.ptn"} : std::vector<std::string>{});
     o.files["a.ptn"] = PatternOnEntryName("A");
     Session s(o);
     s.Type("N");
@@ -167,8 +166,8 @@ TEST(ChangeDir, ChangesTheDirectoryAndReportsWhatStandsInTheWay) {
 // The command interpreter is a script here: it records whether the program
 // still held the bibliography file and then edits it.
 TEST(DosShell, LetsGoOfTheFileAndShowsTheEntryWithTheSameNumberAfterwards) {
-  const auto script = std::filesystem::temp_directory_path() /
-                      ("kiplex-shell-" + std::to_string(getpid()) + ".sh");
+  const auto script =
+      std::filesystem::temp_directory_path() / ("kiplex-shell-" + std::to_string(getpid()) + ".sh");
   std::ofstream(script) << "#!/bin/sh\n"
                            "ls -l /proc/$PPID/fd | grep -q refs.bib && echo held > shell.log\n"
                            "echo ran >> shell.log\n"

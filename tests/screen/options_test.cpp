@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "config/parameters.h"
+#include "session.h"
 #include "store/aux_file.h"
 #include "tui/colours.h"
-#include "session.h"
 
 namespace kiplex {
 namespace {
@@ -15,7 +15,8 @@ const char kBib[] = "@book{a,\n  title = {A}\n}\n";
 
 std::string Config(const std::string& parameters) {
   return "\\parameters{\nversion = 1.3b\nauxdir = [bibdir]\n" + parameters +
-         "\n}\n\\fields{\ntitle\n}\n\\entrytypes{\nbook{title}\n}\n\\showformat{\n<<title>>\n}\nend\n";
+         "\n}\n\\fields{\ntitle\n}\n\\entrytypes{\nbook{title}\n}\n\\showformat{\n<<title>>\n}"
+         "\nend\n";
 }
 
 SessionOptions WithConfig(const std::string& parameters) {

@@ -24,8 +24,9 @@ TEST(Save, PasteGoesInFrontOfTheEntryShownWhenTwoShareALineAndAKey) {
   ASSERT_EQ(TopLine(s), "▲ dup 2 ▲");
   ASSERT_TRUE(Shows(s, "Two")) << s.Screen();
   s.Type("EP");  // Paste
-  EXPECT_EQ(s.ReadFile("refs.bib"), "@misc{dup, title={One}} \n@MISC{y,\n  title = {Y}\n}\n"
-                                    "@misc{dup, title={Two}}\n\n");
+  EXPECT_EQ(s.ReadFile("refs.bib"),
+            "@misc{dup, title={One}} \n@MISC{y,\n  title = {Y}\n}\n"
+            "@misc{dup, title={Two}}\n\n");
   EXPECT_EQ(TopLine(s), "▲ y 2 ▲");
   s.Type("N");
   EXPECT_EQ(TopLine(s), "▲ dup 3 ▲");
@@ -71,8 +72,9 @@ TEST(Save, ANameThatExistsCanBeGivenUp) {
       EXPECT_EQ(s.ReadFile("refs.bib"), original);
     }
     s.Type("EP<enter><end>2<enter>");  // the clipboard still holds a: in front of b
-    EXPECT_EQ(s.ReadFile("refs.bib"), "@misc{a,\n  title = {A}\n}\n@MISC{a2,\n  title = {A}\n}\n"
-                                      "@misc{b,\n  title = {B}\n}\n");
+    EXPECT_EQ(s.ReadFile("refs.bib"),
+              "@misc{a,\n  title = {A}\n}\n@MISC{a2,\n  title = {A}\n}\n"
+              "@misc{b,\n  title = {B}\n}\n");
   }
 }
 
@@ -83,11 +85,10 @@ TEST(Save, AfterAChangeByAnotherProgramTheFileIsReadAgain) {
   Session s(OnFile("@misc{a,\n  title = {A}\n}\n@misc{b,\n  title = {B}\n}\n"));
   s.Type("NN");
   ASSERT_EQ(TopLine(s), "▲ b 2 ▲");
-  const std::string theirs = "% theirs\n@misc{new, title={N}}\n@misc{a,\n  title = {A}\n}\n"
-                             "@misc{b,\n  title = {B}\n}\n";
-  {
-    std::ofstream(s.Dir() / "refs.bib", std::ios::binary) << theirs;
-  }
+  const std::string theirs =
+      "% theirs\n@misc{new, title={N}}\n@misc{a,\n  title = {A}\n}\n"
+      "@misc{b,\n  title = {B}\n}\n";
+  { std::ofstream(s.Dir() / "refs.bib", std::ios::binary) << theirs; }
   s.Type("ECY");
   ASSERT_TRUE(Shows(s, "changed by another program")) << s.Screen();
   ASSERT_TRUE(Shows(s, "read again")) << s.Screen();
@@ -95,7 +96,8 @@ TEST(Save, AfterAChangeByAnotherProgramTheFileIsReadAgain) {
   EXPECT_EQ(s.ReadFile("refs.bib"), theirs);
   EXPECT_EQ(TopLine(s), "▲ b 3 ▲") << s.Screen();  // the same key, at its new place
   s.Type("ECY");
-  EXPECT_EQ(s.ReadFile("refs.bib"), "% theirs\n@misc{new, title={N}}\n@misc{a,\n  title = {A}\n}\n");
+  EXPECT_EQ(s.ReadFile("refs.bib"),
+            "% theirs\n@misc{new, title={N}}\n@misc{a,\n  title = {A}\n}\n");
 }
 
 TEST(Save, CuttingTheOnlyEntryLeavesTheWindowEmpty) {

@@ -53,9 +53,10 @@ Session::Session(SessionOptions options) {
   dir_ = FreshDirectory();
   for (const auto& [name, text] : options.files) WriteFile(dir_ / name, text);
   for (const std::string& name : options.readOnly)
-    std::filesystem::permissions(dir_ / name, std::filesystem::perms::owner_write |
-                                                  std::filesystem::perms::group_write |
-                                                  std::filesystem::perms::others_write,
+    std::filesystem::permissions(dir_ / name,
+                                 std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
   std::string executable = options.executable;
   if (!options.configFile.empty()) {
@@ -65,7 +66,8 @@ Session::Session(SessionOptions options) {
     WriteFile(dir_ / "kiplex.cfg", options.config);
   }
   if (executable.empty())
-    executable = (options.config.empty() && options.configFile.empty() ? BuildDir() : dir_) / "kiplex";
+    executable =
+        (options.config.empty() && options.configFile.empty() ? BuildDir() : dir_) / "kiplex";
 
   terminal_.SetColours(options.colours);
   clock_.SetTimeOfDay(options.timeOfDay);
@@ -132,7 +134,8 @@ void Session::OnIdle() {
 
 void Session::WaitIdle() {
   std::unique_lock<std::mutex> lock(mu_);
-  const bool done = cv_.wait_for(lock, kIdleLimit, [this] { return ended_ || (idle_ && pending_.empty()); });
+  const bool done =
+      cv_.wait_for(lock, kIdleLimit, [this] { return ended_ || (idle_ && pending_.empty()); });
   if (!done) throw std::runtime_error("the program neither waited for input nor ended in time");
 }
 
@@ -154,11 +157,17 @@ void Session::Type(std::string_view notation) {
 
 void Session::Keys(std::string_view bytes) { Give(KeystrokesOf(bytes)); }
 
-void Session::Click(int row, int col) { Type("<click:" + std::to_string(row) + "," + std::to_string(col) + ">"); }
+void Session::Click(int row, int col) {
+  Type("<click:" + std::to_string(row) + "," + std::to_string(col) + ">");
+}
 
-void Session::Press(int row, int col) { Type("<press:" + std::to_string(row) + "," + std::to_string(col) + ">"); }
+void Session::Press(int row, int col) {
+  Type("<press:" + std::to_string(row) + "," + std::to_string(col) + ">");
+}
 
-void Session::Move(int row, int col) { Type("<move:" + std::to_string(row) + "," + std::to_string(col) + ">"); }
+void Session::Move(int row, int col) {
+  Type("<move:" + std::to_string(row) + "," + std::to_string(col) + ">");
+}
 
 void Session::Release() { Type("<release>"); }
 
@@ -177,7 +186,8 @@ int Session::ExitCode() {
 std::string Session::Row(int row) const {
   const CellGrid cells = terminal_.Cells();
   std::string out;
-  for (int c = 1; c <= kScreenCols; ++c) out += EncodeUtf8(cells[(row - 1) * kScreenCols + c - 1].ch);
+  for (int c = 1; c <= kScreenCols; ++c)
+    out += EncodeUtf8(cells[(row - 1) * kScreenCols + c - 1].ch);
   return out;
 }
 
@@ -203,7 +213,9 @@ std::string Session::ReadFile(const std::string& name) const {
   return text.str();
 }
 
-bool Session::FileExists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+bool Session::FileExists(const std::string& name) const {
+  return std::filesystem::exists(dir_ / name);
+}
 
 SessionOptions OnFile(const std::string& bib, std::vector<std::string> more) {
   SessionOptions options;

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <condition_variable>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -16,8 +16,8 @@
 
 #include "host/clock.h"
 #include "host/headless_terminal.h"
-#include "store/store.h"
 #include "key_notation.h"
+#include "store/store.h"
 
 namespace kiplex {
 
@@ -40,7 +40,7 @@ struct SessionOptions {
   std::string workDir;
   int colours = 16;
   int32_t timeOfDay = 12 * 360000;  // hundredths of a second since midnight
-  bool entryIndex = true;  // false: the run reads without its entry index
+  bool entryIndex = true;           // false: the run reads without its entry index
 };
 
 // Input is given one keystroke or mouse report each time the program waits;
@@ -102,11 +102,11 @@ class Session {
   std::mutex mu_;
   std::condition_variable cv_;
   std::deque<ScriptStep> pending_;  // input the program has not yet been given
-  bool idle_ = false;     // the program waits in the idle handler with nothing pending
-  bool stop_ = false;     // it must unwind
+  bool idle_ = false;               // the program waits in the idle handler with nothing pending
+  bool stop_ = false;               // it must unwind
   bool ended_ = false;
   int exitCode_ = -1;
-  std::string error_;     // an exception that escaped the program
+  std::string error_;  // an exception that escaped the program
   std::thread program_;
 };
 

@@ -2,21 +2,20 @@
 // error box and exit code 1, the error boxes after which the program goes
 // on, the bibliography file names of the command line and the question for
 // one, the aux file switched off, and the debug report.
-#include "session.h"
+#include "core/startup.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 
-#include "tui/colours.h"
 #include "config/parameters.h"
-#include "core/startup.h"
+#include "session.h"
 #include "store/aux_file.h"
 #include "store/bibfiles.h"
+#include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"
@@ -77,10 +76,12 @@ TEST(StartUp, FatalErrorsAfterTheFirstPassShowAnErrorBoxAndEndWithCodeOne) {
   } cases[] = {
       {With({"a.bib"}, "\\parameters{\nversion = 1.3b\n}\n" + shown + "end\n"), "",
        " No fields defined in the configuration file! "},
-      {With({"a.bib"}, "\\parameters{\nversion = 1.3b\n}\n\\fields{\nauthor\n}\n" + shown + "end\n"),
+      {With({"a.bib"},
+            "\\parameters{\nversion = 1.3b\n}\n\\fields{\nauthor\n}\n" + shown + "end\n"),
        "", " No entry types defined in the configuration file! "},
       {With({"a.bib"},
-            "\\parameters{\nversion = 1.3b\n}\n\\fields{\nauthor\n}\n\\entrytypes{\nbook{author}\n}\nend\n"),
+            "\\parameters{\nversion = "
+            "1.3b\n}\n\\fields{\nauthor\n}\n\\entrytypes{\nbook{author}\n}\nend\n"),
        "", " \"ShowFormat\" environment missing in .CFG file! "},
       {With({}), "<enter>", " No bibliography files to process! "},
       {With({"gone.bib"}), "<right><right><enter>", " No bibliography files to process! "},
@@ -310,8 +311,7 @@ TEST(StartUp, AbortingTheFirstFileMakesTheNextOneCurrent) {
 TEST(StartUp, NewNameAsksAgainPresetWithTheName) {
   Session s(With({"gone.bib"}));
   s.Type("<enter>");  // "New name"
-  EXPECT_NE(s.Row(11).find(" Bib File: gone.bib "), std::string::npos)
-      << s.Screen();
+  EXPECT_NE(s.Row(11).find(" Bib File: gone.bib "), std::string::npos) << s.Screen();
   s.Type("<esc>a<enter>");
   ASSERT_TRUE(MainScreen(s)) << s.Screen();
   EXPECT_EQ(Slots(s), (std::vector<std::string>{"a.bib"}));

@@ -1,11 +1,11 @@
 #include "core/app.h"
 
-#include "tui/colours.h"
+#include <filesystem>
+
 #include "core/menus.h"
 #include "headless_fixture.h"
 #include "temp_dir.h"
-
-#include <filesystem>
+#include "tui/colours.h"
 
 namespace kiplex {
 namespace {
@@ -31,16 +31,16 @@ TEST_F(AppTest, ShowsTheTopMenuOverTheEntryWindow) {
     const struct {
       const char* text;
       int col;
-    } items[] = {{" Next ", 2},     {" Back ", 9},   {" Goto ", 16}, {" Edit ", 23},
-                 {" Add ", 30},     {" Dump ", 36},  {" Pattern ", 43}, {" Files ", 53},
-                 {" Misc ", 61},    {" Quit ", 74}};
+    } items[] = {{" Next ", 2},  {" Back ", 9},  {" Goto ", 16},    {" Edit ", 23},
+                 {" Add ", 30},  {" Dump ", 36}, {" Pattern ", 43}, {" Files ", 53},
+                 {" Misc ", 61}, {" Quit ", 74}};
     for (const auto& item : items)
       EXPECT_EQ(Row(1, item.col, item.col + TextWidth(item.text) - 1), item.text) << item.col;
     EXPECT_EQ(Row(1, 1, 1), " ");
     EXPECT_EQ(Row(1, 80, 80), " ");
     EXPECT_TRUE(BarLit(2));
     EXPECT_EQ(GetAttrAt(1, 10), Colour(kTopMenu3));  // "B" of " Back "
-    EXPECT_EQ(Row(2, 1, 3), "▲══");  // the scroll arrows, with the mouse in use
+    EXPECT_EQ(Row(2, 1, 3), "▲══");                  // the scroll arrows, with the mouse in use
     EXPECT_EQ(Row(12, 1, 1), "║");
     EXPECT_EQ(Row(12, 80, 80), "║");
     EXPECT_EQ(Row(25, 78, 80), "══▼");
@@ -89,8 +89,8 @@ TEST_F(AppTest, MiscOpensItsPullDownUnderTheBarItemAndEscClosesIt) {
     EXPECT_EQ(Row(6, 61, 77), "│ cHange dir    │");
     EXPECT_EQ(Row(10, 61, 77), "│ Quit          │");
     EXPECT_EQ(Row(11, 61, 77), "└───────────────┘");
-    EXPECT_EQ(GetAttrAt(3, 63), Colour(kMenu2));   // the first item is highlighted
-    EXPECT_EQ(GetAttrAt(6, 64), Colour(kMenu3));   // the hot letter "H"
+    EXPECT_EQ(GetAttrAt(3, 63), Colour(kMenu2));  // the first item is highlighted
+    EXPECT_EQ(GetAttrAt(6, 64), Colour(kMenu3));  // the hot letter "H"
     EXPECT_EQ(GetAttrAt(5, 78), Colour(kShadowAttr));
     EXPECT_TRUE(BarLit(61));
   });

@@ -5,10 +5,10 @@
 
 #include "config/parameters.h"
 #include "faulty_filesystem.h"
-#include "host/filesystem.h"
-#include "store/store.h"
 #include "fresh_globals.h"
+#include "host/filesystem.h"
 #include "scripted_reporter.h"
+#include "store/store.h"
 #include "temp_dir.h"
 
 namespace kiplex {

@@ -1,11 +1,11 @@
 #include "bib/balance.h"
-#include "store/write_check.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "scripted_reporter.h"
+#include "store/write_check.h"
 #include "tui/text.h"
 
 namespace kiplex {
@@ -25,21 +25,21 @@ TEST(IsBalanced, PlainAndRawValues) {
       {"{{a}b}", true, false},
       {"a{b", false, false},
       {"a}b", false, false},
-      {"a}b{c", false, false},        // equal counts, but the "}" closes nothing
-      {"a\\{b", true, false},         // escaped braces are neutral
+      {"a}b{c", false, false},  // equal counts, but the "}" closes nothing
+      {"a\\{b", true, false},   // escaped braces are neutral
       {"a\\}b}", false, false},
-      {"a\\\\}", false, false},       // an escaped backslash does not hide the brace
+      {"a\\\\}", false, false},  // an escaped backslash does not hide the brace
       {"say \"hi\"", true, true},
       {"\\\"quoted\\\"", true, false},  // escaped double quotes need no braces
       {"@jan", true, false},
       {"@\"A\" # {B}", true, false},
-      {"@{a\"b}", true, false},       // a double quote inside braces is neutral
+      {"@{a\"b}", true, false},  // a double quote inside braces is neutral
       {"@\"a{b}c\"", true, false},
       {"@\"abc", false, false},
       {"@{abc", false, false},
-      {"@jan}", false, false},        // a bare "}" would end the entry
-      {"@\"a}", false, false},        // a "}" cannot end a quoted group
-      {"@\"a\\\"", false, false},     // the escaped quote does not close
+      {"@jan}", false, false},     // a bare "}" would end the entry
+      {"@\"a}", false, false},     // a "}" cannot end a quoted group
+      {"@\"a\\\"", false, false},  // the escaped quote does not close
       {"@", true, false},
   };
   for (const CheckCase& c : cases) {

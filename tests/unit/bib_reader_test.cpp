@@ -46,7 +46,8 @@ TEST_F(BibReaderTest, LinesWholeAcrossBlocksWithEitherLineEnd) {
 TEST_F(BibReaderTest, SkippingToMarkedLinesCountsLikeReadingEach) {
   std::string text = "\xEF\xBB\xBF@first\n";
   for (int i = 0; i < 30000; ++i) {
-    text += i % 5 == 0 ? "  \t@entry" + std::to_string(i) + "\r\n" : "text @ not first " + std::to_string(i) + "\n";
+    text += i % 5 == 0 ? "  \t@entry" + std::to_string(i) + "\r\n"
+                       : "text @ not first " + std::to_string(i) + "\n";
     if (i == 12345) text += std::string(300 * 1024, 'y') + "\n";
   }
   text += "@last, without line end";
@@ -113,7 +114,8 @@ TEST_F(BibReaderTest, ReturnToAPlaceInTheBufferOrBehindIt) {
     while (r.LineCount() < n) ASSERT_TRUE(r.NextLine(line));
     const BibReader::Place place = r.Here();
     for (int k : {1, 30000}) {  // 30000 lines on, the place has left the buffer
-      for (int i = 0; i < k && r.NextLine(line); ++i) {}
+      for (int i = 0; i < k && r.NextLine(line); ++i) {
+      }
       r.ReturnTo(place);
       EXPECT_EQ(r.LineCount(), n);
       ASSERT_TRUE(r.NextLine(line));
@@ -121,7 +123,8 @@ TEST_F(BibReaderTest, ReturnToAPlaceInTheBufferOrBehindIt) {
       r.ReturnTo(place);
     }
   }
-  while (r.NextLine(line)) {}
+  while (r.NextLine(line)) {
+  }
   const BibReader::Place end = r.Here();
   ASSERT_EQ(r.Rewind(), 0);
   r.ReturnTo(end);
@@ -148,13 +151,14 @@ TEST_F(BibReaderTest, RewindStartsAgain) {
 TEST_F(BibReaderTest, PassLinesCopiesExactlyAndGoesOnWhereItEnded) {
   const std::string huge(600 * 1024, 'h');
   std::string text;
-  for (int i = 0; i < 30000; ++i) text += (i == 15000 ? huge : "line " + std::to_string(i)) + (i % 3 ? "\r\n" : "\n");
+  for (int i = 0; i < 30000; ++i)
+    text += (i == 15000 ? huge : "line " + std::to_string(i)) + (i % 3 ? "\r\n" : "\n");
   text += "last, without line end";
   struct Case {
     int32_t count, passed;
   };
-  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{14999, 14999}, Case{15001, 15001}, Case{30000, 30000},
-                       Case{30001, 30001}, Case{INT32_MAX, 30001}}) {
+  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{14999, 14999}, Case{15001, 15001},
+                       Case{30000, 30000}, Case{30001, 30001}, Case{INT32_MAX, 30001}}) {
     SCOPED_TRACE(c.count);
     BibReader r;
     ASSERT_EQ(r.Open(WriteFile("p.txt", text)), 0);
@@ -164,7 +168,8 @@ TEST_F(BibReaderTest, PassLinesCopiesExactlyAndGoesOnWhereItEnded) {
     EXPECT_EQ(text.compare(0, copied.size(), copied), 0);
     std::string_view line;
     if (r.NextLine(line)) {
-      EXPECT_EQ(std::string(r.LastLineWithEnd()), text.substr(copied.size(), r.LastLineWithEnd().size()));
+      EXPECT_EQ(std::string(r.LastLineWithEnd()),
+                text.substr(copied.size(), r.LastLineWithEnd().size()));
     } else {
       EXPECT_EQ(copied, text);
       EXPECT_TRUE(r.AtEnd());

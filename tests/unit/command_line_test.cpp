@@ -43,9 +43,9 @@ TEST_F(CommandLine, OptionWordsAndPaths) {
   struct Case {
     const char* word;
     bool option;
-  } cases[] = {{"-x", true},          {"/mono", true},      {"/MONO", true},
-               {"/c", true},          {"/home/u/a.bib", false}, {"/x", false},
-               {"a.bib", false},      {"-", true},          {"/?", true}};
+  } cases[] = {
+      {"-x", true},  {"/mono", true},  {"/MONO", true}, {"/c", true}, {"/home/u/a.bib", false},
+      {"/x", false}, {"a.bib", false}, {"-", true},     {"/?", true}};
   for (const Case& c : cases) EXPECT_EQ(IsOption(c.word), c.option) << c.word;
 }
 
@@ -59,10 +59,12 @@ TEST_F(CommandLine, FileNamesAreTheWordsThatAreNoOptionsAndNoOptionValues) {
       {{"k", "/readonly", "refs.bib"}, {"refs.bib"}},
       {{"k", "/link", "a.bib", "-nomouse", "b.bib", "/debug", "/color", "c.bib"},
        {"a.bib", "b.bib", "c.bib"}},
-      {{"k", "/noems", "x.bib", "/NOXMS", "y.bib", "-colour", "z.bib"}, {"x.bib", "y.bib", "z.bib"}},
+      {{"k", "/noems", "x.bib", "/NOXMS", "y.bib", "-colour", "z.bib"},
+       {"x.bib", "y.bib", "z.bib"}},
       {{"k", "/a", "dir", "/C", "my", "-d", "dump", "/p", "find", "a.bib"}, {"a.bib"}},
       {{"k", "/home/u/a.bib", "b.bib"}, {"/home/u/a.bib", "b.bib"}},
-      {{"k", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, {"1", "2", "3", "4", "5", "6", "7", "8"}},
+      {{"k", "1", "2", "3", "4", "5", "6", "7", "8", "9"},
+       {"1", "2", "3", "4", "5", "6", "7", "8"}},
   };
   for (const Case& c : cases) {
     CommandArgs = c.args;
@@ -96,8 +98,9 @@ TEST_F(CommandLine, HelpOptionsPrintTheUsageTextAndExitZero) {
     EXPECT_EQ(run.code, 0) << word;
     EXPECT_EQ(run.out, usage) << word;
   }
-  EXPECT_NE(usage.find("\nUsage:  Kiplex [options] bibfile#1 bibfile#2 ... bibfile#8\n\nOptions:\n"),
-            std::string::npos);
+  EXPECT_NE(
+      usage.find("\nUsage:  Kiplex [options] bibfile#1 bibfile#2 ... bibfile#8\n\nOptions:\n"),
+      std::string::npos);
   EXPECT_EQ(usage.substr(usage.size() - 3), ".\n\n");
 }
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "view/renderer.h"
 #include "showformat_fixture.h"
 #include "tui/text.h"
+#include "view/renderer.h"
 
 namespace kiplex {
 namespace {

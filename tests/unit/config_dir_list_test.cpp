@@ -1,7 +1,6 @@
-#include "config/dir_list.h"
-
 #include <cstdlib>
 
+#include "config/dir_list.h"
 #include "config_test_support.h"
 
 namespace kiplex {
@@ -29,15 +28,15 @@ TEST_F(DirListTest, NormalisesElements) {
   const Case cases[] = {
       {"", "AuxDir", ""},
       {"  ", "AuxDir", ""},
-      {"/tmp; /tmp/", "AuxDir", "/tmp/"},                        // duplicate dropped
-      {"\\tmp\\Bib\\", "SwapDir", "/tmp/Bib/"},                  // backslashes become "/", case kept
+      {"/tmp; /tmp/", "AuxDir", "/tmp/"},        // duplicate dropped
+      {"\\tmp\\Bib\\", "SwapDir", "/tmp/Bib/"},  // backslashes become "/", case kept
       {"/tmp//x/", "SwapDir", "/tmp/x/"},
-      {";;/a;;/b;", "SwapDir", "/a/;/b/"},                       // no empty elements
+      {";;/a;;/b;", "SwapDir", "/a/;/b/"},  // no empty elements
       {"(/a)(/b)", "SwapDir", "/a/;/b/"},
-      {"Sub", "TexInputs", "SUB"},                                // relative: made absolute
+      {"Sub", "TexInputs", "SUB"},  // relative: made absolute
       {".", "TexInputs", "HERE"},
       {"../Here", "TexInputs", "HERE"},
-      {"c:\\tmp; c:\\tmp\\", "AuxDir", "C:TMP"},                 // ":" is an ordinary character
+      {"c:\\tmp; c:\\tmp\\", "AuxDir", "C:TMP"},  // ":" is an ordinary character
       {"[XMS]", "AuxDir", "[xms]"},
       {"[bibdir]\\; [xms]; [EMS]/", "CmdLine AuxDir", "[bibdir];[xms];[ems]"},
       {"[bibdir]; [BibDir]", "AuxDir", "[bibdir]"},

@@ -21,7 +21,8 @@ TEST_F(FieldsTest, DeclarationsAndAttributes) {
                             "\\fields{\n Author\n title{cap}\n year {num}\n journal{cap,num}\n"
                             " note}\n"
                             "\\entrytypes{\nmisc\n}\n"
-                            "\\fields{\n title{num}\n %note\n}\n" + kTail);
+                            "\\fields{\n title{num}\n %note\n}\n" +
+                            kTail);
   ASSERT_FALSE(r.exited) << r.out;
   ASSERT_EQ(Fields.count, 6);
   EXPECT_EQ(Fields.declaredCount, 6);
@@ -63,7 +64,8 @@ TEST_F(FieldsTest, EntryTypeLists) {
                             "misc\n"
                             "twice{note, note}\n"
                             "book\n"
-                            "}\n" + kTail);
+                            "}\n" +
+                            kTail);
   ASSERT_FALSE(r.exited) << r.out;
   ASSERT_EQ(EntryTypes.count, 4);
   const EntryType& book = EntryTypes.type[EntryTypeNumber("book")];
@@ -83,8 +85,9 @@ TEST_F(FieldsTest, AListThatNeverClosesReadsToTheEndOfTheFile) {
                             "\\entrytypes{\narticle{author,\ntitle,\n\\nosection{\n");
   // The list swallowed everything after it, so "\nosection{" is no field.
   EXPECT_TRUE(r.exited);
-  EXPECT_EQ(r.out, "\nConfiguration file error:\n   Undeclared field \"\\nosection{\" in "
-                   "\\entrytypes definition!\n");
+  EXPECT_EQ(r.out,
+            "\nConfiguration file error:\n   Undeclared field \"\\nosection{\" in "
+            "\\entrytypes definition!\n");
 }
 
 TEST_F(FieldsTest, FatalFieldErrors) {
@@ -109,8 +112,7 @@ TEST_F(FieldsTest, FatalFieldErrors) {
 }
 
 TEST_F(FieldsTest, EditFieldLists) {
-  const std::string body =
-      "\\fields{\na\nb\nc\nd\n}\n\\entrytypes{\nt{b, <c, a>, d}\nmisc\n}\n";
+  const std::string body = "\\fields{\na\nb\nc\nd\n}\n\\entrytypes{\nt{b, <c, a>, d}\nmisc\n}\n";
   const struct {
     const char* mode;
     std::vector<int> expected;

@@ -1,13 +1,13 @@
 #include "config/config_loader.h"
 
-#include "tui/colours.h"
 #include "bib/fields.h"
+#include "bib/registers.h"
 #include "config/menu_formats.h"
 #include "config/parameters.h"
 #include "config/showformat.h"
 #include "config_test_support.h"
-#include "bib/registers.h"
 #include "files/io_error.h"
+#include "tui/colours.h"
 
 namespace kiplex {
 namespace testing_config {
@@ -24,8 +24,9 @@ TEST_F(LoaderTest, FatalErrorsOfTheFirstPassGoToStandardOutput) {
   const LoadResult r = Load(std::string(kFields) + kTypes + kShow + "end\n");
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.out,
-            "\nConfiguration file error:\n    Missing version number in the configuration file! \n");
+  EXPECT_EQ(
+      r.out,
+      "\nConfiguration file error:\n    Missing version number in the configuration file! \n");
   EXPECT_TRUE(r.boxes.empty());
 }
 
@@ -94,12 +95,13 @@ TEST_F(LoaderTest, FileLayouts) {
       {"headers indented with tabs, in both passes",
        std::string(kParameters) + "\t\\fields{\nauthor\ntitle\n}\n" + kTypes +
            "\t\\ShowFormat{\n<<author>>\n}\nend\n"},
-      {"unknown sections are skipped whole",
-       std::string(kParameters) + kFields + kTypes +
-           "\\notes{\n\\parameters{\nversion = 9\n}\n}\n" + kShow + "end\n"},
+      {"unknown sections are skipped whole", std::string(kParameters) + kFields + kTypes +
+                                                 "\\notes{\n\\parameters{\nversion = 9\n}\n}\n" +
+                                                 kShow + "end\n"},
       {"lines end in CR LF",
        "\\parameters{\r\nversion = 1.3b\r\n}\r\n\\fields{\r\nauthor\r\ntitle\r\n}\r\n"
-       "\\entrytypes{\r\narticle{author, title}\r\n}\r\n\\showformat{\r\n<<author>>\r\n}\r\nend\r\n"},
+       "\\entrytypes{\r\narticle{author, "
+       "title}\r\n}\r\n\\showformat{\r\n<<author>>\r\n}\r\nend\r\n"},
       {"a ShowFormat with an escaped brace does not swallow what follows",
        std::string(kParameters) + kFields + kTypes + "\\showformat{\n\\{ <<author>>\n}\n" +
            "\\colours{\nentry{black on cyan}\n}\nend\n"},
@@ -109,8 +111,8 @@ TEST_F(LoaderTest, FileLayouts) {
        std::string(kParameters) + "\\{ notes\n\\fields{\nbogus\n}\n}\n" + kFields + kTypes + kShow +
            "end\n"},
       {"a brace in a ShowFormat comment does not swallow what follows",
-       std::string("\\showformat{\n<<author>> ; one { too many\n}\n") + kParameters +
-           kFields + kTypes + "end\n"},
+       std::string("\\showformat{\n<<author>> ; one { too many\n}\n") + kParameters + kFields +
+           kTypes + "end\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -166,7 +168,8 @@ TEST_F(LoaderTest, LongLinesAreCutTo255Characters) {
 
 TEST_F(LoaderTest, ASecondLoadStartsFromTheDefaults) {
   ASSERT_FALSE(LoadWith("\\parameters{\nstickylist = yes\n}\n\\registers{\nQ{q}\n}\n"
-                        "\\fields{\nextra\n}\n\\dumpformats{\nextra\n}\n").exited);
+                        "\\fields{\nextra\n}\n\\dumpformats{\nextra\n}\n")
+                   .exited);
   EXPECT_EQ(Fields.count, 4);
   ASSERT_FALSE(Load(kMinimal).exited);
   EXPECT_FALSE(Params.stickyList);
@@ -178,20 +181,20 @@ TEST_F(LoaderTest, ASecondLoadStartsFromTheDefaults) {
 TEST_F(LoaderTest, TheShippedConfigurationIsAccepted) {
   const std::filesystem::path shipped =
       std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "cfg" / "kiplex.cfg";
-  const LoadResult r = Run([&] {
-    LoadConfiguration(shipped.string(), false, false, TheUserReporter());
-  });
+  const LoadResult r =
+      Run([&] { LoadConfiguration(shipped.string(), false, false, TheUserReporter()); });
   ASSERT_FALSE(r.exited) << r.out;
   EXPECT_TRUE(r.boxes.empty());
   // Every field of standard BibTeX, and those of biblatex and the export
   // tools that fit beside them in the table of 36.
   EXPECT_EQ(Fields.count, 36);
-  for (const char* name : {"address", "annote", "author", "booktitle", "chapter", "crossref",
-                           "edition", "editor", "howpublished", "institution", "journal", "key",
-                           "month", "note", "number", "organization", "pages", "publisher",
-                           "school", "series", "title", "type", "volume", "year", "doi", "url",
-                           "urldate", "eprint", "isbn", "issn", "keywords", "abstract",
-                           "language", "file", "journaltitle", "date"})
+  for (const char* name :
+       {"address",  "annote",   "author",       "booktitle",    "chapter",      "crossref",
+        "edition",  "editor",   "howpublished", "institution",  "journal",      "key",
+        "month",    "note",     "number",       "organization", "pages",        "publisher",
+        "school",   "series",   "title",        "type",         "volume",       "year",
+        "doi",      "url",      "urldate",      "eprint",       "isbn",         "issn",
+        "keywords", "abstract", "language",     "file",         "journaltitle", "date"})
     EXPECT_NE(FieldNumber(name), 0) << name;
   EXPECT_TRUE(Fields.decl[FieldNumber("title")].cap);
   for (const char* name : {"year", "volume", "number"})
@@ -200,11 +203,14 @@ TEST_F(LoaderTest, TheShippedConfigurationIsAccepted) {
   // export tools write.
   EXPECT_EQ(EntryTypes.count, 36);
   for (const char* type :
-       {"article", "book", "booklet", "conference", "inbook", "incollection", "inproceedings",
-        "manual", "mastersthesis", "misc", "phdthesis", "proceedings", "techreport", "unpublished",
-        "online", "electronic", "report", "thesis", "collection", "mvbook", "bookinbook",
-        "mvcollection", "periodical", "reference", "inreference", "dataset", "software", "patent",
-        "standard", "video", "movie", "audio", "artwork", "legislation", "jurisdiction", "letter"})
+       {"article",      "book",          "booklet",    "conference",    "inbook",
+        "incollection", "inproceedings", "manual",     "mastersthesis", "misc",
+        "phdthesis",    "proceedings",   "techreport", "unpublished",   "online",
+        "electronic",   "report",        "thesis",     "collection",    "mvbook",
+        "bookinbook",   "mvcollection",  "periodical", "reference",     "inreference",
+        "dataset",      "software",      "patent",     "standard",      "video",
+        "movie",        "audio",         "artwork",    "legislation",   "jurisdiction",
+        "letter"})
     EXPECT_NE(EntryTypeNumber(type), 0) << type;
   const EntryType& article = EntryTypes.type[EntryTypeNumber("article")];
   EXPECT_EQ(article.fields[0], FieldNumber("author"));
@@ -223,9 +229,8 @@ TEST_F(LoaderTest, TheShippedConfigurationIsAccepted) {
 TEST_F(LoaderTest, TheShippedColoursReadWellOnSixteenColourTerminals) {
   const std::filesystem::path shipped =
       std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "cfg" / "kiplex.cfg";
-  ASSERT_FALSE(Run([&] {
-    LoadConfiguration(shipped.string(), false, false, TheUserReporter());
-  }).exited);
+  ASSERT_FALSE(
+      Run([&] { LoadConfiguration(shipped.string(), false, false, TheUserReporter()); }).exited);
   // Brown, green and cyan backgrounds are light shades on such terminals:
   // they carry dark text only. A bright background would blink.
   for (int index = kTopMenu2; index <= kPattern3; ++index) {

@@ -1,9 +1,9 @@
-#include "config/next_token.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "config/next_token.h"
 
 namespace kiplex {
 namespace {
@@ -20,11 +20,11 @@ TEST(NextToken, SplitsAtRunsOfDelimitersAndEndsWithPositionZero) {
   const TokenCase cases[] = {
       {"a,b", ",", 1, {"a", "b"}, {3, 0}},
       {",,a,,b,,", ",", 0, {"a", "b", ""}, {5, 8, 0}},  // 0 counts as 1; trailing run gives ""
-      {"a,", ",", 1, {"a", ""}, {3, 0}},                  // delimiter at the end
+      {"a,", ",", 1, {"a", ""}, {3, 0}},                // delimiter at the end
       {"", ",", 1, {""}, {0}},
-      {"abc", ",", 4, {""}, {0}},                          // beyond the end
+      {"abc", ",", 4, {""}, {0}},  // beyond the end
       {"abc", ",", 9, {""}, {0}},
-      {"a b=c", "", 3, {"b=c"}, {0}},                      // no delimiters: the rest
+      {"a b=c", "", 3, {"b=c"}, {0}},  // no delimiters: the rest
       {"key = value", "= ", 1, {"key", "value"}, {5, 0}},
       {",,,", ",", 1, {""}, {0}},
   };

@@ -69,7 +69,8 @@ TEST_F(ParametersTest, ValuesAndFlags) {
          EXPECT_EQ(Params.freeDiskMargin, 8192);
          EXPECT_EQ(Params.freeListRequired, 10240);
        }},
-      {"freediskrequired = x, 100", [] {  // a bad size keeps its place in the order
+      {"freediskrequired = x, 100",
+       [] {  // a bad size keeps its place in the order
          EXPECT_EQ(Params.freeDiskMinimum, 20480);
          EXPECT_EQ(Params.freeDiskMargin, 100);
        }},

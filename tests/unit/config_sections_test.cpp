@@ -1,9 +1,9 @@
-#include "tui/colours.h"
 #include "bib/fields.h"
-#include "config/menu_formats.h"
-#include "core/menus.h"
-#include "config_test_support.h"
 #include "bib/registers.h"
+#include "config/menu_formats.h"
+#include "config_test_support.h"
+#include "core/menus.h"
+#include "tui/colours.h"
 
 namespace kiplex {
 namespace testing_config {
@@ -73,13 +73,16 @@ TEST_F(SectionsTest, ColourLines) {
     ColourIndex index;
     uint8_t value;
   } expected[] = {
-      {kTopMenu1, 0x0F}, {kTopMenu2, 0x4F}, {kTopMenu3, 0x4E},  // only the first changed
-      {kEntry1, 0x30},   {kEntry2, 0x31},   {kEntry3, 0x4F},
-      {kEdit1, 0x1E},    {kEdit2, 0x6F},                        // "on" skipped, one value left over
-      {kList1, 0x1E},    {kList2, 0x30},    {kList3, 0x0F},
-      {kMenu1, 0x20},    {kMenuCopy, 0x20},
-      {kMessage1, 0x4F}, {kMessage2, 0xF0},
-      {kDialog1, 0x74},  {kDialog2, 0x72},  {kDialog3, 0x71},
+      {kTopMenu1, 0x0F}, {kTopMenu2, 0x4F},
+      {kTopMenu3, 0x4E},  // only the first changed
+      {kEntry1, 0x30},   {kEntry2, 0x31},
+      {kEntry3, 0x4F},   {kEdit1, 0x1E},
+      {kEdit2, 0x6F},  // "on" skipped, one value left over
+      {kList1, 0x1E},    {kList2, 0x30},
+      {kList3, 0x0F},    {kMenu1, 0x20},
+      {kMenuCopy, 0x20}, {kMessage1, 0x4F},
+      {kMessage2, 0xF0}, {kDialog1, 0x74},
+      {kDialog2, 0x72},  {kDialog3, 0x71},
       {kPattern1, 0xEF}, {kPattern2, 0x70},  // "purple" is no colour: white, 30, 1 remain
   };
   for (const auto& e : expected) EXPECT_EQ(Colour(e.index), e.value) << "index " << e.index;
@@ -120,7 +123,8 @@ TEST_F(SectionsTest, MenuFormatsAndTheirMenus) {
       "}\n");
   ASSERT_FALSE(r.exited) << r.out;
   ASSERT_EQ(PatternFormats.count, 4);
-  const int author = FieldNumber("author"), title = FieldNumber("title"), year = FieldNumber("year");
+  const int author = FieldNumber("author"), title = FieldNumber("title"),
+            year = FieldNumber("year");
   const struct {
     std::vector<int> fields;
     const char* title;
@@ -160,7 +164,8 @@ TEST_F(SectionsTest, MenuFormatsAndTheirMenus) {
 
 TEST_F(SectionsTest, TwelveFormatsAtMostAndSixteenMenuItems) {
   std::string lines = "\\dumpformats{\n";
-  for (int i = 1; i <= 13; ++i) lines += "title \"Format number " + std::to_string(i) + " with a long name\"\n";
+  for (int i = 1; i <= 13; ++i)
+    lines += "title \"Format number " + std::to_string(i) + " with a long name\"\n";
   lines += "}\n";
   const LoadResult r = LoadWith(lines + "\\patternformats{\n" + lines.substr(lines.find('\n') + 1));
   ASSERT_FALSE(r.exited) << r.out;

@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "tui/colours.h"
 #include "config/config_error.h"
 #include "config/config_loader.h"
 #include "core/app.h"
 #include "core/user_reporter.h"
+#include "fresh_globals.h"
+#include "headless_screen.h"
 #include "host/clock.h"
 #include "host/headless_terminal.h"
+#include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"
-#include "headless_screen.h"
-#include "fresh_globals.h"
 
 namespace kiplex {
 namespace testing_config {
@@ -40,9 +40,9 @@ inline const char kMinimal[] =
 struct LoadResult {
   bool exited = false;
   int code = 0;
-  std::string out;                  // what went to standard output
-  std::string err;                  // what went to standard error
-  std::vector<std::string> boxes;   // the screen's text each time the program waited for a key
+  std::string out;                 // what went to standard output
+  std::string err;                 // what went to standard error
+  std::vector<std::string> boxes;  // the screen's text each time the program waited for a key
   bool BoxShowed(const std::string& text) const {
     for (const std::string& screen : boxes)
       if (screen.find(text) != std::string::npos) return true;

@@ -4,27 +4,28 @@
 #include <string>
 #include <vector>
 
-#include "core/user_reporter.h"
-#include "tui/colours.h"
+#include "bib/pattern.h"
 #include "config/config_error.h"
 #include "config/config_loader.h"
-#include "view/renderer.h"
+#include "core/user_reporter.h"
+#include "fresh_globals.h"
+#include "headless_screen.h"
 #include "host/clock.h"
 #include "host/headless_terminal.h"
-#include "bib/pattern.h"
-#include "store/store.h"
 #include "store/navigation.h"
 #include "store/scanner.h"
+#include "store/store.h"
+#include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"
-#include "headless_screen.h"
-#include "fresh_globals.h"
+#include "view/renderer.h"
 
 namespace kiplex {
 namespace {
 
-const std::filesystem::path kSourceDir = std::filesystem::path(__FILE__).parent_path() / ".." / "..";
+const std::filesystem::path kSourceDir =
+    std::filesystem::path(__FILE__).parent_path() / ".." / "..";
 
 std::string ScreenRow(int row) {
   std::u32string text;
@@ -119,10 +120,8 @@ TEST_F(ShippedShowFormat, DrawsEverySampleEntryWithoutErrorBoxes) {
     if (!ok || entry.matchNumber != n) break;
     // Every sample entry fits the window but one, which is there to be scrolled.
     const int lines = Draw(entry, 0, false, false, BibFileLabel(store.files));
-    if (entry.label == "garcia2021sparse")
-      EXPECT_GT(lines, 22);
-    else
-      EXPECT_LE(lines, 22) << entry.label;
+    if (entry.label == "garcia2021sparse") EXPECT_GT(lines, 22);
+    else EXPECT_LE(lines, 22) << entry.label;
     ++drawn;
     CheckLooksRight(entry);
   }

@@ -1,13 +1,14 @@
 // The Edit pull-down on the headless screen: which command may run when,
 // the order of its checks, what each one does to the file and the
 // clipboard, and the pattern check after a change.
+#include "core/edit_menu.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "core/app.h"
 #include "core/clipboard.h"
-#include "core/edit_menu.h"
 #include "core/menus.h"
 #include "rebuild_fixture.h"
 
@@ -52,10 +53,13 @@ TEST_F(EditMenuTest, ChecksComeInTheirOrder) {
   };
   const std::string readOnly = "is Read Only!";
   const std::vector<Case> cases = {
-      {"edit in LINK", true, true, false, false, false, 'E', "Edit not allowed while in LINK mode!"},
+      {"edit in LINK", true, true, false, false, false, 'E',
+       "Edit not allowed while in LINK mode!"},
       {"cut in LINK", true, true, false, false, false, 'C', "Cut not allowed while in LINK mode!"},
-      {"paste in LINK", true, true, false, false, false, 'P', "Paste not allowed while in LINK mode!"},
-      {"replace in LINK", true, true, false, false, false, 'R', "Replace not allowed while in LINK mode!"},
+      {"paste in LINK", true, true, false, false, false, 'P',
+       "Paste not allowed while in LINK mode!"},
+      {"replace in LINK", true, true, false, false, false, 'R',
+       "Replace not allowed while in LINK mode!"},
       {"copy in LINK, read only, without aux", true, true, true, false, false, 'O', ""},
       {"copy without an entry", false, false, false, true, true, 'O', "Nothing to copy!"},
       {"edit: no entry before read only", false, true, false, true, true, 'E', "Nothing to edit!"},
@@ -65,15 +69,20 @@ TEST_F(EditMenuTest, ChecksComeInTheirOrder) {
       {"edit read only", false, true, true, true, true, 'E', readOnly},
       {"cut read only", false, true, true, true, true, 'C', readOnly},
       {"paste: clipboard before aux", false, false, true, false, false, 'P', "Clipboard is empty!"},
-      {"replace: clipboard before aux", false, false, true, false, false, 'R', "Clipboard is empty!"},
-      {"edit without aux", false, false, true, true, false, 'E', "No valid aux file defined - EDIT disabled!"},
-      {"cut without aux", false, false, true, true, false, 'C', "No valid aux file defined - CUT disabled!"},
-      {"paste without aux", false, false, true, true, false, 'P', "No valid aux file defined - PASTE disabled!"},
+      {"replace: clipboard before aux", false, false, true, false, false, 'R',
+       "Clipboard is empty!"},
+      {"edit without aux", false, false, true, true, false, 'E',
+       "No valid aux file defined - EDIT disabled!"},
+      {"cut without aux", false, false, true, true, false, 'C',
+       "No valid aux file defined - CUT disabled!"},
+      {"paste without aux", false, false, true, true, false, 'P',
+       "No valid aux file defined - PASTE disabled!"},
       {"replace without aux", false, false, true, true, false, 'R',
        "No valid aux file defined - REPLACE disabled!"},
       {"replace: aux before the entry", false, false, false, true, false, 'R',
        "No valid aux file defined - REPLACE disabled!"},
-      {"replace without an entry", false, false, false, true, true, 'R', "Can't replace an empty entry!"},
+      {"replace without an entry", false, false, false, true, true, 'R',
+       "Can't replace an empty entry!"},
       {"edit entry with all well", false, false, true, true, true, 'E', ""},
   };
   for (const Case& c : cases) {
@@ -285,10 +294,12 @@ TEST_F(EditMenuTest, AbortAfterAFailedReplaceEndsKeepingTheAuxFile) {
   Clipboard = MakeEntry("misc", "z", {{"title", "Z"}});
   host::InjectFault(host::FaultOp::kRename, 1, EIO);
   ExpectBox(" Replace \"a\" by \"z\"? ", "Y");
-  AtBox([] {
-    EXPECT_TRUE(OnScreen("Error in renaming BIB or AUX file."));
-    host::ClearFaults();
-  }, "A");
+  AtBox(
+      [] {
+        EXPECT_TRUE(OnScreen("Error in renaming BIB or AUX file."));
+        host::ClearFaults();
+      },
+      "A");
   ExpectBox("Latest BIB contents may be found in file " + dir.Path().substr(0, 20), "\r");
   try {
     Choose('R');

@@ -161,8 +161,8 @@ TEST_F(EntryEditorTest, WhichGoesBackToTheTypeListUntilFieldsAreChosen) {
   Type("W\r");   // article
   Type("\x1b");  // the chooser cancelled: the type list again
   ExpectShown("misc");
-  Type("\re\r"); // article again, nothing chosen: its edit fields are cleared
-  Type("\x1b");  // the type list left without a choice: nothing edited
+  Type("\re\r");  // article again, nothing chosen: its edit fields are cleared
+  Type("\x1b");   // the type list left without a choice: nothing edited
   Type("D");
   ExpectShown(" No default fields defined! ");
   Type("\rQ");
@@ -182,7 +182,9 @@ TEST_F(EntryEditorTest, TypeAndNameChangeTheCopy) {
   Type("T" + Ext(kScanRight) + "\r");  // misc
   Type("N");
   ExpectShown(" Entry Name is: ");
-  Type("\x1b" "new key.x\rS");  // the blank and "." cannot be typed
+  Type(
+      "\x1b"
+      "new key.x\rS");  // the blank and "." cannot be typed
   EXPECT_TRUE(Run(e));
   EXPECT_EQ(e.type, "misc");
   EXPECT_EQ(e.label, "newkeyx");

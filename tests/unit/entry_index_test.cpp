@@ -4,11 +4,12 @@
 // read by a store with its index and by one without, which must end on the
 // same entries with the same counters and fields; the index's size; and
 // its dropping when the file changes on disk.
+#include "store/entry_index.h"
+
 #include <unistd.h>
 
 #include <random>
 
-#include "store/entry_index.h"
 #include "store/store.h"
 #include "store_fixture.h"
 
@@ -21,12 +22,22 @@ std::string Layouts() {
   for (int i = 1; i <= 200; ++i) {
     const std::string n = std::to_string(i);
     switch (i % 7) {
-      case 0: text += "@misc{e" + n + ", title = {T" + n + "}} @book{f" + n + ", title = {B}}\n"; break;
-      case 1: text += "@article{\n  e" + n + ",\n  author = {A" + n + "},\n  year = 19" + n + "\n}\n"; break;
-      case 2: text += "  @book{e" + n + ",\n  note = {an @ inside},\n  title = {T" + n + "}\n}\n"; break;
-      case 3: text += "@string{x" + n + " = {not an entry}}\n@misc{e" + n + ", title = {T" + n + "}}\n"; break;
+      case 0:
+        text += "@misc{e" + n + ", title = {T" + n + "}} @book{f" + n + ", title = {B}}\n";
+        break;
+      case 1:
+        text += "@article{\n  e" + n + ",\n  author = {A" + n + "},\n  year = 19" + n + "\n}\n";
+        break;
+      case 2:
+        text += "  @book{e" + n + ",\n  note = {an @ inside},\n  title = {T" + n + "}\n}\n";
+        break;
+      case 3:
+        text += "@string{x" + n + " = {not an entry}}\n@misc{e" + n + ", title = {T" + n + "}}\n";
+        break;
       case 4: text += "@misc{e" + n + ",\ttitle = {Tab" + n + "}}\n\n% a comment\n"; break;
-      default: text += "@misc{e" + n + ",\n  author = {An" + n + "}, title = {T" + n + "}}\n"; break;
+      default:
+        text += "@misc{e" + n + ",\n  author = {An" + n + "}, title = {T" + n + "}}\n";
+        break;
     }
   }
   return text + "@misc{last, title = {on the last line}}";
@@ -134,7 +145,8 @@ TEST_F(EntryIndexTest, AChangedFileDropsTheIndex) {
   const size_t before = store.index.Size();
   ASSERT_GT(before, 0u);
   std::string changed;
-  for (int i = 1; i <= 100; ++i) changed += "@misc{n" + std::to_string(i) + ", title = {Changed}}\n";
+  for (int i = 1; i <= 100; ++i)
+    changed += "@misc{n" + std::to_string(i) + ", title = {Changed}}\n";
   usleep(10000);  // a later modification time even on coarse clocks
   WriteFile("test.bib", changed);
   GotoBoth(50);

@@ -105,8 +105,9 @@ TEST_F(EntryListTest, ChoosingGoesStraightToTheRecordedEntry) {
 // them): the one chosen is reached, not the first entry on that line, and
 // navigation goes on after it.
 TEST_F(EntryListTest, ChoosingAnEntryThatSharesItsLineWithAnother) {
-  UseText("@book{a, title = {A@x}} @book{b, title = {B}} @book{c, title = {C}}\n"
-          "@book{d, title = {D}}\n% end\n");
+  UseText(
+      "@book{a, title = {A@x}} @book{b, title = {B}} @book{c, title = {C}}\n"
+      "@book{d, title = {D}}\n% end\n");
   struct Case {
     int item;
     std::string label, title, next;

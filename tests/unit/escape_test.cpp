@@ -22,9 +22,10 @@ std::string EncodeInTurn(std::string text) {
 
 TEST(EscapeCodec, HidesAndRestoresAsReplacingEachSequenceInTurn) {
   const std::string cases[] = {
-      "",          "plain",       "\\",           "a\\",        "\\\\",      "\\\\\\",
-      "\\\\{",     "\\\\\\{",     "\\{\\}\\%\\\"", "x\\y\\{z",  "{\\}}",     "\\\\\\\\}",
-      "\\\t\\ \\",  "end\\\"",     "\\\\\\\\\\\\",  "a\\%b\\\\%",
+      "",           "plain",     "\\",        "a\\",           "\\\\",
+      "\\\\\\",     "\\\\{",     "\\\\\\{",   "\\{\\}\\%\\\"", "x\\y\\{z",
+      "{\\}}",      "\\\\\\\\}", "\\\t\\ \\", "end\\\"",       "\\\\\\\\\\\\",
+      "a\\%b\\\\%",
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text);

@@ -87,9 +87,9 @@ TEST_F(FieldChooserTest, ThreeGroupsWithHeadingsLinesStarsAndPreselection) {
 TEST_F(FieldChooserTest, GroupKeysEraseAndSpaceSelectInFieldOrder) {
   Declare({"author", "title", "year", "journal", "note"});
   const int article = AddType("article", {2, 1, -5});
-  Type("o");   // optional: note
-  Type("e");   // erase everything
-  Type("r");   // required: author, title
+  Type("o");                    // optional: note
+  Type("e");                    // erase everything
+  Type("r");                    // required: author, title
   Type(kRight + kRight + " ");  // year (ignored) toggled on by Space
   Type(kDown + " ");            // journal below it on
   Type(" ");                    // and off again
@@ -103,14 +103,14 @@ TEST_F(FieldChooserTest, CursorWrapsBetweenColumnsAndSettlesOnNames) {
   const int t = AddType("article", {1, 2, 3, -4});  // required column of 3 rows, optional of 1
   Type(kDown + kDown + kRight);  // from title... row 8 col 6 -> col 23 is blank below row 6
   WhileWaiting([] { EXPECT_EQ(GetAttrAt(6, 23), 0xF0); });
-  Type(kUp);                     // from row 6 to the bottom row of the previous column
+  Type(kUp);  // from row 6 to the bottom row of the previous column
   WhileWaiting([] {
     EXPECT_EQ(GetAttrAt(8, 6), 0xF0);
     EXPECT_EQ(GetAttrAt(6, 23), Colour(kList1));  // the cell left takes its neighbour's colour
   });
-  Type(kLeft);                   // wraps to the last column (ignored: note, pages), row 8 blank
+  Type(kLeft);  // wraps to the last column (ignored: note, pages), row 8 blank
   WhileWaiting([] { EXPECT_EQ(GetAttrAt(7, 40), 0xF0); });
-  Type(kDown);                   // onto a blank cell: row 6 of the next column, wrapping
+  Type(kDown);  // onto a blank cell: row 6 of the next column, wrapping
   WhileWaiting([] { EXPECT_EQ(GetAttrAt(6, 6), 0xF0); });
   Type(" \r");
   EXPECT_EQ(Run(t, Entry{}, {}), std::vector<int>({1}));
@@ -125,14 +125,14 @@ TEST_F(FieldChooserTest, ClicksToggleNamesAndGroupsAndEndOnTheButtons) {
     EXPECT_EQ(GetAttrAt(7, 40), 0xF0);  // the cursor is back on journal
     EXPECT_EQ(GetAttrAt(6, 23), Colour(kList2));
   });
-  Click(6, 8);   // author on, then off again
+  Click(6, 8);  // author on, then off again
   Click(6, 8);
   Click(1, 1);   // outside the box: nothing
   Click(8, 51);  // "[ok]" on the bottom frame line
   EXPECT_EQ(Run(t, Entry{}, {}), std::vector<int>({2, 4}));
 
   Click(6, 8);
-  Click(3, 6);   // the close button
+  Click(3, 6);  // the close button
   EXPECT_EQ(Run(t, Entry{}, {3}), std::vector<int>({-1}));
   Type("\x1b");
   std::vector<int> kept = {3};
@@ -153,7 +153,8 @@ TEST_F(FieldChooserTest, NamesWithOtherCharactersAreSelectedOnlyByGroupsAndPrese
 
 TEST_F(FieldChooserTest, TypeWithoutListsShowsPermissibleFieldsInTwoColumns) {
   std::vector<std::string> names;
-  for (int i = 1; i <= 20; ++i) names.push_back("f" + std::string(1, static_cast<char>('a' + i - 1)));
+  for (int i = 1; i <= 20; ++i)
+    names.push_back("f" + std::string(1, static_cast<char>('a' + i - 1)));
   Declare(names);
   const int t = AddType("misc", {});
   WhileWaiting([] {
@@ -161,9 +162,11 @@ TEST_F(FieldChooserTest, TypeWithoutListsShowsPermissibleFieldsInTwoColumns) {
     EXPECT_EQ(Row(6, 23, 24), "fs");  // field 19 heads the second column
     EXPECT_EQ(CodeAt(5, 21), 0xC2);
     EXPECT_EQ(CodeAt(23, 21), 0xB3);
-    EXPECT_EQ(CodeAt(24, 3), 0xC8);   // 18 rows + 4
+    EXPECT_EQ(CodeAt(24, 3), 0xC8);  // 18 rows + 4
   });
-  Type(kUp + " \r");  // from the top of column 1 to the bottom of column 2: row 23 is blank, settles on ft
+  Type(
+      kUp +
+      " \r");  // from the top of column 1 to the bottom of column 2: row 23 is blank, settles on ft
   EXPECT_EQ(Run(t, Entry{}, {}), std::vector<int>({20}));
 }
 

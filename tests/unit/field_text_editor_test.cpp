@@ -10,19 +10,13 @@ namespace {
 
 std::string X(uint8_t scan) { return std::string(1, '\0') + static_cast<char>(scan); }
 
-const std::string kLeft = X(kScanLeft), kRight = X(kScanRight),
-                  kUp = X(kScanUp), kDown = X(kScanDown),
-                  kHome = X(kScanHome), kEnd = X(kScanEnd),
-                  kDel = X(kScanDel), kIns = X(kScanIns),
-                  kPgUp = X(kScanPgUp), kPgDn = X(kScanPgDn),
-                  kShiftTab = X(kScanShiftTab),
-                  kCtrlLeft = X(kScanCtrlLeft),
-                  kCtrlRight = X(kScanCtrlRight),
-                  kCtrlHome = X(kScanCtrlHome),
-                  kCtrlEnd = X(kScanCtrlEnd),
-                  kCtrlPgDn = X(kScanCtrlPgDn),
-                  kAltC = X(0x2E), kAltS = X(0x1F),
-                  kAltR = X(0x13);
+const std::string kLeft = X(kScanLeft), kRight = X(kScanRight), kUp = X(kScanUp),
+                  kDown = X(kScanDown), kHome = X(kScanHome), kEnd = X(kScanEnd),
+                  kDel = X(kScanDel), kIns = X(kScanIns), kPgUp = X(kScanPgUp),
+                  kPgDn = X(kScanPgDn), kShiftTab = X(kScanShiftTab), kCtrlLeft = X(kScanCtrlLeft),
+                  kCtrlRight = X(kScanCtrlRight), kCtrlHome = X(kScanCtrlHome),
+                  kCtrlEnd = X(kScanCtrlEnd), kCtrlPgDn = X(kScanCtrlPgDn), kAltC = X(0x2E),
+                  kAltS = X(0x1F), kAltR = X(0x13);
 
 std::string Times(const std::string& s, int n) {
   std::string out;
@@ -120,7 +114,9 @@ TEST_F(FieldTextEditorTest, InsModeIsOnAtEveryStart) {
 TEST_F(FieldTextEditorTest, EscThenEnterLeavesEmptyAndCtrlCOrTheCloseButtonRestore) {
   Type("\x1b\r");
   EXPECT_EQ(Edit("old"), "");
-  Type("new" + kDel + "\x1b" "x\x03\r");
+  Type("new" + kDel +
+       "\x1b"
+       "x\x03\r");
   EXPECT_EQ(Edit("old"), "old");
   Type("new");
   Click(3, 5);  // the close button
@@ -143,7 +139,9 @@ TEST_F(FieldTextEditorTest, AtCapacityTypingIsRefusedAndNothingIsPushedOffTheEnd
 TEST_F(FieldTextEditorTest, ALongerValueIsKeptWholeAndEditedAtItsEnd) {
   std::string value;
   for (int i = 0; i < 1000; ++i) value += "word ";  // 5000 characters
-  Type(kEnd + "\b\b" "XY\r");
+  Type(kEnd +
+       "\b\b"
+       "XY\r");
   EXPECT_EQ(Edit(value), value.substr(0, 4998) + "XY");
   Type(kEnd);
   WhileWaiting([] {
@@ -200,23 +198,23 @@ TEST_F(FieldTextEditorTest, ABlockDraggedRightToLeftIsHighlightedAndDeletedExact
 }
 
 TEST_F(FieldTextEditorTest, MouseButtonsAndRows) {
-  Click(24, 30);    // on the bottom line but no button: End
+  Click(24, 30);  // on the bottom line but no button: End
   Type("|");
-  Click(3, 40);     // the top line: Home
+  Click(3, 40);  // the top line: Home
   Type("<");
-  Click(24, 13);    // "[Cap]": "[S]═[R]═[Cap]" stands from column 4
-  Click(24, 74);    // "[ok]"
+  Click(24, 13);  // "[Cap]": "[S]═[R]═[Cap]" stands from column 4
+  Click(24, 74);  // "[ok]"
   EXPECT_EQ(Edit("the war"), "<The War|");
-  Click(6, 30);     // below the last text line: nothing
-  Click(4, 8);      // position 3
+  Click(6, 30);  // below the last text line: nothing
+  Click(4, 8);   // position 3
   Type("|\r");
   EXPECT_EQ(Edit("abcdef"), "ab|cdef");
 }
 
 TEST_F(FieldTextEditorTest, ScrollArrowsOfBothBoxes) {
   const std::string text(76 * 30, 'x');
-  Click(24, 2);  // down arrow of this box
-  Click(25, 80); // and of the entry editor's box
+  Click(24, 2);   // down arrow of this box
+  Click(25, 80);  // and of the entry editor's box
   WhileWaiting([] { EXPECT_EQ(CursorRow(), 4); });
   Click(3, 79);  // up arrow
   Type("|\r");
@@ -239,7 +237,9 @@ TEST_F(FieldTextEditorTest, RegistersSaveTheBlockOrTheFirst255CharactersAndRecal
   Click(24, 9);  // "[R]"
   Type("A");
   Click(24, 9);
-  Type("\x1b" "\r");
+  Type(
+      "\x1b"
+      "\r");
   EXPECT_EQ(Edit(""), text.substr(0, 255));
 }
 
@@ -251,9 +251,8 @@ TEST_F(FieldTextEditorTest, UnbalancedTextIsReportedAndRepairedOnLeaving) {
   Type("\r");
   EXPECT_EQ(Edit("@jan # \"the meeting"), "@jan # \"the meeting\"");
   Type("\r");
-  WhileWaiting([] {
-    EXPECT_NE(Screen().find(" Braces in text not balanced! "), std::string::npos);
-  });
+  WhileWaiting(
+      [] { EXPECT_NE(Screen().find(" Braces in text not balanced! "), std::string::npos); });
   Type("\r");
   EXPECT_EQ(Edit("a {b"), "a {b}");
 }

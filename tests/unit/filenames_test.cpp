@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "faulty_filesystem.h"
+#include "fresh_globals.h"
 #include "host/filesystem.h"
 #include "host/memory_pool.h"
 #include "temp_dir.h"
-#include "fresh_globals.h"
 
 namespace kiplex {
 namespace {
@@ -32,22 +32,22 @@ TEST(FileNameLegality, FollowsTheLinuxNameRules) {
       {"refs.", true, true},
       {"/home/u/bib/refs.bib", true, true},
       {"refs.tar.gz", true, true},
-      {"a+b:c.bib", true, true},             // "+" and ":" are ordinary characters
-      {"1:/x", true, true},                  // no drive letters: ":" anywhere
+      {"a+b:c.bib", true, true},  // "+" and ":" are ordinary characters
+      {"1:/x", true, true},       // no drive letters: ":" anywhere
       {"c:a:b", true, true},
-      {"dir/", true, false},                 // a directory, but no file name
+      {"dir/", true, false},  // a directory, but no file name
       {"..", true, true},
       {"", true, false},
-      {".bib", true, false},                 // empty name
-      {"re fs.bib", true, true},             // blanks and UTF-8 letters are ordinary
+      {".bib", true, false},      // empty name
+      {"re fs.bib", true, true},  // blanks and UTF-8 letters are ordinary
       {"my refs/caf\xc3\xa9 2.bib", true, true},
-      {"tab\there.bib", false, false},       // control characters are not
+      {"tab\there.bib", false, false},  // control characters are not
       {"a\x01.bib", false, false},
-      {"refs.b*b", false, false},            // wildcard
+      {"refs.b*b", false, false},  // wildcard
       {"refs?.bib", false, false},
       {"a*b/", false, false},
       {"a*b/refs.bib", false, false},
-      {"c:\\bib\\refs.bib", false, false},   // the backslash is no separator here
+      {"c:\\bib\\refs.bib", false, false},  // the backslash is no separator here
   };
   for (const LegalityCase& c : cases) {
     EXPECT_EQ(IsLegalDir(c.name), c.legalDir) << c.name;
@@ -84,8 +84,17 @@ TEST(IsOptionWord, SlashStartsAnOptionOnlyForAKnownName) {
     const char* word;
     bool option;
   } cases[] = {
-      {"-x", true}, {"-", true}, {"/mono", true}, {"/MoNo", true}, {"/?", true}, {"/d", true},
-      {"/home/u/a.bib", false}, {"/", false}, {"/monochrome", false}, {"refs.bib", false}, {"", false},
+      {"-x", true},
+      {"-", true},
+      {"/mono", true},
+      {"/MoNo", true},
+      {"/?", true},
+      {"/d", true},
+      {"/home/u/a.bib", false},
+      {"/", false},
+      {"/monochrome", false},
+      {"refs.bib", false},
+      {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsOptionWord(c.word, names), c.option) << c.word;
 }
@@ -192,9 +201,15 @@ TEST_F(FileNameLayer, ChangeDirectoryReportsEachFailureByItsCode) {
     const char* path;
     int code;
   } cases[] = {
-      {"a*b", kIllegalDirectory}, {"my|dir", kIllegalDirectory}, {"my dir", kPathNotFound}, {"missing", kPathNotFound},
-      {"missing/deeper/", kPathNotFound}, {"plain", kPathNotFound}, {"closed", kAccessDenied},
-      {"", 0}, {".", 0},
+      {"a*b", kIllegalDirectory},
+      {"my|dir", kIllegalDirectory},
+      {"my dir", kPathNotFound},
+      {"missing", kPathNotFound},
+      {"missing/deeper/", kPathNotFound},
+      {"plain", kPathNotFound},
+      {"closed", kAccessDenied},
+      {"", 0},
+      {".", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ChangeDirectory(c.path), c.code) << c.path;
@@ -234,10 +249,14 @@ TEST_F(FileNameLayer, FindOnPathLooksHereFirstThenAlongTheList) {
     const char* name;
     const char* list;
   } misses[] = {
-      {"kiplex.cfg", "missing/;notadir/"}, {"only.cfg", "closed/"}, {"dironly.cfg", "two/"},
-      {"", "one/"}, {"/nowhere/kiplex.cfg", "one/"},
+      {"kiplex.cfg", "missing/;notadir/"},
+      {"only.cfg", "closed/"},
+      {"dironly.cfg", "two/"},
+      {"", "one/"},
+      {"/nowhere/kiplex.cfg", "one/"},
   };
-  for (const auto& m : misses) EXPECT_EQ(FindOnPath(m.name, m.list), "") << m.name << " in " << m.list;
+  for (const auto& m : misses)
+    EXPECT_EQ(FindOnPath(m.name, m.list), "") << m.name << " in " << m.list;
 
   // The list alone: the current directory only where the list names it.
   EXPECT_EQ(FindInList("local.cfg", "one/"), "");

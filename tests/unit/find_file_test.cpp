@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "headless_fixture.h"
 #include "files/filenames.h"
+#include "headless_fixture.h"
 #include "temp_dir.h"
 
 namespace kiplex {
@@ -122,7 +122,7 @@ TEST_F(FindFileTest, WildcardsOfferTheMatchingFiles) {
   }
   Type("\x1b");
   EXPECT_EQ(Find("?.bib"), "?.bib");  // Esc: the name as typed
-  EXPECT_EQ(Find("z*"), "z*.bib");     // no match: no list
+  EXPECT_EQ(Find("z*"), "z*.bib");    // no match: no list
 }
 
 }  // namespace

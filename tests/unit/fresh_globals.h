@@ -17,6 +17,7 @@
 #include "core/menus.h"
 #include "core/startup.h"
 #include "dump/dump_settings.h"
+#include "faulty_filesystem.h"
 #include "host/clock.h"
 #include "host/terminal.h"
 #include "store/rebuild.h"
@@ -25,8 +26,6 @@
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "view/renderer.h"
-
-#include "faulty_filesystem.h"
 
 namespace kiplex {
 

@@ -3,9 +3,9 @@
 // as asked, and the screen taken.
 #pragma once
 
-#include "tui/colours.h"
 #include "host/clock.h"
 #include "host/terminal.h"
+#include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 

@@ -89,7 +89,7 @@ TEST_F(InputTest, TheWheelIsPgUpAndPgDnWhileTheMouseIsInUse) {
 TEST_F(InputTest, KeyPressedNeverWaitsAndFlushKeyboardDropsTypedAheadKeys) {
   EXPECT_FALSE(KeyPressed());  // the idle handler would fail a wait
   term.PushKeys("abc");
-  EXPECT_FALSE(KeyPressed());  // typed after the program waits, not before
+  EXPECT_FALSE(KeyPressed());     // typed after the program waits, not before
   EXPECT_TRUE(WaitForEvent(10));  // the first key of the burst arrives
   EXPECT_TRUE(KeyPressed());
   FlushKeyboard();

@@ -2,6 +2,8 @@
 // aux file, or appended to the file itself. A disk that fills writes
 // nothing; an aux place that runs short between entries moves with every
 // entry written so far.
+#include "store/insertion.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -10,7 +12,6 @@
 
 #include "files/filenames.h"
 #include "rebuild_fixture.h"
-#include "store/insertion.h"
 
 namespace kiplex {
 namespace {

@@ -1,11 +1,12 @@
 #include "host/key_decoder.h"
-#include "host/terminfo_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
+
+#include "host/terminfo_keys.h"
 
 namespace kiplex {
 namespace {
@@ -46,47 +47,44 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoProgramKeyCodes) {
   const std::vector<Case> cases = {
       {"a", "97"},
       {"\r", "13"},
-      {"\x7f", "8"},           // DEL is Backspace
+      {"\x7f", "8"},  // DEL is Backspace
       {"\x08", "8"},
       {"\t", "9"},
       {"\x03\x1a\x13\x11", "3 26 19 17"},  // Ctrl-C, Z, S, Q are keys
-      {"\x1b", "27"},          // a lone Esc, once the delay ran out
-      {"\x1b\x1b", "27 27"},   // Esc typed twice
+      {"\x1b", "27"},                      // a lone Esc, once the delay ran out
+      {"\x1b\x1b", "27 27"},               // Esc typed twice
       {"\x1b[A", "0 72"},
-      {"\x1bOA", "0 72"},      // application cursor mode
+      {"\x1bOA", "0 72"},  // application cursor mode
       {"\x1b[B\x1b[D\x1b[C", "0 80 0 75 0 77"},
       {"\x1b[H\x1b[1~\x1b[7~", "0 71 0 71 0 71"},
       {"\x1b[F\x1b[4~\x1bOF\x1b[8~", "0 79 0 79 0 79 0 79"},
       {"\x1b[5~\x1b[6~", "0 73 0 81"},
       {"\x1b[2~\x1b[3~", "0 82 0 83"},
-      {"\x1b[Z", "0 15"},      // Shift-Tab
+      {"\x1b[Z", "0 15"},  // Shift-Tab
       {"\x1b[1;5D\x1b[1;5C", "0 115 0 116"},
       {"\x1b[1;5H\x1b[1;5F", "0 119 0 117"},
       {"\x1b[5;5~\x1b[6;5~", "0 132 0 118"},
-      {"\x1b[1;2A\x1b[a", "0 72 0 72"},    // Shift-Up is Up (xterm, rxvt)
-      {"\x1bOd\x1bOc\x1b[7^", "0 115 0 116 0 119"},  // rxvt's Ctrl forms
-      {"\x1b[1;5A\x1b[3;5~", "0 141 0 147"},  // Ctrl-Up, Ctrl-Del
-      {"\x1bOM", "13"},        // keypad Enter
+      {"\x1b[1;2A\x1b[a", "0 72 0 72"},                      // Shift-Up is Up (xterm, rxvt)
+      {"\x1bOd\x1bOc\x1b[7^", "0 115 0 116 0 119"},          // rxvt's Ctrl forms
+      {"\x1b[1;5A\x1b[3;5~", "0 141 0 147"},                 // Ctrl-Up, Ctrl-Del
+      {"\x1bOM", "13"},                                      // keypad Enter
       {"\x1b[15;2~\x1b[1;5P\x1b[24;5~", "0 88 0 94 0 138"},  // Shift-F5, Ctrl-F1, Ctrl-F12
-      {"\xc3\xa9", "195 169"}, // UTF-8 passes byte by byte
-      {"\x00\xff", ""},        // would read as an extended key and a click
+      {"\xc3\xa9", "195 169"},                               // UTF-8 passes byte by byte
+      {"\x00\xff", ""},  // would read as an extended key and a click
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.events) << "bytes: " << c.bytes + 1;
 }
 
 TEST(KeyDecoder, SequencesThatNameNoKeyAreDroppedToTheirFinalByte) {
   const std::vector<Case> cases = {
-      {"\x1b[99~x", "120"},
-      {"\x1b[?1;2cx", "120"},     // a device attributes answer
-      {"\x1b[>0;95;0cx", "120"},
-      {"\x1b[Ix\x1b[Oy", "120 121"},  // focus in and out
-      {"\x1b[200~x", "120"},
-      {"\x1b[1;2Ex", "120"},      // the keypad's 5
-      {"\x1b[[Zx", "120"},        // the Linux console form with no key
-      {"\x1bOjx", "120"},         // keypad "*" in application mode
-      {"\x1bO2Px", "0 84 120"},   // old xterm's Shift-F1
-      {"\x1b[12\x03", "3"},       // broken off by a control byte: that byte is a key
-      {"\x1b[1;2", ""},           // cut short: dropped when the delay runs out
+      {"\x1b[99~x", "120"},      {"\x1b[?1;2cx", "120"},         // a device attributes answer
+      {"\x1b[>0;95;0cx", "120"}, {"\x1b[Ix\x1b[Oy", "120 121"},  // focus in and out
+      {"\x1b[200~x", "120"},     {"\x1b[1;2Ex", "120"},          // the keypad's 5
+      {"\x1b[[Zx", "120"},       // the Linux console form with no key
+      {"\x1bOjx", "120"},        // keypad "*" in application mode
+      {"\x1bO2Px", "0 84 120"},  // old xterm's Shift-F1
+      {"\x1b[12\x03", "3"},      // broken off by a control byte: that byte is a key
+      {"\x1b[1;2", ""},          // cut short: dropped when the delay runs out
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.events) << "bytes: " << c.bytes + 1;
 }
@@ -98,13 +96,17 @@ TEST(KeyDecoder, EveryAltCombinationIsOneExtendedKeyOrNothing) {
   std::map<int, int> expected;
   for (int i = 0; i < 12; ++i) expected[row[i]] = expected[shifted[i]] = 0x78 + i;
   const char* letters = "qwertyuiopasdfghjklzxcvbnm";
-  const int letterCodes[] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19,
-                             0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26,
-                             0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32};
-  for (int i = 0; i < 26; ++i) expected[letters[i]] = expected[letters[i] - 'a' + 'A'] = letterCodes[i];
-  const struct { const char* keys; int code; } punctuation[] = {
-      {"[{", 0x1A}, {"]}", 0x1B}, {";:", 0x27}, {"'\"", 0x28}, {"`~", 0x29}, {"\\|", 0x2B},
-      {",<", 0x33}, {".>", 0x34}, {"/?", 0x35}, {"\r", 0x1C}, {"\t", 0xA5}, {"\x08\x7f", 0x0E}};
+  const int letterCodes[] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18,
+                             0x19, 0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25,
+                             0x26, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32};
+  for (int i = 0; i < 26; ++i)
+    expected[letters[i]] = expected[letters[i] - 'a' + 'A'] = letterCodes[i];
+  const struct {
+    const char* keys;
+    int code;
+  } punctuation[] = {{"[{", 0x1A}, {"]}", 0x1B},  {";:", 0x27}, {"'\"", 0x28},
+                     {"`~", 0x29}, {"\\|", 0x2B}, {",<", 0x33}, {".>", 0x34},
+                     {"/?", 0x35}, {"\r", 0x1C},  {"\t", 0xA5}, {"\x08\x7f", 0x0E}};
   for (const auto& p : punctuation)
     for (const char* k = p.keys; *k; ++k) expected[static_cast<unsigned char>(*k)] = p.code;
 
@@ -125,13 +127,13 @@ TEST(KeyDecoder, EveryAltCombinationIsOneExtendedKeyOrNothing) {
   }
 
   const std::vector<Case> cases = {
-      {"\x1b\xc3\xa9x", "120"},                      // Alt with a non-ASCII character
-      {"\x1b\x1b[A\x1b\x1bOB", "0 152 0 160"},       // Alt-Up, Alt-Down as Esc + sequence
-      {"\x1b\x1b[5~\x1b\x1b[3~", "0 153 0 163"},     // Alt-PgUp, Alt-Del
-      {"\x1b\x1bOP\x1b\x1b[24~", "0 104 0 140"},     // Alt-F1, Alt-F12
+      {"\x1b\xc3\xa9x", "120"},                              // Alt with a non-ASCII character
+      {"\x1b\x1b[A\x1b\x1bOB", "0 152 0 160"},               // Alt-Up, Alt-Down as Esc + sequence
+      {"\x1b\x1b[5~\x1b\x1b[3~", "0 153 0 163"},             // Alt-PgUp, Alt-Del
+      {"\x1b\x1bOP\x1b\x1b[24~", "0 104 0 140"},             // Alt-F1, Alt-F12
       {"\x1b[1;3A\x1b[1;3D\x1b[6;3~", "0 152 0 155 0 161"},  // xterm's Alt parameter
       {"\x1b[1;3P\x1b[15;3~\x1b[23;3~", "0 104 0 108 0 139"},
-      {"\x1b\x1b[99~x", "120"},                      // Alt with a sequence of no key
+      {"\x1b\x1b[99~x", "120"},  // Alt with a sequence of no key
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.events) << "bytes: " << c.bytes + 1;
 }
@@ -150,7 +152,8 @@ TEST(KeyDecoder, HoldsAPossibleSequenceUntilTheRestOrTheEscDelay) {
   EXPECT_EQ(Describe(d), "0 115");
 
   // Alt-[ and Alt-O look like the start of a sequence until the delay runs out.
-  for (const Case& c : std::vector<Case>{{"\x1b[", "0 26"}, {"\x1bO", "0 24"}, {"\x1b\x1b", "27 27"}}) {
+  for (const Case& c :
+       std::vector<Case>{{"\x1b[", "0 26"}, {"\x1bO", "0 24"}, {"\x1b\x1b", "27 27"}}) {
     d.Feed(c.bytes);
     EXPECT_EQ(Describe(d), "");
     d.TimeOut();
@@ -165,19 +168,24 @@ struct FKeyForms {
   std::vector<const char*> sequences;
 };
 const std::vector<FKeyForms> kFKeyForms = {
-    {"xterm", {"\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS", "\x1b[15~", "\x1b[17~", "\x1b[18~",
-               "\x1b[19~", "\x1b[20~", "\x1b[21~", "\x1b[23~", "\x1b[24~"}},
-    {"screen", {"\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS", "\x1b[15~", "\x1b[17~", "\x1b[18~",
-                "\x1b[19~", "\x1b[20~", "\x1b[21~", "\x1b[23~", "\x1b[24~"}},
-    {"linux", {"\x1b[[A", "\x1b[[B", "\x1b[[C", "\x1b[[D", "\x1b[[E", "\x1b[17~", "\x1b[18~",
-               "\x1b[19~", "\x1b[20~", "\x1b[21~", "\x1b[23~", "\x1b[24~"}},
-    {"vt100", {"\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS", "\x1bOt", "\x1bOu", "\x1bOv", "\x1bOl",
-               "\x1bOw", "\x1bOx"}},
+    {"xterm",
+     {"\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS", "\x1b[15~", "\x1b[17~", "\x1b[18~", "\x1b[19~",
+      "\x1b[20~", "\x1b[21~", "\x1b[23~", "\x1b[24~"}},
+    {"screen",
+     {"\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS", "\x1b[15~", "\x1b[17~", "\x1b[18~", "\x1b[19~",
+      "\x1b[20~", "\x1b[21~", "\x1b[23~", "\x1b[24~"}},
+    {"linux",
+     {"\x1b[[A", "\x1b[[B", "\x1b[[C", "\x1b[[D", "\x1b[[E", "\x1b[17~", "\x1b[18~", "\x1b[19~",
+      "\x1b[20~", "\x1b[21~", "\x1b[23~", "\x1b[24~"}},
+    {"vt100",
+     {"\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS", "\x1bOt", "\x1bOu", "\x1bOv", "\x1bOl", "\x1bOw",
+      "\x1bOx"}},
 };
 
 // F1 .. F12 as the program's key codes.
 std::string FKeyCodes(size_t count) {
-  static const int kCodes[] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x85, 0x86};
+  static const int kCodes[] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40,
+                               0x41, 0x42, 0x43, 0x44, 0x85, 0x86};
   std::string out;
   for (size_t i = 0; i < count; ++i) out += (i ? " 0 " : "0 ") + std::to_string(kCodes[i]);
   return out;
@@ -235,7 +243,8 @@ TEST(KeyDecoder, FKeysWithoutTerminfoComeFromTheCommonForms) {
     KeyDecoder d;
     d.Feed(joined);
     d.TimeOut();
-    const std::string want = std::string(t.term) == "vt100" ? FKeyCodes(4) : FKeyCodes(t.sequences.size());
+    const std::string want =
+        std::string(t.term) == "vt100" ? FKeyCodes(4) : FKeyCodes(t.sequences.size());
     EXPECT_EQ(Describe(d), want) << t.term;
   }
 }
@@ -243,9 +252,9 @@ TEST(KeyDecoder, FKeysWithoutTerminfoComeFromTheCommonForms) {
 TEST(KeyDecoder, TerminfoIsMatchedBeforeTheCommonForms) {
   KeyDecoder d;
   d.AddSequence("\x1b[1;9D", TermKey::kLeft);
-  d.AddSequence("\x1bOl", TermKey::kF8);    // the VT100's F8 is the keypad's "," elsewhere
+  d.AddSequence("\x1bOl", TermKey::kF8);        // the VT100's F8 is the keypad's "," elsewhere
   d.AddSequence("\x1b\t", TermKey::kShiftTab);  // the Linux console's Shift-Tab, not Alt-Tab
-  d.AddSequence("\x7f", TermKey::kF1);      // not an escape sequence: ignored
+  d.AddSequence("\x7f", TermKey::kF1);          // not an escape sequence: ignored
   d.Feed("\x1b[1;9D\x1bOl\x1b\t\x7f");
   EXPECT_EQ(Describe(d), "0 75 0 66 0 15 8");
 }
@@ -253,15 +262,15 @@ TEST(KeyDecoder, TerminfoIsMatchedBeforeTheCommonForms) {
 TEST(KeyDecoder, MouseReportsInsideTheScreenOnly) {
   const std::vector<Case> cases = {
       {"\x1b[<0;10;3M\x1b[<32;11;4M\x1b[<0;12;4m", "P3,10,1 M4,11,1 R4,12,0"},
-      {"\x1b[<2;1;1M\x1b[<2;1;1m", "P1,1,2 R1,1,0"},      // right button
-      {"\x1b[<1;80;25M", "P25,80,4"},                     // middle button
+      {"\x1b[<2;1;1M\x1b[<2;1;1m", "P1,1,2 R1,1,0"},  // right button
+      {"\x1b[<1;80;25M", "P25,80,4"},                 // middle button
       {"\x1b[<0;1;1M\x1b[<2;2;2M\x1b[<0;2;2m", "P1,1,1 P2,2,3 R2,2,2"},
       {"\x1b[<0;95;29M\x1b[<32;50;10M\x1b[<0;50;10m", ""},  // a click and drag from outside
-      {"\x1b[<0;81;5M\x1b[<0;5;26M", ""},                 // just beyond either edge
+      {"\x1b[<0;81;5M\x1b[<0;5;26M", ""},                   // just beyond either edge
       {"\x1b[<0;70;5M\x1b[<32;95;5M\x1b[<0;95;29m", "P5,70,1 R5,70,0"},  // released outside
-      {"\x1b[<64;5;5M\x1b[<65;5;5M", "U5,5,0 D5,5,0"},    // the wheel
+      {"\x1b[<64;5;5M\x1b[<65;5;5M", "U5,5,0 D5,5,0"},                   // the wheel
       {"\x1b[<64;95;5M", ""},
-      {"\x1b[M !!\x1b[M#\"!", "P1,1,1 R1,2,0"},           // the older encoding
+      {"\x1b[M !!\x1b[M#\"!", "P1,1,1 R1,2,0"},  // the older encoding
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.events) << "bytes: " << c.bytes + 1;
 }

@@ -2,9 +2,9 @@
 
 #include <functional>
 
+#include "bib/registers.h"
 #include "config/parameters.h"
 #include "edit/line_edit.h"
-#include "bib/registers.h"
 #include "headless_fixture.h"
 #include "tui/widgets.h"
 
@@ -79,7 +79,8 @@ TEST(LineEditKeys, EachKeyOfTheTable) {
       {"tab over two blanks", "one two  three", 5, 20, key(kKeyTab), "one two  three", 10},
       {"tab in the last word", "one two", 6, 20, key(kKeyTab), "one two", 8},
       {"shift-tab inside a word", "one two  three", 7, 20, ext(kScanShiftTab), "one two  three", 5},
-      {"shift-tab at a word start", "one two  three", 5, 20, ext(kScanShiftTab), "one two  three", 1},
+      {"shift-tab at a word start", "one two  three", 5, 20, ext(kScanShiftTab), "one two  three",
+       1},
       {"shift-tab on blanks", "one two  three", 9, 20, ext(kScanShiftTab), "one two  three", 5},
       {"shift-tab behind the text", "one two  three", 15, 20, ext(kScanShiftTab), "one two  three",
        10},
@@ -270,7 +271,7 @@ TEST_F(LineEditorTest, ClicksOnTheTextRowMoveTheCursor) {
   Type("X");
   Click(5, kTextCol - 1);  // just left of the text: Home
   Type("Y");
-  Click(5, 78);            // at x = width: End
+  Click(5, 78);  // at x = width: End
   Type("Z");
   Click(5, kTextCol + 40);  // beyond the text: behind its last character
   Type("!\r");

@@ -8,14 +8,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "tui/colours.h"
+#include "headless_screen.h"
 #include "host/clock.h"
 #include "host/headless_terminal.h"
 #include "store_fixture.h"
+#include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"
-#include "headless_screen.h"
 
 namespace kiplex {
 

@@ -1,10 +1,11 @@
 // The entry-name list: where it is placed, what it holds, and the questions
 // of the name check.
+#include "edit/name_list.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "edit/name_list.h"
 #include "core/user_reporter.h"
 #include "rebuild_fixture.h"
 #include "tui/widgets.h"

@@ -60,8 +60,9 @@ TEST_F(NavigationTest, GotoByNumberAcrossLinkedFiles) {
 }
 
 TEST_F(NavigationTest, LabelSearchPlainAndExact) {
-  UseText("@article{smith90, title = {A}}\n@book{Smith90b, title = {B}}\n"
-          "@article{jones, title = {C}}\n\n");
+  UseText(
+      "@article{smith90, title = {A}}\n@book{Smith90b, title = {B}}\n"
+      "@article{jones, title = {C}}\n\n");
   EXPECT_TRUE(GotoLabel("SMITH90"));
   EXPECT_EQ(e.label, "smith90");
   EXPECT_TRUE(GotoLabel("smith90"));
@@ -77,8 +78,9 @@ TEST_F(NavigationTest, LabelSearchPlainAndExact) {
 }
 
 TEST_F(NavigationTest, LabelSearchUnderPatternEnds) {
-  UseText("@article{a, author = {Knuth}}\n@article{b, author = {Other}}\n"
-          "@article{c, author = {Knuth}}\n\n");
+  UseText(
+      "@article{a, author = {Knuth}}\n@article{b, author = {Other}}\n"
+      "@article{c, author = {Knuth}}\n\n");
   SetPattern(FieldNumber("author"), "knuth");
   ASSERT_TRUE(Next());
   EXPECT_FALSE(GotoLabel("<b>"));  // b does not fit the pattern: the search must end
@@ -123,8 +125,11 @@ TEST_F(NavigationTest, MatchUnderPatternIsReadAgainWhole) {
   std::string lines, one(700 * 1024, 'x');
   for (int i = 0; i < 8000; ++i) lines += "line " + std::to_string(i) + "\n";
   lines.pop_back();
-  UseText("@article{a,\n  abstract = {" + one + "},\n  author = {Other}\n}\n"
-          "@article{b,\n  abstract = {" + lines + "},\n  note = {" + one + "},\n  author = {Knuth}\n}\n"
+  UseText("@article{a,\n  abstract = {" + one +
+          "},\n  author = {Other}\n}\n"
+          "@article{b,\n  abstract = {" +
+          lines + "},\n  note = {" + one +
+          "},\n  author = {Knuth}\n}\n"
           "@article{c, author = {Knuth}, note = {n}}\n\n");
   SetPattern(FieldNumber("author"), "knuth");
   std::string joined = lines;

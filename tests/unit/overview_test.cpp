@@ -21,9 +21,10 @@ class OverviewTest : public ListsTest {
 };
 
 TEST_F(OverviewTest, CellsInAlignedColumns) {
-  UseText("@article{k1, author = {  Short  }, year = 1990}\n"
-          "@article{longerkey, author = {A Much Longer Name}}\n"
-          "@article{k3, year = 2001, author = {Émile}}\n\n");
+  UseText(
+      "@article{k1, author = {  Short  }, year = 1990}\n"
+      "@article{longerkey, author = {A Much Longer Name}}\n"
+      "@article{k3, year = 2001, author = {Émile}}\n\n");
   ASSERT_TRUE(Next());
   Then([&] {
     EXPECT_EQ(Text(3, 2, 3), "╔══");
@@ -50,8 +51,10 @@ TEST_F(OverviewTest, LongValuesLeaveLaterColumnsOffTheEdge) {
   const std::string title(120, 't');
   Params.overviewFields[0] = FieldNumber("title");
   Params.overviewFields[1] = FieldNumber("year");
-  UseText("@article{a, title = {" + title + "}, year = 1999}\n"
-          "@article{b, title = {" + std::string(70, 'u') + "}, year = 2000}\n\n");
+  UseText("@article{a, title = {" + title +
+          "}, year = 1999}\n"
+          "@article{b, title = {" +
+          std::string(70, 'u') + "}, year = 2000}\n\n");
   ASSERT_TRUE(Next());
   Then([&] {
     EXPECT_EQ(Line(1), "a " + std::string(74, 't'));

@@ -5,7 +5,7 @@ namespace {
 
 struct ValueCase {
   const char* what;
-  std::string body;    // the entry's lines after its header
+  std::string body;  // the entry's lines after its header
   const char* field;
   std::string stored;  // the value as the entry must hold it
 };
@@ -26,8 +26,7 @@ TEST_F(ParserTest, StoredFormsOfValues) {
       {"three lines joined", "  title = {One\n   two\t\n\tthree},\n}", "title", "One two three"},
       {"quoted over lines", "  title = \"One\n two\",\n}", "title", "One two"},
       {"last field, brace on its line", "  title = {T},\n  year = 1993}", "year", "1993"},
-      {"last field, brace on the next line", "  title = {T},\n  year = {1993}\n}", "year",
-       "1993"},
+      {"last field, brace on the next line", "  title = {T},\n  year = {1993}\n}", "year", "1993"},
       {"value on the next line", "  title =\n  {Next line},\n}", "title", "Next line"},
       {"escapes kept as written", "  title = {A \\{ B \\} C \\\" D \\% E \\\\},\n}", "title",
        "A \\{ B \\} C \\\" D \\% E \\\\"},
@@ -79,8 +78,8 @@ TEST_F(ParserTest, LongValuesAreKeptWhole) {
     spread += v20000.substr(i, end - i) + "\n";
     i = end - 100;
   }
-  UseText("@article{big,\n  title = {" + v3000 + "},\n  abstract = {" + spread +
-          "},\n  note = {" + v3000 + "}\n}\n\n");
+  UseText("@article{big,\n  title = {" + v3000 + "},\n  abstract = {" + spread + "},\n  note = {" +
+          v3000 + "}\n}\n\n");
   ASSERT_TRUE(Next());
   EXPECT_EQ(e.Value(FieldNumber("title")), v3000);
   EXPECT_EQ(e.Value(FieldNumber("abstract")), v20000);
@@ -89,8 +88,9 @@ TEST_F(ParserTest, LongValuesAreKeptWhole) {
 }
 
 TEST_F(ParserTest, CrLfFileReadsLikeLf) {
-  const std::string lf = "@article{a,\n  title = {One\n two},\n  year = 1990\n}\n@book{b,\n"
-                         "  title = \"B\"\n}\n\n";
+  const std::string lf =
+      "@article{a,\n  title = {One\n two},\n  year = 1990\n}\n@book{b,\n"
+      "  title = \"B\"\n}\n\n";
   std::string crlf;
   for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   UseText(crlf);
@@ -130,8 +130,9 @@ TEST_F(ParserTest, UndeclaredFieldJoinsTableUntilNextSearch) {
 }
 
 TEST_F(ParserTest, UndeclaredTypesAreSkippedAndNotCounted) {
-  UseText("@string{jan = \"January\"}\n@comment{x}\n@article{a, title = {T}}\n"
-          "@preamble{\"p\"}\n@book{b, title = {U}}\n\n");
+  UseText(
+      "@string{jan = \"January\"}\n@comment{x}\n@article{a, title = {T}}\n"
+      "@preamble{\"p\"}\n@book{b, title = {U}}\n\n");
   ASSERT_TRUE(Next());
   EXPECT_EQ(e.label, "a");
   EXPECT_EQ(e.headerLine, 3);
@@ -184,7 +185,8 @@ TEST_F(ParserTest, TextAfterTheLastFieldOnTheLastLineIsRead) {
 TEST_F(ParserTest, EveryFieldIsKeptPastAFullTable) {
   DeclareFields({"title"}, {"article"});
   std::string body;
-  for (int i = 1; i <= 50; ++i) body += "  f" + std::to_string(i) + " = {v" + std::to_string(i) + "},\n";
+  for (int i = 1; i <= 50; ++i)
+    body += "  f" + std::to_string(i) + " = {v" + std::to_string(i) + "},\n";
   UseText("@article{many,\n" + body + "  title = {T}\n}\n\n");
   ASSERT_TRUE(Next());
   EXPECT_EQ(e.slotCount, 51);
@@ -281,7 +283,8 @@ TEST_F(ParserTest, ReadingForSomeFieldsEndsWhereAFullReadEnds) {
   for (const std::string& text : shifted) {
     SCOPED_TRACE(text.substr(0, 60));
     for (const FieldSet& kept : {none, notes, titles})
-      EXPECT_TRUE(parse(text, kept, false) == parse(text, kept, true)) << "kept " << kept.to_string();
+      EXPECT_TRUE(parse(text, kept, false) == parse(text, kept, true))
+          << "kept " << kept.to_string();
   }
 }
 

@@ -55,7 +55,8 @@ class PatternFileTest : public HeadlessTest {
   std::string Save(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = dir + "/" + name;
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
   // Each error box is read and closed with Enter.
@@ -111,11 +112,11 @@ TEST_F(PatternFileTest, DamagedRecordsAreRefused) {
     size_t at;
     uint8_t value;
   } damage[] = {
-      {"too many tokens", 7350, 26},     {"too many terms", 7351, 26},
-      {"term past the count", 3, 4},     {"unknown token", 0, 0x80},
+      {"too many tokens", 7350, 26},        {"too many terms", 7351, 26},
+      {"term past the count", 3, 4},        {"unknown token", 0, 0x80},
       {"operator without values", 0, 0xFE}, {"too many fields", 25, 37},
-      {"field number past 36", 6450, 37}, {"stack depth not left", 7352, 2},
-      {"stack depth wrong", 7352, 0},     {"switch not a boolean", 7354, 2},
+      {"field number past 36", 6450, 37},   {"stack depth not left", 7352, 2},
+      {"stack depth wrong", 7352, 0},       {"switch not a boolean", 7354, 2},
   };
   Pattern before;
   before.SetTerm(1, "kept");

@@ -1,7 +1,7 @@
 #include "bib/pattern.h"
 
-#include "store_fixture.h"
 #include "fresh_globals.h"
+#include "store_fixture.h"
 
 namespace kiplex {
 namespace {
@@ -77,9 +77,9 @@ TEST_F(PatternTest, NumericFields) {
   const struct {
     const char* term;
     bool match;
-  } cases[] = {{"1985-1990", true}, {"1985,1990", true}, {"1985 to 1990", true},
-               {"1989", true},      {"1991", false},     {"198", false},
-               {"1990-1995", false}, {"abc", false},     {"+1989.0", true}};
+  } cases[] = {{"1985-1990", true},  {"1985,1990", true}, {"1985 to 1990", true},
+               {"1989", true},       {"1991", false},     {"198", false},
+               {"1990-1995", false}, {"abc", false},      {"+1989.0", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.term);
     p = Pattern{};
@@ -102,8 +102,8 @@ TEST_F(PatternTest, NotOfAnd) {
     const char* a;
     const char* b;
     bool match;
-  } cases[] = {{"doe", "words", false}, {"doe", "zzz", true}, {"zzz", "words", true},
-               {"zzz", "yyy", true}};
+  } cases[] = {
+      {"doe", "words", false}, {"doe", "zzz", true}, {"zzz", "words", true}, {"zzz", "yyy", true}};
   for (const auto& c : cases) {
     p = Pattern{};
     Term(c.a, {"author"});

@@ -5,14 +5,14 @@
 #include <memory>
 #include <stdexcept>
 
-#include "tui/colours.h"
+#include "fresh_globals.h"
+#include "headless_screen.h"
 #include "host/clock.h"
 #include "host/headless_terminal.h"
+#include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"
-#include "headless_screen.h"
-#include "fresh_globals.h"
 
 namespace kiplex {
 namespace {
@@ -36,8 +36,8 @@ class PickListTest : public FreshGlobalsTest {
 
   // Runs the list on the queued input; returns the selected items, or
   // {-1} / {-2} for a previous / next page request.
-  std::vector<int> Run(const std::vector<std::string>& items, int columns, int width,
-                       bool single, std::vector<int> preselected = {}, bool hasNext = false,
+  std::vector<int> Run(const std::vector<std::string>& items, int columns, int width, bool single,
+                       std::vector<int> preselected = {}, bool hasNext = false,
                        int32_t firstLabel = 1, int32_t lastLabel = 0) {
     PickSelection selection{};
     for (size_t k = 0; k < preselected.size(); ++k) selection[k] = preselected[k];
@@ -66,8 +66,8 @@ class PickListTest : public FreshGlobalsTest {
   std::unique_ptr<HeadlessTerminal> terminal_;
 };
 
-const std::vector<std::string> kTen = {"Alpha", "Bravo", "Charlie", "Delta", "Echo",
-                                       "Foxtrot", "Golf", "Hotel", "India", "Juliett"};
+const std::vector<std::string> kTen = {"Alpha",   "Bravo", "Charlie", "Delta", "Echo",
+                                       "Foxtrot", "Golf",  "Hotel",   "India", "Juliett"};
 const std::vector<std::string> kSeven(kTen.begin(), kTen.begin() + 7);
 
 TEST_F(PickListTest, LaysItemsOutRowByRowInABoxAtRowThree) {
@@ -138,12 +138,24 @@ TEST_F(PickListTest, CursorWrapsRoundTheGrid) {
     std::string key;
     int to;
   } cases[] = {
-      {7, 7, kRight, 3}, {7, 6, kDown, 1}, {7, 2, kUp, 7}, {7, 3, kUp, 3},
-      {7, 3, kDown, 3},  {7, 1, kLeft, 5}, {7, 4, kRight, 5}, {7, 2, kDown, 7},
-      {7, 5, kHome, 1},  {7, 1, kEnd, 7},
-      {9, 9, kRight, 5}, {9, 4, kDown, 9}, {10, 10, kRight, 1}, {10, 3, kUp, 8},
+      {7, 7, kRight, 3},
+      {7, 6, kDown, 1},
+      {7, 2, kUp, 7},
+      {7, 3, kUp, 3},
+      {7, 3, kDown, 3},
+      {7, 1, kLeft, 5},
+      {7, 4, kRight, 5},
+      {7, 2, kDown, 7},
+      {7, 5, kHome, 1},
+      {7, 1, kEnd, 7},
+      {9, 9, kRight, 5},
+      {9, 4, kDown, 9},
+      {10, 10, kRight, 1},
+      {10, 3, kUp, 8},
       // One short row: round the row itself.
-      {3, 3, kRight, 1}, {3, 1, kLeft, 3}, {3, 2, kUp, 2},
+      {3, 3, kRight, 1},
+      {3, 1, kLeft, 3},
+      {3, 2, kUp, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.count) + " items, from " + std::to_string(c.from));
@@ -237,7 +249,7 @@ TEST_F(PickListTest, PagingKeysOnlyWhereAPageExists) {
     std::string key;
     std::vector<int> result;
   } cases[] = {
-      {1, true, kPgDn, {-2}},   {1, false, kPgDn + "\r", {1}}, {101, false, kPgUp, {-1}},
+      {1, true, kPgDn, {-2}},       {1, false, kPgDn + "\r", {1}},   {101, false, kPgUp, {-1}},
       {1, true, kPgUp + "\r", {1}}, {-2, true, kPgUp + kPgDn, {-2}},
   };
   for (const Case& c : cases) {
@@ -263,9 +275,13 @@ TEST_F(PickListTest, MouseButtonsOnTheFrame) {
     int row, col;
     std::vector<int> result;
   } cases[] = {
-      {"ok", 6, 75, {3}},       {"close", 3, 5, {}},     {"PgUp", 6, 14, {-1}},
-      {"PgDn", 6, 6, {-2}},     {"all", 3, 67, {1, 2, 3, 4, 5, 6, 7}},
-      {"erase", 3, 74, {}},     {"the title line elsewhere", 3, 40, {3}},
+      {"ok", 6, 75, {3}},
+      {"close", 3, 5, {}},
+      {"PgUp", 6, 14, {-1}},
+      {"PgDn", 6, 6, {-2}},
+      {"all", 3, 67, {1, 2, 3, 4, 5, 6, 7}},
+      {"erase", 3, 74, {}},
+      {"the title line elsewhere", 3, 40, {3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,7 +289,8 @@ TEST_F(PickListTest, MouseButtonsOnTheFrame) {
     Click(c.row, c.col);
     Keys("\r");  // confirms what is marked when the click did not end the list
     EXPECT_EQ(Run(kSeven, 5, 15, false, {}, true, 101, 0), c.result);
-    if (!terminal_->QueueEmpty()) ReadKey();  // the Enter that a list ended by the click left unread
+    if (!terminal_->QueueEmpty())
+      ReadKey();  // the Enter that a list ended by the click left unread
   }
 }
 
@@ -281,10 +298,10 @@ TEST_F(PickListTest, MouseOnItems) {
   MouseInUse = true;
   // Multi-choice: a click marks (and a second unmarks); the empty cells of
   // the short last row do nothing.
-  Click(4, 19);   // item 2
-  Click(5, 33);   // item 7, last character of its column
-  Click(5, 49);   // empty cell
-  Click(4, 64);   // item 5
+  Click(4, 19);  // item 2
+  Click(5, 33);  // item 7, last character of its column
+  Click(5, 49);  // empty cell
+  Click(4, 64);  // item 5
   Click(4, 64);
   Keys("\r");
   EXPECT_EQ(Run(kSeven, 5, 15, false), (std::vector<int>{2, 7}));

@@ -1,9 +1,9 @@
 #include "bib/registers.h"
 
 #include "edit/choose_register.h"
+#include "fresh_globals.h"
 #include "headless_fixture.h"
 #include "tui/widgets.h"
-#include "fresh_globals.h"
 
 namespace kiplex {
 namespace {
@@ -80,10 +80,8 @@ TEST_F(ChooseRegisterTest, SaveModeTakesAnyKeyEmptyOrNotFoldingLowerCase) {
     std::string keys;
     char chosen;
   } cases[] = {
-      {"7", '7'},
-      {"k", 'K'},
-      {"Z", 'Z'},
-      {"#-" + Ext(kScanHome) + "x", 'X'},  // Home's scan code 0x47 is not "G"
+      {"7", '7'},  {"k", 'K'},
+      {"Z", 'Z'},  {"#-" + Ext(kScanHome) + "x", 'X'},  // Home's scan code 0x47 is not "G"
       {"\x1b", 0},
   };
   for (const auto& c : cases) {
@@ -104,8 +102,8 @@ TEST_F(ChooseRegisterTest, ClicksNameTheRegisterOfTheirRowAndHalf) {
     int row, col;
     char chosen;
   } cases[] = {
-      {5, 4, 'A'}, {12, 40, 'H'}, {22, 20, 'R'},
-      {5, 42, 'S'}, {12, 77, 'Z'}, {13, 60, '0'}, {22, 42, '9'},
+      {5, 4, 'A'},   {12, 40, 'H'}, {22, 20, 'R'}, {5, 42, 'S'},
+      {12, 77, 'Z'}, {13, 60, '0'}, {22, 42, '9'},
   };
   for (const auto& c : cases) {
     Click(c.row, c.col);

@@ -211,17 +211,17 @@ TEST_F(Renderer, LabelCentredNumbersRightTypeAndFileOnTheBottom) {
   entry.matchNumber = 3;
   entry.entryNumber = 12;
   Draw(entry, 0, false, false, BibFileLabel(files));
-  EXPECT_EQ(Cells(2, 37, 7), "Knuth84");            // 1 + (80 - 7) / 2
+  EXPECT_EQ(Cells(2, 37, 7), "Knuth84");  // 1 + (80 - 7) / 2
   EXPECT_EQ(GetAttrAt(2, 37), Colour(kEntry1));
-  EXPECT_EQ(Cells(2, 76, 4), "═12═");               // ends two cells before the corner
+  EXPECT_EQ(Cells(2, 76, 4), "═12═");  // ends two cells before the corner
   EXPECT_EQ(Cells(25, 3, 9), "refs.bib═");
-  EXPECT_EQ(Cells(25, 72, 8), "article═");           // the type lower-cased, blanks removed
+  EXPECT_EQ(Cells(25, 72, 8), "article═");  // the type lower-cased, blanks removed
 
   Draw(entry, 0, true, true, BibFileLabel(files));
   EXPECT_EQ(Cells(2, 75, 5), "3═12═");
-  EXPECT_EQ(GetAttrAt(2, 75), Colour(kEntry3));      // numbers in the frame colour
+  EXPECT_EQ(GetAttrAt(2, 75), Colour(kEntry3));  // numbers in the frame colour
   EXPECT_EQ(GetAttrAt(2, 37), Colour(kEntry1));
-  EXPECT_EQ(Cells(25, 3, 8), "════════");            // no file name while editing
+  EXPECT_EQ(Cells(25, 3, 8), "════════");  // no file name while editing
 
   entry.matchNumber = 0;
   Draw(entry, 0, false, true);
@@ -281,16 +281,17 @@ TEST_F(Renderer, FileLabelCutAndMarked) {
 }
 
 TEST_F(Renderer, FieldSpotsRecordFirstAndLastCells) {
-  const Entry entry = MakeEntry("misc", "k", {{"author", "Ann"},
-                                              {"note", std::string(78, 'n')},
-                                              {"year", "1999"},
-                                              {"pages", std::string(70, 'p') + " qqqqqqqqqq"}});
+  const Entry entry = MakeEntry("misc", "k",
+                                {{"author", "Ann"},
+                                 {"note", std::string(78, 'n')},
+                                 {"year", "1999"},
+                                 {"pages", std::string(70, 'p') + " qqqqqqqqqq"}});
   DrawWith({"By <author>", "<note>", "<<year>>", "<pages>}"}, entry);
   ASSERT_EQ(FieldSpots.count, 4);
   const FieldSpot want[] = {
       {FieldNumber("author"), 5, 3, 7, 3},
-      {FieldNumber("note"), 2, 4, 79, 4},    // ends exactly at the end of the line
-      {FieldNumber("year"), 2, 6, 11, 6},    // "Year: 1999"; row 5 is the empty line after note
+      {FieldNumber("note"), 2, 4, 79, 4},  // ends exactly at the end of the line
+      {FieldNumber("year"), 2, 6, 11, 6},  // "Year: 1999"; row 5 is the empty line after note
       {FieldNumber("pages"), 2, 7, 11, 8},
   };
   for (int i = 0; i < 4; ++i) {

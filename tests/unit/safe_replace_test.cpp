@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "faulty_filesystem.h"
-#include "host/filesystem.h"
 #include "files/filenames.h"
-#include "temp_dir.h"
 #include "fresh_globals.h"
+#include "host/filesystem.h"
+#include "temp_dir.h"
 
 namespace kiplex {
 namespace {
@@ -37,7 +37,8 @@ uint64_t InodeOf(const std::string& name) {
 // The names in a directory, to see that no temporary file is left behind.
 std::vector<std::string> Names(const std::string& directory) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "rebuild_fixture.h"
 #include "files/io_error.h"
+#include "rebuild_fixture.h"
 
 namespace kiplex {
 namespace {
@@ -40,7 +40,8 @@ TEST_F(SaveSafety, TwoEntriesOnALineWithOneKeyTheOneShownIsChanged) {
   const std::vector<LayoutCase> cases = {
       {"cut", line + rest, 2, 'D', "@misc{dup, title={One}} \n" + rest},
       {"replace", line + rest, 2, 'R', "@misc{dup, title={One}} <W>\n" + rest},
-      {"paste in front", line + rest, 2, 'I', "@misc{dup, title={One}} \n<W>\n@misc{dup, title={Two}}\n" + rest},
+      {"paste in front", line + rest, 2, 'I',
+       "@misc{dup, title={One}} \n<W>\n@misc{dup, title={Two}}\n" + rest},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,11 +75,14 @@ TEST_F(SaveSafety, CutOfTheSecondEntryOnALineShowsTheOneAfterIt) {
 TEST_F(SaveSafety, TextBehindTheEntryOnItsLastLineStaysAsItWas) {
   const std::string b = "@misc{b, title={B}}\n\n";
   const std::vector<LayoutCase> cases = {
-      {"tabs and trailing blanks of a comment", "@misc{a,\n  title={A}\n}\t% note\twith\ttabs  \n" + b, 1,
-       'R', "<W>\t% note\twith\ttabs  \n" + b},
-      {"a comment holding an @", "@misc{a, title={A}} % ask x@y.com\n" + b, 1, 'D', " % ask x@y.com\n" + b},
-      {"words in front of a header are no entry", "@misc{a, title={A}} and words @misc{c, title={C}}\t\n" + b,
-       1, 'D', " and words @misc{c, title={C}}\t\n" + b},
+      {"tabs and trailing blanks of a comment",
+       "@misc{a,\n  title={A}\n}\t% note\twith\ttabs  \n" + b, 1, 'R',
+       "<W>\t% note\twith\ttabs  \n" + b},
+      {"a comment holding an @", "@misc{a, title={A}} % ask x@y.com\n" + b, 1, 'D',
+       " % ask x@y.com\n" + b},
+      {"words in front of a header are no entry",
+       "@misc{a, title={A}} and words @misc{c, title={C}}\t\n" + b, 1, 'D',
+       " and words @misc{c, title={C}}\t\n" + b},
       {"CR LF", "@misc{a, title={A}} % note\r\n@misc{b, title={B}}\r\n\r\n", 1, 'R',
        "<W> % note\r\n@misc{b, title={B}}\r\n\r\n", "\r\n"},
       {"the last line without an end", "@misc{a,\n title={A}} % end", 1, 'R', "<W> % end"},
@@ -97,13 +101,14 @@ TEST_F(SaveSafety, TextBehindTheEntryOnItsLastLineStaysAsItWas) {
 // readable: a header on the last line is an entry like any other.
 TEST_F(SaveSafety, CutLeavingAOneLineEntryLastKeepsItInTheFile) {
   const std::vector<LayoutCase> cases = {
-      {"the cut entry ends the file without a line end", "@misc{a, title={A}}\n@misc{b,\n  title={B}\n}", 2,
-       'D', "@misc{a, title={A}}\n"},
+      {"the cut entry ends the file without a line end",
+       "@misc{a, title={A}}\n@misc{b,\n  title={B}\n}", 2, 'D', "@misc{a, title={A}}\n"},
       {"the cut entry ends the file", "@misc{a, title={A}}\n@misc{b,\n  title={B}\n}\n", 2, 'D',
        "@misc{a, title={A}}\n"},
-      {"the cut entry never closes", "@misc{a, title={A}}\n@misc{b,\n  note={open\n\n% end\n", 2, 'D',
-       "@misc{a, title={A}}\n"},
-      {"both on one line", "@misc{a, title={A}} @misc{b,\n  title={B}}\n", 2, 'D', "@misc{a, title={A}} \n"},
+      {"the cut entry never closes", "@misc{a, title={A}}\n@misc{b,\n  note={open\n\n% end\n", 2,
+       'D', "@misc{a, title={A}}\n"},
+      {"both on one line", "@misc{a, title={A}} @misc{b,\n  title={B}}\n", 2, 'D',
+       "@misc{a, title={A}} \n"},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);

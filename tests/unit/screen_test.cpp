@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "headless_fixture.h"
 #include "fresh_globals.h"
+#include "headless_fixture.h"
 
 namespace kiplex {
 namespace {
@@ -16,8 +16,8 @@ TEST(MakeAttr, CombinesColoursAndMapsHighForegroundsToBlinking) {
   struct Case {
     int fg, bg;
     uint8_t attr;
-  } cases[] = {{7, 0, 0x07}, {15, 1, 0x1F}, {0, 7, 0x70}, {20, 1, 0x94}, {16, 0, 0x80},
-               {31, 7, 0xFF}};
+  } cases[] = {{7, 0, 0x07},  {15, 1, 0x1F}, {0, 7, 0x70},
+               {20, 1, 0x94}, {16, 0, 0x80}, {31, 7, 0xFF}};
   for (const Case& c : cases) EXPECT_EQ(MakeAttr(c.fg, c.bg), c.attr) << c.fg << "," << c.bg;
 }
 
@@ -102,8 +102,8 @@ TEST_F(ScreenTest, DrawBoxRecordsTheBoxAndPutsWindowAndCursorInside) {
 TEST_F(ScreenTest, BoxesOffTheLimitsAreRefused) {
   struct Case {
     int top, left, height, width;
-  } cases[] = {{0, 5, 3, 3},  {24, 5, 2, 3},  {5, 0, 3, 3},  {5, 79, 3, 2}, {5, 5, 1, 3},
-               {5, 5, 3, 1},  {20, 5, 7, 3},  {5, 70, 3, 12}};
+  } cases[] = {{0, 5, 3, 3}, {24, 5, 2, 3}, {5, 0, 3, 3},  {5, 79, 3, 2},
+               {5, 5, 1, 3}, {5, 5, 3, 1},  {20, 5, 7, 3}, {5, 70, 3, 12}};
   for (const Case& c : cases) {
     const CellGrid before = ScreenCells();
     OpenWindow(c.top, c.left, c.height, c.width, 0x1F, 0x1F, 2, 0x07, 2, 0);
@@ -173,9 +173,9 @@ TEST_F(ScreenTest, ClosingRestoresExactlyWhatEachBoxCoveredShadowsIncluded) {
   DrawBox(2, 1, 24, 80, 0x70, 0x70, 2, 0, 0, 0);
   struct Box {
     int top, left, height, width, side;
-  } boxes[] = {{4, 5, 8, 30, 2},   {6, 20, 10, 40, 1}, {1, 1, 25, 80, 0},  {23, 70, 3, 11, 2},
-               {10, 2, 6, 12, 1},  {8, 60, 18, 21, 2}, {3, 30, 5, 20, 9},  {12, 20, 4, 60, 4},
-               {20, 1, 6, 80, 3}};
+  } boxes[] = {{4, 5, 8, 30, 2},   {6, 20, 10, 40, 1}, {1, 1, 25, 80, 0},
+               {23, 70, 3, 11, 2}, {10, 2, 6, 12, 1},  {8, 60, 18, 21, 2},
+               {3, 30, 5, 20, 9},  {12, 20, 4, 60, 4}, {20, 1, 6, 80, 3}};
   std::vector<CellGrid> screens;
   std::vector<Rect> windows;
   for (const Box& b : boxes) {
@@ -279,7 +279,8 @@ class RecordingTerminal : public HeadlessTerminal {
     for (int i = 0; i < kScreenRows * kScreenCols; ++i) {
       const int code = Cp437Code(cells[i].ch);
       if (code == 0xC9) r.top = i / kScreenCols + 1, r.left = i % kScreenCols + 1;
-      if (code == 0xBC) r.height = i / kScreenCols + 2 - r.top, r.width = i % kScreenCols + 2 - r.left;
+      if (code == 0xBC)
+        r.height = i / kScreenCols + 2 - r.top, r.width = i % kScreenCols + 2 - r.left;
     }
     shown.push_back(r);
   }
@@ -300,10 +301,9 @@ class ExplodeTest : public FreshGlobalsTest {
 TEST_F(ExplodeTest, TheBoxGrowsFromItsMiddleTwoMillisecondsAStep) {
   OpenWindow(5, 10, 10, 20, 0x1F, 0x1F, 2, 0x07, 2, 1);
   FlushScreen();
-  const std::vector<Rect> steps = {{9, 19, 2, 2},  {9, 18, 3, 4},   {8, 17, 4, 6},
-                                   {8, 16, 5, 8},  {7, 15, 6, 10},  {7, 14, 7, 12},
-                                   {6, 13, 8, 14}, {6, 12, 9, 16},  {5, 11, 10, 18},
-                                   {5, 10, 10, 20}};
+  const std::vector<Rect> steps = {{9, 19, 2, 2},   {9, 18, 3, 4},  {8, 17, 4, 6},  {8, 16, 5, 8},
+                                   {7, 15, 6, 10},  {7, 14, 7, 12}, {6, 13, 8, 14}, {6, 12, 9, 16},
+                                   {5, 11, 10, 18}, {5, 10, 10, 20}};
   ASSERT_EQ(term.shown.size(), steps.size());
   for (size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(term.shown[i].top, steps[i].top) << i;

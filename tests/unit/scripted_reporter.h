@@ -19,9 +19,9 @@ namespace kiplex {
 class ScriptedReporter : public StoreReporter {
  public:
   struct Step {
-    std::string text;               // the box holds this text
-    std::string answer;             // the button chosen, or the line typed
-    std::function<void()> atBox;    // run when the box is shown
+    std::string text;             // the box holds this text
+    std::string answer;           // the button chosen, or the line typed
+    std::function<void()> atBox;  // run when the box is shown
   };
 
   // The next box holds `text` and is answered with `answer`.

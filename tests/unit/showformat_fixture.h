@@ -11,20 +11,20 @@
 #include <utility>
 #include <vector>
 
-#include "tui/colours.h"
-#include "config/config_error.h"
+#include "bib/entry.h"
 #include "bib/fields.h"
+#include "config/config_error.h"
 #include "config/line_source.h"
 #include "config/showformat.h"
 #include "core/app.h"
+#include "fresh_globals.h"
+#include "headless_screen.h"
 #include "host/clock.h"
 #include "host/headless_terminal.h"
 #include "store/bibfiles.h"
-#include "bib/entry.h"
+#include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
-#include "headless_screen.h"
-#include "fresh_globals.h"
 
 namespace kiplex {
 
@@ -50,7 +50,10 @@ class ShowFormatFixture : public FreshGlobalsTest {
     for (const char* name : {"article", "book", "inbook", "misc"})
       EntryTypes.type[++EntryTypes.count].name = name;
     StartHeadlessScreen(terminal_, clock_, false);
-    terminal_.SetIdleHandler([](int) { FAIL() << "the program waited for input"; throw 0; });
+    terminal_.SetIdleHandler([](int) {
+      FAIL() << "the program waited for input";
+      throw 0;
+    });
   }
 
   void TearDown() override { RestoreScreen(); }

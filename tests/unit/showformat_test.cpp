@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "bib/fields.h"
 #include "config/condition.h"
 #include "config/config_error.h"
-#include "bib/fields.h"
 #include "core/app.h"
 #include "showformat_fixture.h"
 
@@ -60,7 +60,8 @@ TEST_F(ShowFormatCompile, CompilesMarkupIntoCodes) {
       {"line break number taken modulo 256", {"\\cr{300}}"}, "[cr 44]"},
       {"line break text after the digits dropped", {"\\cr{2 lines}B}"}, "[cr 2]B"},
       {"escapes are plain characters",
-       {"a\\\\b \\{x\\} \\; \\<year\\>", "}"}, "a\\b {x} ; <year>|"},
+       {"a\\\\b \\{x\\} \\; \\<year\\>", "}"},
+       "a\\b {x} ; <year>|"},
       {"escaped backslash before a keyword", {"\\\\bf{x}", "}"}, "\\bfx|"},
       {"comment joins the next line", {"A ; a note", "B", "}"}, "A B|"},
       {"empty source line", {"A", "", "B", "}"}, "A||B|"},
@@ -73,14 +74,17 @@ TEST_F(ShowFormatCompile, CompilesMarkupIntoCodes) {
        {"\\if{article}{A}\\elseif{book}{B}\\else{C}}"},
        "[if T:article]A[end 2][elseif T:book]B[end 2][elseif]C[end 2]"},
       {"nested branch ends carry their depth",
-       {"\\if{author}{x{\\if{year}{y}}z}}"}, "[if F:author]x[if F:year]y[end 4]z[end 2]"},
-      {"two operands and an operator", {"\\if{author, editor +}{A}}"},
+       {"\\if{author}{x{\\if{year}{y}}z}}"},
+       "[if F:author]x[if F:year]y[end 4]z[end 2]"},
+      {"two operands and an operator",
+       {"\\if{author, editor +}{A}}"},
        "[if F:author F:editor +]A[end 2]"},
       {"a parenthesis ends the condition", {"\\if{author (editor)}{A}}"}, "[if F:author]A[end 2]"},
       {"a digit ends the condition", {"\\if{author 2 editor}{A}}"}, "[if F:author]A[end 2]"},
       {"upper-case names", {"\\if{AUTHOR Article * ^}{A}}"}, "[if F:author T:article * ^]A[end 2]"},
       {"empty condition", {"\\if{}{A}}"}, "[if]A[end 2]"},
-      {"condition over a line end", {"\\if{author", "editor +}{A}}"},
+      {"condition over a line end",
+       {"\\if{author", "editor +}{A}}"},
        "[if F:author F:editor +]A[end 2]"},
   };
   for (const CompileCase& c : cases) {

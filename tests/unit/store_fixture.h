@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "bib/fields.h"
-#include "config/parameters.h"
-#include "bib/pattern.h"
-#include "store/bibfiles.h"
 #include "bib/entry.h"
+#include "bib/fields.h"
+#include "bib/pattern.h"
+#include "config/parameters.h"
+#include "fresh_globals.h"
+#include "store/bibfiles.h"
 #include "store/navigation.h"
 #include "store/parser.h"
 #include "store/scanner.h"
 #include "store/store.h"
-#include "fresh_globals.h"
 
 namespace kiplex {
 

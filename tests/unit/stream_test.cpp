@@ -5,12 +5,12 @@
 #include <cerrno>
 #include <functional>
 
-#include "files/io_error.h"
 #include "faulty_filesystem.h"
+#include "files/filenames.h"
+#include "files/io_error.h"
+#include "fresh_globals.h"
 #include "host/filesystem.h"
 #include "host/memory_pool.h"
-#include "files/filenames.h"
-#include "fresh_globals.h"
 #include "temp_dir.h"
 
 namespace kiplex {
@@ -159,11 +159,12 @@ TEST(IoResultFor, MapsStatusesAndBaseFailures) {
     int64_t info;
     int result;
   } cases[] = {
-      {0, 0, 0},     {-1, 0, 5},    {-2, 7, 5},    {-3, 0, 100},  {-4, 28, 101}, {-5, 0, 212},
-      {-6, 0, 212},  {3, -3, 100},  {3, -4, 101},  {3, -2, 5},    {8, -3, 100},  {3, 0, 0},
-      {42, 0, 5},
+      {0, 0, 0},    {-1, 0, 5},   {-2, 7, 5},   {-3, 0, 100}, {-4, 28, 101},
+      {-5, 0, 212}, {-6, 0, 212}, {3, -3, 100}, {3, -4, 101}, {3, -2, 5},
+      {8, -3, 100}, {3, 0, 0},    {42, 0, 5},
   };
-  for (const auto& c : cases) EXPECT_EQ(IoResultFor(c.status, c.info), c.result) << c.status << "/" << c.info;
+  for (const auto& c : cases)
+    EXPECT_EQ(IoResultFor(c.status, c.info), c.result) << c.status << "/" << c.info;
 }
 
 class TextStreamTest : public FreshGlobalsTest {};
@@ -291,11 +292,13 @@ TEST_F(MakeStreamTest, FailuresAreFatalWithTheirMessages) {
   };
   {
     XmsStream all(XmsFreeBytes(), XmsFreeBytes());
-    expectMessage([] { MakeStream("[xms]", 2048, "origaux.mem"); }, " XMS error 160 in MakeStream! ");
+    expectMessage([] { MakeStream("[xms]", 2048, "origaux.mem"); },
+                  " XMS error 160 in MakeStream! ");
   }
   {
     EmsStream all(EmsFreeBytes());
-    expectMessage([] { MakeStream("[ems]", 2048, "origaux.mem"); }, " EMS error 136 in MakeStream! ");
+    expectMessage([] { MakeStream("[ems]", 2048, "origaux.mem"); },
+                  " EMS error 136 in MakeStream! ");
   }
   expectMessage([] { MakeStream("/nonexistent-dir/refs.aux", 2048, "origaux.mem"); },
                 " DOS error 2 (No such file or directory) in MakeStream! ");

@@ -48,11 +48,11 @@ TEST_F(WidgetTest, GrabWordTakesTheRunOfSetCharactersUnderTheCell) {
     int firstCol;
     uint8_t attr;
   } cases[] = {
-      {3, "refs.bib", 1, 0x1E},   // walks left to column 1
-      {9, "", 0, 0x1E},           // a blank is not in the set
-      {10, "", 0, 0x1E},          // nor the bar
-      {11, "x", 11, 0x1E},        // 0xF0 reports the attribute to its right
-      {77, "abcdef", 75, 0x2F},   // runs to column 80
+      {3, "refs.bib", 1, 0x1E},  // walks left to column 1
+      {9, "", 0, 0x1E},          // a blank is not in the set
+      {10, "", 0, 0x1E},         // nor the bar
+      {11, "x", 11, 0x1E},       // 0xF0 reports the attribute to its right
+      {77, "abcdef", 75, 0x2F},  // runs to column 80
   };
   for (const Case& c : cases) {
     const GrabbedWord g = GrabWord(3, c.col, set);
@@ -181,7 +181,7 @@ TEST_F(WidgetTest, AskYesNoAnswersByKey) {
       {"N", false},
       {"y", true},
       {"Y", true},
-      {"\r", true},  // the highlighted answer starts on "Yes"
+      {"\r", true},                           // the highlighted answer starts on "Yes"
       {"\x1bq" + Ext(kScanUp) + "n", false},  // Esc and other keys do nothing
       {Ext(kScanRight) + "\r", false},
       {Ext(kScanRight) + Ext(kScanLeft) + "\r", true},
@@ -290,8 +290,8 @@ class MenuTest : public HeadlessTest {
     menu.style = 2;
   }
   int Run() {
-    OpenWindow(kTop, kLeft, kHeight, kWidth, Colour(kMenu1), Colour(kMenu1), 1,
-               Colour(kShadowAttr), Colour(kShadowSide), 0);
+    OpenWindow(kTop, kLeft, kHeight, kWidth, Colour(kMenu1), Colour(kMenu1), 1, Colour(kShadowAttr),
+               Colour(kShadowSide), 0);
     VerticalMenu(menu, kTop, kLeft, kHeight, kWidth);
     CloseWindow();
     return menu.selected;
@@ -480,10 +480,10 @@ TEST_F(BarTest, KeysChooseItemsAndNavigationCodes) {
       {1, "q", 3},
       {1, "G", 2},
       {2, "\r", 2},
-      {1, "\x1b", 3},                        // Esc chooses the last item
-      {3, Ext(kScanRight) + "\r", 1},        // Right on the last wraps to the first
-      {1, Ext(kScanLeft) + "\r", 3},         // Left on the first wraps to the last
-      {1, Ext(kScanDown) + "x\r", 1},        // Down does nothing without a pull-down
+      {1, "\x1b", 3},                            // Esc chooses the last item
+      {3, Ext(kScanRight) + "\r", 1},            // Right on the last wraps to the first
+      {1, Ext(kScanLeft) + "\r", 3},             // Left on the first wraps to the last
+      {1, Ext(kScanDown) + "x\r", 1},            // Down does nothing without a pull-down
       {1, Ext(kScanRight) + Ext(kScanDown), 2},  // and opens one that has it
       {2, Ext(kScanPgDn), kBarNextPage},
       {2, Ext(kScanPgUp), kBarPrevPage},
@@ -504,16 +504,16 @@ TEST_F(BarTest, ClicksGiveItemsAndNavigationCodes) {
     int row, col, result;
     bool pending;
   } cases[] = {
-      {1, 2, 1, false},              // the item's first column
-      {1, 21, 3, false},             // its last
+      {1, 2, 1, false},               // the item's first column
+      {1, 21, 3, false},              // its last
       {25, 80, kBarNextPage, false},  // the frame corners
       {25, 1, kBarNextPage, false},
       {2, 1, kBarPrevPage, false},
       {2, 80, kBarPrevPage, false},
-      {2, 40, kBarFirst, false},      // the frame lines
+      {2, 40, kBarFirst, false},  // the frame lines
       {25, 40, kBarLast, false},
-      {25, 4, kBarWorkArea, true},    // the file name on the frame
-      {12, 40, kBarWorkArea, true},   // the work area
+      {25, 4, kBarWorkArea, true},   // the file name on the frame
+      {12, 40, kBarWorkArea, true},  // the work area
   };
   for (const Case& c : cases) {
     selected = 2;

@@ -62,7 +62,8 @@ TEST_F(WriterTest, DelimitersFollowTheStoredForm) {
 
 TEST_F(WriterTest, LongValuesWrapAtColumn76WithIndent) {
   std::string words;
-  for (int i = 1; i <= 20; ++i) words += (i > 1 ? " word" : "word") + std::string(i < 10 ? "0" : "") + std::to_string(i);
+  for (int i = 1; i <= 20; ++i)
+    words += (i > 1 ? " word" : "word") + std::string(i < 10 ? "0" : "") + std::to_string(i);
   Set("title", words);
   Set("note", std::string(90, 'x') + " tail");
   Set("journal", std::string(62, 'j'));   // fits behind the name: 13 + 1 + 62 = 76
@@ -72,13 +73,19 @@ TEST_F(WriterTest, LongValuesWrapAtColumn76WithIndent) {
             "  title = {word01 word02 word03 word04 word05 word06 word07 word08 word09\n"
             "          word10 word11 word12 word13 word14 word15 word16 word17 word18\n"
             "          word19 word20},\n"
-            "  journal = {" + std::string(62, 'j') + "},\n"
-            "  note = {\n"
-            "         " + std::string(90, 'x') + "\n"
-            "         tail},\n"
-            "  abstract = {\n"
-            "             " + std::string(62, 'a') + "}\n"
-            "}\n");
+            "  journal = {" +
+                std::string(62, 'j') +
+                "},\n"
+                "  note = {\n"
+                "         " +
+                std::string(90, 'x') +
+                "\n"
+                "         tail},\n"
+                "  abstract = {\n"
+                "             " +
+                std::string(62, 'a') +
+                "}\n"
+                "}\n");
 }
 
 TEST_F(WriterTest, SlotsWithoutFieldNumberAreWrittenAfterTheRest) {
@@ -167,7 +174,9 @@ TEST_F(RoundTripTest, ParseWriteParseKeepsValues) {
   const std::string text =
       "@Article{rt1,\n  Title = \"A \\\"quoted\\\" {Title} over\n  two lines\",\n"
       "  author = {Doe, J. and Roe, R.},\n  month = jan # \"~1\",\n  year = 1984,\n"
-      "  note = {" + std::string(400, 'n') + " " + std::string(30, 'm') + "},\n"
+      "  note = {" +
+      std::string(400, 'n') + " " + std::string(30, 'm') +
+      "},\n"
       "  unknown = {U}\n}\n@book{rt2, title = {B}, publisher = pub}\n\n";
   UseText(text);
   std::string rewritten;
