@@ -23,7 +23,8 @@ int IoResultForCode(int64_t code) {
     case 0: return 0;
     case -3: return 100;
     case -4: return 101;
-    case -5: case -6: return 212;
+    case -5:
+    case -6: return 212;
     default: return 5;
   }
 }
@@ -53,7 +54,11 @@ DiskStream::DiskStream(const std::string& name, bool unnamed) {
 int DiskStream::LinkAs(const std::string& name) {
   if (!unnamed_) return 0;
   if (int error = file_.Sync()) return error;
-  if (int error = file_.LinkAs(name)) return error;
+  int error = file_.LinkAs(name);
+  // The name is the program's own scratch name: a file under it was left by
+  // a run ended between taking the name and the rename, and gives way.
+  if (error == EEXIST && host::Remove(name) == 0) error = file_.LinkAs(name);
+  if (error != 0) return error;
   unnamed_ = false;
   return 0;
 }
@@ -72,7 +77,8 @@ void DiskStream::Read(void* buffer, size_t count) {
   if (status_ != kStreamOk) return;
   if (position_ + static_cast<int64_t>(count) > size_) return Error(kStreamReadError, 0);
   size_t got = 0;
-  if (int error = file_.ReadAt(position_, buffer, count, &got)) return Error(kStreamReadError, error);
+  if (int error = file_.ReadAt(position_, buffer, count, &got))
+    return Error(kStreamReadError, error);
   if (got < count) return Error(kStreamReadError, 0);
   position_ += static_cast<int64_t>(count);
 }
@@ -185,7 +191,8 @@ TextStream::~TextStream() {
 }
 
 bool TextStream::StatusOk() {
-  if (status_ == kStreamOk && base_->Status() != kStreamOk) Error(kStreamBaseError, base_->Status());
+  if (status_ == kStreamOk && base_->Status() != kStreamOk)
+    Error(kStreamBaseError, base_->Status());
   return status_ == kStreamOk;
 }
 
@@ -363,9 +370,10 @@ std::unique_ptr<TextStream> MakeStream(const std::string& name, int64_t initialS
     // the system's text, or the code of a full memory pool.
     const Stream& failed = below.Status() != kStreamOk ? below : *stream;
     const int64_t info = failed.ErrorInfo() < 0 ? -failed.ErrorInfo() : failed.ErrorInfo();
-    const std::string cause = kind == "DOS" && info > 0
-                                  ? std::to_string(info) + " (" + ErrorText(static_cast<int>(info)) + ")"
-                                  : std::to_string(info);
+    const std::string cause =
+        kind == "DOS" && info > 0
+            ? std::to_string(info) + " (" + ErrorText(static_cast<int>(info)) + ")"
+            : std::to_string(info);
     stream.reset();
     throw FatalError{" " + kind + " error " + cause + " in MakeStream! "};
   }

@@ -2,15 +2,14 @@
 // the backup, the aux places, the proof by reading back, and what is left
 // on disk when a write, a rename or the backup fails.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <chrono>
-#include <thread>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "rebuild_fixture.h"
 #include "store/backup.h"
@@ -78,27 +77,36 @@ TEST_F(Rebuild, EveryLayoutLosesOrGainsExactlyTheEntry) {
        "\n@article{t2,\n  title = {X2}\n}\n",
        "<W>\n@article{t1,\n  title = {X1},\n}\n\n@article{t2,\n  title = {X2}\n}\n",
        "<W>\n\n@article{t2,\n  title = {X2}\n}\n"},
-      {"an entry without fields", "@misc{nf,\n}\n" + z, 1, z, "<W>\n@misc{nf,\n}\n" + z, "<W>\n" + z},
+      {"an entry without fields", "@misc{nf,\n}\n" + z, 1, z, "<W>\n@misc{nf,\n}\n" + z,
+       "<W>\n" + z},
       {"a comment line between the fields",
-       "@article{a1,\n  author = {Alpha},\n% note\n  title = {Title A},\n  year = 2001\n}\n\n" + z, 1,
-       "\n" + z, "<W>\n@article{a1,\n  author = {Alpha},\n% note\n  title = {Title A},\n  year = 2001\n}\n\n" + z,
+       "@article{a1,\n  author = {Alpha},\n% note\n  title = {Title A},\n  year = 2001\n}\n\n" + z,
+       1, "\n" + z,
+       "<W>\n@article{a1,\n  author = {Alpha},\n% note\n  title = {Title A},\n  year = "
+       "2001\n}\n\n" +
+           z,
        "<W>\n\n" + z},
       {"text behind the closing brace that holds a header",
        "@book{a,\n  author = {A}\n} % was @article{b, title = {B}}\n\n", 1,
-       " % was @article{b, title = {B}}\n\n", "<W>\n@book{a,\n  author = {A}\n} % was @article{b, title = {B}}\n\n",
+       " % was @article{b, title = {B}}\n\n",
+       "<W>\n@book{a,\n  author = {A}\n} % was @article{b, title = {B}}\n\n",
        "<W> % was @article{b, title = {B}}\n\n"},
-      {"values that begin with @", "@misc{at1,\n  note = {@jdoe on the forum},\n  year = {@2021}\n}\n" + z, 1, z,
+      {"values that begin with @",
+       "@misc{at1,\n  note = {@jdoe on the forum},\n  year = {@2021}\n}\n" + z, 1, z,
        "<W>\n@misc{at1,\n  note = {@jdoe on the forum},\n  year = {@2021}\n}\n" + z, "<W>\n" + z},
       {"a nameless field and a field given twice",
        "@misc{n1,\n  = {Lost value},\n  title = {First},\n  title = {Second}\n}\n" + z, 1, z,
-       "<W>\n@misc{n1,\n  = {Lost value},\n  title = {First},\n  title = {Second}\n}\n" + z, "<W>\n" + z},
-      {"a one-line entry on the last line, without a line end", "@misc{a, title={A}}\n@article{y, title={Y}}", 2,
-       "@misc{a, title={A}}\n", "@misc{a, title={A}}\n<W>\n@article{y, title={Y}}", "@misc{a, title={A}}\n<W>"},
-      {"a one-line entry on the last line", "@article{y, title={Y}}\n", 1, "", "<W>\n@article{y, title={Y}}\n",
-       "<W>\n"},
+       "<W>\n@misc{n1,\n  = {Lost value},\n  title = {First},\n  title = {Second}\n}\n" + z,
+       "<W>\n" + z},
+      {"a one-line entry on the last line, without a line end",
+       "@misc{a, title={A}}\n@article{y, title={Y}}", 2, "@misc{a, title={A}}\n",
+       "@misc{a, title={A}}\n<W>\n@article{y, title={Y}}", "@misc{a, title={A}}\n<W>"},
+      {"a one-line entry on the last line", "@article{y, title={Y}}\n", 1, "",
+       "<W>\n@article{y, title={Y}}\n", "<W>\n"},
       {"a header without a key before its first field",
        "@article{\n  author = {Huang, Y. and Mucke, L.},\n  title = {T}\n}\n" + z, 1, z,
-       "<W>\n@article{\n  author = {Huang, Y. and Mucke, L.},\n  title = {T}\n}\n" + z, "<W>\n" + z},
+       "<W>\n@article{\n  author = {Huang, Y. and Mucke, L.},\n  title = {T}\n}\n" + z,
+       "<W>\n" + z},
       {"two entries on a line, the second", "@misc{two1, note={a}} @misc{two2, note={b}}\n\n", 2,
        "@misc{two1, note={a}} \n\n", "@misc{two1, note={a}} \n<W>\n@misc{two2, note={b}}\n\n",
        "@misc{two1, note={a}} <W>\n\n"},
@@ -106,29 +114,35 @@ TEST_F(Rebuild, EveryLayoutLosesOrGainsExactlyTheEntry) {
        " @misc{two2, note={b}}\n\n", "<W>\n@misc{two1, note={a}} @misc{two2, note={b}}\n\n",
        "<W> @misc{two2, note={b}}\n\n"},
       {"CR LF line ends", "@misc{w,\r\n  note = {u},\r\n}\r\n\r\n@misc{x, title={X}}\r\n", 1,
-       "\r\n@misc{x, title={X}}\r\n", "<W>\r\n@misc{w,\r\n  note = {u},\r\n}\r\n\r\n@misc{x, title={X}}\r\n",
+       "\r\n@misc{x, title={X}}\r\n",
+       "<W>\r\n@misc{w,\r\n  note = {u},\r\n}\r\n\r\n@misc{x, title={X}}\r\n",
        "<W>\r\n\r\n@misc{x, title={X}}\r\n", "\r\n"},
       {"parentheses around the entry", "@book(k2, title = {Paren (entry)})\n" + z, 1, z,
        "<W>\n@book(k2, title = {Paren (entry)})\n" + z, "<W>\n" + z},
       {"an indented entry", "  @misc{ind,\n    title = {I}\n  }\n" + z, 1, z,
        "<W>\n  @misc{ind,\n    title = {I}\n  }\n" + z, "  <W>\n" + z},
-      {"an entry left open before the next header", "@misc{open,\n  title = {Never closed\n" + z, 1, z,
-       "<W>\n@misc{open,\n  title = {Never closed\n" + z, "<W>\n" + z},
+      {"an entry left open before the next header", "@misc{open,\n  title = {Never closed\n" + z, 1,
+       z, "<W>\n@misc{open,\n  title = {Never closed\n" + z, "<W>\n" + z},
       {"a byte-order mark in front", "\xEF\xBB\xBF@misc{a, title={A}}\n\n", 1, "\xEF\xBB\xBF\n",
        "\xEF\xBB\xBF<W>\n@misc{a, title={A}}\n\n", "\xEF\xBB\xBF<W>\n\n"},
-      {"blank lines and commas between the fields", "@article{b1,\n\n  title = {T},\n\n  year = 2000,\n\n}\n% tail\n",
-       1, "% tail\n", "<W>\n@article{b1,\n\n  title = {T},\n\n  year = 2000,\n\n}\n% tail\n", "<W>\n% tail\n"},
+      {"blank lines and commas between the fields",
+       "@article{b1,\n\n  title = {T},\n\n  year = 2000,\n\n}\n% tail\n", 1, "% tail\n",
+       "<W>\n@article{b1,\n\n  title = {T},\n\n  year = 2000,\n\n}\n% tail\n", "<W>\n% tail\n"},
       {"a braced part first on a line inside a value",
        "@misc{m,\n  abstract = {line one\n{two} and more},\n  title = {T}\n}\n" + z, 1, z,
-       "<W>\n@misc{m,\n  abstract = {line one\n{two} and more},\n  title = {T}\n}\n" + z, "<W>\n" + z},
+       "<W>\n@misc{m,\n  abstract = {line one\n{two} and more},\n  title = {T}\n}\n" + z,
+       "<W>\n" + z},
       {"a closing brace first on a line ends the entry there",
        "@misc{m,\n  abstract = {line one\n} and more},\n  title = {T}\n}\n" + z, 1,
-       ",\n  title = {T}\n}\n" + z, "<W>\n@misc{m,\n  abstract = {line one\n} and more},\n  title = {T}\n}\n" + z,
+       ",\n  title = {T}\n}\n" + z,
+       "<W>\n@misc{m,\n  abstract = {line one\n} and more},\n  title = {T}\n}\n" + z,
        "<W>,\n  title = {T}\n}\n" + z},
-      {"text before the first entry and after the last", "% head\n@misc{a,\n  title = {A}\n}\n% tail\n", 1,
-       "% head\n% tail\n", "% head\n<W>\n@misc{a,\n  title = {A}\n}\n% tail\n", "% head\n<W>\n% tail\n"},
+      {"text before the first entry and after the last",
+       "% head\n@misc{a,\n  title = {A}\n}\n% tail\n", 1, "% head\n% tail\n",
+       "% head\n<W>\n@misc{a,\n  title = {A}\n}\n% tail\n", "% head\n<W>\n% tail\n"},
       {"lines of 10000 characters", longLine + "\n@misc{a, title={A}}\n" + longLine + "\n", 1,
-       longLine + "\n" + longLine + "\n", longLine + "\n<W>\n@misc{a, title={A}}\n" + longLine + "\n",
+       longLine + "\n" + longLine + "\n",
+       longLine + "\n<W>\n@misc{a, title={A}}\n" + longLine + "\n",
        longLine + "\n<W>\n" + longLine + "\n"},
   };
   for (const Layout& layout : layouts) {
@@ -138,7 +152,9 @@ TEST_F(Rebuild, EveryLayoutLosesOrGainsExactlyTheEntry) {
       store.files.backupDone = true;
       ASSERT_TRUE(GotoNumber(layout.number));
       ASSERT_TRUE(Change(mode));
-      const std::string& expected = mode == 'D' ? layout.cut : mode == 'I' ? layout.paste : layout.replace;
+      const std::string& expected = mode == 'D'   ? layout.cut
+                                    : mode == 'I' ? layout.paste
+                                                  : layout.replace;
       EXPECT_EQ(OnDisk(), Expand(expected, fresh, layout.lineEnd));
       EXPECT_FALSE(fs::exists(store.auxFileName));
     }
@@ -148,7 +164,9 @@ TEST_F(Rebuild, EveryLayoutLosesOrGainsExactlyTheEntry) {
 // The entry a Cut takes into the clipboard is all of it: every field, and
 // the text in it that is no field, which Paste writes back after the fields.
 TEST_F(Rebuild, TheWholeEntryTravels) {
-  UseText("@article{a1,\n  author = {Alpha},\n% note\n  title = {Title A},\n  year = 2001,\n}\n\n@misc{z, title={Z}}\n");
+  UseText(
+      "@article{a1,\n  author = {Alpha},\n% note\n  title = {Title A},\n  year = "
+      "2001,\n}\n\n@misc{z, title={Z}}\n");
   store.files.backupDone = true;
   ASSERT_TRUE(GotoNumber(1));
   const Entry cut = e;
@@ -247,7 +265,8 @@ TEST_F(Rebuild, BackupFailureAsksAbortOrContinue) {
   enum Cause { kExactlyFreeSpace, kUnwritable };
   for (Cause cause : {kExactlyFreeSpace, kUnwritable}) {
     for (const char* answer : {"Abort", "Continue"}) {
-      SCOPED_TRACE(std::string(cause == kExactlyFreeSpace ? "free space" : "unwritable") + " " + answer);
+      SCOPED_TRACE(std::string(cause == kExactlyFreeSpace ? "free space" : "unwritable") + " " +
+                   answer);
       fs::remove_all(dir.Path("test.bak"));
       UseText(original);
       if (cause == kExactlyFreeSpace) host::InjectFreeSpace(static_cast<int64_t>(original.size()));
@@ -286,7 +305,8 @@ TEST_F(Rebuild, AuxPlacesReplaceTheFileWithItsModeKept) {
     ASSERT_TRUE(Change('R'));
     EXPECT_EQ(OnDisk(), Written(fresh) + "@misc{b, title={B}}\n\n");
     EXPECT_EQ(testing_files::Mode(bib), 0604u);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"test.bak", "test.bib"}));  // nothing left beside it
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"test.bak", "test.bib"}));  // nothing left beside it
     if (!place.empty() && place[0] == '/') {
       EXPECT_FALSE(fs::exists(place));
     }
@@ -329,7 +349,9 @@ class TamperingFileSystem : public host::FileSystem {
     return host::RealFileSystem().Write(fd, offset, changed.data(), changed.size());
   }
   int Sync(int fd) override { return host::RealFileSystem().Sync(fd); }
-  int SyncDirectory(const std::string& d) override { return host::RealFileSystem().SyncDirectory(d); }
+  int SyncDirectory(const std::string& d) override {
+    return host::RealFileSystem().SyncDirectory(d);
+  }
   int Rename(const std::string& a, const std::string& b) override {
     return host::RealFileSystem().Rename(a, b);
   }
@@ -378,6 +400,19 @@ TEST_F(Rebuild, AFileThatWouldNotReadBackIsRefused) {
     EXPECT_EQ(OnDisk(), input);
     EXPECT_EQ(Names(), std::vector<std::string>{"test.bib"});
   }
+}
+
+// A run ended between the aux file taking its name and the rename leaves
+// a file under the aux name: the next save takes the name over.
+TEST_F(Rebuild, AnAuxFileLeftByAKilledRunGivesWayToTheNextSave) {
+  UseText("@misc{a, title={A}}\n\n@misc{b, title={B}}\n");
+  store.files.backupDone = true;
+  WriteFile(store.auxFileName, "left by a killed run\n");
+  ASSERT_TRUE(GotoNumber(1));
+  EXPECT_TRUE(ReplaceCurrent(fresh));
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_NE(OnDisk().find("Fresh"), std::string::npos);
+  EXPECT_EQ(Names(), std::vector<std::string>{"test.bib"});
 }
 
 TEST_F(Rebuild, DiskFullDuringTheRebuildLeavesTheOldFile) {
@@ -525,8 +560,8 @@ RebuildPoint KillAt;
 // the old one, whole, every time, and nothing is left beside it.
 TEST_F(Rebuild, KilledHalfWayLeavesTheFileWhole) {
   const std::string original = Big(3 << 20);
-  for (RebuildPoint point : {RebuildPoint::kAuxBlockWritten, RebuildPoint::kAuxWritten,
-                             RebuildPoint::kBeforeReplace}) {
+  for (RebuildPoint point :
+       {RebuildPoint::kAuxBlockWritten, RebuildPoint::kAuxWritten, RebuildPoint::kBeforeReplace}) {
     SCOPED_TRACE(static_cast<int>(point));
     UseText(original);
     store.files.backupDone = true;
@@ -574,7 +609,8 @@ TEST_F(Rebuild, KilledAtAnyMomentLeavesTheOldFileOrTheNewOneAndNothingElse) {
     }
     int status = 0;
     waitpid(child, &status, 0);
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begun).count();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begun)
+        .count();
   };
   // How long a whole save takes here; then kills spread over that time,
   // and last a save let run to its end.
@@ -591,9 +627,16 @@ TEST_F(Rebuild, KilledAtAnyMomentLeavesTheOldFileOrTheNewOneAndNothingElse) {
     const std::string now = OnDisk();
     EXPECT_TRUE(now == original || now == changed) << "the file is neither the old nor the new one";
     oldSeen += now == original;
-    EXPECT_EQ(Names(), std::vector<std::string>{"test.bib"});
+    // Only a kill in the moment between the aux file taking its name and
+    // the rename leaves it behind, under its own name, which the next save
+    // takes over.
+    const std::vector<std::string> names = Names();
+    if (names != std::vector<std::string>{"test.bib"}) {
+      EXPECT_EQ(names, (std::vector<std::string>{"aux.tmp", "test.bib"}));
+    }
   }
   EXPECT_EQ(OnDisk(), changed);
+  EXPECT_EQ(Names(), std::vector<std::string>{"test.bib"}) << "the last save leaves nothing";
   EXPECT_GT(oldSeen, 0);
 }
 
