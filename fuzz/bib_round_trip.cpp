@@ -46,12 +46,17 @@ void Declare() {
     EntryTypes.type[++EntryTypes.count].name = t;
 }
 
-// Blanks collapsed to one and trimmed: the writer wraps and rejoins.
+bool Delimiter(char c) { return c == '{' || c == '}' || c == '"'; }
+
+// Blanks collapsed to one and trimmed, and none next to a brace or a double
+// quote: the writer wraps and rejoins, and a line break right behind an
+// opening delimiter reads back as none.
 std::string Squeezed(const std::string& value) {
   std::string out;
   for (char c : value) {
     const bool blank = c == ' ' || c == '\t';
-    if (blank && (out.empty() || out.back() == ' ')) continue;
+    if (blank && (out.empty() || out.back() == ' ' || Delimiter(out.back()))) continue;
+    if (Delimiter(c) && !out.empty() && out.back() == ' ') out.pop_back();
     out += blank ? ' ' : c;
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
