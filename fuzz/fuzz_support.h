@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "../tests/unit/headless_screen.h"
 #include "host/clock.h"
 #include "host/headless_terminal.h"
 #include "store/store_reporter.h"
@@ -43,14 +44,7 @@ inline void StartScreen() {
   static FakeClock clock;
   static HeadlessTerminal terminal(clock);
   terminal.SetIdleHandler([](int) { terminal.PushKeys("\r"); });
-  SetClock(&clock);
-  SetTerminal(&terminal);
-  ResetScreen();
-  ResetInput();
-  SetBaseAttributes();
-  SetRoleDefaults(true);
-  MouseInUse = false;
-  InitScreen();
+  StartHeadlessScreen(terminal, clock, false);
 }
 
 // A directory of this process's own, made once and removed at exit.
