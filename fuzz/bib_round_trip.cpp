@@ -202,6 +202,16 @@ void SelfReplace(const std::string& path, const std::string& old, const std::vec
       now.compare(now.size() - after.size(), after.size(), after) != 0)
     fuzz::Fail("replacing entry " + std::to_string(index + 1) +
                " by itself changed bytes outside it:\n" + old + "\n---- became\n" + now);
+  // The new file reads as the old one: the same entries, each other one
+  // with its own bytes.
+  const std::vector<EntrySpan> again = Scan(now);
+  bool same = again.size() == spans.size();
+  for (size_t i = 0; same && i < spans.size(); ++i)
+    same = again[i].key == spans[i].key && (i == index || again[i].hash == spans[i].hash);
+  if (!same)
+    fuzz::Fail("replacing entry " + std::to_string(index + 1) +
+               " by itself was saved though the file reads otherwise:\n" + old +
+               "\n---- became\n" + now);
   (void)path;
 }
 

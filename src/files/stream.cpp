@@ -303,7 +303,7 @@ int TextStream::ReadLine(std::string& line) {
   return IoResult();
 }
 
-int TextStream::WriteText(const std::string& text) {
+int TextStream::WriteText(std::string_view text) {
   if (!StatusOk()) return IoResult();
   if (mode_ != Mode::kOutput) return mode_ == Mode::kClosed ? kIoNotOpen : kIoNotForOutput;
   if (bufferPos_ + text.size() > buffer_.size()) {

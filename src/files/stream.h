@@ -151,7 +151,7 @@ class TextStream : public Stream {
   int Append();   // open for writing after the last byte
   // The next line without its end (LF or CR LF); "" at the end of the text.
   int ReadLine(std::string& line);
-  int WriteText(const std::string& text);
+  int WriteText(std::string_view text);
   int WriteLine(const std::string& line);  // the line and the line end
   bool Eof();  // also true when the text is not open for reading or failed
   int Close();

@@ -99,10 +99,18 @@ class EntryScan {
  public:
   using Found = std::function<void(const EntrySpan&)>;
   explicit EntryScan(Found found) : found_(std::move(found)) {}
+  // The lines fed from now on begin with line `line`, at byte `offset` of
+  // the file: a place where the scan can begin afresh (see sync_place.h).
+  void StartAt(int32_t line, int64_t offset) {
+    lines_ = line - 1;
+    offset_ = lastLineEnd_ = offset;
+  }
   void Line(std::string_view lineWithEnd);
   // The lines have ended: an entry still open ends with the last line.
   void End();
+  // Where the next line begins in the file, and the number of the last one fed.
   int64_t Bytes() const { return offset_; }
+  int32_t LastLine() const { return lines_; }
   // The hash of all bytes fed.
   uint64_t Hash() const { return fed_.value; }
   // The header line of the entry begun and not yet ended; 0 when none is.

@@ -19,6 +19,8 @@
 #include "store/safe_replace.h"
 #include "store/scanner.h"
 #include "store/store.h"
+#include "store/stream_hash.h"
+#include "store/sync_place.h"
 #include "store/writer.h"
 
 namespace kiplex {
@@ -39,6 +41,7 @@ constexpr size_t kBlockSize = 1 << 20;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 RebuildHook Hook = nullptr;
+bool WholeFileProof = false;
 
 void At(RebuildPoint point) {
   if (Hook) Hook(point);
@@ -59,19 +62,42 @@ bool SameStatus(const host::FileStatus& a, const host::FileStatus& b) {
          a.inode == b.inode;
 }
 
-// Bytes into the aux text in large blocks.
+// A stretch of the aux text: its length and the hash of its bytes.
+struct Part {
+  int64_t size = 0;
+  uint64_t hash = 0;
+  bool operator==(const Part& other) const { return size == other.size && hash == other.hash; }
+};
+
+Part PartOf(const StreamHash& hash) { return {static_cast<int64_t>(hash.Length()), hash.Value()}; }
+
+// Bytes into the aux text in large blocks, in parts whose hashes the
+// read-back check compares.
 class AuxWriter {
  public:
-  explicit AuxWriter(TextStream& out) : out_(&out) { block_.reserve(kBlockSize + 4096); }
+  explicit AuxWriter(TextStream& out) : out_(&out) {}
   // The bytes go on into `out` (which holds all written so far).
   void MoveTo(TextStream& out) { out_ = &out; }
   void Bytes(std::string_view bytes) {
     if (bytes.empty()) return;
-    block_.append(bytes);
+    part_.Add(bytes);
     size_ += static_cast<int64_t>(bytes.size());
+    if (bytes.size() >= kBlockSize / 2) {
+      // Large pieces go out as they are, without a copy.
+      Flush();
+      Write(bytes);
+      return;
+    }
+    block_.append(bytes);
     if (block_.size() >= kBlockSize) Flush();
   }
   int64_t Size() const { return size_; }
+  // The bytes written since the last part ended make a part.
+  Part EndPart() {
+    const Part part = PartOf(part_);
+    part_ = StreamHash();
+    return part;
+  }
   bool Finish() {
     Flush();
     return out_->StatusOk();
@@ -80,15 +106,63 @@ class AuxWriter {
  private:
   void Flush() {
     if (block_.empty()) return;
-    out_->WriteText(block_);
+    Write(block_);
     block_.clear();
+  }
+  void Write(std::string_view bytes) {
+    out_->WriteText(bytes);
     At(RebuildPoint::kAuxBlockWritten);
   }
 
   TextStream* out_;
   std::string block_;
   int64_t size_ = 0;
+  StreamHash part_;
 };
+
+// Bytes cut into lines, each with its end (the last one perhaps without),
+// however they come in pieces.
+class LineSplitter {
+ public:
+  explicit LineSplitter(EntryScan& scan) : scan_(scan) {}
+  void Feed(std::string_view bytes) {
+    for (size_t nl; (nl = bytes.find('\n')) != std::string_view::npos;) {
+      if (pending_.empty()) {
+        scan_.Line(bytes.substr(0, nl + 1));
+      } else {
+        pending_.append(bytes.substr(0, nl + 1));
+        scan_.Line(pending_);
+        pending_.clear();
+      }
+      bytes.remove_prefix(nl + 1);
+    }
+    pending_.append(bytes);
+  }
+  void Finish() {
+    if (!pending_.empty()) scan_.Line(pending_);
+    pending_.clear();
+  }
+
+ private:
+  EntryScan& scan_;
+  std::string pending_;
+};
+
+// The bytes of `file` from `from` to `to` in blocks to `take`; false when
+// they cannot all be read.
+template <class Take>
+bool ReadRange(Stream& file, int64_t from, int64_t to, Take&& take) {
+  std::vector<char> block(static_cast<size_t>(std::min<int64_t>(to - from, kBlockSize)));
+  file.Seek(from);
+  for (int64_t at = from; at < to;) {
+    const size_t count = static_cast<size_t>(std::min<int64_t>(to - at, kBlockSize));
+    file.Read(block.data(), count);
+    if (file.Status() != kStreamOk) return false;
+    take(at, std::string_view(block.data(), count));
+    at += static_cast<int64_t>(count);
+  }
+  return true;
+}
 
 // The key found at the start line is that of the entry the change is about.
 bool IsTheEntry(const EntryKey& key, RewriteMode mode, const Entry& entry,
@@ -96,31 +170,6 @@ bool IsTheEntry(const EntryKey& key, RewriteMode mode, const Entry& entry,
   if (mode == RewriteMode::kReplace) return oldName.empty() || key.label == oldName;
   if (mode == RewriteMode::kDelete) return key.label == entry.label && key.type == entry.type;
   return true;
-}
-
-// Feeds the lines of a stream from its start, each with its end, to `line`;
-// false when it cannot be read.
-bool ForEachLine(Stream& stream, const std::function<void(std::string_view)>& line) {
-  stream.Seek(0);
-  const int64_t size = stream.GetSize();
-  std::string pending;
-  std::vector<char> chunk(kBlockSize);
-  for (int64_t done = 0; done < size && stream.Status() == kStreamOk;) {
-    const size_t count = static_cast<size_t>(std::min<int64_t>(size - done, kBlockSize));
-    stream.Read(chunk.data(), count);
-    if (stream.Status() != kStreamOk) return false;
-    done += static_cast<int64_t>(count);
-    std::string_view bytes(chunk.data(), count);
-    for (size_t nl; (nl = bytes.find('\n')) != std::string_view::npos;) {
-      pending.append(bytes.substr(0, nl + 1));
-      line(pending);
-      pending.clear();
-      bytes.remove_prefix(nl + 1);
-    }
-    pending.append(bytes);
-  }
-  if (!pending.empty()) line(pending);
-  return stream.Status() == kStreamOk;
 }
 
 // Brings the reading of the file back to the entry numbers of `entry`
@@ -293,7 +342,6 @@ class Rebuild {
       return false;
     }
     out_->Bytes(inserted_);
-    between_.Add(inserted_);
     inserted_.clear();
     return true;
   }
@@ -313,7 +361,6 @@ class Rebuild {
     newEntryStarts_.push_back(out_->Size());
     if (mode_ != RewriteMode::kReplace) text += lineEnd_;
     out_->Bytes(text);
-    between_.Add(text);
     return chars;
   }
 
@@ -415,15 +462,21 @@ class Rebuild {
   }
 
   // The old file read once, from its start, as it is copied into the aux
-  // text: the lines in front of the start line go into it as they are read;
-  // from the start line on they are held until the cut is known, when the
-  // entry the change is about (at the start line, where it was read) has
-  // ended or no entry can begin there any more. False when the file cannot
-  // be read, is not the one that was read, or holds no such entry: the aux
-  // text is dropped again.
+  // text: the lines in front of the start line go into it as they stand;
+  // from the start line on they are scanned and held until the cut is
+  // known, when the entry the change is about (at the start line, where it
+  // was read) has ended or no entry can begin there any more. False when
+  // the file cannot be read, is not the one that was read, or holds no such
+  // entry: the aux text is dropped again.
   bool CopyToCut() {
     if (old_.Open(bib_) != 0) return false;
     OpenAux();
+    PassHead();
+    if (!ScanFromSyncPlace()) {
+      old_.Close();
+      DisposeStreamAndErase(aux_, store_.auxFileName);
+      return false;
+    }
     while (!CutKnown() && ReadOldLine()) {
     }
     if (!FileUnchanged() || (!AtEndOfFile() && !found_ && !(anyLine_ && lines_ >= 1))) {
@@ -433,6 +486,63 @@ class Rebuild {
     }
     Cut();
     return true;
+  }
+
+  // The lines in front of the start line into the aux text at block speed.
+  void PassHead() {
+    if (AtEndOfFile() || startLine_ <= 1) return;
+    lines_ = old_.PassLines(startLine_ - 1, [this](std::string_view bytes) {
+      if (bytes.empty()) return;
+      out_->Bytes(bytes);
+      lastLineEnded_ = bytes.back() == '\n';
+    });
+    if (lines_ > 0) lineEnd_ = old_.CrLf() ? "\r\n" : "\n";
+    heldFrom_ = old_.Here().offset;
+  }
+
+  // The scan of the old file begins at the last place in front of the
+  // start line where it can begin afresh: the start line itself when it
+  // begins an entry whose header stays in the new file, else the last line
+  // before it that begins one, or the file's start. The lines from there
+  // to the start line, in the aux text already, are read again for it.
+  // False when they cannot be.
+  bool ScanFromSyncPlace() {
+    const int64_t here = old_.Here().offset;
+    if (lines_ == 0) return true;  // the file's start
+    if (WholeFileProof) sync_ = SyncPlace{};
+    else if (StartLineIsSyncPlace()) sync_ = SyncPlace{here, lines_ + 1};
+    else sync_ = SyncPlaceBefore(bib_, here, lines_ + 1);
+    scan_.StartAt(sync_.line, sync_.offset);
+    if (sync_.offset == here) return true;
+    RawInputFile file;
+    if (file.Open(bib_) != 0 || file.Seek(sync_.offset) != 0) return false;
+    LineSplitter lines(scan_);
+    std::vector<char> block(static_cast<size_t>(std::min<int64_t>(here - sync_.offset, kBlockSize)));
+    for (int64_t at = sync_.offset; at < here;) {
+      const long got =
+          file.Read(block.data(), static_cast<size_t>(std::min<int64_t>(here - at, kBlockSize)));
+      if (got <= 0) return false;
+      lines.Feed(std::string_view(block.data(), static_cast<size_t>(got)));
+      at += got;
+    }
+    lines.Finish();
+    return scan_.Bytes() == here;
+  }
+
+  // The start line begins an entry, and its header (up to the opening
+  // delimiter) stays in the new file as it is, or gives way to the header
+  // of an entry written in its place.
+  bool StartLineIsSyncPlace() {
+    std::string_view line;
+    if (!old_.NextLine(line)) return false;
+    old_.UnreadLine();
+    if (!BeginsEntry(line, lines_ + 1)) return false;
+    if (mode_ != RewriteMode::kDelete) return true;
+    // A delete takes the line from its start when the entry begins it.
+    size_t at = line.find('@');
+    for (int32_t k = 0; k < entry_.headerAt && at != std::string_view::npos; ++k)
+      at = line.find('@', at + 1);
+    return at != std::string_view::npos && line.find_first_of("{(") < at;
   }
 
   // The cut can be placed: the entry at the start line has been found, or
@@ -448,11 +558,14 @@ class Rebuild {
   bool ReadOldLine() {
     std::string_view raw;
     if (!old_.NextLine(raw)) {
-      if (old_.IsOpen()) {
-        scan_.End();
-        oldSize_ = scan_.Bytes();
-        old_.Close();
-      }
+      EndOfOld();
+      return false;
+    }
+    if (cutKnown_ && !WholeFileProof && scan_.Bytes() > cutEnd_ && BeginsEntry(raw, lines_ + 1)) {
+      // From this line on the new file is the old one byte for byte, and
+      // its scan sees what this one sees: the rest is copied as it stands.
+      old_.UnreadLine();
+      EndOfOld();
       return false;
     }
     const std::string_view line = old_.LastLineWithEnd();
@@ -471,10 +584,20 @@ class Rebuild {
       held_.append(line);
     } else {
       out_->Bytes(line);
-      before_.value = scan_.Hash();
       heldFrom_ += static_cast<int64_t>(line.size());
     }
     return true;
+  }
+
+  // The scan of the old file ends where its reading stopped; the bytes
+  // left go into the aux text as they stand.
+  void EndOfOld() {
+    if (!old_.IsOpen()) return;
+    scan_.End();
+    scanEnd_ = scan_.Bytes();
+    old_.PassLines(INT32_MAX, [this](std::string_view bytes) { out_->Bytes(bytes); });
+    oldSize_ = old_.Here().offset;
+    old_.Close();
   }
 
   // An entry of the old file as the scan found it: the one the change is
@@ -502,10 +625,7 @@ class Rebuild {
     const std::string_view held(held_);
     const std::string_view front = held.substr(0, static_cast<size_t>(cutStart_ - heldFrom_));
     out_->Bytes(front);
-    before_.Add(front);
-    ByteHash toCutEnd = before_;
-    toCutEnd.Add(held.substr(front.size(), static_cast<size_t>(cutEnd_ - cutStart_)));
-    toCutEnd_ = toCutEnd.value;
+    head_ = out_->EndPart();
     held_.erase(0, static_cast<size_t>(cutEnd_ - heldFrom_));
     cutKnown_ = true;
     error_.clear();
@@ -562,17 +682,11 @@ class Rebuild {
   // What follows the entries written: an empty line where no entry followed
   // their place, then the old file's bytes from the second cut on.
   bool CopyRest() {
-    if (emptyLineBehind_) {
-      out_->Bytes(lineEnd_);
-      between_.Add(lineEnd_);
-    }
+    if (emptyLineBehind_) out_->Bytes(lineEnd_);
+    between_ = out_->EndPart();
     if (!CopyBehindCut()) return false;
-    const int64_t betweenLength = out_->Size() - cutStart_ - (oldSize_ - cutEnd_);
+    tail_ = out_->EndPart();
     newSize_ = out_->Size();
-    after_.value = ByteHash::Rest(scan_.Hash(), toCutEnd_, oldSize_ - cutEnd_);
-    expectedHash_ = ByteHash::Join(before_.value,
-                                   ByteHash::Join(between_.value, after_.value, oldSize_ - cutEnd_),
-                                   betweenLength + oldSize_ - cutEnd_);
     return true;
   }
 
@@ -598,8 +712,9 @@ class Rebuild {
     return false;
   }
 
-  // The entries the new file must hold, in order: the old ones with the
-  // change made, every unchanged one with its own bytes.
+  // The entries the new file must hold in the stretch scanned, in order:
+  // the old ones with the change made, every unchanged one with its own
+  // bytes.
   EntrySequence Expected() const {
     EntrySequence expected = beforeSeq_;
     expected.Append(written_);
@@ -610,7 +725,14 @@ class Rebuild {
 
   // The aux file read back must be the old file with exactly the change
   // (its bytes, and the entries its reading sees), and the old file must
-  // still be the one that was read.
+  // still be the one that was read. The bytes: the aux text was written
+  // as the old file's bytes up to the cut, the bytes written there and the
+  // old file's bytes from the second cut on, and it reads back as each of
+  // these three parts. The entries: the scan of the new file from the old
+  // one's place of a fresh start in front of the change to its first such
+  // place behind it finds the entries the old scan found there, with the
+  // change made; in front of and behind that stretch the two files read
+  // alike.
   bool ReadBackCheck() {
     EntrySequence found;
     size_t next = 0;  // of newEntryStarts_
@@ -624,11 +746,34 @@ class Rebuild {
       }
       if (!Writes() && !readAgain_.found && span.start >= cutStart_) readAgain_ = place;
     });
+    scan.StartAt(sync_.line, sync_.offset);
+    const int64_t cutEnd = cutStart_ + between_.size;  // the second cut in the new file
+    const int64_t scanEnd = scanEnd_ + (newSize_ - oldSize_);
+    StreamHash parts[3];
+    LineSplitter lines(scan);
+    Stream& file = aux_->Base();
     const bool read =
-        ForEachLine(aux_->Base(), [&scan](std::string_view text) { scan.Line(text); });
+        file.GetSize() == newSize_ &&
+        ReadRange(file, 0, newSize_, [&](int64_t at, std::string_view bytes) {
+          const int64_t end = at + static_cast<int64_t>(bytes.size());
+          const int64_t bounds[4] = {0, cutStart_, cutEnd, newSize_};
+          for (int k = 0; k < 3; ++k) {
+            const int64_t from = std::max(at, bounds[k]), to = std::min(end, bounds[k + 1]);
+            if (from < to) parts[k].Add(bytes.substr(from - at, to - from));
+          }
+          const int64_t from = std::max(at, sync_.offset), to = std::min(end, scanEnd);
+          if (from < to) lines.Feed(bytes.substr(from - at, to - from));
+        });
+    lines.Finish();
     scan.End();
     if (Writes()) readAgain_ = lastWritten_;
-    const bool same = read && scan.Bytes() == newSize_ && scan.Hash() == expectedHash_ &&
+    else if (!readAgain_.found && scanEnd < newSize_)
+      readAgain_ = HeaderPlace{true, scan.LastLine() + 1, 0, scanEnd};
+    // Every byte of the old file went into the aux text once, where it belongs.
+    const bool assembled = head_.size == cutStart_ && tail_.size == oldSize_ - cutEnd_ &&
+                           oldSize_ == read_.size;
+    const bool same = read && assembled && PartOf(parts[0]) == head_ &&
+                      PartOf(parts[1]) == between_ && PartOf(parts[2]) == tail_ &&
                       found == Expected() && (!Writes() || lastWritten_.found);
     if (!same) {
       DisposeStreamAndErase(aux_, store_.auxFileName);
@@ -702,6 +847,7 @@ class Rebuild {
     reporter_.EndNameCheck();
     int32_t number = rememberedEntry_, match = rememberedMatch_;
     if (AtEndOfFile()) {
+      // Behind the last line the scan ran from the file's start.
       number = static_cast<int32_t>(beforeSeq_.Count()) + 1;
       match = pattern_.on ? 1 : number;
     }
@@ -776,23 +922,23 @@ class Rebuild {
   int64_t heldFrom_ = 0;        // ... from this byte of the file on
   bool cutKnown_ = false;       // the cut is placed and the bytes in front of it taken
   std::string lineEnd_ = "\n";  // its convention (its first line's)
-  int64_t oldSize_ = 0;
+  int64_t oldSize_ = 0;  // read to its end
   int64_t behindStartLine_ = 0;  // where the line after the start line begins
   bool startLineEnded_ = false;  // the start line has a line end
   bool lastLineEnded_ = false;   // the last line has one
   bool found_ = false;           // the entry at the start line ...
   EntrySpan target_;             // ... as the scan found it
-  EntrySequence beforeSeq_, afterSeq_;
+  EntrySequence beforeSeq_, afterSeq_;  // of the stretch scanned
+  SyncPlace sync_;                      // where the scan began ...
+  int64_t scanEnd_ = 0;                 // ... and ended
   // The change.
   int64_t cutStart_ = 0, cutEnd_ = 0;
   std::string inserted_;                 // what goes in front of the entries written
   bool emptyLineBehind_ = false;         // an empty line goes behind them
   EntrySequence written_;                // the entries written, in order
   std::vector<int64_t> newEntryStarts_;  // where their "@" stand in the new file
-  ByteHash before_, between_, after_;    // of the new file's three parts
-  uint64_t toCutEnd_ = 0;                // of the old file's bytes up to the second cut
+  Part head_, between_, tail_;           // of the aux text as written
   int64_t newSize_ = 0;
-  uint64_t expectedHash_ = 0;  // of the whole new file
   std::unique_ptr<TextStream> aux_;
   std::unique_ptr<AuxWriter> out_;
   HeaderPlace lastWritten_;  // where the entry written last begins in the new file
@@ -859,6 +1005,7 @@ std::unique_ptr<EntryOutput> InsertEntries(Store& store, int32_t line, int32_t h
 }
 
 void SetRebuildHook(RebuildHook hook) { Hook = hook; }
+void SetWholeFileProof(bool whole) { WholeFileProof = whole; }
 
 void DisposeStreamAndErase(std::unique_ptr<TextStream>& stream, const std::string& name) {
   stream.reset();

@@ -1,0 +1,76 @@
+#include "store/sync_place.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "host/raw_file.h"
+#include "store/entry_extent.h"
+
+namespace kiplex {
+
+namespace {
+
+constexpr size_t kWindow = 64 << 10;
+// How much of a line the test whether it begins an entry looks at: a header
+// whose opening delimiter stands further in is not taken for one, which
+// only moves the place further back.
+constexpr size_t kHeaderBytes = 512;
+
+// Up to `size` bytes of the file from `offset`; how many were read.
+size_t ReadAt(RawInputFile& file, int64_t offset, char* buf, size_t size) {
+  if (file.Seek(offset) != 0) return 0;
+  size_t got = 0;
+  while (got < size) {
+    const long n = file.Read(buf + got, size - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return got;
+}
+
+// The line that begins with `text` (as much of it as was read) begins an
+// entry.
+bool BeginsEntryText(std::string_view text, int32_t line) {
+  text = text.substr(0, std::min(text.find('\n'), text.size()));
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  return BeginsEntry(text, line);
+}
+
+}  // namespace
+
+SyncPlace SyncPlaceBefore(const std::string& path, int64_t lineStart, int32_t line) {
+  RawInputFile file;
+  if (lineStart <= 0 || file.Open(path) != 0) return {};
+  std::vector<char> window(kWindow);
+  std::vector<char> head(kHeaderBytes);
+  // Windows are read from the line's start towards the file's start; in
+  // each, every LF stands in front of a line start, taken last to first.
+  int64_t nextStart = lineStart;  // of the line after the one looked at
+  for (int64_t windowEnd = lineStart; windowEnd > 0;) {
+    const int64_t windowStart = std::max<int64_t>(windowEnd - static_cast<int64_t>(kWindow), 0);
+    const size_t size = static_cast<size_t>(windowEnd - windowStart);
+    if (ReadAt(file, windowStart, window.data(), size) != size) return {};
+    for (size_t k = size; k > 0; --k) {
+      if (window[k - 1] != '\n') continue;
+      const int64_t start = windowStart + static_cast<int64_t>(k);
+      if (start == lineStart) continue;
+      if (--line <= 1) return {};
+      // The line's first bytes: in the window when it ends there, else
+      // read apart.
+      std::string_view text;
+      if (nextStart <= windowEnd) {
+        text = std::string_view(window.data() + k, static_cast<size_t>(nextStart - start));
+      } else {
+        text = std::string_view(head.data(), ReadAt(file, start, head.data(), kHeaderBytes));
+      }
+      if (BeginsEntryText(text.substr(0, kHeaderBytes), line)) return {start, line};
+      nextStart = start;
+    }
+    windowEnd = windowStart;
+  }
+  return {};
+}
+
+}  // namespace kiplex

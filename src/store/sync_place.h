@@ -1,0 +1,23 @@
+// Places where the entry scan of a file can begin afresh and see from there
+// on exactly what the scan from the file's start sees: the file's start, and
+// the start of every line that begins an entry (whatever entry was open
+// ends with the line before it). A rebuild scans only from such a place
+// before its change to such a place behind it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kiplex {
+
+struct SyncPlace {
+  int64_t offset = 0;  // where the line begins
+  int32_t line = 1;    // its number
+};
+
+// The last such place before the line numbered `line` that begins at byte
+// `lineStart` of the file at `path`, found by reading back from there; the
+// file's start when there is none (or the file cannot be read).
+SyncPlace SyncPlaceBefore(const std::string& path, int64_t lineStart, int32_t line);
+
+}  // namespace kiplex

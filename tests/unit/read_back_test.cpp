@@ -1,0 +1,276 @@
+// The proof of a rebuild by reading back only the stretch around the
+// change: the places where a scan can begin afresh, the hash of the parts
+// of the aux text, and, on many files of awkward layouts, the same outcome
+// for every change as the proof that scans both files whole.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "rebuild_fixture.h"
+#include "store/entry_extent.h"
+#include "store/insertion.h"
+#include "store/stream_hash.h"
+#include "store/sync_place.h"
+
+namespace kiplex {
+namespace {
+
+// Records every box; each question gets its second answer.
+class QuietReporter : public StoreReporter {
+ public:
+  std::vector<std::string> shown;
+  void Error(const std::string& text) override { shown.push_back(text); }
+  void Message(const std::string& text) override { shown.push_back(text); }
+  bool AskTwo(const std::string& text, const std::string&, const std::string&,
+              const std::string&) override {
+    shown.push_back(text);
+    return false;
+  }
+  std::string AskAuxDir(const std::string&) override { return ""; }
+  void Unbalanced(std::string_view) override {}
+  void CheckName(Store&, std::string&, const std::string&, Pattern&) override {}
+  void EndNameCheck() override {}
+};
+
+// The real file system without its syncs: what is proved here is what the
+// files hold, not that they reached the disk.
+class NoSyncFileSystem : public host::FileSystem {
+ public:
+  int Write(int fd, int64_t offset, const void* buffer, size_t count) override {
+    return host::RealFileSystem().Write(fd, offset, buffer, count);
+  }
+  int Sync(int) override { return 0; }
+  int SyncDirectory(const std::string&) override { return 0; }
+  int Rename(const std::string& a, const std::string& b) override {
+    return host::RealFileSystem().Rename(a, b);
+  }
+  int RenameNoReplace(const std::string& a, const std::string& b) override {
+    return host::RealFileSystem().RenameNoReplace(a, b);
+  }
+  int FreeBytes(const std::string& path, int64_t* bytes) override {
+    return host::RealFileSystem().FreeBytes(path, bytes);
+  }
+};
+
+TEST(StreamHashTest, SameBytesInAnyPiecesAndOnlyThem) {
+  std::string text;
+  for (int i = 0; text.size() < 1000; ++i) text += "line " + std::to_string(i * 7919) + "\n";
+  StreamHash whole;
+  whole.Add(text);
+  for (size_t piece : {1, 3, 8, 31, 32, 33, 100, 999}) {
+    StreamHash parts;
+    for (size_t at = 0; at < text.size(); at += piece) parts.Add(text.substr(at, piece));
+    EXPECT_EQ(parts.Value(), whole.Value()) << piece;
+  }
+  // One byte changed anywhere, one byte more or less, or two swapped.
+  for (size_t at : {size_t{0}, size_t{17}, size_t{32}, text.size() - 1}) {
+    std::string changed = text;
+    changed[at] ^= 1;
+    StreamHash other;
+    other.Add(changed);
+    EXPECT_NE(other.Value(), whole.Value()) << at;
+  }
+  StreamHash shorter, longer, swapped;
+  shorter.Add(text.substr(0, text.size() - 1));
+  longer.Add(text + '\0');
+  std::string s = text;
+  std::swap(s[0], s[8]);
+  swapped.Add(s);
+  EXPECT_NE(shorter.Value(), whole.Value());
+  EXPECT_NE(longer.Value(), whole.Value());
+  EXPECT_NE(swapped.Value(), whole.Value());
+  EXPECT_NE(StreamHash().Value(), longer.Value());
+}
+
+class SyncPlaceTest : public FreshGlobalsTest, protected RebuildFiles {
+ protected:
+  void SetUp() override { SetUpFiles(); }
+  void TearDown() override { TearDownFiles(); }
+};
+
+// The last line before the given one that begins an entry, wherever the
+// one before stands; the file's start when none does.
+TEST_F(SyncPlaceTest, TheLastLineBeforeThatBeginsAnEntry) {
+  const std::string filler(70000, 'x');  // longer than the window read at once
+  struct Case {
+    const char* name;
+    std::string text;
+    int32_t line;   // the line searched from
+    int32_t found;  // the line found (1: the file's start)
+  };
+  const std::vector<Case> cases = {
+      {"the line right before", "@misc{a,\n@misc{b,\n@misc{c,\n", 3, 2},
+      {"over text and blank lines", "@misc{a,\n  t={x}}\n\n% c\n@misc{b,\n", 5, 1},
+      {"indented, behind lines that begin with other text",
+       "x\n  @book(a, t={x})\n} @misc{x,\n@ misc\n@foo{x,\n\n@misc{b,\n", 7, 2},
+      {"CR LF line ends", "x\r\n@misc{a,\r\n\r\n@misc{b,\r\n", 4, 2},
+      {"only the file's start", "% a\n% b\n@misc{b,\n", 3, 1},
+      {"across a long line", "x\n@misc{a,\n" + filler + "\n" + filler + "\n@misc{b,\n", 5, 2},
+      {"a header whose delimiter stands far in", "x\n@misc" + filler + "{a,\n@misc{b,\n", 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseText(c.text);
+    int64_t lineStart = 0;
+    for (int32_t n = 1; n < c.line; ++n) lineStart = c.text.find('\n', lineStart) + 1;
+    const SyncPlace place = SyncPlaceBefore(bib, lineStart, c.line);
+    EXPECT_EQ(place.line, c.found);
+    int64_t expected = 0;
+    for (int32_t n = 1; n < c.found; ++n) expected = c.text.find('\n', expected) + 1;
+    EXPECT_EQ(place.offset, expected);
+  }
+}
+
+// Many small files of the layouts real files have, each changed at every
+// entry in every way: the stretch proof saves exactly when the whole-file
+// proof does, with the same file afterwards and the same entry current.
+class StretchProof : public FreshGlobalsTest, protected RebuildFiles {
+ protected:
+  QuietReporter reporter;
+  NoSyncFileSystem noSync;
+
+  void SetUp() override {
+    SetUpFiles();
+    host::SetFileSystem(&noSync);
+  }
+  void TearDown() override {
+    host::SetFileSystem(nullptr);
+    SetWholeFileProof(false);
+    TearDownFiles();
+  }
+
+  // A file of random pieces: entries closed, left open, several on a line,
+  // indented, in parentheses, with quotes, text and blank lines between.
+  static std::string RandomFile(std::mt19937& random) {
+    const char* pieces[] = {
+        "@misc{KEY, title={T}}\n",
+        "@article{KEY,\n  title = {X},\n}\n",
+        "@misc{KEY,\n  title = {never closed\n",
+        "\n",
+        "% comment\n",
+        "@misc{KEY, a={1}} @book{KEY, b={2}}\n",
+        "  @book(KEY, title = {P (q)})\n",
+        "@misc{KEY, title = \"Q {x}\"}\n",
+        "text @misc{KEY, a={b}} more\n",
+        "@misc{KEY,\n  abstract = {one\n} @misc{KEY, t={u}}\n",
+        "@misc{KEY,\n  note = {a \\} b}\n}\n",
+        "@unknown{KEY, a={b}}\n",
+        "@misc{\n  KEY,\n  title = {the key on the next line}}\n",
+        "} @misc{KEY, t={v}}\n",
+    };
+    const int count = 1 + static_cast<int>(random() % 30);
+    std::string text = random() % 8 == 0 ? "\xEF\xBB\xBF" : "";
+    int key = 0;
+    for (int i = 0; i < count; ++i) {
+      std::string piece = pieces[random() % (sizeof pieces / sizeof *pieces)];
+      for (size_t at; (at = piece.find("KEY")) != std::string::npos;)
+        piece.replace(at, 3, "e" + std::to_string(++key));
+      text += piece;
+    }
+    if (random() % 4 == 0 && !text.empty()) text.pop_back();  // no end on the last line
+    if (random() % 5 == 0) {
+      std::string crlf;
+      for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+      text = crlf;
+    }
+    return text;
+  }
+
+  // What one change did: whether it saved, the file afterwards, the entry
+  // current and the boxes shown.
+  struct Result {
+    SaveOutcome outcome;
+    std::string file, label;
+    int32_t number, line;
+    std::vector<std::string> boxes;
+    bool operator==(const Result& o) const {
+      return outcome == o.outcome && file == o.file && label == o.label && number == o.number &&
+             line == o.line && boxes == o.boxes;
+    }
+  };
+
+  // Change `how` ('R' by a new entry, 'S' by itself, 'D', 'I', or 'A' as
+  // Add puts an entry on line `number`) at entry `number` of `text`.
+  Result Change(const std::string& text, char how, int32_t number) {
+    UseText(text);
+    store.files.backupDone = true;
+    reporter.shown.clear();
+    SaveOutcome outcome = SaveOutcome::kKept;
+    if (how == 'A') {
+      std::unique_ptr<EntryOutput> out = InsertEntries(store, number, 0, p, reporter);
+      if (out->Open() && out->Write(fresh)) outcome = out->Finish();
+    } else if (GotoNumber(number)) {
+      Entry entry = how == 'S' ? e : fresh;
+      entry.entryNumber = e.entryNumber;
+      entry.matchNumber = e.matchNumber;
+      entry.headerLine = e.headerLine;
+      entry.headerAt = e.headerAt;
+      const RewriteMode mode = how == 'D'   ? RewriteMode::kDelete
+                               : how == 'I' ? RewriteMode::kInsert
+                                            : RewriteMode::kReplace;
+      const std::string oldName = how == 'D' || how == 'I' ? "" : e.label;
+      if (how == 'D') entry = e;
+      outcome = RewriteEntry(store, entry.headerLine, entry, mode, p, oldName, reporter);
+      e = entry;
+    }
+    store.reader.Close();
+    return {outcome, OnDisk(), e.label, e.entryNumber, e.headerLine, reporter.shown};
+  }
+};
+
+TEST_F(StretchProof, DecidesAsTheWholeFileProofOnEveryLayout) {
+  std::mt19937 random(20261225);
+  int saved = 0, refused = 0;
+  for (int file = 0; file < 150; ++file) {
+    const std::string text = RandomFile(random);
+    int entries = 0;
+    EntryScan scan([&entries](const EntrySpan&) { ++entries; });
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+      scan.Line(std::string_view(text).substr(at, end - at));
+      at = end;
+    }
+    scan.End();
+    const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+    for (char how : {'R', 'S', 'D', 'I', 'A'}) {
+      // The first place, the last and two between.
+      const int32_t last = how == 'A' ? lines + 1 : entries;
+      if (last == 0) continue;
+      for (int32_t number : {1, last, 1 + static_cast<int32_t>(random() % last),
+                             1 + static_cast<int32_t>(random() % last)}) {
+        if (number > last) continue;
+        SCOPED_TRACE(std::string(1, how) + " at " + std::to_string(number) + " of:\n" + text);
+        SetWholeFileProof(true);
+        const Result whole = Change(text, how, number);
+        SetWholeFileProof(false);
+        const Result stretch = Change(text, how, number);
+        EXPECT_TRUE(stretch == whole) << "stretch:\n" << stretch.file << "\nwhole:\n" << whole.file;
+        (whole.outcome == SaveOutcome::kSaved ? saved : refused)++;
+      }
+    }
+  }
+  // Both kinds of outcome were met, many times.
+  EXPECT_GT(saved, 1000);
+  EXPECT_GT(refused, 30);
+}
+
+// Cutting an entry behind one left open would let that one run on over
+// the text behind the cut one: the new file would not read as the old one
+// without the entry, and the save is refused, as far as the change lies
+// from the file's start.
+TEST_F(StretchProof, ACutThatWouldLetAnOpenEntryRunOnIsRefused) {
+  std::string head;
+  for (int i = 0; i < 50; ++i) head += "@misc{h" + std::to_string(i) + ", title={H}}\n";
+  const std::string text =
+      head + "@misc{a, title={A}\n\n@misc{b, title={B}}\n% note\n@misc{c, title={C}}\n";
+  const Result cut = Change(text, 'D', 52);
+  EXPECT_EQ(cut.outcome, SaveOutcome::kKept);
+  EXPECT_EQ(cut.file, text);
+  ASSERT_EQ(cut.boxes.size(), 1u);
+  EXPECT_NE(cut.boxes[0].find("did not read back"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kiplex
