@@ -135,15 +135,17 @@ cp "$f" "$work"
 mid=$(( $("$bench" "$work" count | cut -d' ' -f1) / 2 ))
 d=$(best dd if="$work" of="$data/dd100.copy" bs=1M conv=fsync status=none)
 rm -f "$data/dd100.copy"
-rep=$(best "$bench" "$work" replace "$mid")
-reb=$(best "$bench" "$work" rebuild "$mid")
+whole=$(best "$bench" "$work" replace "$mid")
+rep=$(inproc "$bench" "$work" replace "$mid")
+reb=$(inproc "$bench" "$work" rebuild "$mid")
+tw=$(inproc "$bench" "$work" twice "$mid")
 printf '\n%s: Replace of entry %d by itself\n' "$work" "$mid"
 printf '%-40s %9s %8s %10s\n' "operation" "seconds" "vs dd" "peak KiB"
 printf '%-40s %9s %8s %10s\n' "dd bs=1M conv=fsync" "${d%% *}" "1.0x" "${d#* }"
-printf '%-40s %9s %8s %10s\n' "start + Goto + Replace, with the .bak" "${rep%% *}" "$(ratio "${rep%% *}" "${d%% *}")" "${rep#* }"
-printf '%-40s %9s %8s %10s\n' "start + Goto + Replace, .bak made" "${reb%% *}" "$(ratio "${reb%% *}" "${d%% *}")" "${reb#* }"
-tw=$(inproc "$bench" "$work" twice "$mid")
+printf '%-40s %9s %8s %10s\n' "one Replace, the first: makes the .bak" "$rep" "$(ratio "$rep" "${d%% *}")" "-"
+printf '%-40s %9s %8s %10s\n' "one Replace, the .bak made" "$reb" "$(ratio "$reb" "${d%% *}")" "-"
 printf '%-40s %9s %8s %10s\n' "the second Replace of a run" "$tw" "$(ratio "$tw" "${d%% *}")" "-"
+printf '%-40s %9s %8s %10s\n' "start + Goto + Replace (whole process)" "${whole%% *}" "$(ratio "${whole%% *}" "${d%% *}")" "${whole#* }"
 rm -f "$work" "$data/replace100.bak" "$data/kiplex_bench.aux"
 
 # The entry index. Seconds measured inside kiplex_bench (best of three), each

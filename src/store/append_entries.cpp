@@ -17,6 +17,7 @@
 #include "store/safe_replace.h"
 #include "store/scanner.h"
 #include "store/store.h"
+#include "store/sync_place.h"
 #include "store/writer.h"
 
 namespace kiplex {
@@ -27,14 +28,12 @@ EntryKey KeyOf(const Entry& entry) {
   return EntryKey{entry.type, entry.label.empty() ? kUnNamedLabel : entry.label};
 }
 
-// The entries of the file on disk, each with its bytes, and a hash of all
-// of it; false when it cannot be read.
-bool ScanEntries(const std::string& path, EntrySequence& found, ByteHash& bytes,
-                 BibReader& reader) {
-  if (reader.Open(path) != 0) return false;
+// The entries of the file on disk from `from` to its end, each with its
+// bytes, and a hash of those bytes; false when it cannot be read.
+bool ScanEntries(const std::string& path, const SyncPlace& from, EntrySequence& found,
+                 ByteHash& bytes) {
   EntryScan scan([&found](const EntrySpan& span) { found.Add(span); });
-  std::string_view raw;
-  while (reader.NextLine(raw)) scan.Line(reader.LastLineWithEnd());
+  if (!ScanFileFrom(path, from, FileSize(path), scan)) return false;
   scan.End();
   bytes.value = scan.Hash();
   return true;
@@ -54,13 +53,22 @@ class Appending : public EntryOutput {
       return false;
     }
     if (!Backup()) return false;
+    // The file's lines are counted at block speed; only its entries from
+    // the last line that begins one are scanned, before and after: in front
+    // of that line nothing changes, and it is read alike.
     BibReader reader;
-    if (!ScanEntries(bib_, expected_, oldBytes_, reader) || FileChangedSince(store_, read_)) {
+    if (reader.Open(bib_) != 0) {
       reporter_.Error(kFileChangedText);
       return false;
     }
-    lines_ = reader.LineCount();
+    lines_ = reader.PassLines(INT32_MAX);
     lineEnd_ = reader.CrLf() ? "\r\n" : "\n";
+    from_ = SyncPlaceBefore(bib_, reader.Here().offset, lines_ + 1);
+    reader.Close();
+    if (!ScanEntries(bib_, from_, expected_, oldBytes_) || FileChangedSince(store_, read_)) {
+      reporter_.Error(kFileChangedText);
+      return false;
+    }
     if (read_.size > 0 && !EndsWithLineEnd()) pending_ = lineEnd_;
     return true;
   }
@@ -97,11 +105,9 @@ class Appending : public EntryOutput {
     EntrySequence found;
     ByteHash bytes, added;
     added.Add(pending_);
-    BibReader reader;
-    if (!ScanEntries(bib_, found, bytes, reader) || found != expected_ ||
+    if (!ScanEntries(bib_, from_, found, bytes) || found != expected_ ||
         bytes.value !=
             ByteHash::Join(oldBytes_.value, added.value, static_cast<int64_t>(pending_.size()))) {
-      reader.Close();
       CutBack(file);
       reporter_.Error(kReadBackRefusedText);
       return SaveOutcome::kKept;
@@ -143,8 +149,9 @@ class Appending : public EntryOutput {
   StoreReporter& reporter_;
   const std::string bib_;
   const host::FileStatus read_;
-  EntrySequence expected_;  // the entries the file must hold when finished
-  ByteHash oldBytes_;       // of the file as it was
+  SyncPlace from_;          // where the scans begin
+  EntrySequence expected_;  // the entries the file must hold from there when finished
+  ByteHash oldBytes_;       // of the file as it was from there
   int32_t lines_ = 0;       // the lines of the file with the entries written so far
   int32_t lastHeaderLine_ = 0;
   std::string lineEnd_ = "\n";

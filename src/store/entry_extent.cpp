@@ -255,7 +255,26 @@ void EntryScan::Line(std::string_view lineWithEnd) {
   lastLineEnd_ = offset_ - static_cast<int64_t>(end.size());
 }
 
+void EntryScan::Feed(std::string_view bytes) {
+  for (size_t nl; (nl = bytes.find('\n')) != std::string_view::npos;) {
+    if (pending_.empty()) {
+      Line(bytes.substr(0, nl + 1));
+    } else {
+      pending_.append(bytes.substr(0, nl + 1));
+      Line(pending_);
+      pending_.clear();
+    }
+    bytes.remove_prefix(nl + 1);
+  }
+  pending_.append(bytes);
+}
+
 void EntryScan::End() {
+  if (!pending_.empty()) {
+    const std::string last = std::move(pending_);
+    pending_.clear();
+    Line(last);
+  }
   if (state_ == State::kOutside) return;
   span_.lineEnd = lastEnd_;
   span_.next = offset_;

@@ -106,6 +106,8 @@ class EntryScan {
     offset_ = lastLineEnd_ = offset;
   }
   void Line(std::string_view lineWithEnd);
+  // Bytes of the file in pieces of any size: cut into lines here.
+  void Feed(std::string_view bytes);
   // The lines have ended: an entry still open ends with the last line.
   void End();
   // Where the next line begins in the file, and the number of the last one fed.
@@ -138,6 +140,7 @@ class EntryScan {
   EntrySpan span_;
   std::string header_;  // while the key goes on on the next line
   BodyWalk walk_;
+  std::string pending_;  // fed, not yet a whole line
 };
 
 // The key and the byte hash of every entry folded into a count and a hash

@@ -41,7 +41,6 @@ constexpr size_t kBlockSize = 1 << 20;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 RebuildHook Hook = nullptr;
-bool WholeFileProof = false;
 
 void At(RebuildPoint point) {
   if (Hook) Hook(point);
@@ -118,34 +117,6 @@ class AuxWriter {
   std::string block_;
   int64_t size_ = 0;
   StreamHash part_;
-};
-
-// Bytes cut into lines, each with its end (the last one perhaps without),
-// however they come in pieces.
-class LineSplitter {
- public:
-  explicit LineSplitter(EntryScan& scan) : scan_(scan) {}
-  void Feed(std::string_view bytes) {
-    for (size_t nl; (nl = bytes.find('\n')) != std::string_view::npos;) {
-      if (pending_.empty()) {
-        scan_.Line(bytes.substr(0, nl + 1));
-      } else {
-        pending_.append(bytes.substr(0, nl + 1));
-        scan_.Line(pending_);
-        pending_.clear();
-      }
-      bytes.remove_prefix(nl + 1);
-    }
-    pending_.append(bytes);
-  }
-  void Finish() {
-    if (!pending_.empty()) scan_.Line(pending_);
-    pending_.clear();
-  }
-
- private:
-  EntryScan& scan_;
-  std::string pending_;
 };
 
 // The bytes of `file` from `from` to `to` in blocks to `take`; false when
@@ -509,24 +480,9 @@ class Rebuild {
   bool ScanFromSyncPlace() {
     const int64_t here = old_.Here().offset;
     if (lines_ == 0) return true;  // the file's start
-    if (WholeFileProof) sync_ = SyncPlace{};
-    else if (StartLineIsSyncPlace()) sync_ = SyncPlace{here, lines_ + 1};
+    if (StartLineIsSyncPlace()) sync_ = SyncPlace{here, lines_ + 1};
     else sync_ = SyncPlaceBefore(bib_, here, lines_ + 1);
-    scan_.StartAt(sync_.line, sync_.offset);
-    if (sync_.offset == here) return true;
-    RawInputFile file;
-    if (file.Open(bib_) != 0 || file.Seek(sync_.offset) != 0) return false;
-    LineSplitter lines(scan_);
-    std::vector<char> block(static_cast<size_t>(std::min<int64_t>(here - sync_.offset, kBlockSize)));
-    for (int64_t at = sync_.offset; at < here;) {
-      const long got =
-          file.Read(block.data(), static_cast<size_t>(std::min<int64_t>(here - at, kBlockSize)));
-      if (got <= 0) return false;
-      lines.Feed(std::string_view(block.data(), static_cast<size_t>(got)));
-      at += got;
-    }
-    lines.Finish();
-    return scan_.Bytes() == here;
+    return ScanFileFrom(bib_, sync_, here, scan_);
   }
 
   // The start line begins an entry, and its header (up to the opening
@@ -536,7 +492,7 @@ class Rebuild {
     std::string_view line;
     if (!old_.NextLine(line)) return false;
     old_.UnreadLine();
-    if (!BeginsEntry(line, lines_ + 1)) return false;
+    if (WholeFileScans() || !BeginsEntry(line, lines_ + 1)) return false;
     if (mode_ != RewriteMode::kDelete) return true;
     // A delete takes the line from its start when the entry begins it.
     size_t at = line.find('@');
@@ -561,7 +517,8 @@ class Rebuild {
       EndOfOld();
       return false;
     }
-    if (cutKnown_ && !WholeFileProof && scan_.Bytes() > cutEnd_ && BeginsEntry(raw, lines_ + 1)) {
+    if (cutKnown_ && !WholeFileScans() && scan_.Bytes() > cutEnd_ &&
+        BeginsEntry(raw, lines_ + 1)) {
       // From this line on the new file is the old one byte for byte, and
       // its scan sees what this one sees: the rest is copied as it stands.
       old_.UnreadLine();
@@ -750,7 +707,6 @@ class Rebuild {
     const int64_t cutEnd = cutStart_ + between_.size;  // the second cut in the new file
     const int64_t scanEnd = scanEnd_ + (newSize_ - oldSize_);
     StreamHash parts[3];
-    LineSplitter lines(scan);
     Stream& file = aux_->Base();
     const bool read =
         file.GetSize() == newSize_ &&
@@ -762,9 +718,8 @@ class Rebuild {
             if (from < to) parts[k].Add(bytes.substr(from - at, to - from));
           }
           const int64_t from = std::max(at, sync_.offset), to = std::min(end, scanEnd);
-          if (from < to) lines.Feed(bytes.substr(from - at, to - from));
+          if (from < to) scan.Feed(bytes.substr(from - at, to - from));
         });
-    lines.Finish();
     scan.End();
     if (Writes()) readAgain_ = lastWritten_;
     else if (!readAgain_.found && scanEnd < newSize_)
@@ -1005,7 +960,6 @@ std::unique_ptr<EntryOutput> InsertEntries(Store& store, int32_t line, int32_t h
 }
 
 void SetRebuildHook(RebuildHook hook) { Hook = hook; }
-void SetWholeFileProof(bool whole) { WholeFileProof = whole; }
 
 void DisposeStreamAndErase(std::unique_ptr<TextStream>& stream, const std::string& name) {
   stream.reset();

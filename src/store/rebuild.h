@@ -83,8 +83,4 @@ enum class RebuildPoint {
 using RebuildHook = void (*)(RebuildPoint);
 void SetRebuildHook(RebuildHook hook);
 
-// Test seam: the proof scans the old file and the new one from their start
-// to their end, instead of the stretch around the change only.
-void SetWholeFileProof(bool whole);
-
 }  // namespace kiplex

@@ -12,7 +12,10 @@ namespace kiplex {
 
 namespace {
 
+bool WholeFiles = false;
+
 constexpr size_t kWindow = 64 << 10;
+constexpr int64_t kBlockBytes = 1 << 20;
 // How much of a line the test whether it begins an entry looks at: a header
 // whose opening delimiter stands further in is not taken for one, which
 // only moves the place further back.
@@ -42,7 +45,7 @@ bool BeginsEntryText(std::string_view text, int32_t line) {
 
 SyncPlace SyncPlaceBefore(const std::string& path, int64_t lineStart, int32_t line) {
   RawInputFile file;
-  if (lineStart <= 0 || file.Open(path) != 0) return {};
+  if (WholeFiles || lineStart <= 0 || file.Open(path) != 0) return {};
   std::vector<char> window(kWindow);
   std::vector<char> head(kHeaderBytes);
   // Windows are read from the line's start towards the file's start; in
@@ -71,6 +74,25 @@ SyncPlace SyncPlaceBefore(const std::string& path, int64_t lineStart, int32_t li
     windowEnd = windowStart;
   }
   return {};
+}
+
+void SetWholeFileScans(bool whole) { WholeFiles = whole; }
+bool WholeFileScans() { return WholeFiles; }
+
+bool ScanFileFrom(const std::string& path, const SyncPlace& from, int64_t to, EntryScan& scan) {
+  scan.StartAt(from.line, from.offset);
+  if (from.offset >= to) return true;
+  RawInputFile file;
+  if (file.Open(path) != 0 || file.Seek(from.offset) != 0) return false;
+  std::vector<char> block(static_cast<size_t>(std::min<int64_t>(to - from.offset, kBlockBytes)));
+  for (int64_t at = from.offset; at < to;) {
+    const long got =
+        file.Read(block.data(), static_cast<size_t>(std::min<int64_t>(to - at, kBlockBytes)));
+    if (got <= 0) return false;
+    scan.Feed(std::string_view(block.data(), static_cast<size_t>(got)));
+    at += got;
+  }
+  return true;
 }
 
 }  // namespace kiplex

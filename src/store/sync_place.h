@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "store/entry_extent.h"
+
 namespace kiplex {
 
 struct SyncPlace {
@@ -17,7 +19,17 @@ struct SyncPlace {
 
 // The last such place before the line numbered `line` that begins at byte
 // `lineStart` of the file at `path`, found by reading back from there; the
-// file's start when there is none (or the file cannot be read).
+// file's start when there is none (or the file cannot be read, or the test
+// seam below is on).
 SyncPlace SyncPlaceBefore(const std::string& path, int64_t lineStart, int32_t line);
+
+// The bytes of the file at `path` from the place up to byte `to` fed to
+// `scan`, begun at the place; false when they cannot all be read.
+bool ScanFileFrom(const std::string& path, const SyncPlace& from, int64_t to, EntryScan& scan);
+
+// Test seam: the scans of a change run over the whole files, from their
+// start to their end, instead of the stretch around the change.
+void SetWholeFileScans(bool whole);
+bool WholeFileScans();
 
 }  // namespace kiplex

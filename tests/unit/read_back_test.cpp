@@ -4,6 +4,7 @@
 // for every change as the proof that scans both files whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -123,8 +124,8 @@ TEST_F(SyncPlaceTest, TheLastLineBeforeThatBeginsAnEntry) {
   }
 }
 
-// Many small files of the layouts real files have, each changed at every
-// entry in every way: the stretch proof saves exactly when the whole-file
+// Many small files of the layouts real files have, each changed at its
+// first, its last and other entries in every way: the stretch proof saves exactly when the whole-file
 // proof does, with the same file afterwards and the same entry current.
 class StretchProof : public FreshGlobalsTest, protected RebuildFiles {
  protected:
@@ -137,7 +138,7 @@ class StretchProof : public FreshGlobalsTest, protected RebuildFiles {
   }
   void TearDown() override {
     host::SetFileSystem(nullptr);
-    SetWholeFileProof(false);
+    SetWholeFileScans(false);
     TearDownFiles();
   }
 
@@ -191,15 +192,17 @@ class StretchProof : public FreshGlobalsTest, protected RebuildFiles {
     }
   };
 
-  // Change `how` ('R' by a new entry, 'S' by itself, 'D', 'I', or 'A' as
-  // Add puts an entry on line `number`) at entry `number` of `text`.
+  // Change `how` ('R' by a new entry, 'S' by itself, 'D', 'I', 'A' as Add
+  // puts an entry on line `number`, 'E' as Add appends one behind the last
+  // line) at entry `number` of `text`.
   Result Change(const std::string& text, char how, int32_t number) {
     UseText(text);
     store.files.backupDone = true;
     reporter.shown.clear();
     SaveOutcome outcome = SaveOutcome::kKept;
-    if (how == 'A') {
-      std::unique_ptr<EntryOutput> out = InsertEntries(store, number, 0, p, reporter);
+    if (how == 'A' || how == 'E') {
+      std::unique_ptr<EntryOutput> out =
+          how == 'A' ? InsertEntries(store, number, 0, p, reporter) : AppendEntries(store, reporter);
       if (out->Open() && out->Write(fresh)) outcome = out->Finish();
     } else if (GotoNumber(number)) {
       Entry entry = how == 'S' ? e : fresh;
@@ -234,17 +237,19 @@ TEST_F(StretchProof, DecidesAsTheWholeFileProofOnEveryLayout) {
     }
     scan.End();
     const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
-    for (char how : {'R', 'S', 'D', 'I', 'A'}) {
+    for (char how : {'R', 'S', 'D', 'I', 'A', 'E'}) {
       // The first place, the last and two between.
-      const int32_t last = how == 'A' ? lines + 1 : entries;
+      const int32_t last = how == 'A' ? lines + 1 : how == 'E' ? 1 : entries;
       if (last == 0) continue;
-      for (int32_t number : {1, last, 1 + static_cast<int32_t>(random() % last),
-                             1 + static_cast<int32_t>(random() % last)}) {
-        if (number > last) continue;
+      std::vector<int32_t> numbers = {1, last, 1 + static_cast<int32_t>(random() % last),
+                                      1 + static_cast<int32_t>(random() % last)};
+      std::sort(numbers.begin(), numbers.end());
+      numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+      for (int32_t number : numbers) {
         SCOPED_TRACE(std::string(1, how) + " at " + std::to_string(number) + " of:\n" + text);
-        SetWholeFileProof(true);
+        SetWholeFileScans(true);
         const Result whole = Change(text, how, number);
-        SetWholeFileProof(false);
+        SetWholeFileScans(false);
         const Result stretch = Change(text, how, number);
         EXPECT_TRUE(stretch == whole) << "stretch:\n" << stretch.file << "\nwhole:\n" << whole.file;
         (whole.outcome == SaveOutcome::kSaved ? saved : refused)++;
