@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "files/io_error.h"
 
@@ -12,15 +15,24 @@ namespace {
 
 constexpr size_t kBlockSize = 256 * 1024;
 
-// Line ends in [p, p + n). The inner loop over a fixed 64 bytes with a
-// one-byte sum is one the compiler turns into vector compares.
+// Line ends in [p, p + n). Sixteen bytes are compared at a time where the
+// machine can: each lane of `sums` counts up to 255 LFs before the lanes
+// are added up.
 size_t CountNewlines(const char* p, size_t n) {
   size_t count = 0;
-  for (; n >= 64; p += 64, n -= 64) {
-    unsigned char inBlock = 0;
-    for (int i = 0; i < 64; ++i) inBlock += p[i] == '\n';
-    count += inBlock;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (n >= 16) {
+    __m128i sums = _mm_setzero_si128();
+    for (int k = 0; k < 255 && n >= 16; ++k, p += 16, n -= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(bytes, lf));
+    }
+    const __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
+    count += static_cast<size_t>(_mm_cvtsi128_si32(total)) +
+             static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(total, 8)));
   }
+#endif
   for (size_t i = 0; i < n; ++i) count += p[i] == '\n';
   return count;
 }
