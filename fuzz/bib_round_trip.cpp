@@ -4,8 +4,9 @@
 // design is allowed: the order of the fields, where values wrap, runs of
 // blanks, empty values left out, and unbalanced values repaired (compared
 // in their repaired form). Besides: the entries reading sees are the ones
-// the rebuild's scan sees, and replacing an entry by itself keeps every
-// byte outside it.
+// the rebuild's scan sees; replacing an entry by itself keeps every byte
+// outside it, and a saved replace or cut reads as the old file with that
+// one change.
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -170,10 +171,16 @@ std::string Slurp(const std::string& path) {
   return text;
 }
 
-// Replaces entry `index` (0-based) by itself; the file afterwards must be
-// the old one with only that entry's bytes different.
-void SelfReplace(const std::string& path, const std::string& old, const std::vector<Entry>& entries,
-                 const std::vector<EntrySpan>& spans, size_t index) {
+// Replaces entry `index` (0-based) by itself, or cuts it; the file
+// afterwards must be the old one with only that entry's bytes different,
+// and read as the old one with that entry changed or gone. A cut may be
+// refused (the entry before it may run on over what stood behind it); a
+// replace by itself never is.
+void ChangeEntry(const std::string& old, const std::vector<Entry>& entries,
+                 const std::vector<EntrySpan>& spans, size_t index, RewriteMode mode) {
+  const bool cut = mode == RewriteMode::kDelete;
+  const std::string what = (cut ? "cutting entry " : "replacing entry ") +
+                           std::to_string(index + 1) + (cut ? "" : " by itself");
   fuzz::WriteInput("replace.bib", reinterpret_cast<const uint8_t*>(old.data()), old.size());
   const std::string file = fuzz::WorkDir() + "/replace.bib";
   Store store;
@@ -189,30 +196,34 @@ void SelfReplace(const std::string& path, const std::string& old, const std::vec
                ") is found as " + Visible(e.label) + " when gone to directly:\n" + Visible(old));
   Entry with = e;
   const SaveOutcome outcome =
-      RewriteEntry(store, e.headerLine, with, RewriteMode::kReplace, p, e.label, Quiet);
+      RewriteEntry(store, e.headerLine, with, mode, p, cut ? "" : e.label, Quiet);
   store.reader.Close();
-  if (outcome != SaveOutcome::kSaved)
-    fuzz::Fail("replacing entry " + std::to_string(index + 1) + " by itself was not saved:\n" +
-               old);
   const std::string now = Slurp(file);
+  if (outcome != SaveOutcome::kSaved) {
+    if (!cut) fuzz::Fail(what + " was not saved:\n" + old);
+    if (now != old) fuzz::Fail(what + " was not saved, yet the file changed:\n" + old);
+    return;
+  }
   const EntrySpan& span = spans[index];
   const std::string before = old.substr(0, static_cast<size_t>(span.start));
   const std::string after = old.substr(static_cast<size_t>(span.end));
-  if (now.compare(0, before.size(), before) != 0 || now.size() < before.size() + after.size() ||
-      now.compare(now.size() - after.size(), after.size(), after) != 0)
-    fuzz::Fail("replacing entry " + std::to_string(index + 1) +
-               " by itself changed bytes outside it:\n" + old + "\n---- became\n" + now);
+  // A cut may take the blanks in front of the entry and its line end.
+  const size_t kept = cut ? before.find_last_not_of(" \t") + 1 : before.size();
+  if (now.compare(0, kept, before, 0, kept) != 0 || now.size() < kept ||
+      (!cut && (now.size() < before.size() + after.size() ||
+                now.compare(now.size() - after.size(), after.size(), after) != 0)))
+    fuzz::Fail(what + " changed bytes outside it:\n" + old + "\n---- became\n" + now);
   // The new file reads as the old one: the same entries, each other one
   // with its own bytes.
+  std::vector<EntrySpan> expected = spans;
+  if (cut) expected.erase(expected.begin() + static_cast<long>(index));
   const std::vector<EntrySpan> again = Scan(now);
-  bool same = again.size() == spans.size();
-  for (size_t i = 0; same && i < spans.size(); ++i)
-    same = again[i].key == spans[i].key && (i == index || again[i].hash == spans[i].hash);
+  bool same = again.size() == expected.size();
+  for (size_t i = 0; same && i < expected.size(); ++i)
+    same = again[i].key == expected[i].key && ((!cut && i == index) || again[i].hash == expected[i].hash);
   if (!same)
-    fuzz::Fail("replacing entry " + std::to_string(index + 1) +
-               " by itself was saved though the file reads otherwise:\n" + old +
-               "\n---- became\n" + now);
-  (void)path;
+    fuzz::Fail(what + " was saved though the file reads otherwise:\n" + old + "\n---- became\n" +
+               now);
 }
 
 }  // namespace
@@ -262,7 +273,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (!entries.empty()) {
     for (size_t index : {size_t{0}, entries.size() / 2, entries.size() - 1})
-      SelfReplace(first, text, entries, spans, index);
+      ChangeEntry(text, entries, spans, index, RewriteMode::kReplace);
+    ChangeEntry(text, entries, spans, entries.size() / 2, RewriteMode::kDelete);
   }
   return 0;
 }
