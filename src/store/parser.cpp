@@ -267,53 +267,44 @@ void ParseField(Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
   if (!stored.empty() && stored.back() == ' ') stored.pop_back();
 }
 
-// Where the piece of the working text from B.at that is no field ends: at
-// a "," or the entry's closing delimiter at the entry's own level (`closes`
-// set), or with the line. `depth` carries an open group to the next line.
-size_t EndOfText(int& depth, char& closer, bool& closes) {
-  closes = false;
-  const std::string& t = B.text;
-  for (size_t i = B.at; i < t.size(); ++i) {
+// The depth walk over the working text from `from`: braces nest, a double
+// quote at the entry's own level opens a group that the next one closes.
+// Returns where the first of `stops` stands at the entry's own level, the
+// text's size when none does; `depth` and `closer` carry an open group on.
+size_t NextAtOwnLevel(const std::string& t, size_t from, std::string_view stops, int& depth,
+                      char& closer) {
+  for (size_t i = from; i < t.size(); ++i) {
     const char c = t[i];
     if (depth > 0) {
       if (c == '{') ++depth;
       else if (depth == 1 && c == closer) --depth;
       else if (c == '}') --depth;
+    } else if (stops.find(c) != std::string_view::npos) {
+      return i;
     } else if (c == '{' || c == '"') {
       depth = 1;
       closer = c == '{' ? '}' : '"';
-    } else if (c == ',') {
-      return i;
-    } else if (c == '}' || c == ')') {
-      closes = true;
-      return i;
     }
   }
   return t.size();
 }
 
+// Where the piece of the working text from B.at that is no field ends: at
+// a "," or the entry's closing delimiter at the entry's own level (`closes`
+// set), or with the line. `depth` carries an open group to the next line.
+size_t EndOfText(int& depth, char& closer, bool& closes) {
+  const size_t end = NextAtOwnLevel(B.text, B.at, ",})", depth, closer);
+  closes = end < B.text.size() && B.text[end] != ',';
+  return end;
+}
+
 // The first "=" at the entry's own level before a "," or the closing
 // delimiter there; npos when the working text holds no field name there.
 size_t FieldEquals() {
-  const std::string& t = B.text;
   int depth = 0;
   char closer = '\0';
-  for (size_t i = B.at; i < t.size(); ++i) {
-    const char c = t[i];
-    if (depth > 0) {
-      if (c == '{') ++depth;
-      else if (depth == 1 && c == closer) --depth;
-      else if (c == '}') --depth;
-    } else if (c == '=') {
-      return i;
-    } else if (c == '{' || c == '"') {
-      depth = 1;
-      closer = c == '{' ? '}' : '"';
-    } else if (c == ',' || c == '}' || c == ')') {
-      return std::string::npos;
-    }
-  }
-  return std::string::npos;
+  const size_t at = NextAtOwnLevel(B.text, B.at, "=,})", depth, closer);
+  return at < B.text.size() && B.text[at] == '=' ? at : std::string::npos;
 }
 
 // Keeps a piece of text that is no field, as read.
