@@ -13,9 +13,31 @@
 namespace kiplex {
 namespace host {
 
+// The real file system, call for call: the base of the tests' own, which
+// change only what they override.
+class PassThroughFileSystem : public FileSystem {
+ public:
+  int Write(int fd, int64_t offset, const void* buffer, size_t count) override {
+    return RealFileSystem().Write(fd, offset, buffer, count);
+  }
+  int Sync(int fd) override { return RealFileSystem().Sync(fd); }
+  int SyncDirectory(const std::string& directory) override {
+    return RealFileSystem().SyncDirectory(directory);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return RealFileSystem().Rename(from, to);
+  }
+  int RenameNoReplace(const std::string& from, const std::string& to) override {
+    return RealFileSystem().RenameNoReplace(from, to);
+  }
+  int FreeBytes(const std::string& path, int64_t* bytes) override {
+    return RealFileSystem().FreeBytes(path, bytes);
+  }
+};
+
 enum class FaultOp { kWrite, kRename, kSync };
 
-class FaultyFileSystem : public FileSystem {
+class FaultyFileSystem : public PassThroughFileSystem {
  public:
   void Inject(FaultOp op, int nth, int error) { faults_[static_cast<int>(op)] = {nth, error}; }
   void FakeFreeSpace(int64_t bytes) {

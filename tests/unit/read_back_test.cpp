@@ -37,22 +37,10 @@ class QuietReporter : public StoreReporter {
 
 // The real file system without its syncs: what is proved here is what the
 // files hold, not that they reached the disk.
-class NoSyncFileSystem : public host::FileSystem {
+class NoSyncFileSystem : public host::PassThroughFileSystem {
  public:
-  int Write(int fd, int64_t offset, const void* buffer, size_t count) override {
-    return host::RealFileSystem().Write(fd, offset, buffer, count);
-  }
   int Sync(int) override { return 0; }
   int SyncDirectory(const std::string&) override { return 0; }
-  int Rename(const std::string& a, const std::string& b) override {
-    return host::RealFileSystem().Rename(a, b);
-  }
-  int RenameNoReplace(const std::string& a, const std::string& b) override {
-    return host::RealFileSystem().RenameNoReplace(a, b);
-  }
-  int FreeBytes(const std::string& path, int64_t* bytes) override {
-    return host::RealFileSystem().FreeBytes(path, bytes);
-  }
 };
 
 TEST(StreamHashTest, SameBytesInAnyPiecesAndOnlyThem) {

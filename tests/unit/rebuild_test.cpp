@@ -339,27 +339,14 @@ TEST_F(Rebuild, UnwritableDirectoryIsRewrittenInPlace) {
 
 // A file system that writes the aux file with its bytes changed: what the
 // next write writes is `tamper` of what it was given.
-class TamperingFileSystem : public host::FileSystem {
+class TamperingFileSystem : public host::PassThroughFileSystem {
  public:
   std::string (*tamper)(const std::string&) = nullptr;
   int Write(int fd, int64_t offset, const void* buffer, size_t count) override {
-    if (!tamper) return host::RealFileSystem().Write(fd, offset, buffer, count);
+    if (!tamper) return PassThroughFileSystem::Write(fd, offset, buffer, count);
     const std::string changed = tamper(std::string(static_cast<const char*>(buffer), count));
     tamper = nullptr;
-    return host::RealFileSystem().Write(fd, offset, changed.data(), changed.size());
-  }
-  int Sync(int fd) override { return host::RealFileSystem().Sync(fd); }
-  int SyncDirectory(const std::string& d) override {
-    return host::RealFileSystem().SyncDirectory(d);
-  }
-  int Rename(const std::string& a, const std::string& b) override {
-    return host::RealFileSystem().Rename(a, b);
-  }
-  int RenameNoReplace(const std::string& a, const std::string& b) override {
-    return host::RealFileSystem().RenameNoReplace(a, b);
-  }
-  int FreeBytes(const std::string& path, int64_t* bytes) override {
-    return host::RealFileSystem().FreeBytes(path, bytes);
+    return PassThroughFileSystem::Write(fd, offset, changed.data(), changed.size());
   }
 };
 
