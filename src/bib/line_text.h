@@ -1,6 +1,6 @@
 // Small text operations the configuration readers apply to every line, and
-// the rest of the program too: removing blanks, ASCII lower case, trimming
-// and brace counts.
+// the rest of the program too: removing blanks, ASCII lower case, trimming,
+// finding one of a few characters and brace counts.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,15 @@ inline char LowerAscii(char c) {
 std::string TrimLeadingBlanks(std::string_view text);
 std::string TrimTrailingBlanks(std::string_view text);
 std::string TabsToBlanks(std::string_view text);
+// Where the first of the few characters of `set` stands in `text` from
+// `from` on; npos when none does. The readers' hot loops use it: the
+// library's find_first_of looks the set up once for every character.
+inline size_t FindAny(std::string_view text, std::string_view set, size_t from = 0) {
+  for (size_t i = from; i < text.size(); ++i)
+    for (char c : set)
+      if (text[i] == c) return i;
+  return std::string_view::npos;
+}
 // Number of "{" minus number of "}".
 int BraceBalance(std::string_view text);
 // A whole number in decimal with an optional sign, fitting in 32 bits.

@@ -132,19 +132,19 @@ bool BeginsEntry(std::string_view line, int32_t lineNumber) {
 }
 
 bool KeyContinues(std::string_view header) {
-  const size_t open = header.find_first_of("{(");
+  const size_t open = FindAny(header, "{(");
   return open == std::string_view::npos ||
-         header.find_first_of(",})", open) == std::string_view::npos;
+         FindAny(header, ",})", open) == std::string_view::npos;
 }
 
 HeaderSplit SplitHeader(std::string_view text) {
   HeaderSplit split;
-  size_t open = text.find_first_of("{(");
+  size_t open = FindAny(text, "{(");
   if (open == std::string_view::npos) open = text.size();
   for (char c : text.substr(1, open > 0 ? open - 1 : 0))
     if (!IsBlank(c)) split.key.type += LowerAscii(c);
   const size_t labelStart = std::min(open + 1, text.size());
-  const size_t labelEnd = std::min(text.find_first_of(",})", labelStart), text.size());
+  const size_t labelEnd = std::min(FindAny(text, ",})", labelStart), text.size());
   const std::string_view label = text.substr(labelStart, labelEnd - labelStart);
   if (label.find('=') != std::string_view::npos) {
     // No key: what stands there is the first field.

@@ -25,7 +25,7 @@ bool ContainsFolded(const std::string& text, const std::string& what) {
 
 // The key in a header line equals `key`, letter case aside.
 bool KeyEquals(const std::string& header, const std::string& key) {
-  size_t open = header.find_first_of("{(");
+  size_t open = FindAny(header, "{(");
   if (open == std::string::npos) return false;
   size_t k = 0;
   for (size_t i = open + 1; i < header.size() && header[i] != ','; ++i) {

@@ -1,6 +1,9 @@
 #include "store/raw_filter.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "bib/fields.h"
 
@@ -27,34 +30,55 @@ bool Checkable(const Pattern& p, int t) {
   return true;
 }
 
-// The folded text occurs in the bytes, letter case aside when asked. The
-// first character is looked for with memchr, in both cases of a letter.
+bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
+
+// The folded text stands in the bytes at `at`, letter case aside when asked.
+bool StandsAt(const char* at, const std::string& needle, bool ignoreCase) {
+  for (size_t k = 0; k < needle.size(); ++k) {
+    char c = at[k];
+    if (ignoreCase && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != needle[k]) return false;
+  }
+  return true;
+}
+
+// The folded text occurs in the bytes, letter case aside when asked.
+// Candidates are the places where its first and its last character both
+// stand; sixteen places are looked at a time where the machine can.
 bool Contains(std::string_view hay, const std::string& needle, bool ignoreCase) {
   const size_t m = needle.size();
-  if (m > hay.size()) return false;
-  const char* const end = hay.data() + hay.size() - m + 1;  // past the last start
-  const char lower = needle[0];
-  const bool fold = ignoreCase && lower >= 'a' && lower <= 'z';
-  const char upper = fold ? static_cast<char>(lower - 32) : lower;
-  auto find = [end](const char* from, char c) {
-    const void* hit = from < end ? std::memchr(from, c, static_cast<size_t>(end - from)) : nullptr;
-    return hit ? static_cast<const char*>(hit) : end;
+  if (m == 0 || m > hay.size()) return m == 0;
+  const char* p = hay.data();
+  const size_t starts = hay.size() - m + 1;  // the places the text may stand at
+  size_t i = 0;
+#if defined(__SSE2__)
+  // A letter is compared with its case bit set (0x20: "K" becomes "k");
+  // other bytes it makes alike are told apart by the full comparison.
+  const bool foldFirst = ignoreCase && IsLowerLetter(needle[0]);
+  const bool foldLast = ignoreCase && IsLowerLetter(needle[m - 1]);
+  const __m128i caseBit = _mm_set1_epi8(0x20), none = _mm_setzero_si128();
+  const __m128i first = _mm_set1_epi8(needle[0]), last = _mm_set1_epi8(needle[m - 1]);
+  auto sixteen = [&](size_t at) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + m - 1));
+    a = _mm_or_si128(a, foldFirst ? caseBit : none);
+    b = _mm_or_si128(b, foldLast ? caseBit : none);
+    auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+    for (; mask != 0; mask &= mask - 1)
+      if (StandsAt(p + at + static_cast<size_t>(__builtin_ctz(mask)), needle, ignoreCase))
+        return true;
+    return false;
   };
-  const char* nextLower = find(hay.data(), lower);
-  const char* nextUpper = fold ? find(hay.data(), upper) : end;
-  while (nextLower < end || nextUpper < end) {
-    const char* at = nextLower < nextUpper ? nextLower : nextUpper;
-    size_t k = 1;
-    while (k < m) {
-      char c = at[k];
-      if (ignoreCase && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-      if (c != needle[k]) break;
-      ++k;
-    }
-    if (k == m) return true;
-    if (at == nextLower) nextLower = find(at + 1, lower);
-    else nextUpper = find(at + 1, upper);
+  if (starts >= 16) {
+    for (; i + 16 <= starts; i += 16)
+      if (sixteen(i)) return true;
+    // The last places, in sixteen that overlap those looked at.
+    return i < starts && sixteen(starts - 16);
   }
+#endif
+  for (; i < starts; ++i)
+    if (StandsAt(p + i, needle, ignoreCase)) return true;
   return false;
 }
 
@@ -80,6 +104,7 @@ RawFilter::RawFilter(const Pattern& pattern) : pattern_(pattern) {
   for (int t = 1; t <= kMaxTerms; ++t) {
     if (!Checkable(pattern, t)) continue;
     checked_ |= 1u << t;
+    checkedTerms_[checkedCount_++] = t;
     std::string& text = folded_[t];
     text.assign(pattern.Term(t));
     if (pattern.ignoreCase)
@@ -91,10 +116,10 @@ RawFilter::RawFilter(const Pattern& pattern) : pattern_(pattern) {
 
 void RawFilter::Passed(std::string_view bytes) {
   if ((seen_ & checked_) == checked_) return;
-  for (int t = 1; t <= kMaxTerms; ++t) {
+  for (int k = 0; k < checkedCount_; ++k) {
+    const int t = checkedTerms_[k];
     const uint32_t bit = 1u << t;
-    if ((checked_ & bit) && !(seen_ & bit) && Contains(bytes, folded_[t], pattern_.ignoreCase))
-      seen_ |= bit;
+    if (!(seen_ & bit) && Contains(bytes, folded_[t], pattern_.ignoreCase)) seen_ |= bit;
   }
 }
 

@@ -33,7 +33,9 @@ class RawFilter : public BibReader::ByteWatch {
   const Pattern& pattern_;
   bool usable_ = false;
   std::string folded_[kMaxTerms + 1];  // by term: the text, folded when case is ignored
-  uint32_t checked_ = 0;               // bit t: term t is told from bytes
+  uint32_t checked_ = 0;               // bit t: term t is told from bytes ...
+  int checkedTerms_[kMaxTerms] = {};   // ... and these t, in order
+  int checkedCount_ = 0;
   uint32_t seen_ = 0;                  // bit t: term t's text was seen (or may hold)
 };
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "bib/line_text.h"
 #include "config/parameters.h"
 #include "files/filenames.h"
 #include "host/raw_file.h"
@@ -498,7 +499,7 @@ class Rebuild {
     size_t at = line.find('@');
     for (int32_t k = 0; k < entry_.headerAt && at != std::string_view::npos; ++k)
       at = line.find('@', at + 1);
-    return at != std::string_view::npos && line.find_first_of("{(") < at;
+    return at != std::string_view::npos && FindAny(line, "{(") < at;
   }
 
   // The cut can be placed: the entry at the start line has been found, or

@@ -1,6 +1,7 @@
 #include "store/scanner.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "bib/escape.h"
 #include "bib/fields.h"
@@ -59,31 +60,38 @@ bool ReadUnreadEntry(Store& store, int32_t& marksBefore) {
   return true;
 }
 
-// `raw` without its blanks, in lower case, equals the type name.
-bool TypeIs(std::string_view raw, const std::string& name) {
-  size_t k = 0;
-  for (char c : raw) {
-    if (c == ' ' || c == '\t') continue;
-    if (k == name.size() || LowerAscii(c) != name[k]) return false;
-    ++k;
-  }
-  return k == name.size();
-}
+// The longest type name the header test takes apart on the stack.
+constexpr size_t kShortType = 64;
 
 }  // namespace
 
 bool IsDeclaredHeader(std::string_view line) {
-  size_t open = line.find_first_of("{(");
+  const size_t open = FindAny(line, "{(");
   if (open == std::string::npos) return false;
-  const std::string_view type(line.data() + 1, open - 1);
-  for (int i = 1; i <= EntryTypes.count; ++i)
-    if (TypeIs(type, EntryTypes.type[i].name)) return true;
+  // The text between "@" and the delimiter without its blanks, in lower
+  // case, is the type; it must equal a declared name (names are lower case).
+  std::string longType;
+  char shortType[kShortType];
+  char* type = shortType;
+  if (open - 1 > kShortType) {
+    longType.resize(open - 1);
+    type = longType.data();
+  }
+  size_t size = 0;
+  for (char c : line.substr(1, open - 1))
+    if (c != ' ' && c != '\t') type[size++] = LowerAscii(c);
+  for (int i = 1; i <= EntryTypes.count; ++i) {
+    const std::string& name = EntryTypes.type[i].name;
+    if (name.size() == size &&
+        (size == 0 || (name[0] == type[0] && std::memcmp(name.data(), type, size) == 0)))
+      return true;
+  }
   return false;
 }
 
 void CleanLine(std::string_view line, std::string& out) {
   out.assign(line.data(), line.size());
-  if (line.find_first_of("\t\r") != std::string_view::npos)
+  if (FindAny(line, "\t\r") != std::string_view::npos)
     for (char& c : out)
       if (c == '\t' || c == '\r') c = ' ';
   EncodeEscapes(out);
