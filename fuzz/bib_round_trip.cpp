@@ -220,7 +220,8 @@ void ChangeEntry(const std::string& old, const std::vector<Entry>& entries,
   const std::vector<EntrySpan> again = Scan(now);
   bool same = again.size() == expected.size();
   for (size_t i = 0; same && i < expected.size(); ++i)
-    same = again[i].key == expected[i].key && ((!cut && i == index) || again[i].hash == expected[i].hash);
+    same = again[i].key == expected[i].key &&
+           ((!cut && i == index) || again[i].hash == expected[i].hash);
   if (!same)
     fuzz::Fail(what + " was saved though the file reads otherwise:\n" + old + "\n---- became\n" +
                now);

@@ -133,8 +133,7 @@ bool BeginsEntry(std::string_view line, int32_t lineNumber) {
 
 bool KeyContinues(std::string_view header) {
   const size_t open = FindAny(header, "{(");
-  return open == std::string_view::npos ||
-         FindAny(header, ",})", open) == std::string_view::npos;
+  return open == std::string_view::npos || FindAny(header, ",})", open) == std::string_view::npos;
 }
 
 HeaderSplit SplitHeader(std::string_view text) {

@@ -36,7 +36,7 @@ class RawFilter : public BibReader::ByteWatch {
   uint32_t checked_ = 0;               // bit t: term t is told from bytes ...
   int checkedTerms_[kMaxTerms] = {};   // ... and these t, in order
   int checkedCount_ = 0;
-  uint32_t seen_ = 0;                  // bit t: term t's text was seen (or may hold)
+  uint32_t seen_ = 0;  // bit t: term t's text was seen (or may hold)
 };
 
 }  // namespace kiplex

@@ -518,8 +518,7 @@ class Rebuild {
       EndOfOld();
       return false;
     }
-    if (cutKnown_ && !WholeFileScans() && scan_.Bytes() > cutEnd_ &&
-        BeginsEntry(raw, lines_ + 1)) {
+    if (cutKnown_ && !WholeFileScans() && scan_.Bytes() > cutEnd_ && BeginsEntry(raw, lines_ + 1)) {
       // From this line on the new file is the old one byte for byte, and
       // its scan sees what this one sees: the rest is copied as it stands.
       old_.UnreadLine();
@@ -726,8 +725,8 @@ class Rebuild {
     else if (!readAgain_.found && scanEnd < newSize_)
       readAgain_ = HeaderPlace{true, scan.LastLine() + 1, 0, scanEnd};
     // Every byte of the old file went into the aux text once, where it belongs.
-    const bool assembled = head_.size == cutStart_ && tail_.size == oldSize_ - cutEnd_ &&
-                           oldSize_ == read_.size;
+    const bool assembled =
+        head_.size == cutStart_ && tail_.size == oldSize_ - cutEnd_ && oldSize_ == read_.size;
     const bool same = read && assembled && PartOf(parts[0]) == head_ &&
                       PartOf(parts[1]) == between_ && PartOf(parts[2]) == tail_ &&
                       found == Expected() && (!Writes() || lastWritten_.found);
@@ -873,17 +872,17 @@ class Rebuild {
   // The old file.
   BibReader old_;  // read once, as it is copied
   EntryScan scan_{[this](const EntrySpan& span) { Classify(span); }};
-  int32_t lines_ = 0;           // read so far
-  std::string held_;            // read, not yet in the aux text ...
-  int64_t heldFrom_ = 0;        // ... from this byte of the file on
-  bool cutKnown_ = false;       // the cut is placed and the bytes in front of it taken
-  std::string lineEnd_ = "\n";  // its convention (its first line's)
-  int64_t oldSize_ = 0;  // read to its end
-  int64_t behindStartLine_ = 0;  // where the line after the start line begins
-  bool startLineEnded_ = false;  // the start line has a line end
-  bool lastLineEnded_ = false;   // the last line has one
-  bool found_ = false;           // the entry at the start line ...
-  EntrySpan target_;             // ... as the scan found it
+  int32_t lines_ = 0;                   // read so far
+  std::string held_;                    // read, not yet in the aux text ...
+  int64_t heldFrom_ = 0;                // ... from this byte of the file on
+  bool cutKnown_ = false;               // the cut is placed and the bytes in front of it taken
+  std::string lineEnd_ = "\n";          // its convention (its first line's)
+  int64_t oldSize_ = 0;                 // read to its end
+  int64_t behindStartLine_ = 0;         // where the line after the start line begins
+  bool startLineEnded_ = false;         // the start line has a line end
+  bool lastLineEnded_ = false;          // the last line has one
+  bool found_ = false;                  // the entry at the start line ...
+  EntrySpan target_;                    // ... as the scan found it
   EntrySequence beforeSeq_, afterSeq_;  // of the stretch scanned
   SyncPlace sync_;                      // where the scan began ...
   int64_t scanEnd_ = 0;                 // ... and ended

@@ -70,7 +70,8 @@ uint64_t StreamHash::Value() const {
   for (uint64_t lane : lanes_) h = (h ^ Round(0, lane)) * kPrime1 + kPrime3;
   h += length_;
   size_t k = 0;
-  for (; k + 8 <= pendingSize_; k += 8) h = RotateLeft(h ^ Round(0, Load(pending_ + k)), 27) * kPrime1 + kPrime3;
+  for (; k + 8 <= pendingSize_; k += 8)
+    h = RotateLeft(h ^ Round(0, Load(pending_ + k)), 27) * kPrime1 + kPrime3;
   for (; k < pendingSize_; ++k) h = RotateLeft(h ^ (pending_[k] * kPrime1), 11) * kPrime2;
   return Avalanche(h);
 }

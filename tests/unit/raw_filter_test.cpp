@@ -38,7 +38,8 @@ class RawFilterTest : public FreshGlobalsTest {
     EXPECT_TRUE(filter.Usable());
     filter.Start();
     for (size_t at = 0; at < bytes.size();) {
-      const size_t end = byLines ? std::min(bytes.find('\n', at), bytes.size() - 1) + 1 : bytes.size();
+      const size_t end =
+          byLines ? std::min(bytes.find('\n', at), bytes.size() - 1) + 1 : bytes.size();
       filter.Passed(std::string_view(bytes).substr(at, end - at));
       at = end;
     }
@@ -67,7 +68,8 @@ TEST_F(RawFilterTest, FindsTheTextAtEveryPlaceAndOnlyThere) {
           // Bytes that equal the letters once their case bit is set.
           std::string bits = text;
           for (char& c : bits) c = static_cast<char>(c & ~0x20);
-          EXPECT_EQ(MayMatch(before + bits + after, piece), bits == text || (ignoreCase && bits == upper));
+          EXPECT_EQ(MayMatch(before + bits + after, piece),
+                    bits == text || (ignoreCase && bits == upper));
         }
       }
     }

@@ -113,8 +113,8 @@ TEST_F(SyncPlaceTest, TheLastLineBeforeThatBeginsAnEntry) {
 }
 
 // Many small files of the layouts real files have, each changed at its
-// first, its last and other entries in every way: the stretch proof saves exactly when the whole-file
-// proof does, with the same file afterwards and the same entry current.
+// first, its last and other entries in every way: the stretch proof saves exactly when the
+// whole-file proof does, with the same file afterwards and the same entry current.
 class StretchProof : public FreshGlobalsTest, protected RebuildFiles {
  protected:
   QuietReporter reporter;
@@ -189,8 +189,8 @@ class StretchProof : public FreshGlobalsTest, protected RebuildFiles {
     reporter.shown.clear();
     SaveOutcome outcome = SaveOutcome::kKept;
     if (how == 'A' || how == 'E') {
-      std::unique_ptr<EntryOutput> out =
-          how == 'A' ? InsertEntries(store, number, 0, p, reporter) : AppendEntries(store, reporter);
+      std::unique_ptr<EntryOutput> out = how == 'A' ? InsertEntries(store, number, 0, p, reporter)
+                                                    : AppendEntries(store, reporter);
       if (out->Open() && out->Write(fresh)) outcome = out->Finish();
     } else if (GotoNumber(number)) {
       Entry entry = how == 'S' ? e : fresh;
