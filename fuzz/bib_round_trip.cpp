@@ -128,12 +128,7 @@ std::vector<ReadEntry> ReadAll(const std::string& path, bool repair, std::vector
 std::vector<EntrySpan> Scan(const std::string& text) {
   std::vector<EntrySpan> spans;
   EntryScan scan([&spans](const EntrySpan& span) { spans.push_back(span); });
-  for (size_t p = 0; p < text.size();) {
-    const size_t nl = text.find('\n', p);
-    const size_t end = nl == std::string::npos ? text.size() : nl + 1;
-    scan.Line(std::string_view(text).substr(p, end - p));
-    p = end;
-  }
+  scan.Feed(text);
   scan.End();
   return spans;
 }

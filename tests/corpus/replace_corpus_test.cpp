@@ -26,12 +26,7 @@ EntrySpan SpanAt(const std::string& text, int32_t line, int32_t headerAt) {
   EntryScan scan([&](const EntrySpan& span) {
     if (span.headerLine == line && span.headerAt == headerAt) found = span;
   });
-  for (size_t p = 0; p < text.size();) {
-    const size_t nl = text.find('\n', p);
-    const size_t end = nl == std::string::npos ? text.size() : nl + 1;
-    scan.Line(std::string_view(text).substr(p, end - p));
-    p = end;
-  }
+  scan.Feed(text);
   scan.End();
   return found;
 }

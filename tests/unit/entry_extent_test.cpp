@@ -36,13 +36,8 @@ struct ScanCase {
 std::vector<EntrySpan> Scan(const std::string& text) {
   std::vector<EntrySpan> found;
   EntryScan scan([&found](const EntrySpan& span) { found.push_back(span); });
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    end = end == std::string::npos ? text.size() : end + 1;
-    scan.Line(std::string_view(text).substr(at, end - at));
-    at = end;
-  }
+  // In pieces that cut lines anywhere: the scan puts the lines together.
+  for (size_t at = 0; at < text.size(); at += 7) scan.Feed(std::string_view(text).substr(at, 7));
   scan.End();
   EXPECT_EQ(scan.Bytes(), static_cast<int64_t>(text.size()));
   return found;

@@ -218,11 +218,7 @@ TEST_F(StretchProof, DecidesAsTheWholeFileProofOnEveryLayout) {
     const std::string text = RandomFile(random);
     int entries = 0;
     EntryScan scan([&entries](const EntrySpan&) { ++entries; });
-    for (size_t at = 0; at < text.size();) {
-      const size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
-      scan.Line(std::string_view(text).substr(at, end - at));
-      at = end;
-    }
+    scan.Feed(text);
     scan.End();
     const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
     for (char how : {'R', 'S', 'D', 'I', 'A', 'E'}) {
