@@ -131,6 +131,12 @@ bool BeginsEntry(std::string_view line, int32_t lineNumber) {
   return !part.empty() && IsDeclaredHeader(part);
 }
 
+size_t MarkAt(std::string_view line, int32_t n) {
+  size_t at = line.find('@');
+  for (int32_t k = 0; k < n && at != std::string_view::npos; ++k) at = line.find('@', at + 1);
+  return at;
+}
+
 bool KeyContinues(std::string_view header) {
   const size_t open = FindAny(header, "{(");
   return open == std::string_view::npos || FindAny(header, ",})", open) == std::string_view::npos;

@@ -29,6 +29,9 @@ struct EntryKey {
 std::string_view HeaderPart(std::string_view line, int32_t lineNumber);
 // The line begins an entry wherever it stands.
 bool BeginsEntry(std::string_view line, int32_t lineNumber);
+// Where the `n`-th "@" of a line stands (0: the first), as an entry's
+// headerAt counts them; npos when the line holds fewer.
+size_t MarkAt(std::string_view line, int32_t n);
 
 // A header (from its "@") holds neither a comma nor a closing "}" or ")"
 // after its opening delimiter: its key goes on on the next line that is not

@@ -171,9 +171,7 @@ void ReadAgainAt(Store& store, Entry& entry, Pattern& pattern, const HeaderPlace
   store.index.Distrust();
   std::string_view raw;
   if (store.reader.NextLine(raw)) {
-    size_t at = raw.find('@');
-    for (int32_t k = 0; k < place.headerAt && at != std::string_view::npos; ++k)
-      at = raw.find('@', at + 1);
+    const size_t at = MarkAt(raw, place.headerAt);
     if (at != std::string_view::npos) store.remainder.assign(raw.substr(at));
   }
   const int32_t below = std::max(entryNumber - 1, 0);
@@ -496,9 +494,7 @@ class Rebuild {
     if (WholeFileScans() || !BeginsEntry(line, lines_ + 1)) return false;
     if (mode_ != RewriteMode::kDelete) return true;
     // A delete takes the line from its start when the entry begins it.
-    size_t at = line.find('@');
-    for (int32_t k = 0; k < entry_.headerAt && at != std::string_view::npos; ++k)
-      at = line.find('@', at + 1);
+    const size_t at = MarkAt(line, entry_.headerAt);
     return at != std::string_view::npos && FindAny(line, "{(") < at;
   }
 

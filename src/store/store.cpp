@@ -5,6 +5,7 @@
 
 #include "files/filenames.h"
 #include "files/io_error.h"
+#include "store/entry_extent.h"
 #include "store/scanner.h"
 
 namespace kiplex {
@@ -52,9 +53,7 @@ void Store::StartAtHeader(int32_t headerLine, int32_t headerAt) {
   while (reader.LineCount() < headerLine - 1 && reader.NextLine(line)) {
   }
   if (!reader.NextLine(line)) return;
-  size_t at = line.find('@');
-  for (int32_t k = 0; k < headerAt && at != std::string_view::npos; ++k)
-    at = line.find('@', at + 1);
+  size_t at = MarkAt(line, headerAt);
   if (at == std::string_view::npos || !IsDeclaredHeader(line.substr(at))) at = line.find('@');
   if (at != std::string_view::npos) remainder.assign(line.substr(at));
 }
