@@ -1,11 +1,10 @@
 #include "store/sync_place.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
-#include "host/raw_file.h"
+#include "host/filesystem.h"
 #include "store/entry_extent.h"
 
 namespace kiplex {
@@ -22,15 +21,9 @@ constexpr int64_t kBlockBytes = 1 << 20;
 constexpr size_t kHeaderBytes = 512;
 
 // Up to `size` bytes of the file from `offset`; how many were read.
-size_t ReadAt(RawInputFile& file, int64_t offset, char* buf, size_t size) {
-  if (file.Seek(offset) != 0) return 0;
+size_t ReadAt(host::File& file, int64_t offset, char* buf, size_t size) {
   size_t got = 0;
-  while (got < size) {
-    const long n = file.Read(buf + got, size - got);
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  return got;
+  return file.ReadAt(offset, buf, size, &got) == 0 ? got : 0;
 }
 
 // The line that begins with `text` (as much of it as was read) begins an
@@ -44,8 +37,8 @@ bool BeginsEntryText(std::string_view text, int32_t line) {
 }  // namespace
 
 SyncPlace SyncPlaceBefore(const std::string& path, int64_t lineStart, int32_t line) {
-  RawInputFile file;
-  if (WholeFiles || lineStart <= 0 || file.Open(path) != 0) return {};
+  host::File file;
+  if (WholeFiles || lineStart <= 0 || file.OpenForReading(path) != 0) return {};
   std::vector<char> window(kWindow);
   std::vector<char> head(kHeaderBytes);
   // Windows are read from the line's start towards the file's start; in
@@ -82,15 +75,15 @@ bool WholeFileScans() { return WholeFiles; }
 bool ScanFileFrom(const std::string& path, const SyncPlace& from, int64_t to, EntryScan& scan) {
   scan.StartAt(from.line, from.offset);
   if (from.offset >= to) return true;
-  RawInputFile file;
-  if (file.Open(path) != 0 || file.Seek(from.offset) != 0) return false;
+  host::File file;
+  if (file.OpenForReading(path) != 0) return false;
   std::vector<char> block(static_cast<size_t>(std::min<int64_t>(to - from.offset, kBlockBytes)));
   for (int64_t at = from.offset; at < to;) {
-    const long got =
-        file.Read(block.data(), static_cast<size_t>(std::min<int64_t>(to - at, kBlockBytes)));
-    if (got <= 0) return false;
-    scan.Feed(std::string_view(block.data(), static_cast<size_t>(got)));
-    at += got;
+    const size_t want = static_cast<size_t>(std::min<int64_t>(to - at, kBlockBytes));
+    const size_t got = ReadAt(file, at, block.data(), want);
+    if (got == 0) return false;
+    scan.Feed(std::string_view(block.data(), got));
+    at += static_cast<int64_t>(got);
   }
   return true;
 }
