@@ -263,7 +263,11 @@ class Dialog {
       std::string name = slot.name;
       bool readOnly = false;
       for (bool ask = name.empty();; ask = true) {
-        AskBibFile(name, ask, true, false, readOnly, 10, 10);
+        if (!AskBibFile(name, ask, true, false, readOnly, 10, 10)) {
+          // A directory, a device or a pipe: its name is asked for again.
+          ShowError(NotRegularFileText(name));
+          continue;
+        }
         if (!name.empty()) break;
         ShowError(" Current bibfile name can't be empty! ");
       }

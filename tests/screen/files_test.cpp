@@ -13,6 +13,7 @@
 #include "book_entries.h"
 #include "config/parameters.h"
 #include "core/startup.h"
+#include "dialogs/bib_file_question.h"
 #include "dump/dump_settings.h"
 #include "session.h"
 #include "store/bibfiles.h"
@@ -212,6 +213,20 @@ TEST(FilesDialog, EnterConfirmsTheCurrentFileAndRefusesAReadOnlyDumpFile) {
   EXPECT_EQ(Params.dumpFile, Path(s, "free.txt"));
   EXPECT_NE(s.Row(25).find("new.bib"), std::string::npos) << s.Screen();
   EXPECT_EQ(TopLine(s), "▲ ▲");
+}
+
+// A slot may name a directory; made current, it is refused with a box
+// and its name asked for again.
+TEST(FilesDialog, ADirectoryMadeCurrentIsRefusedAndAskedForAgain) {
+  Session s(TwoFiles(false));
+  std::filesystem::create_directory(s.Dir() / "sub.bib");
+  s.Type("F2 sub<enter>2C<enter>");
+  EXPECT_TRUE(OnScreen(s, NotRegularFileText(Path(s, "sub.bib")))) << s.Screen();
+  s.Type("<enter>");
+  EXPECT_TRUE(OnScreen(s, " Bib File: ")) << s.Screen();
+  s.Type("<esc>b.bib<enter>C");
+  EXPECT_EQ(s.ProgramStore().files.current, 2);
+  EXPECT_EQ(s.ProgramStore().files.slot[2].name, Path(s, "b.bib"));
 }
 
 TEST(FilesDialog, ClicksSelectMarkEditAndLeave) {
