@@ -37,10 +37,8 @@ bool AskBibFile(std::string& name, bool askFirst, bool test, bool threeButtons, 
       name = AskName(name, row, col);
       if (name.empty()) return true;
     }
-    std::string found = name;
-    FindFile(found, Params.defaultExtension, Params.texInputs);
-    if (found.empty() || HasWildcards(found) || !IsLegalFileName(found)) continue;
-    found = ExpandPath(found);
+    const std::string found = ResolveFileName(name, Params.defaultExtension);
+    if (found.empty()) continue;
     if (IsSpecialFile(found)) {
       if (!ask) {
         name = found;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "config/parameters.h"
 #include "files/filenames.h"
 #include "host/directory.h"
 #include "lists/pick_list.h"
@@ -128,6 +129,13 @@ void FindFile(std::string& name, const std::string& defaultExtension,
     const std::string chosen = ChooseMatch(matches);
     if (!chosen.empty()) name = chosen;
   }
+}
+
+std::string ResolveFileName(const std::string& name, const std::string& defaultExtension) {
+  std::string file = name;
+  FindFile(file, defaultExtension, Params.texInputs);
+  if (file.empty() || HasWildcards(file) || !IsLegalFileName(file)) return "";
+  return ExpandPath(file);
 }
 
 }  // namespace kiplex

@@ -18,4 +18,9 @@ bool WildcardMatch(const std::string& pattern, const std::string& name);
 void FindFile(std::string& name, const std::string& defaultExtension,
               const std::string& searchPath);
 
+// The full name of the file a typed name stands for: FindFile along
+// TexInputs with `defaultExtension`; "" when the result cannot be a file name
+// (empty, still wildcards, or illegal).
+std::string ResolveFileName(const std::string& name, const std::string& defaultExtension);
+
 }  // namespace kiplex

@@ -179,8 +179,7 @@ void DumpRangeAsked(Store& store, Entry& entry, Pattern& pattern, DumpSettings& 
 // The refusal of a resolved order-file name; "" when it may be read.
 std::string OrderFileRefusal(const Store& store, const std::string& name) {
   if (!IsReadable(name)) return " Can't read file " + name + "! ";
-  if (!Params.dumpFile.empty() &&
-      (ExpandPath(name) == DumpFileName() || SameFile(name, DumpFileName())))
+  if (!Params.dumpFile.empty() && SameName(name, DumpFileName()))
     return " Order file and dump file are the same! ";
   if (IsBibFile(store, name))
     return store.files.link ? " Order file and one of the Bib files are the same! "
@@ -197,9 +196,8 @@ std::string AskOrderFile(const Store& store) {
     LineEditor(" Order File ", name, 11, 11, 128, 58, ForbidAllBut(FileNameChars() + "*?"));
     CloseWindow();
     if (name.empty()) return "";
-    FindFile(name, Params.defaultExtension, Params.texInputs);
-    if (name.empty() || HasWildcards(name) || !IsLegalFileName(name)) continue;
-    name = ExpandPath(name);
+    name = ResolveFileName(name, Params.defaultExtension);
+    if (name.empty()) continue;
     const std::string refusal = OrderFileRefusal(store, name);
     if (refusal.empty()) return name;
     ShowError(refusal);

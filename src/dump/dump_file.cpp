@@ -16,10 +16,6 @@ namespace {
 
 constexpr int kNameRow = 10, kNameCol = 10;
 
-bool SameName(const std::string& a, const std::string& b) {
-  return ExpandPath(a) == ExpandPath(b) || SameFile(a, b);
-}
-
 std::string AskName(int row, int col) {
   OpenWindow(row, col, 3, 60, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
              Colour(kShadowSide), 1);
@@ -66,6 +62,10 @@ bool CreateDumpFile(const Store& store, DumpSettings& settings, DumpOutput& out)
 
 }  // namespace
 
+bool SameName(const std::string& a, const std::string& b) {
+  return ExpandPath(a) == ExpandPath(b) || SameFile(a, b);
+}
+
 bool DumpSettings::LabelsOnly() const {
   for (int f = 1; f <= kMaxFields; ++f)
     if (fields.field[f]) return false;
@@ -102,9 +102,8 @@ void ChooseDumpFile(const Store& store, DumpSettings& settings, bool showDialog,
       settings.newName = true;
       return;
     }
-    FindFile(name, Params.defaultExtension, Params.texInputs);
-    if (name.empty() || HasWildcards(name) || !IsLegalFileName(name)) continue;
-    name = ExpandPath(name);
+    name = ResolveFileName(name, Params.defaultExtension);
+    if (name.empty()) continue;
     const std::string refusal = Refusal(store, name);
     if (!refusal.empty()) {
       ShowError(refusal);

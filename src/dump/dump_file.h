@@ -17,6 +17,10 @@ class Store;
 // refusal. An empty answer leaves DumpFile empty.
 void ChooseDumpFile(const Store& store, DumpSettings& settings, bool showDialog, int row, int col);
 
+// Whether two names stand for one file: the same full name, or the same
+// existing file.
+bool SameName(const std::string& a, const std::string& b);
+
 // Whether `name` is one of the store's bibliography files being read (the
 // current file, or in LINK mode any linked file).
 bool IsBibFile(const Store& store, const std::string& name);

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "config/parameters.h"
 #include "dialogs/find_file.h"
 #include "edit/line_editor.h"
 #include "files/filenames.h"
@@ -17,15 +16,6 @@ namespace kiplex {
 namespace {
 
 constexpr size_t kTokensAt = 0, kCountsAt = 25, kTermsAt = 50, kListsAt = 6450, kTailAt = 7350;
-
-// The file to read for a typed name: ".ptn" when it has no extension,
-// looked for along TexInputs; "" when it cannot be a file name.
-std::string Resolve(const std::string& name) {
-  std::string file = name;
-  FindFile(file, ".ptn", Params.texInputs);
-  if (file.empty() || HasWildcards(file) || !IsLegalFileName(file)) return "";
-  return ExpandPath(file);
-}
 
 enum class ReadResult { kLoaded, kNotFound, kCantOpen, kUnreadable };
 
@@ -152,7 +142,7 @@ bool LoadPattern(Pattern& pattern, const std::string& name, const PatternNameAsk
       if (tried.empty()) return false;
     }
     askFirst = true;
-    const std::string path = Resolve(tried);
+    const std::string path = ResolveFileName(tried, ".ptn");
     if (path.empty()) continue;
     Pattern loaded = pattern;
     switch (ReadPatternFile(path, loaded)) {
@@ -173,7 +163,7 @@ bool SavePattern(const Pattern& pattern, const PatternNameAsker& ask) {
   for (;;) {
     tried = ask(tried, 21);
     if (tried.empty()) return false;
-    const std::string path = Resolve(tried);
+    const std::string path = ResolveFileName(tried, ".ptn");
     if (path.empty()) continue;
     if (FileExists(path)) {
       if (IsReadOnly(path)) {
