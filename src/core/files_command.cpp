@@ -71,12 +71,10 @@ bool FilesCommand(Store& store, Entry& entry, Pattern& pattern) {
   const int oldSlot = store.files.current;
   const std::string oldName = store.files.currentName;
   const bool wasLinked = store.files.link;
-  const std::string oldDump = Params.dumpFile;
   bool switched = false;
-  if (FilesDialog(store, TheUserReporter())) {
+  std::string newDump;
+  if (FilesDialog(store, TheUserReporter(), newDump)) {
     // A new dump file name starts a new dump file.
-    const std::string newDump = Params.dumpFile;
-    Params.dumpFile = oldDump;
     SetDumpFileName(TheDumpSettings, newDump);
     if (store.files.link && !wasLinked) {
       store.ParkIndex(oldSlot);

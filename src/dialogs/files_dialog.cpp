@@ -66,7 +66,7 @@ class Dialog {
     beforeLink_ = mark_;
   }
 
-  bool Run() {
+  bool Run(std::string& dumpName) {
     OpenWindow(kTop, kLeft, kHeight, kWidth, Colour(kDialog1), Colour(kDialog1), 2,
                Colour(kShadowAttr), Colour(kShadowSide), 0);
     WriteOnFrame(2, Colour(kDialog3), "Files");
@@ -77,6 +77,7 @@ class Dialog {
       if (outcome == Outcome::kAccept) {
         CloseWindow();
         Accept();
+        dumpName = dump_;
         if (MouseInUse) WaitMouseRelease(255);
         return true;
       }
@@ -280,7 +281,6 @@ class Dialog {
     table_.readOnly = store_.files.readOnly;
     table_.backupDone = store_.files.backupDone;
     store_.files = table_;
-    Params.dumpFile = dump_;
     const std::string& newName = store_.files.slot[store_.files.current].name;
     if (newName != oldName && Params.auxName1.empty() &&
         Params.auxDir.find("[bibdir]") != std::string::npos)
@@ -299,6 +299,8 @@ class Dialog {
 
 }  // namespace
 
-bool FilesDialog(Store& store, StoreReporter& reporter) { return Dialog(store, reporter).Run(); }
+bool FilesDialog(Store& store, StoreReporter& reporter, std::string& dumpName) {
+  return Dialog(store, reporter).Run(dumpName);
+}
 
 }  // namespace kiplex
