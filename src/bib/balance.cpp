@@ -148,11 +148,6 @@ BalanceCheck IsBalanced(std::string_view value, bool raw) {
 void RepairBalance(std::string& value, size_t limit) { Repair(value, limit, false); }
 void RepairLongBalance(std::string& value, size_t limit) { Repair(value, limit, true); }
 
-void RepairForWriting(std::string& value) {
-  if (TextWidth(value) > kShortValueWidth) RepairLongBalance(value, std::string::npos);
-  else RepairBalance(value, std::string::npos);
-}
-
 void RepairForWriting(std::string& value, bool raw) {
   Repair(value, std::string::npos, TextWidth(value) > kShortValueWidth, raw);
 }

@@ -39,10 +39,9 @@ void RepairLongBalance(std::string& value, size_t limit);
 // The widest value that takes the short form.
 constexpr int kShortValueWidth = 255;
 
-// The repair of a value on its way into a file, with no limit: the short
-// form for values of at most kShortValueWidth characters, else the long one.
-void RepairForWriting(std::string& value);
-// The same for a value whose kind is known.
+// The repair of a value of known kind on its way into a file, with no limit:
+// the short form for values of at most kShortValueWidth characters, else the
+// long one.
 void RepairForWriting(std::string& value, bool raw);
 
 }  // namespace kiplex

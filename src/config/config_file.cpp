@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "bib/line_text.h"
+
 namespace kiplex {
 
 namespace {
@@ -46,8 +48,7 @@ bool ConfigFile::Next(std::string& line) {
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   CutLine(line);
-  for (char& c : line)
-    if (c == '\t') c = ' ';
+  line = TabsToBlanks(line);
   CheckEnd();
   return true;
 }

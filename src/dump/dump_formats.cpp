@@ -65,10 +65,9 @@ void ChooseDumpFormat(DumpSettings& settings, MenuRecord& menu, int row, int col
   } else {
     const MenuFormat& format = DumpFormats.format[choice - 2];
     settings.fields = FieldSelection{};
-    for (int code : format.fields) {
-      if (code == 0) settings.entryName = true;
-      else if (code <= kMaxFields) settings.fields.field[code] = true;
-    }
+    // Code 0, the entry name, changes nothing written.
+    for (int code : format.fields)
+      if (code != 0 && code <= kMaxFields) settings.fields.field[code] = true;
   }
 }
 

@@ -14,8 +14,7 @@ struct DumpSettings {
   // The fields written; all of them at start (whole entries). None of the
   // declared fields chosen means labels only.
   FieldSelection fields = FieldSelection::All();
-  bool entryName = false;  // the entry name was chosen (it changes nothing written)
-  bool sortMode = false;   // one line of values per entry
+  bool sortMode = false;  // one line of values per entry
   // The dump file was created or appended to under the current mode and
   // field choice: further dumps append without asking.
   bool fileOpen = false;

@@ -19,8 +19,7 @@ std::string FieldName(int f) {
   return "field" + std::to_string(f);
 }
 
-}  // namespace
-
+// The display text of the tokens.
 std::string PatternText(const Pattern& p) {
   std::string text;
   for (int i = 1; i <= p.tokenCount; ++i) {
@@ -44,6 +43,8 @@ std::string PatternText(const Pattern& p) {
   }
   return text;
 }
+
+}  // namespace
 
 void PatternDisplay::Draw(const Pattern& p) {
   text_ = DecodeText(PatternText(p));

@@ -9,9 +9,6 @@
 
 namespace kiplex {
 
-// The display text of the tokens.
-std::string PatternText(const Pattern& p);
-
 class PatternDisplay {
  public:
   // Draws the pattern again, keeping the first shown line in range.
@@ -20,7 +17,6 @@ class PatternDisplay {
   void Scroll(const Pattern& p, int by);
   void Top(const Pattern& p);
   void Bottom(const Pattern& p);
-  int FirstLine() const { return first_; }
 
  private:
   void Show();
