@@ -9,6 +9,7 @@
 #include "core/startup.h"
 #include "core/user_reporter.h"
 #include "dump/dump_command.h"
+#include "edit/forbidden_set.h"
 #include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "lists/entry_list.h"
@@ -89,9 +90,8 @@ std::string AskLine(int row, int col, int width, const std::string& title,
 // The label is typed as a text the header line must contain, or as "<key>"
 // for the entry with exactly that key.
 void GotoLabel(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
-  ForbiddenSet forbidden = ForbidControlAndHigh();
-  for (unsigned char c : std::string(" ,.;\\")) forbidden.set(c);
-  const std::string text = AskLine(4, 8, 66, "Goto Label", " Goto where? ", 40, 54, forbidden);
+  const std::string text =
+      AskLine(4, 8, 66, "Goto Label", " Goto where? ", 40, 54, LabelForbidden());
   if (text.empty()) return;
   const int32_t oldEntry = entry.entryNumber, oldMatch = entry.matchNumber;
   bool ok = true;

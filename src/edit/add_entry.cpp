@@ -59,13 +59,9 @@ std::string AskNumber() {
 
 // The first name dialog; an empty name ends Add.
 std::string AskName() {
-  ForbiddenSet forbidden;
-  for (int c = 0; c <= 0x20; ++c) forbidden.set(c);
-  for (int c = 0x7F; c <= 0xFF; ++c) forbidden.set(c);
-  for (char c : {',', '.', ';', '\\'}) forbidden.set(static_cast<unsigned char>(c));
   OpenDialog(4, 15, 48);
   std::string name;
-  LineEditor(" Enter entry name: ", name, 5, 16, 50, 46, forbidden);
+  LineEditor(" Enter entry name: ", name, 5, 16, 50, 46, LabelForbidden());
   CloseWindow();
   return name;
 }

@@ -37,12 +37,6 @@ std::string FrameWordChars(const std::string& label) {
   return set + label;
 }
 
-ForbiddenSet LabelForbidden() {
-  ForbiddenSet set = ForbidControlAndHigh();
-  for (unsigned char c : std::string(" ,.;\\")) set.set(c);
-  return set;
-}
-
 // The declared entry type of this exact name (the last one), or 0.
 int DeclaredType(const std::string& name) {
   int found = 0;

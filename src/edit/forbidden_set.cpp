@@ -16,6 +16,12 @@ ForbiddenSet ForbidControlAndHigh() {
   return set;
 }
 
+ForbiddenSet LabelForbidden() {
+  ForbiddenSet set = ForbidControlAndHigh();
+  for (unsigned char c : std::string_view(" ,.;\\")) set.set(c);
+  return set;
+}
+
 bool Forbids(const ForbiddenSet& set, std::string_view character) {
   for (unsigned char c : character)
     if (set.test(c)) return true;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bib/fields.h"
+#include "bib/line_text.h"
 #include "config/menu_formats.h"
 #include "edit/line_editor.h"
 #include "host/clock.h"
@@ -240,13 +241,10 @@ void PatternEditor::EnterPattern() {
   OpenWindow(21, 3, 3, 76, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
              Colour(kShadowSide), 1);
   std::string text;
-  std::string printable;
-  for (int c = 32; c <= 126; ++c) printable += static_cast<char>(c);
-  LineEditor("Enter Pattern: ", text, 22, 4, 255, 74, ForbidAllBut(printable));
+  LineEditor("Enter Pattern: ", text, 22, 4, 255, 74, ForbidControlAndHigh());
   CloseWindow();
-  const size_t from = text.find_first_not_of(' ');
-  if (from == std::string::npos) return;
-  text = text.substr(from, text.find_last_not_of(' ') - from + 1);
+  text = TrimTrailingBlanks(TrimLeadingBlanks(text));
+  if (text.empty()) return;
   AddTerm(p_, fields, text);
 }
 
