@@ -51,12 +51,6 @@ void FillPullDown(MenuRecord& menu, std::initializer_list<const char*> items, co
   menu.hotKeys = hotKeys;
 }
 
-std::string Fit(const std::string& text, int width) {
-  std::string out = CutText(text, width);
-  out.append(static_cast<size_t>(std::max(0, width - TextWidth(out))), ' ');
-  return out;
-}
-
 struct Item {
   std::string text;
   char key;
@@ -66,7 +60,7 @@ void Fill(MenuRecord& menu, const std::vector<Item>& items, int width, int style
   menu = MenuRecord{};
   menu.count = static_cast<int>(items.size());
   for (int i = 0; i < menu.count; ++i) {
-    menu.items[i + 1] = Fit(items[i].text, width);
+    menu.items[i + 1] = FitText(items[i].text, width);
     menu.hotKeys += items[i].key;
   }
   menu.selected = 1;

@@ -1,6 +1,5 @@
 #include "dialogs/options_dialog.h"
 
-#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -100,19 +99,13 @@ std::string ValueText(int row, const Copies& c) {
   }
 }
 
-std::string Fitted(const std::string& text, int width) {
-  std::string out = CutText(text, width);
-  out.append(static_cast<size_t>(std::max(0, width - TextWidth(out))), ' ');
-  return out;
-}
-
 int ScreenRow(int row) { return 2 * row + 3; }
 int LabelCol(int row) { return kLabelEnd + 1 - TextWidth(kLabels[row]); }
 
 void DrawValues(const Copies& c) {
   for (int row = 1; row <= kRows; ++row)
     WriteStr(ScreenRow(row), kValueCol,
-             Fitted(ValueText(row, c), row >= 8 ? kListWidth : kValueWidth), Colour(kDialog1));
+             FitText(ValueText(row, c), row >= 8 ? kListWidth : kValueWidth), Colour(kDialog1));
 }
 
 void PaintLabel(int row, uint8_t attr) {

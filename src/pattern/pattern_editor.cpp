@@ -127,8 +127,8 @@ void PatternEditor::DrawScreen() {
   WriteStr(kChooserRow, kChooserCol, Frame("[--------Choose Field:-------]", 0xC9, 0xBB, 0xCD),
            attr);
   for (int i = 1; i <= 3; ++i) {
-    std::string item = i <= chooser_.count ? " " + CutText(chooser_.items[i], 27) : "";
-    item.append(static_cast<size_t>(std::max(0, 28 - TextWidth(item))), ' ');
+    const std::string item =
+        FitText(i <= chooser_.count ? " " + CutText(chooser_.items[i], 27) : "", 28);
     const std::string bar = EncodeUtf8(Cp437(0xBA));
     WriteStr(kChooserRow + i, kChooserCol, bar + item + bar, attr);
   }

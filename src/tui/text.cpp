@@ -187,4 +187,10 @@ std::string CutText(std::string_view text, int chars) {
   return std::string(text.substr(0, BytesOfChars(text, chars)));
 }
 
+std::string FitText(std::string_view text, int width) {
+  std::string out = CutText(text, width);
+  out.append(static_cast<size_t>(std::max(0, width - TextWidth(out))), ' ');
+  return out;
+}
+
 }  // namespace kiplex

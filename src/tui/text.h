@@ -30,5 +30,7 @@ int TextWidth(std::string_view text);
 size_t BytesOfChars(std::string_view text, int chars);
 // The first `chars` characters of the text.
 std::string CutText(std::string_view text, int chars);
+// The text cut to `width` cells and padded with blanks to that width.
+std::string FitText(std::string_view text, int width);
 
 }  // namespace kiplex
