@@ -16,6 +16,7 @@
 #include "files/io_error.h"
 #include "pattern/pattern_file.h"
 #include "store/aux_file.h"
+#include "store/bibfiles.h"
 #include "store/store.h"
 #include "tui/colours.h"
 #include "tui/input.h"
@@ -170,10 +171,7 @@ void OpenCurrentFile(Store& store) {
 
 void SetUpLink(Store& store) {
   if (!store.files.link) return;
-  store.files.linkCount = 0;
-  for (int k = 1; k <= kMaxBibFiles; ++k)
-    if (!store.files.slot[k].name.empty() && FileExists(store.files.slot[k].name))
-      store.files.linkOrder[++store.files.linkCount] = k;
+  store.files.linkCount = CollectLinkOrder(store.files);
   if (store.files.linkCount < 2) store.files.link = false;
 }
 

@@ -8,6 +8,7 @@
 #include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "store/aux_file.h"
+#include "store/bibfiles.h"
 #include "store/store.h"
 #include "tui/colours.h"
 #include "tui/input.h"
@@ -187,10 +188,7 @@ class Dialog {
       mark_ = beforeLink_;
       return;
     }
-    int count = 0;
-    for (int k = 1; k <= kMaxBibFiles; ++k)
-      if (!table_.slot[k].name.empty() && FileExists(table_.slot[k].name))
-        table_.linkOrder[++count] = k;
+    const int count = CollectLinkOrder(table_);
     if (count < 2) return;
     table_.link = true;
     table_.linkCount = count;

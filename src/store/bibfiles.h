@@ -31,4 +31,8 @@ struct BibFileTable {
   int linkPosition = 1;
 };
 
+// Fills linkOrder with the slots naming existing files, in slot order, and
+// returns how many there are; linkCount and LINK mode are the caller's.
+int CollectLinkOrder(BibFileTable& files);
+
 }  // namespace kiplex
