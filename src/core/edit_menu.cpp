@@ -13,8 +13,6 @@
 #include "store/navigation.h"
 #include "store/rebuild.h"
 #include "store/store.h"
-#include "tui/colours.h"
-#include "tui/screen.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -162,12 +160,7 @@ bool AddCommand(Store& store, Entry& entry, Pattern& pattern) {
 
 void EditMenu(Store& store, Entry& entry, Pattern& pattern, int& scroll) {
   EditPullDown.selected = kEditEntry;
-  const int left = TopMenu.columns[kTopEdit];
-  const int height = EditPullDown.count + 2;
-  OpenWindow(2, left, height, kMenuWidth, Colour(kMenu1), Colour(kMenu1), 1, Colour(kShadowAttr),
-             Colour(kShadowSide), 0);
-  VerticalMenu(EditPullDown, 2, left, height, kMenuWidth);
-  CloseWindow();
+  RunMenuBox(EditPullDown, 2, TopMenu.columns[kTopEdit], kMenuWidth);
 
   bool changed = false;
   switch (EditPullDown.selected) {

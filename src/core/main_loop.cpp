@@ -128,19 +128,9 @@ void GotoNumber(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
   s.scroll = 0;
 }
 
-// Opens a pull-down under its bar item and runs it; the choice is left in
-// the menu record.
-void RunPullDown(MenuRecord& menu, int barItem, int width) {
-  const int col = TopMenu.columns[barItem];
-  OpenWindow(2, col, menu.count + 2, width, Colour(kMenu1), Colour(kMenu1), 1, Colour(kShadowAttr),
-             Colour(kShadowSide), 0);
-  VerticalMenu(menu, 2, col, menu.count + 2, width);
-  CloseWindow();
-}
-
 void GotoMenu(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
   MenuRecord& menu = GotoPullDown;
-  RunPullDown(menu, kGoto, 12);
+  RunMenuBox(menu, 2, TopMenu.columns[kGoto], 12);
   const int32_t before = entry.entryNumber;
   switch (menu.selected) {
     case 1: GotoLabel(store, entry, pattern, s); break;

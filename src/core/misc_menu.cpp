@@ -200,11 +200,7 @@ void Reset(Store& store, Entry& entry) {
 }  // namespace
 
 bool MiscMenu(Store& store, Entry& entry, Pattern& pattern) {
-  const int col = TopMenu.columns[kTopMisc];
-  OpenWindow(2, col, MiscPullDown.count + 2, 17, Colour(kMenu1), Colour(kMenu1), 1,
-             Colour(kShadowAttr), Colour(kShadowSide), 0);
-  VerticalMenu(MiscPullDown, 2, col, MiscPullDown.count + 2, 17);
-  CloseWindow();
+  RunMenuBox(MiscPullDown, 2, TopMenu.columns[kTopMisc], 17);
   switch (MiscPullDown.selected) {
     case kAbout: AboutBox(store); break;
     case kCount: CountEntries(store, entry, pattern); break;
