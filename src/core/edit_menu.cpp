@@ -38,10 +38,6 @@ bool Allowed(std::initializer_list<Check> checks) {
   return true;
 }
 
-std::string ReadOnlyText(const Store& store) {
-  return " " + store.files.currentName + " is Read Only! ";
-}
-
 // The position fields of the current entry go with the clipboard's entry,
 // which then becomes the current entry.
 void TakeClipboardAt(Entry& entry) {
@@ -70,15 +66,6 @@ bool Save(Store& store, Entry& entry, RewriteMode mode, Pattern& pattern,
   }
   Clipboard = attempted;
   return false;
-}
-
-bool EditEntry(Store& store, Entry& entry, Pattern& pattern, int& scroll) {
-  if (!Allowed({{store.files.link, " Edit not allowed while in LINK mode! "},
-                {entry.matchNumber == 0, " Nothing to edit! "},
-                {store.files.readOnly, ReadOnlyText(store)},
-                {store.auxFileName.empty(), " No valid aux file defined - EDIT disabled! "}}))
-    return false;
-  return EditAndSave(store, entry, pattern, scroll, false);
 }
 
 void Copy(const Entry& entry) {
@@ -132,7 +119,16 @@ bool Replace(Store& store, Entry& entry, Pattern& pattern) {
 
 }  // namespace
 
-bool EditAndSave(Store& store, Entry& entry, Pattern& pattern, int& scroll, bool pendingClick) {
+std::string ReadOnlyText(const Store& store) {
+  return " " + store.files.currentName + " is Read Only! ";
+}
+
+bool EditEntry(Store& store, Entry& entry, Pattern& pattern, int& scroll, bool pendingClick) {
+  if (!Allowed({{store.files.link, " Edit not allowed while in LINK mode! "},
+                {entry.matchNumber == 0, " Nothing to edit! "},
+                {store.files.readOnly, ReadOnlyText(store)},
+                {store.auxFileName.empty(), " No valid aux file defined - EDIT disabled! "}}))
+    return false;
   Entry edited = entry;
   if (!EntryEditor(edited, false, scroll, pendingClick, {EditorMenu, Clipboard, pattern.on}))
     return false;
@@ -164,7 +160,7 @@ void EditMenu(Store& store, Entry& entry, Pattern& pattern, int& scroll) {
 
   bool changed = false;
   switch (EditPullDown.selected) {
-    case kEditEntry: changed = EditEntry(store, entry, pattern, scroll); break;
+    case kEditEntry: changed = EditEntry(store, entry, pattern, scroll, false); break;
     case kEditCopy: Copy(entry); break;
     case kEditCut: changed = Cut(store, entry, pattern); break;
     case kEditPaste: changed = Paste(store, entry, pattern); break;

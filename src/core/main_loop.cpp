@@ -155,24 +155,6 @@ void GotoMenu(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
   }
 }
 
-// Edit by mouse, Edit Entry and Add are refused in LINK mode, on a
-// read-only file and without an aux file.
-bool EditRefused(const Store& store) {
-  if (store.files.link) {
-    ShowError(" Edit not allowed while in LINK mode! ");
-    return true;
-  }
-  if (store.files.readOnly) {
-    ShowError(" " + store.files.currentName + " is Read Only! ");
-    return true;
-  }
-  if (store.auxFileName.empty()) {
-    ShowError(" No valid aux file defined - EDIT disabled! ");
-    return true;
-  }
-  return false;
-}
-
 // After the pattern changed: with it on, count matchNumber again up to the
 // entry that was current; with it off, every entry matches.
 void RecountUnderPattern(Store& store, Entry& entry, Pattern& pattern, LoopState& s,
@@ -281,13 +263,12 @@ void MainLoop(Store& store, Entry& entry, Pattern& pattern) {
         s.command = kNext;
         break;
       case kBarWorkArea:
-        if (entry.matchNumber > 0 && !EditRefused(store) &&
-            EditAndSave(store, entry, pattern, s.scroll, true))
+        if (entry.matchNumber > 0 && EditEntry(store, entry, pattern, s.scroll, true))
           CheckPatternAfterChange(entry, pattern);
         break;
       case kAdd:
         if (store.files.readOnly) {
-          ShowError(" " + store.files.currentName + " is Read Only! ");
+          ShowError(ReadOnlyText(store));
         } else if (AddCommand(store, entry, pattern) || entry.matchNumber == 0) {
           ClearEntryWindow();
           WriteFileLabel(store);
