@@ -191,9 +191,6 @@ void Reset(Store& store, Entry& entry) {
   EraseFile(store.auxFileName);
   store.files.backupDone = false;
   store.reader.Close();
-  // The memory probes again: what they find is what /noxms and /noems forbid.
-  store.xmsAllowed = XmsAvailable();
-  store.emsAllowed = EmsAvailable();
   StartUp(store, entry);
 }
 

@@ -230,6 +230,9 @@ std::string FindConfigFile(const std::string& given, const std::string& exePath)
 }
 
 void StartUp(Store& store, Entry& entry) {
+  // The memory probes: what they find is what /noxms and /noems can forbid.
+  store.xmsAllowed = XmsAvailable();
+  store.emsAllowed = EmsAvailable();
   StartupStage = 0;
   Params = Parameters{};
   store.files = BibFileTable{};
