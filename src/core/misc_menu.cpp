@@ -108,9 +108,6 @@ void CountEntries(Store& store, Entry& entry, Pattern& pattern) {
 std::string ChangeDirError(int code, const std::string& answer) {
   switch (code) {
     case kIllegalDirectory: return " Invalid directory name! ";
-    case 15:
-    case 21:
-    case 254: return " Invalid drive! ";
     case kPathNotFound: return " Path \"" + answer + "\" not found! ";
     case kAccessDenied: return " Access denied! ";
     default: return " CD to \"" + answer + "\" failed! ";
