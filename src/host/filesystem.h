@@ -23,6 +23,12 @@ struct FileStatus {
   int64_t modifiedNs = 0;  // modification time, nanoseconds since the epoch
 };
 
+// The same file, unchanged: size, modification time, device and inode agree.
+inline bool SameStatus(const FileStatus& a, const FileStatus& b) {
+  return a.size == b.size && a.modifiedNs == b.modifiedNs && a.device == b.device &&
+         a.inode == b.inode;
+}
+
 // Follows symbolic links.
 int Stat(const std::string& path, FileStatus* status);
 // The status of an open file descriptor.

@@ -24,10 +24,6 @@ namespace kiplex {
 
 namespace {
 
-EntryKey KeyOf(const Entry& entry) {
-  return EntryKey{entry.type, entry.label.empty() ? kUnNamedLabel : entry.label};
-}
-
 // The entries of the file on disk from `from` to its end, each with its
 // bytes, and a hash of those bytes; false when it cannot be read.
 bool ScanEntries(const std::string& path, const SyncPlace& from, EntrySequence& found,
@@ -80,9 +76,7 @@ class Appending : public EntryOutput {
     lastHeaderLine_ = lines_ + 1;
     for (char c : sink.text) lines_ += c == '\n';
     pending_ += sink.text;
-    ByteHash hash;
-    hash.Add(std::string_view(sink.text).substr(0, sink.text.size() - lineEnd_.size()));
-    expected_.Add(KeyOf(entry), hash.value);
+    expected_.Add(entry, std::string_view(sink.text).substr(0, sink.text.size() - lineEnd_.size()));
     return true;
   }
 

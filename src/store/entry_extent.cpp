@@ -118,6 +118,10 @@ size_t FirstNonBlank(std::string_view text) {
 
 }  // namespace
 
+EntryKey KeyOf(const Entry& entry) {
+  return EntryKey{entry.type, entry.label.empty() ? kUnNamedLabel : entry.label};
+}
+
 std::string_view HeaderPart(std::string_view line, int32_t lineNumber) {
   size_t k = 0;
   if (lineNumber == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") k = 3;
@@ -345,6 +349,12 @@ void EntrySequence::Add(const EntryKey& key, uint64_t bytes) {
   hash_ = hash_ * kSequenceBase + KeyHash(key, bytes);
   power_ *= kSequenceBase;
   ++count_;
+}
+
+void EntrySequence::Add(const Entry& entry, std::string_view bytes) {
+  ByteHash hash;
+  hash.Add(bytes);
+  Add(KeyOf(entry), hash.value);
 }
 
 void EntrySequence::Append(const EntrySequence& other) {

@@ -15,6 +15,8 @@
 
 namespace kiplex {
 
+struct Entry;
+
 struct EntryKey {
   std::string type;   // lower case, blanks removed
   std::string label;  // blanks removed; kUnNamedLabel for an entry without a key
@@ -22,6 +24,9 @@ struct EntryKey {
     return type == other.type && label == other.label;
   }
 };
+
+// The key of an entry the program holds, as the scan sees it in a file.
+EntryKey KeyOf(const Entry& entry);
 
 // The header part of a line as the header search takes it: the text from
 // the "@" when only blanks and tabs (and on line 1 a byte-order mark) stand
@@ -152,6 +157,9 @@ class EntrySequence {
  public:
   void Add(const EntryKey& key, uint64_t bytes);
   void Add(const EntrySpan& span) { Add(span.key, span.hash); }
+  // An entry the program writes, with the bytes it is written as (from its
+  // "@" to its closing delimiter).
+  void Add(const Entry& entry, std::string_view bytes);
   // This sequence followed by `other`.
   void Append(const EntrySequence& other);
   int64_t Count() const { return count_; }

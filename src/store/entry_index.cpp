@@ -6,15 +6,6 @@
 
 namespace kiplex {
 
-namespace {
-
-bool SameFile(const host::FileStatus& a, const host::FileStatus& b) {
-  return a.size == b.size && a.modifiedNs == b.modifiedNs && a.device == b.device &&
-         a.inode == b.inode;
-}
-
-}  // namespace
-
 EntryIndex::EntryIndex() {
   const char* off = std::getenv("KIPLEX_NO_INDEX");
   enabled = !(off && std::strcmp(off, "1") == 0);
@@ -32,7 +23,7 @@ void EntryIndex::Drop() {
 }
 
 void EntryIndex::FileOpened(const std::string& name, const host::FileStatus& status) {
-  if (hasFile_ && (name != name_ || !SameFile(status, status_))) Drop();
+  if (hasFile_ && (name != name_ || !host::SameStatus(status, status_))) Drop();
   name_ = name;
   status_ = status;
   hasFile_ = true;
@@ -41,7 +32,7 @@ void EntryIndex::FileOpened(const std::string& name, const host::FileStatus& sta
 bool EntryIndex::StillValid() {
   if (!hasFile_ || points_.empty()) return false;
   host::FileStatus now;
-  if (host::Stat(name_, &now) == 0 && SameFile(now, status_)) return true;
+  if (host::Stat(name_, &now) == 0 && host::SameStatus(now, status_)) return true;
   Drop();
   return false;
 }

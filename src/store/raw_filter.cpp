@@ -111,7 +111,6 @@ RawFilter::RawFilter(const Pattern& pattern) : pattern_(pattern) {
       for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   }
-  usable_ = checked_ != 0;
 }
 
 void RawFilter::Passed(std::string_view bytes) {

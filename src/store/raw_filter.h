@@ -20,7 +20,7 @@ class RawFilter : public BibReader::ByteWatch {
  public:
   // For `pattern` (on); Usable() is false when no term can be told from bytes.
   explicit RawFilter(const Pattern& pattern);
-  bool Usable() const { return usable_; }
+  bool Usable() const { return checked_ != 0; }
 
   // A new entry: nothing seen yet.
   void Start() { seen_ = 0; }
@@ -31,7 +31,6 @@ class RawFilter : public BibReader::ByteWatch {
 
  private:
   const Pattern& pattern_;
-  bool usable_ = false;
   std::string folded_[kMaxTerms + 1];  // by term: the text, folded when case is ignored
   uint32_t checked_ = 0;               // bit t: term t is told from bytes ...
   int checkedTerms_[kMaxTerms] = {};   // ... and these t, in order

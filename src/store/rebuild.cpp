@@ -49,17 +49,8 @@ void At(RebuildPoint point) {
 
 bool IsMemoryName(const std::string& name) { return name == "[xms]" || name == "[ems]"; }
 
-EntryKey KeyOf(const Entry& entry) {
-  return EntryKey{entry.type, entry.label.empty() ? kUnNamedLabel : entry.label};
-}
-
 bool AllBlank(std::string_view text) {
   return text.find_first_not_of(" \t") == std::string_view::npos;
-}
-
-bool SameStatus(const host::FileStatus& a, const host::FileStatus& b) {
-  return a.size == b.size && a.modifiedNs == b.modifiedNs && a.device == b.device &&
-         a.inode == b.inode;
 }
 
 // A stretch of the aux text: its length and the hash of its bytes.
@@ -325,9 +316,7 @@ class Rebuild {
     WriteEntry(sink, entry, FieldSelection::All(), kWriteBibTeX, chars, reporter_);
     std::string text = std::move(sink.text);
     text.resize(text.size() - lineEnd_.size());
-    ByteHash hash;
-    hash.Add(text);
-    written_.Add(KeyOf(entry), hash.value);
+    written_.Add(entry, text);
     newEntryStarts_.push_back(out_->Size());
     if (mode_ != RewriteMode::kReplace) text += lineEnd_;
     out_->Bytes(text);
@@ -384,7 +373,7 @@ class Rebuild {
   }
 
   // Where the entry written last begins in the new file.
-  int32_t NewHeaderLine() const { return lastWritten_.line; }
+  int32_t NewHeaderLine() const { return readAgain_.line; }
 
   // Nothing more is written: the aux file (if begun) is dropped.
   void Drop() {
@@ -694,7 +683,7 @@ class Rebuild {
       const HeaderPlace place{true, span.headerLine, span.headerAt, span.lineStart};
       while (next < newEntryStarts_.size() && span.start > newEntryStarts_[next]) ++next;
       if (next < newEntryStarts_.size() && span.start == newEntryStarts_[next]) {
-        lastWritten_ = place;
+        readAgain_ = place;
         ++next;
       }
       if (!Writes() && !readAgain_.found && span.start >= cutStart_) readAgain_ = place;
@@ -717,15 +706,14 @@ class Rebuild {
           if (from < to) scan.Feed(bytes.substr(from - at, to - from));
         });
     scan.End();
-    if (Writes()) readAgain_ = lastWritten_;
-    else if (!readAgain_.found && scanEnd < newSize_)
+    if (!Writes() && !readAgain_.found && scanEnd < newSize_)
       readAgain_ = HeaderPlace{true, scan.LastLine() + 1, 0, scanEnd};
     // Every byte of the old file went into the aux text once, where it belongs.
     const bool assembled =
         head_.size == cutStart_ && tail_.size == oldSize_ - cutEnd_ && oldSize_ == read_.size;
     const bool same = read && assembled && PartOf(parts[0]) == head_ &&
                       PartOf(parts[1]) == between_ && PartOf(parts[2]) == tail_ &&
-                      found == Expected() && (!Writes() || lastWritten_.found);
+                      found == Expected() && (!Writes() || readAgain_.found);
     if (!same) {
       DisposeStreamAndErase(aux_, store_.auxFileName);
       reporter_.Error(kReadBackRefusedText);
@@ -892,8 +880,9 @@ class Rebuild {
   int64_t newSize_ = 0;
   std::unique_ptr<TextStream> aux_;
   std::unique_ptr<AuxWriter> out_;
-  HeaderPlace lastWritten_;  // where the entry written last begins in the new file
-  HeaderPlace readAgain_;    // where the new file is read again
+  // Where the new file is read again: where the entry written last begins
+  // in it, or the entry after the deleted one.
+  HeaderPlace readAgain_;
 };
 
 // An insertion on the rebuild's steps; the free-space test runs before
@@ -964,7 +953,7 @@ void DisposeStreamAndErase(std::unique_ptr<TextStream>& stream, const std::strin
 
 bool FileChangedSince(const Store& store, const host::FileStatus& read) {
   host::FileStatus now;
-  return host::Stat(store.files.currentName, &now) != 0 || !SameStatus(now, read);
+  return host::Stat(store.files.currentName, &now) != 0 || !host::SameStatus(now, read);
 }
 
 SaveOutcome RewriteEntry(Store& store, int32_t startLine, Entry& entry, RewriteMode mode,

@@ -111,6 +111,7 @@ bool FindNextHeader(Store& store, std::string& line, Entry& entry) {
   for (;;) {
     entry.headerAt = 0;
     store.headerFresh = false;
+    bool declared = false;  // the line holds a header of a declared type (tested once)
     if (line.empty() || line[0] != '@') {
       line.clear();
       marksBefore = -1;
@@ -118,16 +119,16 @@ bool FindNextHeader(Store& store, std::string& line, Entry& entry) {
         const size_t at = raw.find('@');
         line.assign(raw.data() + at, raw.size() - at);
         store.headerFresh = true;
+        declared = IsDeclaredHeader(line);
         // A line that begins with "@" but no entry belongs to the entry
         // before it or stands outside; another "@" on it may begin an entry
         // behind that entry's end.
-        if (store.unread.pending && !IsDeclaredHeader(line) &&
-            line.find('@', 1) != std::string::npos)
+        if (store.unread.pending && !declared && line.find('@', 1) != std::string::npos)
           store.unread.mustRead = true;
       }
       // The unread entry may go on over a line that begins no entry; only
       // a header, or the file's end, tells it has ended before.
-      if ((line.empty() || IsDeclaredHeader(line)) && ReadUnreadEntry(store, marksBefore)) {
+      if ((line.empty() || declared) && ReadUnreadEntry(store, marksBefore)) {
         store.headerFresh = false;
         line.swap(store.remainder);
         store.remainder.clear();
@@ -139,12 +140,13 @@ bool FindNextHeader(Store& store, std::string& line, Entry& entry) {
       if (marksBefore < 0) marksBefore = CountMarks(store.reader.LastLineWithEnd());
       entry.headerAt = std::max(marksBefore - CountMarks(line), 0);
       marksBefore = -1;
+      declared = IsDeclaredHeader(line);
     }
     if (line.empty()) {
       if (ContinueInNextLinkedFile(store, entry)) continue;
       return false;
     }
-    if (IsDeclaredHeader(line)) return true;
+    if (declared) return true;
     line.clear();
   }
 }

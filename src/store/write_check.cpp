@@ -2,19 +2,16 @@
 
 namespace kiplex {
 
-namespace {
-
-bool EndsWithLoneBackslash(std::string_view value) {
+bool EndsWithLoneBackslash(std::string_view text) {
   size_t n = 0;
-  while (n < value.size() && value[value.size() - 1 - n] == '\\') ++n;
+  while (n < text.size() && text[text.size() - 1 - n] == '\\') ++n;
   return n % 2 == 1;
 }
 
-}  // namespace
-
 BalanceCheck BalanceForWriting(std::string& value, bool raw, StoreReporter& reporter) {
   const bool loneBackslash = !raw && EndsWithLoneBackslash(value);
-  if (IsBalanced(value, raw).balanced && !loneBackslash) return IsBalanced(value, raw);
+  const BalanceCheck check = IsBalanced(value, raw);
+  if (check.balanced && !loneBackslash) return check;
   reporter.Unbalanced(value);
   if (loneBackslash) value += '\\';
   RepairForWriting(value, raw);

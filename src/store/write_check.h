@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "bib/balance.h"
 #include "store/store_reporter.h"
@@ -15,5 +16,9 @@ namespace kiplex {
 // closing delimiter), is shown through `reporter` and repaired. Returns the
 // check of the value as it now stands. `raw` tells the value's kind.
 BalanceCheck BalanceForWriting(std::string& value, bool raw, StoreReporter& reporter);
+
+// The text ends in an odd number of backslashes: the last one would escape
+// what follows it.
+bool EndsWithLoneBackslash(std::string_view text);
 
 }  // namespace kiplex

@@ -123,12 +123,6 @@ void MarkNumbered(const Entry& entry) {
       W.numbered[entry.slotOf[f]] = true;
 }
 
-bool EndsWithLoneBackslash(std::string_view text) {
-  size_t n = 0;
-  while (n < text.size() && text[text.size() - 1 - n] == '\\') ++n;
-  return n % 2 == 1;
-}
-
 // The text inside the entry that is no field, a piece a line after the
 // fields (W.line holds the line before, which it leaves holding the last
 // line). Groups the text leaves open (the entry it came from was left
