@@ -7,7 +7,6 @@
 #include "core/main_loop.h"
 #include "core/shutdown.h"
 #include "core/startup.h"
-#include "files/filenames.h"
 #include "files/io_error.h"
 #include "host/filesystem.h"
 #include "host/temporary_files.h"
@@ -50,9 +49,6 @@ int RunKiplex(const std::vector<std::string>& args, Store& store) {
     ResetInput();
     InitScreen();
     SetBaseAttributes();
-    // The memory probes: what they find is what /noxms and /noems can forbid.
-    store.xmsAllowed = XmsAvailable();
-    store.emsAllowed = EmsAvailable();
     CommandArgs = args;
     if (CommandArgs.empty()) CommandArgs.push_back("kiplex");
     StartUp(store, CurrentEntry);

@@ -79,17 +79,4 @@ std::vector<std::string> BibFileArgs() {
   return names;
 }
 
-std::string NameValue(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string WithoutBlanks(const std::string& text) {
-  std::string out;
-  for (char c : text)
-    if (c != ' ') out += c;
-  return out;
-}
-
 }  // namespace kiplex

@@ -38,10 +38,4 @@ std::vector<OptionUse> OptionsInOrder();
 // most eight.
 std::vector<std::string> BibFileArgs();
 
-// Removes every blank (for the directory list of /a).
-std::string WithoutBlanks(const std::string& text);
-// The value of /c, /d or /p as a file name: blanks at either end removed,
-// the ones inside kept (a Linux name may hold them).
-std::string NameValue(const std::string& text);
-
 }  // namespace kiplex

@@ -13,8 +13,6 @@
 #include "store/navigation.h"
 #include "store/rebuild.h"
 #include "store/store.h"
-#include "tui/colours.h"
-#include "tui/screen.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -40,10 +38,6 @@ bool Allowed(std::initializer_list<Check> checks) {
   return true;
 }
 
-std::string ReadOnlyText(const Store& store) {
-  return " " + store.files.currentName + " is Read Only! ";
-}
-
 // The position fields of the current entry go with the clipboard's entry,
 // which then becomes the current entry.
 void TakeClipboardAt(Entry& entry) {
@@ -54,33 +48,26 @@ void TakeClipboardAt(Entry& entry) {
   entry = Clipboard;
 }
 
-// Saves the change; true when it was saved. A change that could not be
-// saved stays in the clipboard; when another program had changed the file,
-// it was read again and `entry` is the entry at the same place in it
-// (`readAgain` tells so); after "Abort" to a failed replace the program
-// ends, keeping the aux file.
-bool Save(Store& store, Entry& entry, RewriteMode mode, Pattern& pattern,
-          const std::string& oldName, bool* readAgain = nullptr) {
-  const Entry attempted = entry;
-  switch (RewriteEntry(store, entry.headerLine, entry, mode, pattern, oldName, TheUserReporter())) {
-    case SaveOutcome::kSaved: return true;
-    case SaveOutcome::kKept: break;
-    case SaveOutcome::kReadAgain:
-      if (readAgain) *readAgain = true;
-      break;
-    case SaveOutcome::kEndProgram: ShutDown(store, false); ExitProgram(1);
+// The outcome of a save as it stands; after "Abort" to a failed replace
+// the program ends here, keeping the aux file.
+SaveOutcome Settled(Store& store, SaveOutcome outcome) {
+  if (outcome == SaveOutcome::kEndProgram) {
+    ShutDown(store, false);
+    ExitProgram(1);
   }
-  Clipboard = attempted;
-  return false;
+  return outcome;
 }
 
-bool EditEntry(Store& store, Entry& entry, Pattern& pattern, int& scroll) {
-  if (!Allowed({{store.files.link, " Edit not allowed while in LINK mode! "},
-                {entry.matchNumber == 0, " Nothing to edit! "},
-                {store.files.readOnly, ReadOnlyText(store)},
-                {store.auxFileName.empty(), " No valid aux file defined - EDIT disabled! "}}))
-    return false;
-  return EditAndSave(store, entry, pattern, scroll, false);
+// Saves the change. A change that could not be saved stays in the
+// clipboard; when another program had changed the file (kReadAgain), it was
+// read again and `entry` is the entry at the same place in it.
+SaveOutcome Save(Store& store, Entry& entry, RewriteMode mode, Pattern& pattern,
+                 const std::string& oldName) {
+  const Entry attempted = entry;
+  const SaveOutcome outcome = Settled(store, RewriteEntry(store, entry.headerLine, entry, mode,
+                                                          pattern, oldName, TheUserReporter()));
+  if (outcome != SaveOutcome::kSaved) Clipboard = attempted;
+  return outcome;
 }
 
 void Copy(const Entry& entry) {
@@ -134,44 +121,39 @@ bool Replace(Store& store, Entry& entry, Pattern& pattern) {
 
 }  // namespace
 
-bool EditAndSave(Store& store, Entry& entry, Pattern& pattern, int& scroll, bool pendingClick) {
+std::string ReadOnlyText(const Store& store) {
+  return " " + store.files.currentName + " is Read Only! ";
+}
+
+bool EditEntry(Store& store, Entry& entry, Pattern& pattern, int& scroll, bool pendingClick) {
+  if (!Allowed({{store.files.link, " Edit not allowed while in LINK mode! "},
+                {entry.matchNumber == 0, " Nothing to edit! "},
+                {store.files.readOnly, ReadOnlyText(store)},
+                {store.auxFileName.empty(), " No valid aux file defined - EDIT disabled! "}}))
+    return false;
   Entry edited = entry;
   if (!EntryEditor(edited, false, scroll, pendingClick, {EditorMenu, Clipboard, pattern.on}))
     return false;
   const std::string oldName = entry.label;
-  bool readAgain = false;
-  if (!Save(store, edited, RewriteMode::kReplace, pattern, oldName, &readAgain)) {
-    if (readAgain) entry = edited;  // the entry as the file now holds it
-    return readAgain;
-  }
-  entry = edited;
+  if (Save(store, edited, RewriteMode::kReplace, pattern, oldName) == SaveOutcome::kKept)
+    return false;
+  entry = edited;  // when read again, the entry as the file now holds it
   return true;
 }
 
 bool AddCommand(Store& store, Entry& entry, Pattern& pattern) {
   const EntryEditorSetup editor{EditorMenu, Clipboard, pattern.on};
   const AddSetup setup{AddPositionMenu, TopMenu.columns[kTopAdd], editor, TheUserReporter()};
-  switch (AddEntry(store, entry, pattern, setup)) {
-    case SaveOutcome::kSaved: return true;
-    case SaveOutcome::kKept:
-    case SaveOutcome::kReadAgain: return false;
-    case SaveOutcome::kEndProgram: ShutDown(store, false); ExitProgram(1);
-  }
-  return false;
+  return Settled(store, AddEntry(store, entry, pattern, setup)) == SaveOutcome::kSaved;
 }
 
 void EditMenu(Store& store, Entry& entry, Pattern& pattern, int& scroll) {
   EditPullDown.selected = kEditEntry;
-  const int left = TopMenu.columns[kTopEdit];
-  const int height = EditPullDown.count + 2;
-  OpenWindow(2, left, height, kMenuWidth, Colour(kMenu1), Colour(kMenu1), 1, Colour(kShadowAttr),
-             Colour(kShadowSide), 0);
-  VerticalMenu(EditPullDown, 2, left, height, kMenuWidth);
-  CloseWindow();
+  RunMenuBox(EditPullDown, 2, TopMenu.columns[kTopEdit], kMenuWidth);
 
   bool changed = false;
   switch (EditPullDown.selected) {
-    case kEditEntry: changed = EditEntry(store, entry, pattern, scroll); break;
+    case kEditEntry: changed = EditEntry(store, entry, pattern, scroll, false); break;
     case kEditCopy: Copy(entry); break;
     case kEditCut: changed = Cut(store, entry, pattern); break;
     case kEditPaste: changed = Paste(store, entry, pattern); break;

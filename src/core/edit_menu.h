@@ -3,6 +3,8 @@
 // the clipboard, the Add command, and the pattern check after a change.
 #pragma once
 
+#include <string>
+
 #include "bib/entry.h"
 #include "bib/pattern.h"
 
@@ -14,11 +16,16 @@ class Store;
 // main loop's scroll offset, handed to the entry editor.
 void EditMenu(Store& store, Entry& entry, Pattern& pattern, int& scroll);
 
-// Opens the entry editor on the current entry and saves a change in its
-// place, under the old label (the name checks run when it changed). True
-// when the file changed; a change that could not be saved stays in the
-// clipboard. With `pendingClick` the press that opened it is its first command.
-bool EditAndSave(Store& store, Entry& entry, Pattern& pattern, int& scroll, bool pendingClick);
+// Edit Entry: refused in LINK mode, without a current entry, on a read-only
+// file and without an aux file; else opens the entry editor on the current
+// entry and saves a change in its place, under the old label (the name
+// checks run when it changed). True when the file changed; a change that
+// could not be saved stays in the clipboard. With `pendingClick` the press
+// that opened it is its first command.
+bool EditEntry(Store& store, Entry& entry, Pattern& pattern, int& scroll, bool pendingClick);
+
+// The error shown for a command that would change a read-only file.
+std::string ReadOnlyText(const Store& store);
 
 // The Add command on the current file (not read-only); true when entries
 // were added, the one added last then current.

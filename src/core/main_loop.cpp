@@ -128,19 +128,9 @@ void GotoNumber(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
   s.scroll = 0;
 }
 
-// Opens a pull-down under its bar item and runs it; the choice is left in
-// the menu record.
-void RunPullDown(MenuRecord& menu, int barItem, int width) {
-  const int col = TopMenu.columns[barItem];
-  OpenWindow(2, col, menu.count + 2, width, Colour(kMenu1), Colour(kMenu1), 1, Colour(kShadowAttr),
-             Colour(kShadowSide), 0);
-  VerticalMenu(menu, 2, col, menu.count + 2, width);
-  CloseWindow();
-}
-
 void GotoMenu(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
   MenuRecord& menu = GotoPullDown;
-  RunPullDown(menu, kGoto, 12);
+  RunMenuBox(menu, 2, TopMenu.columns[kGoto], 12);
   const int32_t before = entry.entryNumber;
   switch (menu.selected) {
     case 1: GotoLabel(store, entry, pattern, s); break;
@@ -163,24 +153,6 @@ void GotoMenu(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
     }
     default: break;
   }
-}
-
-// Edit by mouse, Edit Entry and Add are refused in LINK mode, on a
-// read-only file and without an aux file.
-bool EditRefused(const Store& store) {
-  if (store.files.link) {
-    ShowError(" Edit not allowed while in LINK mode! ");
-    return true;
-  }
-  if (store.files.readOnly) {
-    ShowError(" " + store.files.currentName + " is Read Only! ");
-    return true;
-  }
-  if (store.auxFileName.empty()) {
-    ShowError(" No valid aux file defined - EDIT disabled! ");
-    return true;
-  }
-  return false;
 }
 
 // After the pattern changed: with it on, count matchNumber again up to the
@@ -291,13 +263,12 @@ void MainLoop(Store& store, Entry& entry, Pattern& pattern) {
         s.command = kNext;
         break;
       case kBarWorkArea:
-        if (entry.matchNumber > 0 && !EditRefused(store) &&
-            EditAndSave(store, entry, pattern, s.scroll, true))
+        if (entry.matchNumber > 0 && EditEntry(store, entry, pattern, s.scroll, true))
           CheckPatternAfterChange(entry, pattern);
         break;
       case kAdd:
         if (store.files.readOnly) {
-          ShowError(" " + store.files.currentName + " is Read Only! ");
+          ShowError(ReadOnlyText(store));
         } else if (AddCommand(store, entry, pattern) || entry.matchNumber == 0) {
           ClearEntryWindow();
           WriteFileLabel(store);

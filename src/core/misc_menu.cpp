@@ -108,9 +108,6 @@ void CountEntries(Store& store, Entry& entry, Pattern& pattern) {
 std::string ChangeDirError(int code, const std::string& answer) {
   switch (code) {
     case kIllegalDirectory: return " Invalid directory name! ";
-    case 15:
-    case 21:
-    case 254: return " Invalid drive! ";
     case kPathNotFound: return " Path \"" + answer + "\" not found! ";
     case kAccessDenied: return " Access denied! ";
     default: return " CD to \"" + answer + "\" failed! ";
@@ -191,20 +188,13 @@ void Reset(Store& store, Entry& entry) {
   EraseFile(store.auxFileName);
   store.files.backupDone = false;
   store.reader.Close();
-  // The memory probes again: what they find is what /noxms and /noems forbid.
-  store.xmsAllowed = XmsAvailable();
-  store.emsAllowed = EmsAvailable();
   StartUp(store, entry);
 }
 
 }  // namespace
 
 bool MiscMenu(Store& store, Entry& entry, Pattern& pattern) {
-  const int col = TopMenu.columns[kTopMisc];
-  OpenWindow(2, col, MiscPullDown.count + 2, 17, Colour(kMenu1), Colour(kMenu1), 1,
-             Colour(kShadowAttr), Colour(kShadowSide), 0);
-  VerticalMenu(MiscPullDown, 2, col, MiscPullDown.count + 2, 17);
-  CloseWindow();
+  RunMenuBox(MiscPullDown, 2, TopMenu.columns[kTopMisc], 17);
   switch (MiscPullDown.selected) {
     case kAbout: AboutBox(store); break;
     case kCount: CountEntries(store, entry, pattern); break;

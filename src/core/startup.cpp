@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "bib/line_text.h"
 #include "bib/registers.h"
 #include "config/config_error.h"
 #include "config/config_loader.h"
@@ -40,16 +41,17 @@ std::string Env(const char* name) {
 bool IsColourOption(const std::string& n) { return n == "color" || n == "colour"; }
 
 // Scan B: the configuration and pattern names and the display, LINK and
-// memory switches.
+// memory switches. A name given with an option loses the blanks at either
+// end only (a Linux name may hold blanks inside), here as for /d.
 std::string ScanB(Store& store) {
   std::string configName;
   for (const OptionUse& u : OptionsInOrder()) {
     if (u.name == "c") {
-      configName = NameValue(u.value);
+      configName = TrimLeadingBlanks(TrimTrailingBlanks(u.value));
       if (configName.empty() || !IsLegalFileName(configName))
         FatalConfigError("Error in command line - /c");
     } else if (u.name == "p") {
-      Startup.patternFile = NameValue(u.value);
+      Startup.patternFile = TrimLeadingBlanks(TrimTrailingBlanks(u.value));
       std::string tested = Startup.patternFile;
       for (int stars = 0; stars < 2; ++stars) {
         const size_t at = tested.find('*');
@@ -92,7 +94,7 @@ void ScanD() {
       if (list.size() > 1 && (list[0] == '\'' || list[0] == '"' || list[0] == '`') &&
           list.back() == list[0])
         list = list.substr(1, list.size() - 2);
-      Params.auxDir = NormaliseDirList(WithoutBlanks(list), "CmdLine AuxDir", TheUserReporter());
+      Params.auxDir = NormaliseDirList(RemoveBlanks(list), "CmdLine AuxDir", TheUserReporter());
     } else if (u.name == "readonly") {
       Params.auxDir.clear();
     }
@@ -198,7 +200,7 @@ void SetUpDumpFile() {
   TheDumpSettings = DumpSettings{};
   for (const OptionUse& u : OptionsInOrder()) {
     if (u.name != "d") continue;
-    Params.dumpFile = NameValue(u.value);
+    Params.dumpFile = TrimLeadingBlanks(TrimTrailingBlanks(u.value));
     if (Params.dumpFile.empty())
       ShowError(" Error in command line - /d not followed by file name! ");
   }
@@ -226,6 +228,9 @@ std::string FindConfigFile(const std::string& given, const std::string& exePath)
 }
 
 void StartUp(Store& store, Entry& entry) {
+  // The memory probes: what they find is what /noxms and /noems can forbid.
+  store.xmsAllowed = XmsAvailable();
+  store.emsAllowed = EmsAvailable();
   StartupStage = 0;
   Params = Parameters{};
   store.files = BibFileTable{};

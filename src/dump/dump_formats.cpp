@@ -6,8 +6,6 @@
 #include "bib/fields.h"
 #include "config/menu_formats.h"
 #include "lists/pick_list.h"
-#include "tui/colours.h"
-#include "tui/screen.h"
 #include "tui/text.h"
 
 namespace kiplex {
@@ -20,13 +18,7 @@ int MenuWidth(const MenuRecord& menu) {
   return width + 4;
 }
 
-void RunMenu(MenuRecord& menu, int row, int col) {
-  const int width = MenuWidth(menu);
-  OpenWindow(row, col, menu.count + 2, width, Colour(kMenu1), Colour(kMenu1), 1,
-             Colour(kShadowAttr), Colour(kShadowSide), 0);
-  VerticalMenu(menu, row, col, menu.count + 2, width);
-  CloseWindow();
-}
+void RunMenu(MenuRecord& menu, int row, int col) { RunMenuBox(menu, row, col, MenuWidth(menu)); }
 
 // The field choice list: every known field, the chosen ones marked.
 void SpecifyFields(DumpSettings& settings) {

@@ -106,11 +106,7 @@ bool ChoosePlace(Store& store, Entry& entry, Pattern& pattern, const AddSetup& s
                  const Remembered& current, Place& place) {
   MenuRecord& menu = setup.menu;
   for (;;) {
-    const int height = menu.count + 2;
-    OpenWindow(2, setup.menuColumn, height, kMenuWidth, Colour(kMenu1), Colour(kMenu1), 1,
-               Colour(kShadowAttr), Colour(kShadowSide), 0);
-    VerticalMenu(menu, 2, setup.menuColumn, height, kMenuWidth);
-    CloseWindow();
+    RunMenuBox(menu, 2, setup.menuColumn, kMenuWidth);
     place = Place{};
     switch (menu.selected) {
       case kEndOfFile: place.append = true; return true;

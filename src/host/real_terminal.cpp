@@ -20,7 +20,6 @@
 #include <string>
 
 #include "host/cell_look.h"
-#include "host/char_width.h"
 #include "host/held_output.h"
 #include "host/key_decoder.h"
 #include "host/terminal_signals.h"
@@ -277,8 +276,9 @@ class CursesTerminal : public Terminal {
 
   void DrawCell(int row, int col, const Cell& cell) {
     CellLook look = LookOf(cell.attr, look_);
+    // Every character of the screen grid is one cell wide already: what is
+    // not was stored as the replacement character.
     wchar_t ch = static_cast<wchar_t>(cell.ch);
-    if (CharWidth(cell.ch) != 1) ch = static_cast<wchar_t>(0xFFFD);  // as the screen does
     if (look.hidden) ch = L' ';
     attr_t attrs = A_NORMAL;
     if (look.bold) attrs |= A_BOLD;

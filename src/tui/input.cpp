@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "host/clock.h"
+#include "host/key_decoder.h"
 #include "host/terminal.h"
 #include "tui/screen.h"
 
@@ -11,8 +12,6 @@ namespace kiplex {
 bool MouseInUse = false;
 
 namespace {
-
-constexpr uint8_t kWheelUpScan = 0x49, kWheelDownScan = 0x51;  // PgUp, PgDn
 
 std::deque<uint8_t> gKeys;
 int gMouseRow = 1, gMouseCol = 1;
@@ -54,7 +53,7 @@ void Apply(const InputEvent& ev) {
       if (ev.mouse.kind == MouseReport::kWheelUp || ev.mouse.kind == MouseReport::kWheelDown) {
         // The wheel acts as PgUp and PgDn.
         gKeys.push_back(0);
-        gKeys.push_back(ev.mouse.kind == MouseReport::kWheelUp ? kWheelUpScan : kWheelDownScan);
+        gKeys.push_back(ev.mouse.kind == MouseReport::kWheelUp ? scan::kPgUp : scan::kPgDn);
         break;
       }
       if (DropsReport(ev.mouse)) break;

@@ -101,11 +101,6 @@ void PutChar(int row, int col, char32_t ch, uint8_t attr) {
   At(row, col) = Cell{Shown(ch), attr};
 }
 
-void PutCell(int row, int col, Cell cell) {
-  if (!OnScreen(row, col)) return;
-  At(row, col) = Cell{Shown(cell.ch), cell.attr};
-}
-
 uint8_t GetAttrAt(int row, int col) { return OnScreen(row, col) ? At(row, col).attr : 0; }
 char32_t GetCharAt(int row, int col) { return OnScreen(row, col) ? At(row, col).ch : U' '; }
 

@@ -14,7 +14,6 @@
 namespace kiplex {
 
 void PutChar(int row, int col, char32_t ch, uint8_t attr);
-void PutCell(int row, int col, Cell cell);
 uint8_t GetAttrAt(int row, int col);
 char32_t GetCharAt(int row, int col);
 void WriteStr(int row, int col, std::string_view text, uint8_t attr);

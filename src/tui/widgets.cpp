@@ -472,6 +472,13 @@ void VerticalMenu(MenuRecord& menu, int top, int left, int height, int width) {
   }
 }
 
+void RunMenuBox(MenuRecord& menu, int row, int col, int width) {
+  OpenWindow(row, col, menu.count + 2, width, Colour(kMenu1), Colour(kMenu1), 1,
+             Colour(kShadowAttr), Colour(kShadowSide), 0);
+  VerticalMenu(menu, row, col, menu.count + 2, width);
+  CloseWindow();
+}
+
 void MenuBar(const MenuBarRecord& bar, int& selected, bool& pending) {
   const bool handOver = pending;
   pending = false;

@@ -84,6 +84,9 @@ int AskThree(const std::string& text, const std::string& first, const std::strin
              const std::string& third);
 bool AskYesNo(const std::string& text);
 void VerticalMenu(MenuRecord& menu, int top, int left, int height, int width);
+// A pull-down box of the menu's height at (row, col): opened with its shadow,
+// the menu run in it, closed again; the choice is left in the menu record.
+void RunMenuBox(MenuRecord& menu, int row, int col, int width);
 void MenuBar(const MenuBarRecord& bar, int& selected, bool& pending);
 
 }  // namespace kiplex
