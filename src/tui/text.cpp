@@ -106,7 +106,9 @@ size_t NextChar(std::string_view text, size_t i, char32_t* out) {
     if (mark < 0x300 || CharWidth(mark) != 0) break;
     used += len;
     const char32_t composed = Compose(*out, mark);
-    if (composed) *out = composed;
+    // The composed character must fit the one cell too: the screen keeps
+    // only characters one cell wide, and the terminal does not measure them.
+    if (composed) *out = composed, fits = fits && CharWidth(composed) == 1;
     else fits = false;
   }
   if (!fits) *out = kReplacement;
