@@ -34,10 +34,10 @@ struct Remembered {
   int32_t matchNumber, entryNumber, headerLine, headerAt;
 };
 
-// Where the new entries go: appended, or at a line of the file (see
-// InsertEntries).
+// Where the new entries go: appended, or at an entry of the file, in front
+// of it or behind it (see InsertEntries).
 struct Place {
-  bool append = false;
+  bool append = false, behind = false;
   int32_t line = 0, headerAt = 0;
 };
 
@@ -76,30 +76,6 @@ bool ReachNumber(Store& store, Entry& work, const Pattern& pattern, int32_t numb
   return ok && work.matchNumber == number;
 }
 
-// Behind the entry that was current: in front of the next line, or, when
-// the next entry begins on the line on which it ends, in front of that
-// entry's "@".
-Place AfterCurrent(Store& store, const Remembered& current, Pattern& pattern) {
-  Entry work;
-  Rewind(store, work);
-  RestorePosition(store, work, pattern, current.matchNumber, current.entryNumber);
-  Place place;
-  place.line = store.reader.LineCount() + 1;
-  if (store.remainder.find('@') != std::string::npos) {
-    const Pattern none;
-    bool found = true;
-    std::string header;
-    const int32_t before = work.entryNumber;
-    AdvanceToMatch(store, found, header, none, work);
-    if (found && work.entryNumber == before + 1) {
-      place.line = work.headerLine;
-      place.headerAt = work.headerAt;
-    }
-  }
-  Rewind(store, work);
-  return place;
-}
-
 // The Add menu until a place is chosen; false for "Quit" (also when the
 // entry list was left without a choice).
 bool ChoosePlace(Store& store, Entry& entry, Pattern& pattern, const AddSetup& setup,
@@ -117,7 +93,9 @@ bool ChoosePlace(Store& store, Entry& entry, Pattern& pattern, const AddSetup& s
         return true;
       case kAfterCurrent:
         if (current.matchNumber == 0) break;
-        place = AfterCurrent(store, current, pattern);
+        place.line = current.headerLine;
+        place.headerAt = current.headerAt;
+        place.behind = true;
         return true;
       case kNumber: {
         const std::string answer = AskNumber();
@@ -234,7 +212,8 @@ SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetu
   NameList names(store, pattern, setup.reporter);
   std::unique_ptr<EntryOutput> output =
       place.append ? AppendEntries(store, setup.reporter)
-                   : InsertEntries(store, place.line, place.headerAt, pattern, setup.reporter);
+                   : InsertEntries(store, place.line, place.headerAt, place.behind, pattern,
+                                   setup.reporter);
   Entry added;
   bool opened = false;
   int scroll = 0;

@@ -91,7 +91,7 @@ TEST(AddEntry, EachPlaceOfTheMenu) {
            "@misc{c, title={C}}\n% tail\n",
        "▲ new 3 ▲"},
       {"After Current on an entry followed by a blank line", "N", "AA",
-       "% head\n@misc{a, title={A}}\n\n" + entry +
+       "% head\n@misc{a, title={A}}\n" + entry +
            "\n@misc{b,\n  title={B}\n} @misc{c, title={C}}\n% tail\n",
        "▲ new 2 ▲"},
       {"Number", "N", "AN3<enter>",
@@ -117,6 +117,51 @@ TEST(AddEntry, EachPlaceOfTheMenu) {
     EXPECT_EQ(s.ReadFile("refs.bib"), c.file);
     EXPECT_EQ(s.ReadFile("refs.bak"), kBib);
     EXPECT_EQ(TopLine(s), c.top) << s.Screen();
+  }
+}
+
+// Items that share a line, and items of no declared type standing right
+// behind an entry: each place lands at an entry's own boundary, never
+// inside an item.
+TEST(AddEntry, PlacesAreEntryBoundariesWhereItemsShareALineOrFollowAnEntry) {
+  const std::string shared =
+      "@misc{a1, title={A1}}@misc{a2, title={A2}}\n"
+      "@misc{b, title={B}}\n"
+      "@comment{jabref-meta: groupstree:\n0 AllEntriesGroup:;\n}\n"
+      "@misc{d, title={D}}\n"
+      "@webpage{w,\n  url={u}\n}\n";
+  const std::string entry = Article("new", "Ann", "Fresh");
+  const std::string betweenA1A2 = "@misc{a1, title={A1}}\n" + entry +
+                                  "@misc{a2, title={A2}}\n@misc{b, title={B}}\n"
+                                  "@comment{jabref-meta: groupstree:\n0 AllEntriesGroup:;\n}\n"
+                                  "@misc{d, title={D}}\n@webpage{w,\n  url={u}\n}\n";
+  struct Case {
+    const char* name;
+    const char* before;
+    const char* keys;
+    std::string file;
+  } cases[] = {
+      {"After Current on the first of two entries on a line", "N", "AA", betweenA1A2},
+      {"Current on the second of two entries on a line", "NN", "AC", betweenA1A2},
+      {"Number of the second of two entries on a line", "", "AN2<enter>", betweenA1A2},
+      {"Before Entry? on the second of two entries on a line", "", "ABa2<enter>", betweenA1A2},
+      {"After Current in front of a multi-line @comment", "NNN", "AA",
+       "@misc{a1, title={A1}}@misc{a2, title={A2}}\n@misc{b, title={B}}\n" + entry +
+           "@comment{jabref-meta: groupstree:\n0 AllEntriesGroup:;\n}\n"
+           "@misc{d, title={D}}\n@webpage{w,\n  url={u}\n}\n"},
+      {"After Current in front of an item of an undeclared type", "NNNN", "AA",
+       "@misc{a1, title={A1}}@misc{a2, title={A2}}\n@misc{b, title={B}}\n"
+       "@comment{jabref-meta: groupstree:\n0 AllEntriesGroup:;\n}\n"
+       "@misc{d, title={D}}\n" + entry + "@webpage{w,\n  url={u}\n}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s(Options(shared));
+    s.Type(c.before);
+    s.Type(c.keys);
+    ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();
+    GiveEntry(s, "new", "Ann", "Fresh");
+    EXPECT_EQ(s.ReadFile("refs.bib"), c.file) << s.Screen();
   }
 }
 
