@@ -29,6 +29,9 @@ enum AddItem { kEndOfFile = 1, kCurrent, kAfterCurrent, kNumber, kBeforeEntry, k
 
 constexpr int kMenuWidth = 17;
 
+constexpr const char* kNamelessNotAddedText =
+    " The name was given up, so the entry was not added: it is in the clipboard. ";
+
 // The current entry when Add began.
 struct Remembered {
   int32_t matchNumber, entryNumber, headerLine, headerAt;
@@ -215,7 +218,7 @@ SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetu
                    : InsertEntries(store, place.line, place.headerAt, place.behind, pattern,
                                    setup.reporter);
   Entry added;
-  bool opened = false;
+  bool opened = false, written = false;
   int scroll = 0;
   for (;;) {
     added.matchNumber = added.entryNumber = 0;
@@ -225,6 +228,7 @@ SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetu
     ClearEntry(added);
     added.label = name;
     names.Check(added.label);
+    if (added.label.empty()) break;  // the name was given up
     const std::string checked = added.label;
     scroll = 0;
     if (!EntryEditor(added, true, scroll, false, setup.editor)) break;
@@ -236,14 +240,20 @@ SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetu
     // A name the editor's Name command changed is checked again (one the
     // user accepted as similar is not asked about twice).
     if (added.label != checked) names.Check(added.label);
+    if (added.label.empty()) {
+      setup.editor.clipboard = added;
+      ShowError(kNamelessNotAddedText);
+      break;
+    }
     if (!output->Write(added)) {
       restore();
       return SaveOutcome::kKept;
     }
+    written = true;
     names.Add(added.label);
     if (!Params.addMultiple) break;
   }
-  if (!opened) {
+  if (!written) {
     restore();
     return SaveOutcome::kKept;
   }
@@ -252,6 +262,7 @@ SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetu
   if (outcome == SaveOutcome::kEndProgram) return outcome;
   if (outcome == SaveOutcome::kKept) {
     setup.editor.clipboard = added;
+    ShowError(" Nothing was added; the entry \"" + added.label + "\" is in the clipboard. ");
     restore();
     return outcome;
   }

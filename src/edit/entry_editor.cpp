@@ -226,8 +226,12 @@ void Editor::NameCommand() {
   OpenWindow(3, 6, 3, 48, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
              Colour(kShadowSide), 1);
   std::string label = copy_.label;
-  LineEditor(" Entry Name is: ", label, 4, 7, kLabelLength, kLabelWidth, LabelForbidden());
+  // An entry always has a name: an empty one is refused and asked again.
+  while (LineEditor(" Entry Name is: ", label, 4, 7, kLabelLength, kLabelWidth, LabelForbidden()) &&
+         label.empty())
+    ShowError(" Entry must have a name! ");
   CloseWindow();
+  if (label.empty()) label = copy_.label;
   if (label != copy_.label) changed_ = true;
   copy_.label = label;
 }

@@ -210,6 +210,62 @@ TEST(AddEntry, AnAcceptedSimilarNameIsStillRefusedByALaterExactOne) {
   EXPECT_EQ(s.ReadFile("refs.bib"), bib + Article("doe85", "Ann", "Fresh"));
 }
 
+// One label rule in every name dialog: the keys of real files can be typed
+// ("." ":" "&" and the like), and what a file cannot read back in a key is
+// refused as it is typed, with the bell, so it never reaches the file.
+TEST(AddEntry, LabelsTakeWhatTheFileCanReadBackAndRingForTheRest) {
+  struct Case {
+    const char* typed;
+    const char* label;
+    int bells;
+  } cases[] = {
+      {"knuth.1984", "knuth.1984", 0},
+      {"2004A&A...424..927C", "2004A&A...424..927C", 0},
+      {"9.8:1/x+y-z_;!?@[]*", "9.8:1/x+y-z_;!?@[]*", 0},
+      {"a=b{c}(d)\"e#f%g'h~i\\j k,l", "abcdefghijkl", 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Session s(Options(kBib));
+    s.Type("AE");
+    s.Type(c.typed);
+    EXPECT_EQ(s.Terminal().Bells(), c.bells);
+    s.Type("<enter>");
+    ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
+    s.Type("DAnn<enter>Fresh<enter>S");
+    EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kBib) + Article(c.label, "Ann", "Fresh"))
+        << s.Screen();
+  }
+}
+
+// A name emptied after a refused one is refused too: the editor never
+// opens on an entry without a key; the close button gives the Add up.
+TEST(AddEntry, AnEmptiedNameAfterARefusedOneIsRefused) {
+  for (bool giveUp : {false, true}) {
+    SCOPED_TRACE(giveUp ? "given up" : "named again");
+    Session s(Options(kDoe));
+    s.Type("AE");
+    s.Type("doe84<enter>");
+    ASSERT_TRUE(Shows(s, " The name \"doe84\" already exists! ")) << s.Screen();
+    s.Type("<enter>");
+    s.Type(Retype(5, ""));
+    ASSERT_TRUE(Shows(s, " Entry must have a name! ")) << s.Screen();
+    s.Type("<enter>");
+    ASSERT_TRUE(Shows(s, " Enter new entry name: ")) << s.Screen();
+    if (giveUp) {
+      s.Click(4, 16);
+      EXPECT_FALSE(Shows(s, " Enter new entry name: ")) << s.Screen();
+      EXPECT_FALSE(Shows(s, " Which? ")) << s.Screen();
+      EXPECT_EQ(s.ReadFile("refs.bib"), kDoe);
+      continue;
+    }
+    s.Type("fresh<enter>");
+    ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
+    s.Type("DAnn<enter>Fresh<enter>S");
+    EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kDoe) + Article("fresh", "Ann", "Fresh"));
+  }
+}
+
 // AddMultiple: the entry added last is shown behind the next name dialog,
 // a name given earlier in the same Add is taken, and an empty name ends
 // with all the entries in the file.
