@@ -284,7 +284,7 @@ void StartUp(Store& store, Entry& entry) {
   SetUpDumpFile();
 
   ClearEntry(entry);
-  ClearEntry(Clipboard);
+  Clipboard = Entry{};
   ThePattern = Pattern{};
   if (!Startup.patternFile.empty())
     LoadPattern(ThePattern, Startup.patternFile, AskPatternFileName);

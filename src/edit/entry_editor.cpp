@@ -70,6 +70,7 @@ class Editor {
   int& scroll_;
   const EntryEditorSetup& setup_;
   bool changed_ = false;
+  bool isNew_ = false;  // an entry being added
 };
 
 void Editor::Start(bool isNew) {
@@ -81,6 +82,7 @@ void Editor::Start(bool isNew) {
     PutChar(25, 1, Cp437(0x1F), frame);
     PutChar(25, 80, Cp437(0x1F), frame);
   }
+  isNew_ = isNew;
   if (isNew || copy_.entryNumber == 0) {
     copy_.type = "article";
     ClearEntry(copy_);
@@ -176,7 +178,7 @@ void Editor::Execute(int command, int lines, Entry& entry, bool& leave) {
       break;
     case kCopy: setup_.clipboard = copy_; break;
     case kPaste:
-      if (setup_.clipboard.slotCount == 0) {
+      if (HoldsNothing(setup_.clipboard)) {
         ShowError(" Clipboard is empty! ");
       } else {
         const Entry place = copy_;
@@ -189,6 +191,8 @@ void Editor::Execute(int command, int lines, Entry& entry, bool& leave) {
       }
       break;
     case kSave:
+      // A new entry saved is added even without fields (its header alone).
+      if (isNew_) changed_ = true;
       entry = copy_;
       leave = true;
       break;

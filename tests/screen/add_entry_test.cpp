@@ -266,6 +266,17 @@ TEST(AddEntry, AnEmptiedNameAfterARefusedOneIsRefused) {
   }
 }
 
+// Save of a new entry without fields adds it, its header alone.
+TEST(AddEntry, ANewEntryWithoutFieldsIsAddedByItsHeader) {
+  Session s(Options(kBib));
+  s.Type("AE");
+  s.Type("lone<enter>");
+  ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
+  s.Type("S");
+  EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kBib) + "@ARTICLE{lone,\n}\n") << s.Screen();
+  EXPECT_EQ(TopLine(s), "▲ lone 4 ▲") << s.Screen();
+}
+
 // AddMultiple: the entry added last is shown behind the next name dialog,
 // a name given earlier in the same Add is taken, and an empty name ends
 // with all the entries in the file.
