@@ -1,5 +1,8 @@
 #include "store/navigation.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "bib/line_text.h"
 #include "bib/pattern.h"
 #include "config/parameters.h"
@@ -181,6 +184,17 @@ void RestorePosition(Store& store, Entry& entry, Pattern& pattern, int32_t match
   if (moved && ok) ParseEntry(store, entry, store.reachedLine, true);
   pattern.on = wasOn;
   entry.matchNumber = matchNumber;
+}
+
+bool SeekBeforeLine(Store& store, Entry& entry, const Pattern& pattern, int32_t line) {
+  if (!store.IndexInUse() || !store.reader.IsOpen()) return false;
+  const uint64_t key = PatternKey(pattern);
+  int at = store.index.BeforeLine(line);
+  if (key != 0) at = std::min(at, store.index.BeforeCounted(key, INT32_MAX));
+  if (at < 0 || store.index.At(at).entryNumber <= entry.entryNumber) return false;
+  if (!store.index.StillValid()) return false;
+  ResumeAtCheckpoint(store, entry, key, at);
+  return true;
 }
 
 void CountToEntry(Store& store, Entry& entry, const Pattern& pattern, int32_t entryNumber) {
