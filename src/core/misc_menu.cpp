@@ -103,6 +103,8 @@ void CountEntries(Store& store, Entry& entry, Pattern& pattern) {
   if (n == 0) ShowMessage(" No entries found. ");
   else if (n == 1) ShowMessage(" One entry found. ");
   else ShowMessage(" " + std::to_string(n) + " entries found. ");
+  const std::string hidden = UndeclaredItemsMessage(store);
+  if (!hidden.empty()) ShowMessage(hidden);
   RestorePosition(store, entry, pattern, match, number);
 }
 

@@ -1,6 +1,7 @@
 #include "core/validate_command.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,34 @@ void ShowEntryOf(Store& store, Entry& entry, Pattern& pattern, const Problem& p)
 }
 
 }  // namespace
+
+std::string UndeclaredItemsMessage(const Store& store) {
+  const std::map<std::string, int32_t> tally = UndeclaredItems(DatabaseFiles(store));
+  if (tally.empty()) return "";
+  std::vector<std::pair<int32_t, std::string>> byCount;
+  int64_t total = 0;
+  for (const auto& [type, n] : tally) {
+    byCount.push_back({-n, type});
+    total += n;
+  }
+  std::sort(byCount.begin(), byCount.end());
+  std::string message = total == 1 ? " One item of a type not in the configuration ("
+                                   : " " + std::to_string(total) +
+                                         " items of types not in the configuration (";
+  // The types, as many as the box holds.
+  constexpr size_t kMessageWidth = 74;
+  for (size_t k = 0; k < byCount.size(); ++k) {
+    const std::string part =
+        (k ? ", " : "") + byCount[k].second + " " + std::to_string(-byCount[k].first);
+    const bool last = k + 1 == byCount.size();
+    if (message.size() + part.size() + (last ? 3 : 8) > kMessageWidth) {
+      message += k ? ", ..." : "...";
+      break;
+    }
+    message += part;
+  }
+  return message + "). ";
+}
 
 void ValidateCommand(Store& store, Entry& entry, Pattern& pattern) {
   Validation found;

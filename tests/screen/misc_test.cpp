@@ -166,6 +166,31 @@ TEST(Validate, PagesOfTwentyLinesAndACleanFile) {
   EXPECT_TRUE(OnScreen(clean, " No problems found in 2 entries. ")) << clean.Screen();
 }
 
+TEST(CountEntries, ThenSaysHowManyItemsOfUndeclaredTypesItDoesNotShow) {
+  struct Case {
+    std::string bib, message;
+  } cases[] = {
+      {"@image{i1,}\n@misc{m}\n@foo(f1,)\n @Image{i2,}\n@string{s={x}}\n",
+       " 3 items of types not in the configuration (image 2, foo 1). "},
+      {"@misc{m}\n@foo{f,}\n", " One item of a type not in the configuration (foo 1). "},
+      {"@misc{m}\n@typenumberone{a,}\n@typenumbertwo{a,}\n@typenumberthree{a,}\n"
+       "@typenumberfour{a,}\n@typenumberfive{a,}\n@typenumberfour{b,}\n",
+       " 6 items of types not in the configuration (typenumberfour 2, ...). "},
+  };
+  for (const Case& c : cases) {
+    Session s(OnFile(c.bib));
+    s.Type("NMC");
+    EXPECT_TRUE(OnScreen(s, " One entry found. ")) << s.Screen();
+    s.Type("<enter>");
+    EXPECT_TRUE(OnScreen(s, c.message)) << s.Screen();
+    s.Type("<enter>");
+    EXPECT_EQ(TopLine(s), "▲ m 1 ▲");
+  }
+  Session s(OnFile("@misc{m}\n@comment{c}\n"));
+  s.Type("NMC<enter>");
+  EXPECT_FALSE(OnScreen(s, "configuration")) << s.Screen();
+}
+
 TEST(ChangeDir, ChangesTheDirectoryAndReportsWhatStandsInTheWay) {
   SessionOptions o = OnFile(BookEntries({"a1", "a2"}));
   o.files["sub/keep"] = "";
