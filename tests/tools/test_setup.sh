@@ -28,13 +28,22 @@ machine() {
   chmod +x "$bin"/*
 }
 
-# make TARGET with the given KIPLEX_SETUP (or "" for none); sets $err, $rc.
+# make TARGET with the given KIPLEX_SETUP ("" for none; "tty:ANSWER" for
+# none, on a terminal where ANSWER is typed); sets $err and $rc.
 run_make() {
   local target="$1" mode="$2"
   rm -rf "$work/build"
-  err="$(env -i HOME="$work" PATH="$work/bin" ${mode:+KIPLEX_SETUP="$mode"} \
-    make -s -C "$checkout" "$target" BUILD="$work/build" JOBS=1 2>&1 </dev/null >/dev/null)"
-  rc=$?
+  local command=(env -i HOME="$work" PATH="$work/bin")
+  [ -z "$mode" ] || [[ "$mode" == tty:* ]] || command+=(KIPLEX_SETUP="$mode")
+  command+=(make -s -C "$checkout" "$target" BUILD="$work/build" JOBS=1)
+  if [[ "$mode" == tty:* ]]; then
+    printf '%s\n' "${mode#tty:}" | script -qec "$(printf '%q ' "${command[@]}")" /dev/null >"$work/tty"
+    rc=${PIPESTATUS[1]}
+    err="$(tr -d '\r' <"$work/tty")"
+  else
+    err="$("${command[@]}" 2>&1 </dev/null >/dev/null)"
+    rc=$?
+  fi
 }
 
 # Case: uid|KIPLEX_SETUP|target|stand-ins|the last line make prints (a
@@ -44,6 +53,8 @@ cases=(
   "1000||run||    (sudo apt-get update && )?sudo apt-get install -y cmake g\+\+|"
   "1000||test|cmake g++|    (sudo apt-get update && )?sudo apt-get install -y tmux|"
   "1000||run|sudo|    (sudo apt-get update && )?sudo apt-get install -y cmake g\+\+|"
+  "1000|tty:n|run|sudo|    (sudo apt-get update && )?sudo apt-get install -y cmake g\+\+|"
+  "1000|tty:y|run|sudo|.*Still missing after apt-get: cmake g\+\+|sudo\napt-get update\nsudo\napt-get install -y --no-install-recommends cmake g++"
   "1000|no|run|sudo|    (sudo apt-get update && )?sudo apt-get install -y cmake g\+\+|"
   "1000|yes|deb|cmake g++ sudo|Still missing after apt-get: dpkg-dev file|sudo\napt-get update\nsudo\napt-get install -y --no-install-recommends dpkg-dev file"
   "0|no|install||    (apt-get update && )?apt-get install -y cmake g\+\+|"
@@ -63,6 +74,8 @@ for c in "${cases[@]}"; do
   fi
   [ "$(cat "$work/log")" = "$(printf '%b' "$calls")" ] ||
     fail "$c: calls were '$(cat "$work/log")', not '$calls'"
+  [[ "$mode" != tty:* ]] || [[ "$err" == *"This machine lacks cmake g++. Install with sudo apt-get? [y/N] "* ]] ||
+    fail "$c: no question in: $err"
   [ -n "$last" ] || [ -z "$err" ] || [ "$(printf '%s\n' "$err" | grep -vc '^make')" = 0 ] ||
     fail "$c: the check was not silent: $err"
 done
