@@ -303,7 +303,9 @@ void Editor::EditField(int f) {
   if (text == remembered) return;
   changed_ = true;
   copy_.slotValue[slot] = text;
-  copy_.slotKind[slot] = ValueKind::kByMark;  // typed: raw when it begins with "@"
+  // A delimited value stays delimited whatever it begins with; a raw or a
+  // new value is raw while it begins with the raw mark "@".
+  if (copy_.slotKind[slot] != ValueKind::kDelimited) copy_.slotKind[slot] = ValueKind::kByMark;
 }
 
 // Slots follow the field table's order; empty values go. Slots without a

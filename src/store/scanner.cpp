@@ -50,10 +50,8 @@ bool ReadUnreadEntry(Store& store, int32_t& marksBefore) {
     return false;
   }
   static Entry scratch;
-  const int fieldsInUse = Fields.count;
   store.reader.ReturnTo(store.unread.afterHeader);
   ParseEntryKeeping(store, scratch, store.unread.header, FieldSet());
-  Fields.count = fieldsInUse;
   marksBefore = store.reader.Here().offset == store.unread.afterHeader.offset
                     ? store.unread.headerAt + CountMarks(store.unread.header)
                     : -1;
@@ -190,7 +188,6 @@ void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern&
                     Entry& entry) {
   if (!found) return;
   const uint64_t key = PatternKey(pattern);
-  Fields.count = Fields.declaredCount;
   int32_t start = entry.entryNumber;
   int lap = 0;
   if (start <= 0) {
@@ -246,9 +243,6 @@ void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern&
     entry.headerLine = store.reader.LineCount();
     if (entry.entryNumber == start) --lap;
     bool match = true;
-    // Each entry is read with the field table as declared, so that the
-    // names it adds are its own whichever entries were read before it.
-    if (pattern.on) Fields.count = Fields.declaredCount;
     if (pattern.on && filtering) {
       match = !rejected();
       if (match) {
