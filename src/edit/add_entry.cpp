@@ -148,6 +148,7 @@ bool ChoosePlace(Store& store, Entry& entry, Pattern& pattern, const AddSetup& s
 // numbers counted from the start.
 void ReadAddedAt(Store& store, Entry& entry, Pattern& pattern, int32_t line) {
   Rewind(store, entry);
+  SeekBeforeLine(store, entry, pattern, line);
   bool ok = true;
   std::string header;
   for (int32_t previous = 0;; previous = entry.entryNumber) {
