@@ -223,6 +223,33 @@ TEST(AddEntry, ANameEqualUpToCaseIsAskedAboutAndAnExistingOneRefused) {
       << s.Screen();
 }
 
+// Items of types the configuration does not declare have keys too: a new
+// name is checked against them, wherever the item stands on its line;
+// @string, @preamble and @comment have no key.
+TEST(AddEntry, TheDuplicateCheckSeesTheKeysOfUndeclaredItems) {
+  const std::string bib =
+      "@string{str = {S}}\n@misc{a, title={A}} @webpage{web1, url={u}}\n"
+      "@online{Web2,\n  url={v}\n}\n";
+  struct Case {
+    const char* name;
+    const char* box;
+  } cases[] = {
+      {"web1", " The name \"web1\" already exists! "},
+      {"web2", " \"web2\" is similar to \"Web2\"! "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s(Options(bib));
+    s.Type("AE");
+    s.Type(std::string(c.name) + "<enter>");
+    EXPECT_TRUE(Shows(s, c.box)) << s.Screen();
+  }
+  Session s(Options(bib));
+  s.Type("AE");
+  s.Type("str<enter>");
+  EXPECT_TRUE(Shows(s, " Which? ")) << s.Screen();
+}
+
 TEST(AddEntry, AnAcceptedSimilarNameIsStillRefusedByALaterExactOne) {
   const std::string bib = "@misc{doe84, title={D}}\n@misc{DOE84, title={E}}\n\n";
   Session s(Options(bib));
