@@ -333,9 +333,9 @@ TEST(AddEntry, ANewEntryWithoutFieldsIsAddedByItsHeader) {
   EXPECT_EQ(TopLine(s), "▲ lone 4 ▲") << s.Screen();
 }
 
-// AddMultiple: the entry added last is shown behind the next name dialog,
-// a name given earlier in the same Add is taken, and an empty name ends
-// with all the entries in the file.
+// AddMultiple: the entry added last is in the file and shown behind the
+// next name dialog, a name given earlier in the same Add is taken, and an
+// empty name ends with all the entries in the file, in the order given.
 TEST(AddEntry, AddMultipleRefusesTheNameOfAnEntryAddedInTheSameAdd) {
   Session s(Options(kBib, true));
   s.Type("NN");
@@ -343,7 +343,11 @@ TEST(AddEntry, AddMultipleRefusesTheNameOfAnEntryAddedInTheSameAdd) {
   GiveEntry(s, "x", "Ann", "First new");
   ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();
   EXPECT_TRUE(Shows(s, "Author: Ann")) << s.Screen();
-  EXPECT_EQ(s.ReadFile("refs.bib"), kBib) << "written before the last entry";
+  // Saved in the editor, the entry is in the file already: an end of the
+  // program before the empty name (a closed terminal) cannot lose it.
+  EXPECT_EQ(s.ReadFile("refs.bib"), "% head\n@misc{a, title={A}}\n\n" +
+                                        Article("x", "Ann", "First new") +
+                                        "@misc{b,\n  title={B}\n} @misc{c, title={C}}\n% tail\n");
   s.Type("x<enter>");
   ASSERT_TRUE(Shows(s, " The name \"x\" already exists! ")) << s.Screen();
   s.Type("<enter>");
