@@ -236,7 +236,7 @@ TEST(Dump, ValuesOfAnyLengthAreWrittenWhole) {
   Dump(s, "D");
   s.Type("<enter>");
   std::string dumped = s.ReadFile("out.bib"), flat;
-  ASSERT_GT(dumped.size(), 5000u);
+  ASSERT_GT(dumped.size(), words.size());
   for (size_t i = 0; i < dumped.size(); ++i) {
     if (dumped[i] == '\n') {
       while (i + 1 < dumped.size() && dumped[i + 1] == ' ') ++i;
