@@ -98,6 +98,12 @@ struct Entry {
   }
 };
 
+// The entry holds nothing at all: no key, no type, no field. An entry
+// without fields is still an entry (its header alone).
+inline bool HoldsNothing(const Entry& entry) {
+  return entry.slotCount == 0 && entry.label.empty() && entry.type.empty();
+}
+
 // Empties the entry (no slots, numbers 0, no bytes of its own). Label, type
 // and headerLine stay.
 void ClearEntry(Entry& entry);
