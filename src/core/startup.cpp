@@ -15,6 +15,7 @@
 #include "dialogs/bib_file_question.h"
 #include "files/filenames.h"
 #include "files/io_error.h"
+#include "host/filesystem.h"
 #include "pattern/pattern_file.h"
 #include "store/aux_file.h"
 #include "store/bibfiles.h"
@@ -173,7 +174,9 @@ void OpenCurrentFile(Store& store) {
 
 void SetUpLink(Store& store) {
   if (!store.files.link) return;
-  store.files.linkCount = CollectLinkOrder(store.files);
+  std::vector<std::string> notices;
+  store.files.linkCount = CollectLinkOrder(store.files, &notices);
+  for (const std::string& notice : notices) ShowMessage(notice);
   if (store.files.linkCount < 2) store.files.link = false;
 }
 
@@ -235,7 +238,12 @@ void StartUp(Store& store, Entry& entry) {
   Params = Parameters{};
   store.files = BibFileTable{};
   store.index.Drop();  // the entry types may be others now
+  // The directory of the first start stays: a Reset resolves the names of
+  // the command line there, whatever directory is current by then.
+  const std::string startDirectory =
+      Startup.startDirectory.empty() ? host::CurrentDirectory() : Startup.startDirectory;
   Startup = StartupInfo{};
+  Startup.startDirectory = startDirectory;
   ClearRegisters();
 
   const ValidatedLine given = ValidateCommandLine();
@@ -269,6 +277,9 @@ void StartUp(Store& store, Entry& entry) {
     HideMouse();
   }
   store.debugMessages = Startup.debug;
+  store.readOnlyRun = false;
+  for (const OptionUse& u : OptionsInOrder())
+    if (u.name == "readonly") store.readOnlyRun = true;
 
   DebugReport();
   ChooseBibFiles(store);
