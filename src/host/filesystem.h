@@ -68,6 +68,10 @@ std::string GetEnv(const std::string& name);
 // waits, not even for a FIFO without a writer.
 int OpenRegularForReading(const std::string& path);
 
+// The running program's own file, symbolic links resolved (/proc/self/exe);
+// empty when the system does not tell.
+std::string ProgramFile();
+
 // An open file descriptor; closed when the object goes.
 class File {
  public:
