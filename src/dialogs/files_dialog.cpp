@@ -213,7 +213,8 @@ class Dialog {
       LineEditor(prompt, answer, top + 1, kLeft + 1, 128, 58, ForbidAllBut(FileNameChars() + "*?"));
       CloseWindow();
       if (answer.empty()) return answer;
-      FindFile(answer, ".bib", Params.texInputs);
+      FindFile(answer, ".bib", Params.texInputs,
+               selected_ == kDumpRow ? FileUse::kWrite : FileUse::kRead);
       if (IsLegalFileName(answer)) return ExpandPath(answer);
     }
   }

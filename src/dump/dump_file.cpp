@@ -104,7 +104,7 @@ void ChooseDumpFile(const Store& store, DumpSettings& settings, bool showDialog,
       settings.newName = true;
       return;
     }
-    name = ResolveFileName(name, Params.defaultExtension);
+    name = ResolveFileName(name, Params.defaultExtension, FileUse::kWrite);
     if (name.empty()) continue;
     const std::string refusal = Refusal(store, name);
     if (!refusal.empty()) {

@@ -164,7 +164,7 @@ bool SavePattern(const Pattern& pattern, const PatternNameAsker& ask) {
   for (;;) {
     tried = ask(tried, 21);
     if (tried.empty()) return false;
-    const std::string path = ResolveFileName(tried, ".ptn");
+    const std::string path = ResolveFileName(tried, ".ptn", FileUse::kWrite);
     if (path.empty()) continue;
     if (FileExists(path)) {
       if (IsReadOnly(path)) {
