@@ -196,7 +196,9 @@ void DumpRangeAsked(Store& store, Entry& entry, Pattern& pattern, DumpSettings& 
 
 // The refusal of a resolved order-file name; "" when it may be read.
 std::string OrderFileRefusal(const Store& store, const std::string& name) {
-  if (!IsReadable(name)) return " Can't read file " + name + "! ";
+  const FileCheck check = CheckFile(name, false);
+  if (check == FileCheck::kNotRegular) return FileCheckText(check, name);
+  if (check != FileCheck::kOk) return " Can't read file " + name + "! ";
   if (!Params.dumpFile.empty() && SameName(name, DumpFileName()))
     return " Order file and dump file are the same! ";
   if (IsBibFile(store, name))
