@@ -188,7 +188,9 @@ namespace {
 
 void SetUpLink(Store& store) {
   if (!store.files.link) return;
-  store.files.linkCount = CollectLinkOrder(store.files);
+  std::vector<std::string> notices;
+  store.files.linkCount = CollectLinkOrder(store.files, &notices);
+  for (const std::string& notice : notices) ShowMessage(notice);
   if (store.files.linkCount < 2) store.files.link = false;
 }
 
@@ -268,7 +270,12 @@ void StartUp(Store& store, Entry& entry) {
   Params = Parameters{};
   store.files = BibFileTable{};
   store.index.Drop();  // the entry types may be others now
+  // The directory of the first start stays: a Reset resolves the names of
+  // the command line there, whatever directory is current by then.
+  const std::string startDirectory =
+      Startup.startDirectory.empty() ? host::CurrentDirectory() : Startup.startDirectory;
   Startup = StartupInfo{};
+  Startup.startDirectory = startDirectory;
   ClearRegisters();
 
   const ValidatedLine given = ValidateCommandLine();
@@ -302,6 +309,9 @@ void StartUp(Store& store, Entry& entry) {
     HideMouse();
   }
   store.debugMessages = Startup.debug;
+  store.readOnlyRun = false;
+  for (const OptionUse& u : OptionsInOrder())
+    if (u.name == "readonly") store.readOnlyRun = true;
 
   DebugReport();
   ChooseBibFiles(store);

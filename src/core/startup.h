@@ -20,9 +20,10 @@ extern DumpSettings TheDumpSettings;
 
 // What start-up found, kept for the debug report and the Misc commands.
 struct StartupInfo {
-  std::string configFile;   // the configuration file read
-  std::string patternFile;  // /p
-  std::string comspec;      // the command interpreter; "" when none was found
+  std::string configFile;      // the configuration file read
+  std::string patternFile;     // /p
+  std::string comspec;         // the command interpreter; "" when none was found
+  std::string startDirectory;  // the working directory when the run started
   bool debug = false;
 };
 extern StartupInfo Startup;

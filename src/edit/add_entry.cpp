@@ -191,6 +191,10 @@ SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetu
     ShowError(" ADD option disabled while in LINK mode! ");
     return SaveOutcome::kKept;
   }
+  if (store.readOnlyRun) {
+    ShowError(ReadOnlyRunText(store));
+    return SaveOutcome::kKept;
+  }
   if (store.auxFileName.empty()) {
     ShowError(" No valid aux file defined - ADD disabled! ");
     return SaveOutcome::kKept;

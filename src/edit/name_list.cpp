@@ -25,6 +25,17 @@ std::string FoldLetters(std::string s) {
   return s;
 }
 
+// The text is `folded` (in lower case), letter case aside.
+bool SameFolded(const std::string& text, const std::string& folded) {
+  if (text.size() != folded.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != folded[i]) return false;
+  }
+  return true;
+}
+
 // A place for the list that is not the aux file itself: a new file beside
 // it, else a memory pool.
 std::string ApartFromAux(const Store& store) {
@@ -57,7 +68,7 @@ bool Accepted(TextStream& list, const std::string& name) {
     if (line == name) {
       accepted = false;
       ShowError(" The name \"" + name + "\" already exists! ");
-    } else if (FoldLetters(line) == folded) {
+    } else if (SameFolded(line, folded)) {
       accepted =
           AskTwo(" \"" + name + "\" is similar to \"" + line + "\"! ", "", "Accept", "Reject");
     }

@@ -218,8 +218,7 @@ TEST(Browse, EditByMouseIsRefusedWhereEditingIsNot) {
       {"LINK", OnFile(Entries(1, 2), {"other.bib", "/link"}),
        " Edit not allowed while in LINK mode! "},
       {"chmod a-w", OnFile(Entries(1, 2)), "/refs.bib is Read Only! "},
-      {"/readonly", OnFile(Entries(1, 2), {"/readonly"}),
-       " No valid aux file defined - EDIT disabled! "},
+      {"/readonly", OnFile(Entries(1, 2), {"/readonly"}), "/refs.bib is read only (/readonly). "},
   };
   cases[0].options.files["other.bib"] = Entries(3, 3);
   cases[1].options.readOnly = {"refs.bib"};
