@@ -92,7 +92,7 @@ void OpenNewCurrentFile(Store& store, Entry& entry, Pattern& pattern) {
   const BibFile& slot = store.files.slot[store.files.current];
   store.files.currentName = slot.name;
   Rewind(store, entry);
-  store.files.readOnly = IsReadOnly(slot.name);
+  TakeReadOnly(store);
   store.files.backupDone = slot.savedBackupDone;
   if (slot.savedEntryNumber > 0) ResumeSavedEntry(store, entry, pattern, slot);
 }

@@ -20,6 +20,7 @@
 #include "store/aux_file.h"
 #include "store/bibfiles.h"
 #include "store/store.h"
+#include "store/wide_text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
@@ -168,9 +169,20 @@ void ChooseBibFiles(Store& store) {
 
 void OpenCurrentFile(Store& store) {
   store.OpenCurrent();
-  store.files.readOnly = IsReadOnly(store.files.currentName);
+  TakeReadOnly(store);
   store.files.backupDone = false;
 }
+
+}  // namespace
+
+void TakeReadOnly(Store& store) {
+  const std::string& name = store.files.currentName;
+  const std::string wide = WideTextEncoding(name);
+  store.files.readOnly = IsReadOnly(name) || !wide.empty();
+  if (!wide.empty()) ShowMessage(WideTextNotice(name, wide));
+}
+
+namespace {
 
 void SetUpLink(Store& store) {
   if (!store.files.link) return;

@@ -33,6 +33,10 @@ class Store;
 // Starts the run on `store`: its files, the aux file and the switches.
 void StartUp(Store& store, Entry& entry);
 
+// Whether the file now current may be changed: not when it is read-only,
+// nor when it is wide text (told with a notice).
+void TakeReadOnly(Store& store);
+
 // Finds the configuration file: `given` (the /c name, or "" for the
 // executable's own name) with the extension ".cfg"; a name with a directory
 // is taken as it stands, a bare one is searched in the current directory,

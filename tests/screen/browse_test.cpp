@@ -249,6 +249,32 @@ TEST(Browse, AddIsRefusedOnAReadOnlyFile) {
   EXPECT_FALSE(Shows(s, "Read Only"));
 }
 
+// A file in a wide encoding (told by its byte-order mark) is only shown:
+// the notice says so at the start, and Add is refused, so the file never
+// gets 8-bit text added to it.
+TEST(Browse, AFileWithAWideByteOrderMarkIsOpenedReadOnly) {
+  struct Case {
+    std::string mark;
+    const char* encoding;
+  } cases[] = {
+      {"\xFF\xFE", "UTF-16"},
+      {"\xFE\xFF", "UTF-16"},
+      {std::string("\xFF\xFE\0\0", 4), "UTF-32"},
+      {std::string("\0\0\xFE\xFF", 4), "UTF-32"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    const std::string text = c.mark + std::string("@\0m\0i\0s\0c\0{\0a\0}\0\n\0", 18);
+    Session s(OnFile(text));
+    EXPECT_TRUE(Shows(s, "/refs.bib is " + std::string(c.encoding) + " text: opened read only."))
+        << s.Screen();
+    s.Type("<enter>A");
+    EXPECT_TRUE(Shows(s, "/refs.bib is Read Only! ")) << s.Screen();
+    s.Type("<enter>");
+    EXPECT_EQ(s.ReadFile("refs.bib"), text);
+  }
+}
+
 // The file label in the bottom frame line stands for the Files command, not
 // for editing; the label stays however often it is clicked.
 TEST(Browse, ClickOnTheFileLabelIsNoEdit) {
