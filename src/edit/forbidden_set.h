@@ -14,6 +14,8 @@ using ForbiddenSet = std::bitset<256>;
 ForbiddenSet ForbidAllBut(std::string_view accepted);
 // The control codes 0x00..0x1F and the bytes 0x7F..0xFF.
 ForbiddenSet ForbidControlAndHigh();
+// The control codes 0x00..0x1F and 0x7F: UTF-8 characters go in.
+ForbiddenSet ForbidControl();
 // What a label may not hold: those and the blank, ",", ".", ";" and "\".
 ForbiddenSet LabelForbidden();
 bool Forbids(const ForbiddenSet& set, std::string_view character);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bib/pattern.h"
+#include "bib/tex_text.h"
 #include "config/parameters.h"
 #include "lists/listed_entry.h"
 #include "tui/colours.h"
@@ -42,6 +43,12 @@ std::u32string Trimmed(const std::string& value) {
   // the line off the right edge all the same.
   const std::string_view kept(value.data() + first, last - first);
   return DecodeText(kept.substr(0, BytesOfChars(kept, kLineLimit)));
+}
+
+// A field's value as the overview shows it: LaTeX decoded when asked.
+std::string Shown(const Entry& entry, int field) {
+  if (!Params.decodeTex || !entry.Has(field)) return entry.Value(field);
+  return ShownValue(entry.Value(field), entry.IsRaw(entry.slotOf[field]));
 }
 
 class Overview {
@@ -89,7 +96,7 @@ class Overview {
       row.place = PlaceOf(store_, entry_);
       row.cells[0] = Trimmed(entry_.label);
       for (int c = 1; c < cellCount_; ++c)
-        row.cells[c] = Trimmed(entry_.Value(Params.overviewFields[c - 1]));
+        row.cells[c] = Trimmed(Shown(entry_, Params.overviewFields[c - 1]));
       MoveToNumber(store_, entry_, entry_.matchNumber + 1, true, pattern_);
     }
     hasNext_ = rowCount_ == kOverviewPage && entry_.matchNumber == base + kOverviewPage + 1;
