@@ -25,7 +25,7 @@ ForbiddenSet ForbidControl() {
 
 ForbiddenSet LabelForbidden() {
   ForbiddenSet set = ForbidControlAndHigh();
-  for (unsigned char c : std::string_view(" ,.;\\")) set.set(c);
+  for (unsigned char c : std::string_view(" ,={}()\"#%'~\\")) set.set(c);
   return set;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "bib/escape.h"
 #include "bib/fields.h"
@@ -52,10 +53,8 @@ bool ReadUnreadEntry(Store& store, int32_t& marksBefore) {
     return false;
   }
   static Entry scratch;
-  const int fieldsInUse = Fields.count;
   store.reader.ReturnTo(store.unread.afterHeader);
   ParseEntryKeeping(store, scratch, store.unread.header, FieldSet());
-  Fields.count = fieldsInUse;
   marksBefore = store.reader.Here().offset == store.unread.afterHeader.offset
                     ? store.unread.headerAt + CountMarks(store.unread.header)
                     : -1;
@@ -194,7 +193,6 @@ void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern&
                     Entry& entry, FindFilter* find) {
   if (!found) return;
   const uint64_t key = PatternKey(pattern);
-  Fields.count = Fields.declaredCount;
   int32_t start = entry.entryNumber;
   int lap = 0;
   if (start <= 0) {
@@ -208,8 +206,10 @@ void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern&
   // it cannot match, the next step starts from that header; otherwise the
   // entry is read in full from its header, once.
   const FieldSet tested = pattern.on ? FieldsOfPattern(pattern) : FieldSet();
-  RawFilter filter(pattern);
-  const bool filtering = filter.Usable() && store.IndexInUse();
+  // Without a pattern no filter is made: every entry matches.
+  std::optional<RawFilter> filter;
+  if (pattern.on && store.IndexInUse()) filter.emplace(pattern);
+  const bool filtering = filter && filter->Usable();
   struct Ahead {
     bool waiting = false;  // the next header was found already
     bool found = false;
@@ -226,7 +226,7 @@ void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern&
       if (find) find->Passed(bytes);
     }
   } watch;
-  if (filtering) watch.pattern = &filter;
+  if (filtering) watch.pattern = &*filter;
   if (find && find->Usable() && store.IndexInUse()) watch.find = find;
   bool findOut = false;  // Find's filter passed over the entry read ahead
   // Reads on to the next header with the entry's bytes shown to the filters;
@@ -236,7 +236,7 @@ void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern&
   auto rejected = [&]() {
     const BibReader::Place afterHeader = store.reader.Here();
     const int32_t headerAt = entry.headerAt;
-    if (watch.pattern) filter.Start();
+    if (watch.pattern) filter->Start();
     if (watch.find) find->Start();
     watch.Passed(line);
     NoteUnreadEntry(store, line, headerAt);
@@ -246,7 +246,7 @@ void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern&
     ahead.headerAt = entry.headerAt;
     entry.headerAt = headerAt;
     findOut = watch.find && find->CannotMatch();
-    if ((watch.pattern && filter.CannotMatch()) || (findOut && !pattern.on))
+    if ((watch.pattern && filter->CannotMatch()) || (findOut && !pattern.on))
       return ahead.waiting = true;
     store.reader.ReturnTo(afterHeader);
     store.unread.pending = false;
@@ -267,9 +267,6 @@ void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern&
     entry.headerLine = store.reader.LineCount();
     if (entry.entryNumber == start) --lap;
     bool match = true, wanted = true;
-    // Each entry is read with the field table as declared, so that the
-    // names it adds are its own whichever entries were read before it.
-    if (pattern.on || find) Fields.count = Fields.declaredCount;
     if (find) {
       // Find: an entry whose bytes may hold the text is parsed in full; one
       // that cannot is parsed only when the pattern must be tested.
