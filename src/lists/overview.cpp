@@ -20,8 +20,8 @@ namespace {
 
 constexpr int kTop = 3, kLeft = 2, kFirstRow = kTop + 1, kFirstCol = kLeft + 1;
 constexpr int kMaxCells = 4;
-// No line grows past this while the cells are laid out; it is then cut to
-// the 76 columns shown.
+// No cell is kept longer than this: it is cut to its share of the 76
+// columns shown.
 constexpr int kLineLimit = 80;
 
 const std::string kBothPages = "[PgDn]═[PgUp]";
@@ -103,16 +103,42 @@ class Overview {
     hasPrevious_ = base > 0;
   }
 
-  std::string Line(int r) const {
-    size_t widths[kMaxCells] = {};
+  // The width of each cell: the line is shared out so that every cell
+  // shows. A cell narrower than an equal share of what is left keeps its
+  // width; the others share the rest equally.
+  void ShareOut() {
+    size_t natural[kMaxCells] = {};
     for (int i = 0; i < rowCount_; ++i)
       for (int c = 0; c < cellCount_; ++c)
-        widths[c] = std::max(widths[c], rows_[i].cells[c].size());
+        natural[c] = std::max(natural[c], rows_[i].cells[c].size());
+    size_t left = static_cast<size_t>(kOverviewLineWidth - (cellCount_ - 1));
+    bool fixed[kMaxCells] = {};
+    int open = cellCount_;
+    for (bool changed = true; changed && open > 0;) {
+      changed = false;
+      const size_t share = left / static_cast<size_t>(open);
+      for (int c = 0; c < cellCount_; ++c)
+        if (!fixed[c] && natural[c] <= share) {
+          widths_[c] = natural[c];
+          left -= natural[c];
+          fixed[c] = changed = true;
+          --open;
+        }
+    }
+    for (int c = 0; c < cellCount_ && open > 0; ++c)
+      if (!fixed[c]) {
+        widths_[c] = left / static_cast<size_t>(open);
+        left -= widths_[c];
+        --open;
+      }
+  }
+
+  std::string Line(int r) const {
     std::u32string line;
     for (int c = 0; c < cellCount_; ++c) {
-      const size_t start = line.size();
-      line += rows_[r].cells[c];
-      while (line.size() - start < widths[c] + 1 && line.size() < kLineLimit) line += U' ';
+      const std::u32string& cell = rows_[r].cells[c];
+      line += cell.substr(0, widths_[c]);
+      line.append(widths_[c] - std::min(widths_[c], cell.size()) + 1, U' ');
     }
     line.resize(kOverviewLineWidth, U' ');
     return EncodeUtf8(line);
@@ -132,6 +158,7 @@ class Overview {
       WriteOnFrame(3, WorkingNormal, title);
       titleWidth_ = static_cast<int>(title.size());
     }
+    ShareOut();
     for (int r = 1; r <= kOverviewPage; ++r)
       WriteInWindow(r, 1, r <= rowCount_ ? Line(r - 1) : std::string(kOverviewLineWidth, ' '));
     if (MouseInUse)
@@ -226,6 +253,7 @@ class Overview {
   int rowCount_ = 0;
   int cursor_ = 1;
   int titleWidth_ = 0;  // of the range title on the frame line
+  size_t widths_[kMaxCells] = {};  // of each cell on this page
   bool hasNext_ = false, hasPrevious_ = false;
 };
 
