@@ -12,6 +12,7 @@
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"
+#include "tui/typed_prefix.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -67,12 +68,27 @@ class Overview {
     for (bool pageDone = false; !pageDone;) {
       Collect(base);
       DrawPage(base);
+      if (startRow_ > 1 && startRow_ <= rowCount_) MoveCursor(startRow_);
+      startRow_ = 1;
       switch (Choose()) {
         case Action::kPreviousPage:
           base = std::max<int32_t>(base - kOverviewPage, 0);
           MoveToNumber(store_, entry_, base + 1, true, pattern_);
           break;
         case Action::kNextPage: base += kOverviewPage; break;
+        case Action::kTypedBeyond: {
+          // The typed key is looked for from the next page on, round the file.
+          const int32_t found =
+              FindListedLabel(store_, entry_, pattern_, typed_.Text(), base + rowCount_ + 1);
+          if (found > 0) {
+            base = (found - 1) / kOverviewPage * kOverviewPage;
+            startRow_ = found - base;
+          } else {
+            startRow_ = cursor_;
+          }
+          MoveToNumber(store_, entry_, base + 1, true, pattern_);
+          break;
+        }
         case Action::kChoose:
           JumpToListed(store_, entry_, rows_[cursor_ - 1].place, pattern_);
           chosen = pageDone = true;
@@ -85,7 +101,7 @@ class Overview {
   }
 
  private:
-  enum class Action { kPreviousPage, kNextPage, kChoose, kBackOut };
+  enum class Action { kPreviousPage, kNextPage, kChoose, kBackOut, kTypedBeyond };
 
   // The rows after `base`, read with their fields, from the entry navigation
   // stands on.
@@ -203,6 +219,18 @@ class Overview {
       action = Action::kBackOut;
       return true;
     }
+    if (key >= 0x20 && key < 0x7F && rowCount_ > 0) {
+      // To the row whose key the letters typed begin: from the cursor's own
+      // when the prefix grew, else from the row after it; else beyond.
+      typed_.Add(key);
+      if (typed_.Repeats() && RowBegun(cursor_) == 0) typed_.Restart(key);
+      if (const int r = RowBegun(typed_.Text().size() > 1 ? cursor_ : cursor_ + 1)) {
+        MoveCursor(r);
+        return false;
+      }
+      action = Action::kTypedBeyond;
+      return true;
+    }
     if (key != kKeyExtended) return false;
     switch (ReadKey()) {
       case kScanUp:
@@ -215,6 +243,13 @@ class Overview {
       case kScanPgDn: action = Action::kNextPage; return hasNext_;
       default: return false;
     }
+  }
+
+  // The first row from `first` on whose key the typed letters begin; 0 for none.
+  int RowBegun(int first) const {
+    for (int r = first; r <= rowCount_; ++r)
+      if (TypedPrefix::Begins(EncodeUtf8(rows_[r - 1].cells[0]), typed_.Text())) return r;
+    return 0;
   }
 
   bool Mouse(Action& action) {
@@ -254,6 +289,8 @@ class Overview {
   int cursor_ = 1;
   int titleWidth_ = 0;  // of the range title on the frame line
   size_t widths_[kMaxCells] = {};  // of each cell on this page
+  TypedPrefix typed_;              // the letters typed to jump to a key
+  int startRow_ = 1;               // where the cursor starts on the next page drawn
   bool hasNext_ = false, hasPrevious_ = false;
 };
 
