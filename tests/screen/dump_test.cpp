@@ -215,8 +215,8 @@ SessionOptions ManyInReverse() {
 
 std::string WrittenKeys(const std::string& dumped) {
   std::string keys;
-  for (size_t at = dumped.find("@MISC{"); at != std::string::npos;
-       at = dumped.find("@MISC{", at + 1))
+  for (size_t at = dumped.find("@misc{"); at != std::string::npos;
+       at = dumped.find("@misc{", at + 1))
     keys += dumped.substr(at + 6, dumped.find(',', at) - at - 6) + " ";
   return keys;
 }
@@ -271,7 +271,7 @@ TEST(Dump, ALongOrderFileDumpCanBeStoppedWithEsc) {
       std::string expected;
       for (size_t i = 0; i < written; ++i) expected += "k" + std::to_string(2999 - 10 * i) + " ";
       EXPECT_EQ(keys, expected);
-      EXPECT_EQ(dumped.substr(dumped.size() - 3), "\n}\n");  // the last entry whole
+      EXPECT_EQ(dumped.substr(dumped.size() - 3), "}}\n");  // the last entry whole
     }
   }
 }
