@@ -84,7 +84,9 @@ struct Dump {
     if (labelsOnly) {
       out.WriteLine(entry.label);
       chars = static_cast<int32_t>(entry.label.size()) + 2;
-    } else {
+    } else if (!(Params.keepLayout && mode == kWriteBibTeX && settings.fields.IsAll() &&
+                 WriteEntryAsRead(out, entry, chars))) {
+      // Whole entries keep their own bytes with keeplayout = yes.
       WriteEntry(out, entry, settings.fields, mode, chars, reporter);
     }
     free -= chars;
