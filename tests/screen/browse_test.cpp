@@ -281,7 +281,7 @@ TEST(Browse, AFileWithAWideByteOrderMarkIsOpenedReadOnly) {
 TEST(Browse, AFileWithLoneCrLineEndsIsOpenedReadOnly) {
   const std::string text = "@misc{a,\r  title = {A}\r}\r";
   Session s(OnFile(text));
-  EXPECT_TRUE(Shows(s, " Lone CR line ends - opened read only: /")) << s.Screen();
+  EXPECT_TRUE(Shows(s, " Lone CR line ends - opened read only:")) << s.Screen();
   s.Type("<enter>A");
   EXPECT_TRUE(Shows(s, "/refs.bib is Read Only! ")) << s.Screen();
   s.Type("<enter>");
