@@ -6,7 +6,7 @@
 # entry list paged ten times; beside grep -c '^@' and cat, with the ratio of
 # each to grep, and peak memory; and one Replace on the ~100 MB file beside
 # a synced dd copy of it; Find going round the ~100 MB file; the writes to the bibliography and the dump file
-# (bench/writes.sh); and the writes and bytes a Next sends to the real
+# (bench/writes.sh); the bytes a one-character edit changes; and the writes and bytes a Next sends to the real
 # terminal (bench/frame_writes.sh). Prints figures; never fails a build.
 #   bench/run.sh BUILD_DIR
 set -uo pipefail
@@ -148,6 +148,21 @@ printf '%-40s %9s %8s %10s\n' "one Replace, the .bak made" "$reb" "$(ratio "$reb
 printf '%-40s %9s %8s %10s\n' "the second Replace of a run" "$tw" "$(ratio "$tw" "${d%% *}")" "-"
 printf '%-40s %9s %8s %10s\n' "start + Goto + Replace (whole process)" "${whole%% *}" "$(ratio "${whole%% *}" "${d%% *}")" "${whole#* }"
 rm -f "$work" "$data/replace100.bak" "$data/kiplex_bench.aux"
+
+# The bytes of the file a one-character edit changes, with keeplayout = yes
+# (want: 1) and without (the entry written whole), for entries spread over
+# the ~10 MB file.
+work="$data/edit10.bib"
+cp "$data/bench10.bib" "$work"
+count=$("$bench" "$work" count | cut -d' ' -f1)
+printf '\n%s: bytes changed by a one-character edit\n' "$work"
+printf '%-12s %16s %16s\n' "entry" "keeplayout=yes" "keeplayout=no"
+for n in 1 $((count / 3)) $((count / 2)) $((count - 1)); do
+  yes=$("$bench" "$work" edit1 "$n" yes 2>/dev/null)
+  no=$("$bench" "$work" edit1 "$n" no 2>/dev/null)
+  printf '%-12s %16s %16s\n' "$n" "$yes" "$no"
+done
+rm -f "$work" "$data/edit10.bak" "$data/kiplex_bench.aux"
 
 # The entry index. Seconds measured inside kiplex_bench (best of three), each
 # beside grep -c '^@' on the same file in this run; "no index" reads with

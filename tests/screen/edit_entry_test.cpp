@@ -51,12 +51,13 @@ TEST(EditEntry, ChangedTitleIsSavedInPlaceWithEveryOtherByteKept) {
   s.Click(row, 10);  // the title alone
   ASSERT_TRUE(Shows(s, "title: Second")) << s.Screen();
   s.Type("<esc>a new title<enter>S");
-  EXPECT_EQ(s.ReadFile("refs.bib"),
-            "% before\n"
-            "@article{one, author = {Ann}, title = {First}, year = 2001}\n"
-            "\n"
-            "@ARTICLE{two,\n  author = {Bob},\n  title = {A New Title},\n  note = {keep   this}\n}\n"
-            "% after\n");
+  EXPECT_EQ(
+      s.ReadFile("refs.bib"),
+      "% before\n"
+      "@article{one, author = {Ann}, title = {First}, year = 2001}\n"
+      "\n"
+      "@ARTICLE{two,\n  author = {Bob},\n  title = {A New Title},\n  note = {keep   this}\n}\n"
+      "% after\n");
   EXPECT_EQ(s.ReadFile("refs.bak"), kBib);
   EXPECT_TRUE(Shows(s, "A New Title")) << s.Screen();
   EXPECT_EQ(TopLine(s), "▲ two 2 ▲");
