@@ -16,6 +16,7 @@ struct Parameters {
   bool alwaysReadFields = false;     // AlwaysReadFields
   bool addMultiple = true;           // AddMultiple
   bool stickyList = false;           // StickyList
+  bool allTypes = false;             // alltypes: every item but @string, @preamble, @comment is an entry
   bool fieldDelimiterBraces = true;  // FieldDelimiter: braces (on) or double quotes (off)
   bool mtNoMouse = false, mtNoEms = false, mtNoXms = false;  // desqview switches
   bool shellAllowed = true;  // cleared by the desqview switch "noshell"
