@@ -5,7 +5,8 @@
 # through the whole program (kiplex-script typing the keys), and of the
 # entry list paged ten times; beside grep -c '^@' and cat, with the ratio of
 # each to grep, and peak memory; and one Replace on the ~100 MB file beside
-# a synced dd copy of it; and the writes and bytes a Next sends to the real
+# a synced dd copy of it; the writes to the bibliography and the dump file
+# (bench/writes.sh); and the writes and bytes a Next sends to the real
 # terminal (bench/frame_writes.sh). Prints figures; never fails a build.
 #   bench/run.sh BUILD_DIR
 set -uo pipefail
@@ -184,6 +185,10 @@ printf '%-44s %9s %10s\n' "leaving the overview at the last entry" "$over" "$(ra
 printf '%-44s %9s %10s\n' "  leaving the overview / one pass" "-" "$(ratio "$over" "$pass")"
 printf '%-44s %9s %10s\n' "leaving the overview, no index" "$overn" "$(ratio "$overn" "$gt")"
 printf '%-44s %9s %10s\n' "peak memory (Back x100 run), KiB" "$peak" "-"
+
+# The writes: Dump All, an order-file dump, Add at End and in the middle,
+# and the stat calls of a Dump All, each with its limit (bench/writes.sh).
+bash "$src/bench/writes.sh" "$build"
 
 # The ~1 GB file: Goto Number to the last entry (the whole process, with the
 # start), 100 Backs from there, and the peak memory of that run.

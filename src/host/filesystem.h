@@ -61,6 +61,10 @@ int ChangeDir(const std::string& path);
 // The variable's value; empty when it is not set.
 std::string GetEnv(const std::string& name);
 
+// The running program's own file, symbolic links resolved (/proc/self/exe);
+// empty when the system does not tell.
+std::string ProgramFile();
+
 // An open file descriptor; closed when the object goes.
 class File {
  public:
