@@ -81,4 +81,9 @@ inline bool HoldsNothing(const Entry& entry) {
 // Empties the entry (no slots, numbers 0). Label, type and headerLine stay.
 void ClearEntry(Entry& entry);
 
+// The required fields of the entry's type that it lacks or holds empty
+// (blanks only), by name, joined by ", "; "" when none is missing or the
+// type is not declared.
+std::string MissingRequiredFields(const Entry& entry);
+
 }  // namespace kiplex

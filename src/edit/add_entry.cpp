@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bib/entry.h"
 #include "bib/line_text.h"
 #include "config/parameters.h"
 #include "edit/forbidden_set.h"
@@ -219,6 +221,7 @@ SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetu
                    : InsertEntries(store, place.line, place.headerAt, place.behind, pattern,
                                    setup.reporter);
   Entry added;
+  std::vector<std::string> missingNotes;  // for the entries added without required fields
   bool opened = false, written = false;
   int scroll = 0;
   for (;;) {
@@ -251,6 +254,9 @@ SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetu
       return SaveOutcome::kKept;
     }
     written = true;
+    const std::string missing = MissingRequiredFields(added);
+    if (!missing.empty())
+      missingNotes.push_back(" Saved; missing for " + added.type + ": " + missing + ". ");
     names.Add(added.label);
     if (!Params.addMultiple) break;
   }
@@ -269,6 +275,8 @@ SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetu
   }
   if (pattern.on && !MatchPattern(added, pattern)) pattern.on = false;
   ReadAddedAt(store, entry, pattern, output->LastHeaderLine());
+  // Adding is allowed with required fields missing; the user is told which.
+  for (const std::string& note : missingNotes) ShowMessage(note);
   return outcome;
 }
 
