@@ -32,7 +32,7 @@ const char kBib[] =
     "@string{s = {x}}\n"
     "@misc{m, title = {Plain}}\n"
     "@comment{c}\n"
-    "@Image{pic, title = {A Picture}, author = {Ann Painter}, note = {n}}\n"
+    "@Movie{pic, title = {A Picture}, author = {Ann Painter}, note = {n}}\n"
     "@preamble{\"p\"}\n"
     "@Foo(f, note = {x})\n";
 
@@ -49,7 +49,7 @@ TEST(AllTypes, EveryItemButTheThreeIsAnEntry) {
   EXPECT_EQ(TopLine(s), "▲ pic 2 ▲");
   EXPECT_TRUE(OnScreen(s, "Ann Painter")) << s.Screen();
   EXPECT_TRUE(OnScreen(s, "A Picture"));
-  EXPECT_TRUE(OnScreen(s, "image"));  // the type on the bottom frame
+  EXPECT_TRUE(OnScreen(s, "movie"));  // the type on the bottom frame
   s.Type("MV");
   EXPECT_TRUE(OnScreen(s, " No problems found in 3 entries. ")) << s.Screen();
   s.Type("<enter>");
@@ -71,7 +71,7 @@ TEST(AllTypes, OffLeavesOtherTypesUnseen) {
   s.Type("NMC");
   EXPECT_TRUE(OnScreen(s, " One entry found. ")) << s.Screen();
   s.Type("<enter>");
-  EXPECT_TRUE(OnScreen(s, " 2 items of types not in the configuration (foo 1, image 1). "))
+  EXPECT_TRUE(OnScreen(s, " 2 items of types not in the configuration (foo 1, movie 1). "))
       << s.Screen();
 }
 

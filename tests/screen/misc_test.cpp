@@ -127,13 +127,13 @@ TEST(CountEntries, CountsWhatThePatternAcceptsAndKeepsTheEntry) {
 TEST(Validate, ListsTheProblemsAndShowsTheEntryOfTheLineChosen) {
   const std::string bib =
       "@book{a, author={A}, title={T}, publisher={P}, year=1990}\n"
-      "@image{i, title={x}}\n"
+      "@movie{i, title={x}}\n"
       "@book{b, title={T}}\n"
       "@book{c, author={A}, title={Thi\\{'ebaux}, publisher={P}, year=1990}\n";
   Session s(OnFile(bib));
   s.Type("N");
   s.Type("MV");
-  EXPECT_TRUE(OnScreen(s, "i                         @image: type not in the configuration"))
+  EXPECT_TRUE(OnScreen(s, "i                         @movie: type not in the configuration"))
       << s.Screen();
   EXPECT_TRUE(OnScreen(s, "b                         missing for book: author, publisher, year"));
   EXPECT_TRUE(OnScreen(s, "c                         braces or quotes that BibTeX counts"));
@@ -170,8 +170,8 @@ TEST(CountEntries, ThenSaysHowManyItemsOfUndeclaredTypesItDoesNotShow) {
   struct Case {
     std::string bib, message;
   } cases[] = {
-      {"@image{i1,}\n@misc{m}\n@foo(f1,)\n @Image{i2,}\n@string{s={x}}\n",
-       " 3 items of types not in the configuration (image 2, foo 1). "},
+      {"@movie{i1,}\n@misc{m}\n@foo(f1,)\n @Movie{i2,}\n@string{s={x}}\n",
+       " 3 items of types not in the configuration (movie 2, foo 1). "},
       {"@misc{m}\n@foo{f,}\n", " One item of a type not in the configuration (foo 1). "},
       {"@misc{m}\n@typenumberone{a,}\n@typenumbertwo{a,}\n@typenumberthree{a,}\n"
        "@typenumberfour{a,}\n@typenumberfive{a,}\n@typenumberfour{b,}\n",
