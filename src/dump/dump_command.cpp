@@ -9,6 +9,7 @@
 #include "dump/dump_file.h"
 #include "dump/dump_formats.h"
 #include "dump/dump_output.h"
+#include "dump/text_between.h"
 #include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "files/io_error.h"
@@ -31,6 +32,11 @@ struct Place {
   int32_t matchNumber, entryNumber;
 };
 
+// "1 entry", "2 entries".
+std::string EntryCount(int32_t count) {
+  return std::to_string(count) + (count == 1 ? " entry" : " entries");
+}
+
 // The count of written entries in its box.
 class Counter {
  public:
@@ -42,7 +48,8 @@ class Counter {
   ~Counter() { CloseWindow(); }
   void Add() {
     ++count;
-    WriteStr(11, 37, std::to_string(count) + " entries", Colour(kMessage1));
+    // Blanks cover the end of a longer count shown before ("0 entries").
+    WriteStr(11, 37, EntryCount(count) + "  ", Colour(kMessage1));
   }
   int32_t count = 0;
 };
@@ -132,8 +139,17 @@ void DumpRange(Store& store, Entry& entry, Pattern& pattern, DumpSettings& setti
   Dump dump{settings, reporter, {}, 0};
   if (!PrepareDumpFile(store, settings, dump.out)) return;
   const bool labelsOnly = settings.LabelsOnly();
-  if (!labelsOnly && !settings.sortMode && dump.out.Size() == 0)
-    CopyLinesBeforeFirstEntry(store, entry, pattern, dump.out);
+  const bool whole = !labelsOnly && !settings.sortMode && dump.out.Size() == 0;
+  if (whole) CopyLinesBeforeFirstEntry(store, entry, pattern, dump.out);
+  // A whole dump of all entries carries the text between and behind them
+  // too, as it does the lines in front of the first.
+  std::vector<std::vector<std::string>> behind;
+  if (whole && from == 1 && to == 0) behind = TextBehindEntries(store.files.currentName);
+  size_t copiedTo = 0;  // the text behind the entries before this one is copied
+  const auto copyBehind = [&](size_t upTo) {
+    for (; copiedTo < upTo && copiedTo < behind.size(); ++copiedTo)
+      for (const std::string& line : behind[copiedTo]) dump.out.WriteLine(line);
+  };
   dump.MeasureFree();
   Rewind(store, entry);
   int32_t count = 0;
@@ -146,14 +162,16 @@ void DumpRange(Store& store, Entry& entry, Pattern& pattern, DumpSettings& setti
       const int32_t d = previous = entry.matchNumber;
       if (d < from) continue;
       if (to >= 1 && d > to) break;
+      copyBehind(static_cast<size_t>(entry.entryNumber) - 1);
       if (!dump.Room() || !dump.Write(entry, labelsOnly, Mode(settings))) break;
       counter.Add();
       if (d == to) break;
     }
     count = counter.count;
   }
+  if (count > 0 && dump.out.Error() == 0) copyBehind(behind.size());
   if (dump.Complete(count > 0))
-    ShowMessage(" Dumped " + std::to_string(count) + " entries to " + Params.dumpFile + " ");
+    ShowMessage(" Dumped " + EntryCount(count) + " to " + Params.dumpFile + " ");
   RestorePosition(store, entry, pattern, before.matchNumber, before.entryNumber);
 }
 
@@ -178,7 +196,9 @@ void DumpRangeAsked(Store& store, Entry& entry, Pattern& pattern, DumpSettings& 
 
 // The refusal of a resolved order-file name; "" when it may be read.
 std::string OrderFileRefusal(const Store& store, const std::string& name) {
-  if (!IsReadable(name)) return " Can't read file " + name + "! ";
+  const FileCheck check = CheckFile(name, false);
+  if (check == FileCheck::kNotRegular) return FileCheckText(check, name);
+  if (check != FileCheck::kOk) return " Can't read file " + name + "! ";
   if (!Params.dumpFile.empty() && SameName(name, DumpFileName()))
     return " Order file and dump file are the same! ";
   if (IsBibFile(store, name))
@@ -247,7 +267,7 @@ void DumpByOrderFile(Store& store, Entry& entry, Pattern& pattern, DumpSettings&
       count = counter.count;
     }
     if (dump.Complete(count > 0))
-      ShowMessage(" Dumped " + std::to_string(count) + " entries to " + Params.dumpFile + " ");
+      ShowMessage(" Dumped " + EntryCount(count) + " to " + Params.dumpFile + " ");
   }
   pattern.on = wasOn;
   RestorePosition(store, entry, pattern, before.matchNumber, before.entryNumber);

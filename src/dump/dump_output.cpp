@@ -9,7 +9,8 @@ namespace kiplex {
 
 namespace {
 
-constexpr size_t kFlushAt = 1 << 16;
+// What is written gathers in one buffer of this size before it goes to disk.
+constexpr size_t kFlushAt = 1 << 20;
 
 // Whether a file of `size` bytes ends with a line end (or is empty).
 bool EndsLine(const std::string& path, int64_t size) {
@@ -30,6 +31,7 @@ int DumpOutput::Open(const std::string& name, bool append) {
   append_ = append;
   start_ = written_ = flushed_ = 0;
   buffer_.clear();
+  buffer_.reserve(kFlushAt + (1 << 12));
   error_ = 0;
   if (int err = ResolveLinks(name, &target_)) return err;
   if (append) {

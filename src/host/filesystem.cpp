@@ -60,6 +60,12 @@ int ReadLink(const std::string& path, std::string* target) {
   return 0;
 }
 
+bool MayRead(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && (st.st_mode & 0444) != 0 &&
+         access(path.c_str(), R_OK) == 0;
+}
+
 bool MayWrite(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) != 0 &&
@@ -196,10 +202,29 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
+int OpenRegularForReading(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -errno;
+  struct stat st;
+  int error = fstat(fd, &st) != 0   ? errno
+              : S_ISDIR(st.st_mode) ? EISDIR
+              : S_ISREG(st.st_mode) ? 0
+                                    : EINVAL;
+  if (error == 0) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = errno;
+  }
+  if (error == 0) return fd;
+  close(fd);
+  return -error;
+}
+
 int File::OpenForReading(const std::string& path) {
   Close();
-  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  return fd_ < 0 ? errno : 0;
+  const int fd = OpenRegularForReading(path);
+  if (fd < 0) return -fd;
+  fd_ = fd;
+  return 0;
 }
 
 int File::Create(const std::string& path) {

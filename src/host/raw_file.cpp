@@ -10,8 +10,9 @@ namespace kiplex {
 
 int RawInputFile::Open(const std::string& path) {
   Close();
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return errno;
+  const int fd = host::OpenRegularForReading(path);
+  if (fd < 0) return -fd;
+  fd_ = fd;
 #ifdef POSIX_FADV_SEQUENTIAL
   ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif

@@ -127,13 +127,13 @@ class Appending : public EntryOutput {
   int32_t LastHeaderLine() const override { return lastHeaderLine_; }
 
  private:
-  // The backup before the file's first change in the run; false when it
-  // failed and the user chose "Abort". A backup that is a second name of
-  // the file itself (made so for a rebuild's rename) would change with it,
-  // so it is made a copy of its own.
+  // The backup before the file's first change in the run, a copy: the file
+  // is written in place. False when it failed and the user chose "Abort".
+  // One made before as a second name of the file itself (for a rebuild's
+  // rename) would change with it, so it is made a copy of its own.
   bool Backup() {
     bool failed = false;
-    if (!store_.files.backupDone) MakeBackup(store_, failed);
+    if (!store_.files.backupDone) MakeBackup(store_, failed, BackupFor::kWriteInPlace);
     const std::string backup = BackupName(bib_);
     if (!failed && SameFile(bib_, backup)) failed = !ReplaceWithCopy(bib_, backup).ok();
     return !failed ||

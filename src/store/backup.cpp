@@ -53,7 +53,7 @@ std::string BackupName(const std::string& bibName) {
   return name == bibName ? bibName + ".bak" : name;
 }
 
-void MakeBackup(Store& store, bool& failed) {
+void MakeBackup(Store& store, bool& failed, BackupFor use) {
   const std::string& bib = store.files.currentName;
   failed = true;
   const int64_t size = FileSize(bib);
@@ -64,7 +64,7 @@ void MakeBackup(Store& store, bool& failed) {
   // A backup made read-only is the user's to keep.
   host::FileStatus kept;
   if (host::Stat(backup, &kept) == 0 && !host::MayWrite(backup)) return;
-  if (LinkBackup(bib, backup)) {
+  if (use == BackupFor::kRename && LinkBackup(bib, backup)) {
     failed = false;
     store.files.backupDone = true;
     return;

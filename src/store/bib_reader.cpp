@@ -74,6 +74,16 @@ void BibReader::Close() {
   Reset();
 }
 
+void BibReader::OpenText(std::string_view text) {
+  file_.Close();
+  Reset();
+  bytesRead_ = 0;
+  opened_ = host::FileStatus{};
+  buf_.assign(text.begin(), text.end());
+  if (buf_.empty()) buf_.resize(1);
+  end_ = text.size();
+}
+
 int BibReader::Rewind() {
   const int err = file_.IsOpen() ? file_.Seek(0) : 0;
   Reset();

@@ -30,6 +30,8 @@ class BibReader {
   // Opens the file at its start; 0 or the errno of the failure.
   int Open(const std::string& path);
   void Close();
+  // Reads `text` as the contents of a file (no file is open).
+  void OpenText(std::string_view text);
   bool IsOpen() const { return file_.IsOpen(); }
   // Back to the first line of the open file (line counter 0); 0 or errno.
   int Rewind();

@@ -223,6 +223,33 @@ TEST(AddEntry, ANameEqualUpToCaseIsAskedAboutAndAnExistingOneRefused) {
       << s.Screen();
 }
 
+// Items of types the configuration does not declare have keys too: a new
+// name is checked against them, wherever the item stands on its line;
+// @string, @preamble and @comment have no key.
+TEST(AddEntry, TheDuplicateCheckSeesTheKeysOfUndeclaredItems) {
+  const std::string bib =
+      "@string{str = {S}}\n@misc{a, title={A}} @webpage{web1, url={u}}\n"
+      "@online{Web2,\n  url={v}\n}\n";
+  struct Case {
+    const char* name;
+    const char* box;
+  } cases[] = {
+      {"web1", " The name \"web1\" already exists! "},
+      {"web2", " \"web2\" is similar to \"Web2\"! "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s(Options(bib));
+    s.Type("AE");
+    s.Type(std::string(c.name) + "<enter>");
+    EXPECT_TRUE(Shows(s, c.box)) << s.Screen();
+  }
+  Session s(Options(bib));
+  s.Type("AE");
+  s.Type("str<enter>");
+  EXPECT_TRUE(Shows(s, " Which? ")) << s.Screen();
+}
+
 TEST(AddEntry, AnAcceptedSimilarNameIsStillRefusedByALaterExactOne) {
   const std::string bib = "@misc{doe84, title={D}}\n@misc{DOE84, title={E}}\n\n";
   Session s(Options(bib));
@@ -309,9 +336,9 @@ TEST(AddEntry, ANewEntryWithoutFieldsIsAddedByItsHeader) {
   EXPECT_EQ(TopLine(s), "▲ lone 4 ▲") << s.Screen();
 }
 
-// AddMultiple: the entry added last is shown behind the next name dialog,
-// a name given earlier in the same Add is taken, and an empty name ends
-// with all the entries in the file.
+// AddMultiple: the entry added last is in the file and shown behind the
+// next name dialog, a name given earlier in the same Add is taken, and an
+// empty name ends with all the entries in the file, in the order given.
 TEST(AddEntry, AddMultipleRefusesTheNameOfAnEntryAddedInTheSameAdd) {
   Session s(Options(kBib, true));
   s.Type("NN");
@@ -319,7 +346,11 @@ TEST(AddEntry, AddMultipleRefusesTheNameOfAnEntryAddedInTheSameAdd) {
   GiveEntry(s, "x", "Ann", "First new");
   ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();
   EXPECT_TRUE(Shows(s, "Author: Ann")) << s.Screen();
-  EXPECT_EQ(s.ReadFile("refs.bib"), kBib) << "written before the last entry";
+  // Saved in the editor, the entry is in the file already: an end of the
+  // program before the empty name (a closed terminal) cannot lose it.
+  EXPECT_EQ(s.ReadFile("refs.bib"), "% head\n@misc{a, title={A}}\n\n" +
+                                        Article("x", "Ann", "First new") +
+                                        "@misc{b,\n  title={B}\n} @misc{c, title={C}}\n% tail\n");
   s.Type("x<enter>");
   ASSERT_TRUE(Shows(s, " The name \"x\" already exists! ")) << s.Screen();
   s.Type("<enter>");

@@ -57,9 +57,11 @@ void DumpAll(Session& s) {
   s.Type("Y");
 }
 
-// Acknowledges the closing message " Dumped N entries to ... ".
+// Acknowledges the closing message " Dumped N entries to ... " (" Dumped 1
+// entry to ... ").
 void ExpectDumped(Session& s, int n) {
-  EXPECT_TRUE(Shows(s, " Dumped " + std::to_string(n) + " entries to ")) << s.Screen();
+  EXPECT_TRUE(Shows(s, " Dumped " + std::to_string(n) + (n == 1 ? " entry to " : " entries to ")))
+      << s.Screen();
   s.Type("<enter>");
 }
 
@@ -119,10 +121,30 @@ TEST(Dump, TheLinesBeforeTheFirstEntryGoOnlyIntoAnEmptyDumpFile) {
   ExpectDumped(s, 5);
   DumpAll(s);
   ExpectDumped(s, 5);
+  // The first dump, into the empty file, carries the text behind the last
+  // entry (an empty line) too.
   std::string want = kPreamble;
-  for (int i = 0; i < 2; ++i)
+  for (int i = 0; i < 2; ++i) {
     for (const std::string& key : all) want += Whole(key);
+    if (i == 0) want += "\n";
+  }
   EXPECT_EQ(s.ReadFile("out.bib"), want);
+}
+
+// Dump All into an empty dump file: every item of the file outside the
+// entries goes along in its place, between entries and behind the last;
+// the message counts plainly.
+TEST(Dump, AllCarriesTheItemsBetweenAndBehindTheEntries) {
+  const std::string bib =
+      "% head\n@misc{a, title={A}} @webpage{w1, url={u1}}\n"
+      "@comment{c\n  two lines}\n@misc{b, title={B}}\n\n@webpage{w2,\n  url={u2}\n}\n% tail";
+  Session s(OnBib(bib));
+  DumpAll(s);
+  ExpectDumped(s, 2);
+  EXPECT_EQ(s.ReadFile("out.bib"),
+            "% head\n@MISC{a,\n  title = {A}\n}\n @webpage{w1, url={u1}}\n"
+            "@comment{c\n  two lines}\n@MISC{b,\n  title = {B}\n}\n\n@webpage{w2,\n  url={u2}\n}\n"
+            "% tail\n");
 }
 
 TEST(Dump, LabelsOnlyWritesOneLabelALineAndTheOrderFileAsksFirst) {
@@ -236,7 +258,7 @@ TEST(Dump, ValuesOfAnyLengthAreWrittenWhole) {
   Dump(s, "D");
   s.Type("<enter>");
   std::string dumped = s.ReadFile("out.bib"), flat;
-  ASSERT_GT(dumped.size(), 5000u);
+  ASSERT_GT(dumped.size(), words.size());
   for (size_t i = 0; i < dumped.size(); ++i) {
     if (dumped[i] == '\n') {
       while (i + 1 < dumped.size() && dumped[i + 1] == ' ') ++i;

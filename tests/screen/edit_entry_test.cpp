@@ -55,7 +55,7 @@ TEST(EditEntry, ChangedTitleIsSavedInPlaceWithEveryOtherByteKept) {
             "% before\n"
             "@article{one, author = {Ann}, title = {First}, year = 2001}\n"
             "\n"
-            "@ARTICLE{two,\n  author = {Bob},\n  title = {A New Title},\n  note = {keep this}\n}\n"
+            "@ARTICLE{two,\n  author = {Bob},\n  title = {A New Title},\n  note = {keep   this}\n}\n"
             "% after\n");
   EXPECT_EQ(s.ReadFile("refs.bak"), kBib);
   EXPECT_TRUE(Shows(s, "A New Title")) << s.Screen();

@@ -306,7 +306,13 @@ TEST_F(EditMenuTest, AbortAfterAFailedReplaceEndsKeepingTheAuxFile) {
         host::ClearFaults();
       },
       "A");
-  ExpectBox("Latest BIB contents may be found in file " + dir.Path().substr(0, 20), "\r");
+  const std::string where = dir.Path().substr(0, 20);
+  AtBox(
+      [where] {  // the name on a line of its own: the box breaks the text at a blank
+        EXPECT_TRUE(OnScreen("Latest BIB contents may be found in file"));
+        EXPECT_TRUE(OnScreen(where));
+      },
+      "\r");
   try {
     Choose('R');
     ADD_FAILURE() << "the program did not end";
