@@ -23,7 +23,7 @@ namespace {
 // Lines of the list a page: one column, as many rows as the screen holds.
 constexpr int kPageLines = 20;
 constexpr int kLineWidth = 74;
-constexpr int kKeyWidth = 24;
+constexpr int kKeyWidth = 20;
 // A pass that takes longer than this shows how far it has come.
 constexpr int64_t kProgressAfterMs = 500;
 

@@ -153,10 +153,11 @@ TEST(Validate, ListsTheProblemsAndShowsTheEntryOfTheLineChosen) {
   Session s(OnFile(bib));
   s.Type("N");
   s.Type("MV");
-  EXPECT_TRUE(OnScreen(s, "i                         @movie: type not in the configuration"))
+  EXPECT_TRUE(OnScreen(s, "i                     @movie: type not in the configuration"))
       << s.Screen();
-  EXPECT_TRUE(OnScreen(s, "b                         missing for book: author, publisher, year"));
-  EXPECT_TRUE(OnScreen(s, "c                         braces or quotes that BibTeX counts"));
+  EXPECT_TRUE(OnScreen(s, "b                     missing for book: author, publisher, year"));
+  EXPECT_TRUE(
+      OnScreen(s, "c                     braces or quotes BibTeX reads otherwise (\\{ \\} \\\")"));
   // The undeclared item cannot be shown; the entry of the next line can.
   s.Type("<enter>");
   EXPECT_TRUE(OnScreen(s, "alltypes = yes")) << s.Screen();
