@@ -169,6 +169,31 @@ TEST(Validate, ListsTheProblemsAndShowsTheEntryOfTheLineChosen) {
   EXPECT_FALSE(OnScreen(s, "missing for book"));
 }
 
+TEST(Validate, LinkedFilesAreReadAsOneAndALineLeadsIntoItsFile) {
+  SessionOptions o = OnFile(BookEntries({"a1", "a2"}), {"b.bib", "/link"});
+  o.files["b.bib"] = "@misc{b1}\n@misc{A1, note={twin}}\n";
+  Session s(o);
+  s.Type("NMV");
+  EXPECT_TRUE(OnScreen(s, "A1                    key differs only in case from a1 (entry 1)"))
+      << s.Screen();
+  // The book entries lack author, publisher and year: two lines before it.
+  s.Type("<down><down><enter>");
+  EXPECT_EQ(TopLine(s), "▲ A1 4 ▲") << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "twin"));
+}
+
+TEST(Validate, AChosenEntryThePatternHidesIsShownWithThePatternOff) {
+  SessionOptions o = OnFile(BookEntries({"a1", "b1", "a2"}), {"/p", "a.ptn"});
+  o.files["a.ptn"] = PatternOnEntryName("A");
+  Session s(o);
+  s.Type("N");
+  ASSERT_EQ(TopLine(s), "▲ a1 1 1 ▲") << s.Screen();  // match and entry number
+  s.Type("MV<down><enter>");  // b1's line
+  EXPECT_EQ(TopLine(s), "▲ b1 2 ▲") << s.Screen();
+  s.Type("N");
+  EXPECT_EQ(TopLine(s), "▲ a2 3 ▲") << s.Screen();
+}
+
 TEST(Validate, PagesOfTwentyLinesAndACleanFile) {
   {
     std::string bib;
