@@ -99,7 +99,6 @@ std::vector<size_t> EscapedBraces(std::string_view v) {
   return at;
 }
 
-
 // Deletes the marked bytes and turns the quote closers into double quotes.
 std::string Rebuild(const std::string& v, const std::vector<size_t>& deleted,
                     const std::vector<size_t>& quoteClosers) {

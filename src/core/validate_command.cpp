@@ -92,9 +92,9 @@ std::string UndeclaredItemsMessage(const Store& store) {
     total += n;
   }
   std::sort(byCount.begin(), byCount.end());
-  std::string message = total == 1 ? " One item of a type not in the configuration ("
-                                   : " " + std::to_string(total) +
-                                         " items of types not in the configuration (";
+  std::string message =
+      total == 1 ? " One item of a type not in the configuration ("
+                 : " " + std::to_string(total) + " items of types not in the configuration (";
   // The types, as many as the box holds.
   constexpr size_t kMessageWidth = 74;
   for (size_t k = 0; k < byCount.size(); ++k) {

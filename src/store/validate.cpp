@@ -261,9 +261,8 @@ class Validator {
   void OnEntry(const EntrySpan& span) {
     ++result_.entries;
     const std::string key = span.key.label == kUnNamedLabel ? "" : span.key.label;
-    const std::string_view text =
-        std::string_view(buffer_).substr(static_cast<size_t>(span.start - bufferStart_),
-                                         static_cast<size_t>(span.end - span.start));
+    const std::string_view text = std::string_view(buffer_).substr(
+        static_cast<size_t>(span.start - bufferStart_), static_cast<size_t>(span.end - span.start));
     if (key.empty()) {
       Report(span, key, "entry without a key");
     } else {

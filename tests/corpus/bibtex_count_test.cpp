@@ -6,8 +6,8 @@
 // program begins entries only at a line holding both.
 #include <sys/wait.h>
 
-#include <cstdlib>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -79,9 +79,10 @@ TEST_F(BibtexCountTest, WithAllTypesCountIsBibtexCount) {
     EXPECT_EQ(CountEntries(), bibtex);
     ++compared;
   }
-  std::printf("Count equals BibTeX's count on %d of %zu corpus files (%d left out: an item "
-              "opens on a later line; the others: BibTeX errors)\n",
-              compared, files.size(), later);
+  std::printf(
+      "Count equals BibTeX's count on %d of %zu corpus files (%d left out: an item "
+      "opens on a later line; the others: BibTeX errors)\n",
+      compared, files.size(), later);
   EXPECT_GT(compared, 0);
 }
 

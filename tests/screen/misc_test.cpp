@@ -188,7 +188,7 @@ TEST(Validate, AChosenEntryThePatternHidesIsShownWithThePatternOff) {
   Session s(o);
   s.Type("N");
   ASSERT_EQ(TopLine(s), "▲ a1 1 1 ▲") << s.Screen();  // match and entry number
-  s.Type("MV<down><enter>");  // b1's line
+  s.Type("MV<down><enter>");                          // b1's line
   EXPECT_EQ(TopLine(s), "▲ b1 2 ▲") << s.Screen();
   s.Type("N");
   EXPECT_EQ(TopLine(s), "▲ a2 3 ▲") << s.Screen();
