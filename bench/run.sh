@@ -5,7 +5,8 @@
 # through the whole program (kiplex-script typing the keys), and of the
 # entry list paged ten times; beside grep -c '^@' and cat, with the ratio of
 # each to grep, and peak memory; and one Replace on the ~100 MB file beside
-# a synced dd copy of it; the writes to the bibliography and the dump file
+# a synced dd copy of it; Misc > Validate's pass on the ~100 MB file beside
+# Misc > Count's; the writes to the bibliography and the dump file
 # (bench/writes.sh); and the writes and bytes a Next sends to the real
 # terminal (bench/frame_writes.sh). Prints figures; never fails a build.
 #   bench/run.sh BUILD_DIR
