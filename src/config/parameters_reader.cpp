@@ -189,6 +189,8 @@ void Interpret(const ParameterLine& p, ParameterContext& context) {
     Params.stickyList = p.Flag();
   } else if (k == "alltypes") {
     Params.allTypes = p.Flag();
+  } else if (k == "decodetex") {
+    Params.decodeTex = p.Flag();
   } else if (k == "keeplayout") {
     Params.keepLayout = p.Flag();
   } else if (k == "fielddelimit") {
