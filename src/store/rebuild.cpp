@@ -36,6 +36,11 @@ const char* const kReadBackRefusedText =
     " The rebuilt file did not read back as it should, so the save was refused:"
     " the file is left as it was. ";
 
+std::string KeptLinksText(const std::string& file) {
+  return " " + file + " has more than one name (hard links): it is saved in place, so that"
+         " every name keeps it. ";
+}
+
 namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
@@ -188,20 +193,46 @@ std::string WriteErrorText(const Store& store, TextStream& aux) {
 }
 
 // The name of a file that holds the latest contents, for the user to take
-// them from: the aux file itself on a disk, else a new file written from
-// memory beside the bibliography file or in the current directory; "" when
-// none could be written.
-std::string KeepLatestContents(const Store& store, std::unique_ptr<TextStream>& aux) {
+// them from and for the next start to offer back: the recovery file a
+// failed save in place left, else the aux file put under the recovery name
+// in its place, else its contents written to a recovery file in the first
+// place that takes one; "" when none could be written.
+std::string KeepLatestContents(const Store& store, std::unique_ptr<TextStream>& aux,
+                               const ReplaceResult& result) {
+  if (!result.recoveryFile.empty()) return result.recoveryFile;
+  const std::string& bib = store.files.currentName;
   if (!IsMemoryName(store.auxFileName)) {
-    if (aux && aux->Base().LinkAs(store.auxFileName) != 0) return "";
-    aux.reset();
-    return store.auxFileName;
+    const std::string name = RecoveryName(DirectoryOf(store.auxFileName), bib);
+    if (aux && aux->Base().Unnamed()) {
+      if (aux->Base().LinkAs(name) == 0) {
+        aux.reset();
+        return name;
+      }
+    } else {
+      // The aux file has its own name already.
+      aux.reset();
+      host::ForgetTemporary(store.auxFileName);
+      if (host::Rename(store.auxFileName, name) == 0) return name;
+      return FileExists(store.auxFileName) ? store.auxFileName : "";
+    }
   }
-  for (const std::string& place : {DirectoryOf(store.files.currentName), std::string()}) {
-    const std::string name = MakeTempFile(place);
-    if (name.empty()) continue;
-    if (ReplaceFileContent(*aux, name).ok()) return name;
-    EraseFile(name);
+  if (!aux) return "";
+  for (const std::string& place : RecoveryPlaces(store, bib)) {
+    const std::string name = RecoveryName(place, bib);
+    const int64_t size = aux->GetSize();
+    Replacement copy;
+    if (!copy.Begin(name, "").ok()) continue;
+    copy.SetModeIfNew(0600);
+    std::vector<char> block(kBlockSize);
+    aux->Seek(0);
+    bool written = aux->StatusOk();
+    for (int64_t done = 0; written && done < size;) {
+      const size_t count = static_cast<size_t>(std::min<int64_t>(size - done, kBlockSize));
+      aux->Read(block.data(), count);
+      written = aux->StatusOk() && copy.Write(done, block.data(), count) == 0;
+      done += static_cast<int64_t>(count);
+    }
+    if (written && copy.Commit().ok()) return name;
   }
   return "";
 }
@@ -394,10 +425,9 @@ class Rebuild {
   // failed and the user chose "Abort".
   bool Backup() {
     if (store_.files.backupDone) return true;
-    bool failed = false;
-    MakeBackup(store_, failed);
-    return !failed ||
-           !reporter_.AskTwo(" Backup failed - possible full disk. ", "", "Abort", "Continue");
+    std::string cause;
+    return MakeBackup(store_, &cause) ||
+           !reporter_.AskTwo(BackupFailedText(cause), "", "Abort", "Continue");
   }
 
   // The checks of a new label, while the file is as it was read; false when
@@ -735,15 +765,15 @@ class Rebuild {
     At(RebuildPoint::kBeforeReplace);
     std::string real;
     if (ResolveLinks(bib_, &real) != 0) real = bib_;
-    const bool byRename = !IsMemoryName(store_.auxFileName) &&
+    // A file with other names (hard links) is rewritten in place, so that
+    // every name keeps seeing it.
+    host::FileStatus status;
+    const bool linked = host::Stat(real, &status) == 0 && status.links > 1;
+    const bool byRename = !IsMemoryName(store_.auxFileName) && !linked &&
                           SameFileSystem(store_.auxFileName, real) &&
                           host::MayWrite(DirectoryOf(real));
     ReplaceResult result;
-    if (!host::MayWrite(DirectoryOf(real)) && SameFile(real, BackupName(bib_))) {
-      // Rewritten in place, the file would take its backup (a second name
-      // of it) along.
-      result.error = EACCES;
-    } else if (byRename) {
+    if (byRename) {
       // The aux file takes its name only now, and keeps it for the moment
       // before the rename.
       result.error = aux_->Base().LinkAs(store_.auxFileName);
@@ -751,21 +781,30 @@ class Rebuild {
         host::RegisterTemporary(store_.auxFileName);
         aux_.reset();
         result = ReplaceByRename(store_.auxFileName, bib_);
-        host::ForgetTemporary(store_.auxFileName);
+        if (result.ok()) host::ForgetTemporary(store_.auxFileName);
       }
     } else {
-      result = ReplaceFileContent(*aux_, bib_);
+      result = ReplaceFileContent(*aux_, bib_, RecoveryPlace(store_));
     }
+    if (result.keptLinks && firstChange_) reporter_.Message(KeptLinksText(bib_));
     if (result.ok()) {
       if (aux_) DisposeStreamAndErase(aux_, store_.auxFileName);
       return SaveOutcome::kSaved;
     }
+    if (!result.refusedPlace.empty()) {
+      // Refused before anything was written: the file is as it was.
+      DisposeStreamAndErase(aux_, store_.auxFileName);
+      reporter_.Error(" No permission to write in " + result.refusedPlace + ": " + bib_ +
+                      " was not saved. ");
+      return SaveOutcome::kKept;
+    }
     const bool abort =
         reporter_.AskTwo(" Error in renaming BIB or AUX file. ", "", "Abort", "Continue");
     if (abort || result.targetChanged) {
-      const std::string holder = KeepLatestContents(store_, aux_);
+      const std::string holder = KeepLatestContents(store_, aux_, result);
       if (holder.empty()) reporter_.Error(" The latest BIB contents could not be kept anywhere! ");
       else reporter_.Message(latestText_ + holder + ". ");
+      if (holder != store_.auxFileName) DisposeStreamAndErase(aux_, store_.auxFileName);
       if (abort) {
         reporter_.EndNameCheck();
         return SaveOutcome::kEndProgram;
@@ -846,6 +885,7 @@ class Rebuild {
   const std::string bib_;
   const EntryKey oldKey_;
   const int32_t rememberedEntry_, rememberedMatch_;
+  const bool firstChange_ = !store_.files.backupDone;  // of this file in the run
 
   SaveOutcome outcome_ = SaveOutcome::kKept;  // of a Begin that failed
   std::string error_;                         // what GiveUp shows

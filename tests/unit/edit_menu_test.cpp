@@ -300,7 +300,8 @@ TEST_F(EditMenuTest, AbortAfterAFailedReplaceEndsKeepingTheAuxFile) {
         host::ClearFaults();
       },
       "A");
-  ExpectBox("Latest BIB contents may be found in file " + dir.Path().substr(0, 20), "\r");
+  const std::string recovery = RecoveryName(DirectoryOf(store.auxFileName), bib);
+  ExpectBox("Latest BIB contents may be found in file", "\r");
   try {
     Choose('R');
     ADD_FAILURE() << "the program did not end";
@@ -310,7 +311,7 @@ TEST_F(EditMenuTest, AbortAfterAFailedReplaceEndsKeepingTheAuxFile) {
   EXPECT_TRUE(ScriptDone());
   EXPECT_FALSE(ScreenTaken());
   EXPECT_EQ(OnDisk(), kTwo);
-  EXPECT_EQ(ReadFile(store.auxFileName), Written(Clipboard) + "@misc{b, title={B}}\n\n");
+  EXPECT_EQ(ReadFile(recovery), Written(Clipboard) + "@misc{b, title={B}}\n\n");
   InitScreen();
 }
 
