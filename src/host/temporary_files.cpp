@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace kiplex {
 namespace host {
@@ -21,6 +22,14 @@ constexpr size_t kUniqueLetters = 6;
 // Plain arrays that a signal handler may read.
 char gPaths[kSlots][kPathLength];
 volatile sig_atomic_t gUsed[kSlots] = {};
+
+int64_t Now() {
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+const int64_t gStartedNs = Now();
 
 std::string Place(const std::string& directory) {
   if (directory.empty()) return "./";
@@ -104,6 +113,8 @@ void RemoveTemporaries() {
     gUsed[i] = 0;
   }
 }
+
+int64_t ProcessStartNs() { return gStartedNs; }
 
 int RemoveStaleTemporaries(const std::string& directory, int64_t beforeNs) {
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());

@@ -42,6 +42,8 @@ void RemoveTemporaries();
 // the user and were last changed before `beforeNs` (nanoseconds since the
 // epoch): what an earlier run that was killed left behind. The number removed.
 int RemoveStaleTemporaries(const std::string& directory, int64_t beforeNs);
+// When this process started (nanoseconds since the epoch).
+int64_t ProcessStartNs();
 
 }  // namespace host
 }  // namespace kiplex
