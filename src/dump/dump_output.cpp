@@ -30,14 +30,18 @@ int CopyOld(const std::string& path, int64_t size, Replacement& next) {
   return 0;
 }
 
-// Whether a file of `size` bytes ends with a line end (or is empty).
-bool EndsLine(const std::string& path, int64_t size) {
-  if (size == 0) return true;
+// Whether a file of `size` bytes ends with a line end (or is empty); 0 or
+// the errno of the read.
+int EndsLine(const std::string& path, int64_t size, bool* ends) {
+  *ends = true;
+  if (size == 0) return 0;
   host::File file;
   char last = '\n';
   size_t got = 0;
-  if (file.OpenForReading(path) == 0) file.ReadAt(size - 1, &last, 1, &got);
-  return got == 0 || last == '\n';
+  if (int err = file.OpenForReading(path)) return err;
+  if (int err = file.ReadAt(size - 1, &last, 1, &got)) return err;
+  *ends = got == 0 || last == '\n';
+  return 0;
 }
 
 }  // namespace
@@ -53,7 +57,9 @@ int DumpOutput::Open(const std::string& name, bool append, const std::string& re
   std::string target;
   if (int err = ResolveLinks(name, &target)) return err;
   host::FileStatus status;
-  const bool exists = host::Stat(target, &status) == 0;
+  const int statError = host::Stat(target, &status);
+  if (statError != 0 && statError != ENOENT) return statError;
+  const bool exists = statError == 0;
   if (append && !exists) return ENOENT;
   if (exists && !status.isRegular) return EISDIR;
   if (int err = next_.Begin(target, recoveryPlace).error) return err;
@@ -62,7 +68,9 @@ int DumpOutput::Open(const std::string& name, bool append, const std::string& re
   // A failure here is the dump's own: it is told when the dump is finished.
   if (int err = CopyOld(target, start_, next_)) error_ = err;
   // The dump starts on a line of its own.
-  if (!EndsLine(target, start_)) WriteLine("");
+  bool ends = true;
+  if (int err = EndsLine(target, start_, &ends)) error_ = err;
+  if (!ends) WriteLine("");
   return 0;
 }
 

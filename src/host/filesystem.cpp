@@ -280,19 +280,24 @@ int File::CreateUnnamed(const std::string& directory) {
 
 int File::LinkAs(const std::string& path) { return Current()->LinkDescriptor(fd_, path); }
 
-int File::CreateUnique(const std::string& prefix, const std::string& suffix, std::string* name) {
+std::string UniqueName(const std::string& prefix, const std::string& suffix) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   static uint64_t state = static_cast<uint64_t>(getpid()) * 0x9E3779B97F4A7C15ull ^
                           static_cast<uint64_t>(time(nullptr));
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  state = (state ^ static_cast<uint64_t>(now.tv_nsec)) * 6364136223846793005ull +
+          1442695040888963407ull;
+  std::string name = prefix;
+  for (int i = 0, shift = 10; i < 6; ++i, shift += 6)
+    name += kLetters[(state >> shift) % (sizeof kLetters - 1)];
+  return name + suffix;
+}
+
+int File::CreateUnique(const std::string& prefix, const std::string& suffix, std::string* name) {
   int error = EEXIST;
   for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-    struct timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    state = (state ^ static_cast<uint64_t>(now.tv_nsec)) * 6364136223846793005ull + 1442695040888963407ull;
-    std::string candidate = prefix;
-    for (int i = 0, shift = 10; i < 6; ++i, shift += 6)
-      candidate += kLetters[(state >> shift) % (sizeof kLetters - 1)];
-    candidate += suffix;
+    const std::string candidate = UniqueName(prefix, suffix);
     error = Open(candidate, OpenMode::kCreateNew);
     if (error == 0) *name = candidate;
   }

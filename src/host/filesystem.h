@@ -63,6 +63,10 @@ int ChangeDir(const std::string& path);
 // The variable's value; empty when it is not set.
 std::string GetEnv(const std::string& name);
 
+// `prefix`, six letters and digits chosen at random, `suffix`: a name that
+// is most likely new.
+std::string UniqueName(const std::string& prefix, const std::string& suffix);
+
 // How a file is opened.
 enum class OpenMode {
   kRead,       // read only

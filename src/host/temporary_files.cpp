@@ -66,23 +66,16 @@ int OpenTemporary(File& file, const std::string& directory, std::string* name) {
 
 int NameTemporary(File& file, const std::string& directory, std::string* name) {
   if (!name->empty()) return 0;
-  // A fresh name of the pattern, taken as a file and given up again for the link.
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    File reserved;
-    std::string made;
-    if (int error = reserved.CreateUnique(Place(directory) + kPrefix, kSuffix, &made)) return error;
-    reserved.Close();
-    Remove(made);
-    RegisterTemporary(made);
-    const int error = file.LinkAs(made);
-    if (error == 0) {
-      *name = made;
-      return 0;
-    }
-    ForgetTemporary(made);
-    if (error != EEXIST) return error;
+  // A fresh name of the pattern: the link refuses one that exists.
+  int error = EEXIST;
+  for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+    const std::string candidate = UniqueName(Place(directory) + kPrefix, kSuffix);
+    RegisterTemporary(candidate);
+    error = file.LinkAs(candidate);
+    if (error == 0) *name = candidate;
+    else ForgetTemporary(candidate);
   }
-  return EEXIST;
+  return error;
 }
 
 void RemoveTemporary(const std::string& name) {

@@ -46,21 +46,18 @@ std::string AskName(const std::string& prompt, const std::string& preset, int ro
   return answer;
 }
 
-enum class WriteResult { kWritten, kCantCreate, kCantWrite };
+}  // namespace
 
 // The record goes to the new content of the file (the safe replace),
-// which takes the old one's place only when it is complete. A pattern file
-// is never rewritten in place.
-WriteResult WritePatternFile(const std::string& path, const Pattern& pattern) {
+// which takes the old one's place only when it is complete.
+PatternWriteResult WritePatternFile(const std::string& path, const Pattern& pattern) {
   const PatternRecord record = EncodePatternRecord(pattern);
   Replacement next;
-  if (!next.Begin(path, "").ok()) return WriteResult::kCantCreate;
+  if (!next.Begin(path, "").ok()) return PatternWriteResult::kCantCreate;
   if (next.Write(0, record.data(), record.size()) != 0 || !next.Commit().ok())
-    return WriteResult::kCantWrite;
-  return WriteResult::kWritten;
+    return PatternWriteResult::kCantWrite;
+  return PatternWriteResult::kWritten;
 }
-
-}  // namespace
 
 PatternRecord EncodePatternRecord(const Pattern& p) {
   PatternRecord r{};
@@ -164,9 +161,9 @@ bool SavePattern(const Pattern& pattern, const PatternNameAsker& ask) {
       if (!AskTwo(" File \"" + path + "\" exists. ", "", "Overwrite", "Cancel")) continue;
     }
     switch (WritePatternFile(path, pattern)) {
-      case WriteResult::kWritten: return true;
-      case WriteResult::kCantCreate: ShowError(" Can't write to \"" + path + "\"! "); break;
-      case WriteResult::kCantWrite: ShowError(" Unable to write to \"" + path + "\"! "); break;
+      case PatternWriteResult::kWritten: return true;
+      case PatternWriteResult::kCantCreate: ShowError(" Can't write to \"" + path + "\"! "); break;
+      case PatternWriteResult::kCantWrite: ShowError(" Unable to write to \"" + path + "\"! "); break;
     }
   }
 }

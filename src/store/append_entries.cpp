@@ -12,6 +12,7 @@
 
 #include "config/parameters.h"
 #include "files/filenames.h"
+#include "files/io_error.h"
 #include "host/filesystem.h"
 #include "host/raw_file.h"
 #include "store/aux_file.h"
@@ -50,6 +51,16 @@ class Appending : public EntryOutput {
         read_(store.reader.OpenedStatus()) {}
 
   bool Open() override {
+    try {
+      return Begin();
+    } catch (const RuntimeErrorExit& error) {
+      reporter_.Error(" Error reading " + bib_ + " (" + error.text + ") - nothing saved. ");
+      return false;
+    }
+  }
+
+ private:
+  bool Begin() {
     if (FileChangedSince(store_, read_)) {
       reporter_.Error(kFileChangedText);
       return false;
@@ -71,9 +82,18 @@ class Appending : public EntryOutput {
       reporter_.Error(kFileChangedText);
       return false;
     }
-    if (read_.size > 0 && !EndsWithLineEnd()) pending_ = lineEnd_;
+    bool ended = true;
+    if (read_.size > 0) {
+      if (const int error = EndsWithLineEnd(&ended)) {
+        reporter_.Error(" Error reading " + bib_ + " (" + ErrorText(error) + ") - nothing saved. ");
+        return false;
+      }
+    }
+    if (!ended) pending_ = lineEnd_;
     return true;
   }
+
+ public:
 
   bool Write(const Entry& entry) override {
     StringSink sink(lineEnd_);
@@ -165,12 +185,15 @@ class Appending : public EntryOutput {
     return " Error writing " + bib_ + " (" + ErrorText(result.error) + ") - nothing saved. ";
   }
 
-  bool EndsWithLineEnd() const {
+  // Whether the file's last byte is a line end; 0 or the errno of the read.
+  int EndsWithLineEnd(bool* ended) const {
     host::File file;
     char last = 0;
     size_t got = 0;
-    return file.OpenForReading(bib_) == 0 && file.ReadAt(read_.size - 1, &last, 1, &got) == 0 &&
-           got == 1 && last == '\n';
+    if (int error = file.OpenForReading(bib_)) return error;
+    if (int error = file.ReadAt(read_.size - 1, &last, 1, &got)) return error;
+    *ended = got == 1 && last == '\n';
+    return 0;
   }
 
   Store& store_;

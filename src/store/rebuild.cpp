@@ -8,6 +8,7 @@
 #include "bib/line_text.h"
 #include "config/parameters.h"
 #include "files/filenames.h"
+#include "files/io_error.h"
 #include "host/raw_file.h"
 #include "host/temporary_files.h"
 #include "store/aux_file.h"
@@ -291,11 +292,35 @@ class Rebuild {
         rememberedMatch_(entry.matchNumber) {}
 
   SaveOutcome Run() {
-    if (!Begin()) return outcome_;
-    if (Writes()) WriteNewEntry(entry_);
-    const SaveOutcome outcome = End();
-    if (outcome == SaveOutcome::kSaved) ReadAgain();
-    return outcome;
+    try {
+      if (!Begin()) return outcome_;
+      if (Writes()) WriteNewEntry(entry_);
+      const SaveOutcome outcome = End();
+      if (outcome == SaveOutcome::kSaved) ReadAgain();
+      return outcome;
+    } catch (const RuntimeErrorExit& error) {
+      return ReadFailed(error);
+    }
+  }
+
+  // A read of the file failed on the way: before the replace nothing is
+  // saved, after it the file is saved but cannot be read again there. The
+  // program goes on, reading the file from where it can.
+  SaveOutcome ReadFailed(const RuntimeErrorExit& error) {
+    Drop();
+    reporter_.EndNameCheck();
+    if (saved_)
+      reporter_.Error(" " + bib_ + " was saved, but could not be read again (" + error.text +
+                      "). ");
+    else
+      reporter_.Error(" Error reading " + bib_ + " (" + error.text + ") - nothing saved. ");
+    try {
+      if (saved_) Rewind(store_, entry_);
+      else Reposition(store_, entry_, pattern_);
+    } catch (const RuntimeErrorExit&) {
+      store_.reader.Close();
+    }
+    return saved_ ? SaveOutcome::kSaved : SaveOutcome::kKept;
   }
 
   // An insertion: a start line that holds no entry takes the entries
@@ -321,7 +346,7 @@ class Rebuild {
       Reposition(store_, entry_, pattern_);
       return false;
     }
-    if (!CheckName() || !PlaceAux()) {
+    if (!CheckName() || !PlaceAux() || !OpenAux()) {
       outcome_ = GiveUp();
       return false;
     }
@@ -363,6 +388,7 @@ class Rebuild {
     const SaveOutcome replaced = Replace();
     if (replaced == SaveOutcome::kEndProgram) return replaced;
     if (replaced != SaveOutcome::kSaved) return GiveUp();
+    saved_ = true;
     // The index is of the old file: it is built again as the new one is read.
     store_.index.Drop();
     return SaveOutcome::kSaved;
@@ -388,9 +414,9 @@ class Rebuild {
     }
     if (store_.auxFileName != old) {
       label_ = label_ == kInsertLabel ? kMovedInsertLabel : kInsertLabel;
-      std::unique_ptr<TextStream> moved = MakeStream(store_.auxFileName, 2048, label_, true);
-      const bool copied = CopyContent(*aux_, *moved);
-      if (!copied) error_ = WriteErrorText(store_, *moved);
+      std::unique_ptr<TextStream> moved = MakeAux(store_.auxFileName);
+      const bool copied = moved && CopyContent(*aux_, *moved);
+      if (moved && !copied) error_ = WriteErrorText(store_, *moved);
       DisposeStreamAndErase(aux_, old);
       aux_ = std::move(moved);
       if (!copied) {
@@ -458,8 +484,10 @@ class Rebuild {
   // the file cannot be read, is not the one that was read, or holds no such
   // entry: the aux text is dropped again.
   bool CopyToCut() {
-    if (old_.Open(bib_) != 0) return false;
-    OpenAux();
+    if (old_.Open(bib_) != 0) {
+      DisposeStreamAndErase(aux_, store_.auxFileName);
+      return false;
+    }
     PassHead();
     if (!ScanFromSyncPlace()) {
       old_.Close();
@@ -642,13 +670,26 @@ class Rebuild {
     }
   }
 
-  // The aux text, empty and open for writing.
-  void OpenAux() {
+  // The aux text, empty and open for writing; false (the reason in
+  // `error_`) when it cannot be made.
+  bool OpenAux() {
     // Unnamed until it is complete and proved: a save killed on the way
     // leaves nothing behind.
-    aux_ = MakeStream(store_.auxFileName, 2048, label_, true);
+    aux_ = MakeAux(store_.auxFileName);
+    if (!aux_) return false;
     aux_->Rewrite();
     out_ = std::make_unique<AuxWriter>(*aux_);
+    return true;
+  }
+
+  // The aux stream for `name`; none when it cannot be made (the reason in `error_`).
+  std::unique_ptr<TextStream> MakeAux(const std::string& name) {
+    try {
+      return MakeStream(name, 2048, label_, true);
+    } catch (const FatalError& failed) {
+      error_ = failed.message + "Nothing saved. ";
+      return nullptr;
+    }
   }
 
   // What follows the entries written: an empty line where no entry followed
@@ -768,12 +809,16 @@ class Rebuild {
     // A file with other names (hard links) is rewritten in place, so that
     // every name keeps seeing it.
     host::FileStatus status;
-    const bool linked = host::Stat(real, &status) == 0 && status.links > 1;
+    const int statError = host::Stat(real, &status);
+    const bool linked = statError == 0 && status.links > 1;
     const bool byRename = !IsMemoryName(store_.auxFileName) && !linked &&
                           SameFileSystem(store_.auxFileName, real) &&
                           host::MayWrite(DirectoryOf(real));
     ReplaceResult result;
-    if (byRename) {
+    if (statError != 0) {
+      // What the file is now cannot be told: it is not replaced.
+      result.error = statError;
+    } else if (byRename) {
       // The aux file takes its name only now, and keeps it for the moment
       // before the rename.
       result.error = aux_->Base().LinkAs(store_.auxFileName);
@@ -890,6 +935,7 @@ class Rebuild {
   SaveOutcome outcome_ = SaveOutcome::kKept;  // of a Begin that failed
   std::string error_;                         // what GiveUp shows
   bool refusedForChange_ = false;
+  bool saved_ = false;  // the new file has taken the old one's place
   bool anyLine_ = false;  // an insertion: the start line need not hold an entry
   const char* label_ = kRebuildLabel;
   std::string latestText_ = " Latest BIB contents may be found in file ";
@@ -942,7 +988,12 @@ class RebuildInsertion : public EntryOutput {
   }
 
   bool Open() override {
-    open_ = rebuild_.Begin();
+    try {
+      open_ = rebuild_.Begin();
+    } catch (const RuntimeErrorExit& error) {
+      rebuild_.ReadFailed(error);
+      open_ = false;
+    }
     running_ = FileSize(store_.files.currentName);
     free_ = FreeSpace(store_.auxFileName);
     return open_;
@@ -958,7 +1009,11 @@ class RebuildInsertion : public EntryOutput {
   }
   SaveOutcome Finish() override {
     open_ = false;
-    return rebuild_.End();
+    try {
+      return rebuild_.End();
+    } catch (const RuntimeErrorExit& error) {
+      return rebuild_.ReadFailed(error);
+    }
   }
   int32_t LastHeaderLine() const override { return rebuild_.NewHeaderLine(); }
 

@@ -125,7 +125,13 @@ ReplaceResult Replacement::Begin(const std::string& target, const std::string& r
   ReplaceResult result;
   result.error = ResolveLinks(target, &real_);
   if (!result.ok()) return result;
-  existed_ = host::Stat(real_, &old_) == 0;
+  const int statError = host::Stat(real_, &old_);
+  existed_ = statError == 0;
+  if (statError != 0 && statError != ENOENT) {
+    // Unknown whether it exists, or what it is: nothing is risked on it.
+    result.error = statError;
+    return result;
+  }
   if (existed_ && !old_.isRegular) {
     result.error = EISDIR;
     return result;
@@ -295,7 +301,9 @@ ReplaceResult ReplaceByRename(const std::string& newFile, const std::string& tar
     return result;
   }
   host::FileStatus old;
-  bool existed = host::Stat(real, &old) == 0;
+  const int statError = host::Stat(real, &old);
+  if (statError != 0 && statError != ENOENT) return Failed(statError);
+  const bool existed = statError == 0;
   host::File file;
   result.error = file.OpenForReading(newFile);
   if (result.ok()) result.error = file.Sync();

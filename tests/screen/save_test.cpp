@@ -165,7 +165,7 @@ TEST_F(Leftovers, AStartOffersTheRecoveryFileOfASaveThatWasStopped) {
     const std::string recovery = RecoveryName(dir.Path(""), bib);
     testing_files::WriteFile(recovery, saved);
     Session s(Options());
-    ASSERT_TRUE(Shows(s, "refs.bib was being saved when the pr") && Shows(s, "restore it?"))
+    ASSERT_TRUE(Shows(s, "refs.bib was being saved when the") && Shows(s, "restore it?"))
         << s.Screen();
     s.Type(c.answer);
     EXPECT_EQ(testing_files::ReadFile(bib), c.bibAfter);

@@ -77,6 +77,8 @@ class FaultyFileSystem : public PassThroughFileSystem {
   }
   // The calls counted since FailCall.
   int Calls() const { return calls_; }
+  // The call that was failed, and its path where it has one.
+  const std::string& FailedCall() const { return failed_; }
   void FakeFreeSpace(int64_t bytes) {
     freeSpaceFaked_ = true;
     fakeFreeSpace_ = bytes;
@@ -89,78 +91,78 @@ class FaultyFileSystem : public PassThroughFileSystem {
   }
 
   int Open(const std::string& path, OpenMode mode, int* fd) override {
-    if (int error = Counted()) return error;
+    if (int error = Counted("Open", path)) return error;
     return RealFileSystem().Open(path, mode, fd);
   }
   int Read(int fd, int64_t offset, void* buffer, size_t count, size_t* got) override {
-    if (int error = Counted()) return error;
+    if (int error = Counted("Read", "")) return error;
     return RealFileSystem().Read(fd, offset, buffer, count, got);
   }
   int Write(int fd, int64_t offset, const void* buffer, size_t count) override {
-    if (int error = Counted()) return error;
+    if (int error = Counted("Write", "")) return error;
     if (int error = Injected(FaultOp::kWrite)) return error;
     return RealFileSystem().Write(fd, offset, buffer, count);
   }
   int Sync(int fd) override {
-    if (int error = Counted()) return error;
+    if (int error = Counted("Sync", "")) return error;
     if (int error = Injected(FaultOp::kSync)) return error;
     return RealFileSystem().Sync(fd);
   }
   int Truncate(int fd, int64_t size) override {
-    if (int error = Counted()) return error;
+    if (int error = Counted("Truncate", "")) return error;
     return RealFileSystem().Truncate(fd, size);
   }
   int Reserve(int fd, int64_t size) override {
-    if (int error = Counted()) return error;
+    if (int error = Counted("Reserve", "")) return error;
     return RealFileSystem().Reserve(fd, size);
   }
   int Status(int fd, FileStatus* status) override {
-    if (int error = Counted()) return error;
+    if (int error = Counted("Status", "")) return error;
     return RealFileSystem().Status(fd, status);
   }
   int PathStatus(const std::string& path, FileStatus* status) override {
-    if (int error = Counted()) return error;
+    if (int error = Counted("PathStatus", path)) return error;
     return RealFileSystem().PathStatus(path, status);
   }
   int Link(const std::string& existing, const std::string& newName) override {
-    if (int error = Counted()) return error;
+    if (int error = Counted("Link", newName)) return error;
     return RealFileSystem().Link(existing, newName);
   }
   int LinkDescriptor(int fd, const std::string& path) override {
-    if (int error = Counted()) return error;
+    if (int error = Counted("LinkDescriptor", path)) return error;
     return RealFileSystem().LinkDescriptor(fd, path);
   }
   int Unlink(const std::string& path) override {
-    if (int error = Counted()) return error;
+    if (int error = Counted("Unlink", path)) return error;
     return RealFileSystem().Unlink(path);
   }
   int SyncDirectory(const std::string& directory) override {
-    if (int error = Counted()) return error;
+    if (int error = Counted("SyncDirectory", directory)) return error;
     if (int error = Injected(FaultOp::kSync)) return error;
     return RealFileSystem().SyncDirectory(directory);
   }
   int Rename(const std::string& from, const std::string& to) override {
-    if (int error = Counted()) return error;
+    if (int error = Counted("Rename", to)) return error;
     if (int error = Injected(FaultOp::kRename)) return error;
     return RealFileSystem().Rename(from, to);
   }
   int RenameNoReplace(const std::string& from, const std::string& to) override {
-    if (int error = Counted()) return error;
+    if (int error = Counted("RenameNoReplace", to)) return error;
     if (int error = Injected(FaultOp::kRename)) return error;
     return RealFileSystem().RenameNoReplace(from, to);
   }
   int FreeBytes(const std::string& path, int64_t* bytes) override {
-    if (int error = Counted()) return error;
+    if (int error = Counted("FreeBytes", path)) return error;
     const int error = RealFileSystem().FreeBytes(path, bytes);
     if (error == 0 && freeSpaceFaked_) *bytes = fakeFreeSpace_;
     return error;
   }
   int SetMode(int fd, uint32_t mode) override {
-    if (int error = Counted()) return error;
+    if (int error = Counted("SetMode", "")) return error;
     return RealFileSystem().SetMode(fd, mode);
   }
   int SetOwner(int fd, uint32_t owner, uint32_t group) override {
-    if (int error = Counted()) return error;
+    if (int error = Counted("SetOwner", "")) return error;
     return RealFileSystem().SetOwner(fd, owner, group);
   }
 
@@ -180,9 +182,10 @@ class FaultyFileSystem : public PassThroughFileSystem {
     return fault.error;
   }
   // Whether this call, counted, is the one to fail; then errno.
-  int Counted() {
+  int Counted(const char* call, const std::string& path) {
     if (failAt_ == 0) return 0;
     if (++calls_ != failAt_) return 0;
+    failed_ = std::string(call) + " " + path;
     if (hook_) hook_();
     return callError_;
   }
@@ -192,6 +195,7 @@ class FaultyFileSystem : public PassThroughFileSystem {
   int64_t fakeFreeSpace_ = 0;
   int calls_ = 0, failAt_ = 0, callError_ = 0;
   std::function<void()> hook_;
+  std::string failed_;
 };
 
 inline FaultyFileSystem& TestFileSystem() {
