@@ -1,5 +1,8 @@
 # Thin wrapper over CMake: make, make run, make test, make test-shuffle,
-# make test-asan, make fuzz, make format, make tidy, make bench, make install.
+# make test-asan, make fuzz, make format, make tidy, make bench, make install,
+# make deb. Each building target first checks that the machine has what it
+# needs (tools/setup): missing Debian packages are installed, or the line
+# that installs them is printed and make stops.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -8,21 +11,35 @@ PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 SEED       ?= 0
 
-.PHONY: all run test test-shuffle test-asan fuzz fuzz-ci format tidy bench install clean
+.PHONY: all run test test-shuffle test-asan fuzz fuzz-ci format tidy bench install deb clean
 
-all: $(BUILD)/CMakeCache.txt
+# The build directory, configured when it is not yet; CONFIGURE_TESTS also
+# configures it again when it was configured without GoogleTest.
+CONFIGURE       = [ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+CONFIGURE_TESTS = grep -qx 'KIPLEX_TESTS:INTERNAL=ON' $(BUILD)/CMakeCache.txt 2>/dev/null || \
+                  cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+# What make install and make deb install.
+INSTALLED = kiplex kiplex286 manpage
+
+all:
+	@tools/setup build
+	@$(CONFIGURE_TESTS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
-
-# On a copy of the sample in the build directory, made when missing (remove
-# it for a fresh one): the tracked examples/sample.bib is never edited.
-run: all
+# Only the program and what it links. On a copy of the sample in the build
+# directory, made when missing (remove it for a fresh one): the tracked
+# examples/sample.bib is never edited.
+run:
+	@tools/setup run
+	@$(CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS) --target kiplex
 	@[ -f $(BUILD)/sample.bib ] || cp examples/sample.bib $(BUILD)/sample.bib
 	$(BUILD)/kiplex $(BUILD)/sample.bib
 
-test: all
+test:
+	@tools/setup test
+	@$(CONFIGURE_TESTS)
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Each test binary in one process, in shuffled order, three times over: a test
@@ -42,13 +59,13 @@ test-shuffle: all
 
 # The suite under AddressSanitizer and UndefinedBehaviorSanitizer, without
 # the tmux tests and the corpus, which only repeat paths the others cover.
-test-asan: $(ASAN_BUILD)/CMakeCache.txt
+test-asan:
+	@tools/setup build
+	@[ -f $(ASAN_BUILD)/CMakeCache.txt ] || \
+	  cmake -S . -B $(ASAN_BUILD) -DKIPLEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE e2e -E '^corpus[.]'
-
-$(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) -DKIPLEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 
 # Every C++ file of the checkout into the style of .clang-format.
 format:
@@ -69,8 +86,20 @@ fuzz-ci:
 bench: all
 	bash bench/run.sh $(BUILD)
 
-install: all
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# PREFIX/bin/kiplex and kiplex286, PREFIX/share/kiplex/kiplex.cfg and
+# kiplex286.cfg, the man pages and the guide, under DESTDIR when it is set.
+install:
+	@tools/setup run
+	@$(CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS) --target $(INSTALLED)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# $(BUILD)/kiplex_VERSION_ARCH.deb, of what make install installs, in /usr.
+deb:
+	@tools/setup deb
+	@$(CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS) --target $(INSTALLED)
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

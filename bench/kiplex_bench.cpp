@@ -2,6 +2,8 @@
 // command prints the seconds its measured part took on standard output
 // (after the count, for count), the details on standard error:
 //   kiplex_bench FILE count [TERM]       matching entries (a whole pass)
+//   kiplex_bench FILE countcmd [TERM]    Misc > Count: each entry reached with its fields
+//   kiplex_bench FILE validate           Validate's pass: "ENTRIES PROBLEMS SECONDS"
 //   kiplex_bench FILE goto N [TERM]      start, then Goto Number N
 //   kiplex_bench FILE back N [TERM]      start, Goto Number N, then Back
 //   kiplex_bench FILE backs N K [TERM]   start, Goto Number N, then K Backs
@@ -31,6 +33,7 @@
 #include "store/rebuild.h"
 #include "store/scanner.h"
 #include "store/store.h"
+#include "store/validate.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 
@@ -68,14 +71,14 @@ bool ReplaceCurrent(Store& store, Entry& entry, Pattern& pattern) {
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
-                 "usage: kiplex_bench FILE count|goto N|back N|backs N K|walk N|"
+                 "usage: kiplex_bench FILE count|validate|goto N|back N|backs N K|walk N|"
                  "overview N|replace N|rebuild N|twice N [TERM]\n");
     return 2;
   }
   const std::string file = argv[1], op = argv[2];
-  const int32_t n = (op != "count" && argc > 3) ? std::atoi(argv[3]) : 0;
+  const int32_t n = (op != "count" && op != "countcmd" && argc > 3) ? std::atoi(argv[3]) : 0;
   const int32_t k = (op == "backs" && argc > 4) ? std::atoi(argv[4]) : 0;
-  const int termArg = op == "count" ? 3 : op == "backs" ? 5 : 4;
+  const int termArg = op == "count" || op == "countcmd" ? 3 : op == "backs" ? 5 : 4;
   for (const char* f : {"author", "title", "journal", "year", "month", "volume", "number", "pages",
                         "publisher", "address", "booktitle", "editor", "note", "url", "doi"})
     Fields.decl[++Fields.count].name = f;
@@ -97,6 +100,11 @@ int main(int argc, char** argv) {
   store.files.slot[1].name = store.files.currentName = file;
   Entry entry;
   auto t0 = WallClock::now();
+  if (op == "validate") {
+    const Validation v = ValidateFiles({file}, {});
+    std::printf("%d %zu %.6f\n", v.entries, v.problems.size(), Seconds(t0));
+    return 0;
+  }
   Rewind(store, entry);
   bool ok = true;
   if (op == "count") {
@@ -108,6 +116,13 @@ int main(int argc, char** argv) {
       if (!ok || entry.matchNumber != before + 1) break;
       count = entry.matchNumber;
     }
+    std::printf("%d %.6f\n", count, Seconds(t0));
+    return 0;
+  }
+  if (op == "countcmd") {
+    int32_t count = 0;
+    for (ok = Goto(store, entry, pattern, 1); ok; ok = Goto(store, entry, pattern, count + 1))
+      count = entry.matchNumber;
     std::printf("%d %.6f\n", count, Seconds(t0));
     return 0;
   }

@@ -5,7 +5,8 @@
 # through the whole program (kiplex-script typing the keys), and of the
 # entry list paged ten times; beside grep -c '^@' and cat, with the ratio of
 # each to grep, and peak memory; and one Replace on the ~100 MB file beside
-# a synced dd copy of it; and the writes and bytes a Next sends to the real
+# a synced dd copy of it; the writes to the bibliography and the dump file
+# (bench/writes.sh); and the writes and bytes a Next sends to the real
 # terminal (bench/frame_writes.sh). Prints figures; never fails a build.
 #   bench/run.sh BUILD_DIR
 set -uo pipefail
@@ -156,6 +157,7 @@ last=$("$bench" "$f" count | cut -d' ' -f1)
 lastk=$("$bench" "$f" count knuth | cut -d' ' -f1)
 g=$(sink="$data/grep.out" best grep -c '^@' "$f"); gt=${g%% *}
 pass=$(inproc "$bench" "$f" count)
+valid=$(inproc "$bench" "$f" validate)
 back100=$(inproc "$bench" "$f" backs "$last" 100)
 back100n=$(KIPLEX_NO_INDEX=1 inproc "$bench" "$f" backs "$last" 100)
 walk=$("$bench" "$f" walk "$last"); fwd=${walk% *}; bwd=${walk#* }
@@ -175,12 +177,18 @@ printf '%-44s %9s %10s\n' "walk back through the file (Back)" "$bwd" "$(ratio "$
 printf '%-44s %9s %10s\n' "  walk back / walk forward" "-" "$(ratio "$bwd" "$fwd")"
 printf '%-44s %9s %10s\n' "Back under the pattern, one step (ms)" "$(awk -v t="$backk" 'BEGIN{printf "%.3f", t * 10}')" "-"
 printf '%-44s %9s %10s\n' "one pass (no pattern)" "$pass" "$(ratio "$pass" "$gt")"
+printf '%-44s %9s %10s\n' "Validate's pass" "$valid" "$(ratio "$valid" "$gt")"
+printf '%-44s %9s %10s\n' "  Validate / one pass (a Count)" "-" "$(ratio "$valid" "$pass")"
 printf '%-44s %9s %10s\n' "the first pattern pass" "$kpass" "$(ratio "$kpass" "$gt")"
 printf '%-44s %9s %10s\n' "the first pattern pass, no index" "$kpassn" "$(ratio "$kpassn" "$gt")"
 printf '%-44s %9s %10s\n' "leaving the overview at the last entry" "$over" "$(ratio "$over" "$gt")"
 printf '%-44s %9s %10s\n' "  leaving the overview / one pass" "-" "$(ratio "$over" "$pass")"
 printf '%-44s %9s %10s\n' "leaving the overview, no index" "$overn" "$(ratio "$overn" "$gt")"
 printf '%-44s %9s %10s\n' "peak memory (Back x100 run), KiB" "$peak" "-"
+
+# The writes: Dump All, an order-file dump, Add at End and in the middle,
+# and the stat calls of a Dump All, each with its limit (bench/writes.sh).
+bash "$src/bench/writes.sh" "$build"
 
 # The ~1 GB file: Goto Number to the last entry (the whole process, with the
 # start), 100 Backs from there, and the peak memory of that run.

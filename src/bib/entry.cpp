@@ -9,7 +9,6 @@ void ClearEntry(Entry& entry) {
   for (auto& v : entry.slotValue) v.clear();
   for (int& s : entry.slotOf) s = 0;
   entry.extraText.clear();
-  Fields.count = Fields.declaredCount;
 }
 
 }  // namespace kiplex

@@ -30,8 +30,9 @@ struct Entry {
   std::string label;        // the key, blanks removed, case kept
   std::string type;         // lower case, blanks removed
   // Slots 1..slotCount; the vectors never shrink, so a reused entry does not
-  // allocate again. Slots past 36, and slots whose name has no field number,
-  // are kept and written back all the same.
+  // allocate again. Each slot carries its own field name: slots past 36, and
+  // slots whose name is not declared (no field number), are kept and written
+  // back all the same.
   std::vector<std::string> slotName = std::vector<std::string>(kMaxFields + 1);   // lower case
   std::vector<std::string> slotValue = std::vector<std::string>(kMaxFields + 1);  // stored form
   std::vector<ValueKind> slotKind = std::vector<ValueKind>(kMaxFields + 1);
@@ -71,8 +72,13 @@ struct Entry {
   }
 };
 
-// Empties the entry (no slots, numbers 0) and sets the field table's count in
-// use back to the declared count. Label, type and headerLine stay.
+// The entry holds nothing at all: no key, no type, no field. An entry
+// without fields is still an entry (its header alone).
+inline bool HoldsNothing(const Entry& entry) {
+  return entry.slotCount == 0 && entry.label.empty() && entry.type.empty();
+}
+
+// Empties the entry (no slots, numbers 0). Label, type and headerLine stay.
 void ClearEntry(Entry& entry);
 
 }  // namespace kiplex

@@ -24,7 +24,7 @@ struct FieldDecl {
 
 struct FieldTable {
   FieldDecl decl[kMaxFields + 1];  // slots 1..36
-  int count = 0;                   // slots in use (grows with undeclared fields met in entries)
+  int count = 0;                   // slots in use: the declared fields
   int declaredCount = 0;           // count at the end of the configuration's first pass
 };
 

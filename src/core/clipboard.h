@@ -1,6 +1,7 @@
 // The clipboard: one whole entry carried between the entry commands (cOpy,
-// Cut, Paste, Replace) and the entry editor; empty when it has no field
-// slot. It belongs to no file and lives for the whole run.
+// Cut, Paste, Replace) and the entry editor, a field-less one too; empty
+// when it holds nothing at all. It belongs to no file and lives for the
+// whole run.
 #pragma once
 
 #include "bib/entry.h"
@@ -9,6 +10,6 @@ namespace kiplex {
 
 extern Entry Clipboard;
 
-inline bool ClipboardEmpty() { return Clipboard.slotCount == 0; }
+inline bool ClipboardEmpty() { return HoldsNothing(Clipboard); }
 
 }  // namespace kiplex

@@ -96,9 +96,9 @@ void FillMenuTables() {
            {" Quit ", 74, false}},
           "TNWFDCOPSQ");
   FillPullDown(MiscPullDown,
-               {"About        ", "Count entries", "Options      ", "cHange dir   ", "DOS shell    ",
+               {"About        ", "Count entries", "Validate     ", "Options      ", "cHange dir   ", "DOS shell    ",
                 "Suspend      ", "Reset        ", "Quit         "},
-               "ACOHDSRQ");
+               "ACVOHDSRQ");
   FillPullDown(DumpPullDown,
                {"Dump current    ", "All             ", "Range           ", "Order file      ",
                 "Format of dump  ", "Normal/Sort Mode", "Quit            "},

@@ -7,6 +7,7 @@
 #include "core/menus.h"
 #include "core/startup.h"
 #include "core/user_reporter.h"
+#include "core/validate_command.h"
 #include "core/version.h"
 #include "dialogs/options_dialog.h"
 #include "dump/dump_file.h"
@@ -28,7 +29,7 @@ namespace kiplex {
 
 namespace {
 
-enum MiscItem { kAbout = 1, kCount, kOptions, kChangeDir, kShell, kSuspend, kReset };
+enum MiscItem { kAbout = 1, kCount, kValidate, kOptions, kChangeDir, kShell, kSuspend, kReset };
 
 // A number right-aligned in `width` characters.
 std::string RightAligned(int64_t n, size_t width) {
@@ -102,6 +103,8 @@ void CountEntries(Store& store, Entry& entry, Pattern& pattern) {
   if (n == 0) ShowMessage(" No entries found. ");
   else if (n == 1) ShowMessage(" One entry found. ");
   else ShowMessage(" " + std::to_string(n) + " entries found. ");
+  const std::string hidden = UndeclaredItemsMessage(store);
+  if (!hidden.empty()) ShowMessage(hidden);
   RestorePosition(store, entry, pattern, match, number);
 }
 
@@ -198,6 +201,7 @@ bool MiscMenu(Store& store, Entry& entry, Pattern& pattern) {
   switch (MiscPullDown.selected) {
     case kAbout: AboutBox(store); break;
     case kCount: CountEntries(store, entry, pattern); break;
+    case kValidate: ValidateCommand(store, entry, pattern); break;
     case kOptions: OptionsDialog(store, TheUserReporter()); break;
     case kChangeDir: ChangeDir(); break;
     case kShell: Shell(store, entry, pattern); break;

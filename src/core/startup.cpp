@@ -16,6 +16,7 @@
 #include "dialogs/bib_file_question.h"
 #include "files/filenames.h"
 #include "files/io_error.h"
+#include "host/filesystem.h"
 #include "pattern/pattern_file.h"
 #include "store/aux_file.h"
 #include "store/bibfiles.h"
@@ -214,6 +215,16 @@ void SetUpDumpFile() {
   Params.dumpFile = SlotName(Params.dumpFile);
 }
 
+// PREFIX/share/kiplex/ for the program file PREFIX/bin/NAME (any directory
+// stands for PREFIX/bin); "" for a name that is not absolute.
+std::string InstalledConfigDirectory(const std::string& programFile) {
+  if (programFile.empty() || programFile[0] != '/') return "";
+  std::string directory = SplitPath(programFile).directory;  // PREFIX/bin/
+  directory.pop_back();
+  const std::string prefix = directory.empty() ? "/" : SplitPath(directory).directory;
+  return prefix + "share/kiplex/";
+}
+
 }  // namespace
 
 std::string FindConfigFile(const std::string& given, const std::string& exePath) {
@@ -223,9 +234,17 @@ std::string FindConfigFile(const std::string& given, const std::string& exePath)
     const std::string name = parts.directory + file;
     return FileExists(name) ? ExpandPath(name) : "";
   }
-  const std::string list =
-      ".;" + PathVariableToList(Env("PATH")) + ";" + DirectoryOf(ExpandPath(exePath));
-  return FindOnPath(file, list);
+  // A program started by its bare name was found along PATH: its directory
+  // is the one its file is in, not the current one.
+  const std::string programFile = host::ProgramFile();
+  const std::string exeDirectory = exePath.find('/') == std::string::npos && !programFile.empty()
+                                       ? DirectoryOf(programFile)
+                                       : DirectoryOf(ExpandPath(exePath));
+  const std::string list = ".;" + PathVariableToList(Env("PATH")) + ";" + exeDirectory;
+  const std::string found = FindOnPath(file, list);
+  if (!found.empty()) return found;
+  const std::string installed = InstalledConfigDirectory(programFile);
+  return !installed.empty() && FileExists(installed + file) ? installed + file : "";
 }
 
 void StartUp(Store& store, Entry& entry) {
@@ -286,7 +305,7 @@ void StartUp(Store& store, Entry& entry) {
   SetUpDumpFile();
 
   ClearEntry(entry);
-  ClearEntry(Clipboard);
+  Clipboard = Entry{};
   ThePattern = Pattern{};
   if (!Startup.patternFile.empty())
     LoadPattern(ThePattern, Startup.patternFile, AskPatternFileName);

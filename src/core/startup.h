@@ -35,7 +35,9 @@ void StartUp(Store& store, Entry& entry);
 // Finds the configuration file: `given` (the /c name, or "" for the
 // executable's own name) with the extension ".cfg"; a name with a directory
 // is taken as it stands, a bare one is searched in the current directory,
-// along PATH and in the executable's directory. "" when not found.
+// along PATH, in the executable's directory and last in the directory an
+// installation puts it in, PREFIX/share/kiplex for a program file in
+// PREFIX/bin. "" when not found.
 std::string FindConfigFile(const std::string& given, const std::string& exePath);
 
 }  // namespace kiplex

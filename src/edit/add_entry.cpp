@@ -29,15 +29,18 @@ enum AddItem { kEndOfFile = 1, kCurrent, kAfterCurrent, kNumber, kBeforeEntry, k
 
 constexpr int kMenuWidth = 17;
 
+constexpr const char* kNamelessNotAddedText =
+    " The name was given up, so the entry was not added: it is in the clipboard. ";
+
 // The current entry when Add began.
 struct Remembered {
   int32_t matchNumber, entryNumber, headerLine, headerAt;
 };
 
-// Where the new entries go: appended, or at a line of the file (see
-// InsertEntries).
+// Where the new entries go: appended, or at an entry of the file, in front
+// of it or behind it (see InsertEntries).
 struct Place {
-  bool append = false;
+  bool append = false, behind = false;
   int32_t line = 0, headerAt = 0;
 };
 
@@ -76,30 +79,6 @@ bool ReachNumber(Store& store, Entry& work, const Pattern& pattern, int32_t numb
   return ok && work.matchNumber == number;
 }
 
-// Behind the entry that was current: in front of the next line, or, when
-// the next entry begins on the line on which it ends, in front of that
-// entry's "@".
-Place AfterCurrent(Store& store, const Remembered& current, Pattern& pattern) {
-  Entry work;
-  Rewind(store, work);
-  RestorePosition(store, work, pattern, current.matchNumber, current.entryNumber);
-  Place place;
-  place.line = store.reader.LineCount() + 1;
-  if (store.remainder.find('@') != std::string::npos) {
-    const Pattern none;
-    bool found = true;
-    std::string header;
-    const int32_t before = work.entryNumber;
-    AdvanceToMatch(store, found, header, none, work);
-    if (found && work.entryNumber == before + 1) {
-      place.line = work.headerLine;
-      place.headerAt = work.headerAt;
-    }
-  }
-  Rewind(store, work);
-  return place;
-}
-
 // The Add menu until a place is chosen; false for "Quit" (also when the
 // entry list was left without a choice).
 bool ChoosePlace(Store& store, Entry& entry, Pattern& pattern, const AddSetup& setup,
@@ -117,7 +96,9 @@ bool ChoosePlace(Store& store, Entry& entry, Pattern& pattern, const AddSetup& s
         return true;
       case kAfterCurrent:
         if (current.matchNumber == 0) break;
-        place = AfterCurrent(store, current, pattern);
+        place.line = current.headerLine;
+        place.headerAt = current.headerAt;
+        place.behind = true;
         return true;
       case kNumber: {
         const std::string answer = AskNumber();
@@ -167,6 +148,7 @@ bool ChoosePlace(Store& store, Entry& entry, Pattern& pattern, const AddSetup& s
 // numbers counted from the start.
 void ReadAddedAt(Store& store, Entry& entry, Pattern& pattern, int32_t line) {
   Rewind(store, entry);
+  SeekBeforeLine(store, entry, pattern, line);
   bool ok = true;
   std::string header;
   for (int32_t previous = 0;; previous = entry.entryNumber) {
@@ -234,9 +216,10 @@ SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetu
   NameList names(store, pattern, setup.reporter);
   std::unique_ptr<EntryOutput> output =
       place.append ? AppendEntries(store, setup.reporter)
-                   : InsertEntries(store, place.line, place.headerAt, pattern, setup.reporter);
+                   : InsertEntries(store, place.line, place.headerAt, place.behind, pattern,
+                                   setup.reporter);
   Entry added;
-  bool opened = false;
+  bool opened = false, written = false;
   int scroll = 0;
   for (;;) {
     added.matchNumber = added.entryNumber = 0;
@@ -246,6 +229,7 @@ SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetu
     ClearEntry(added);
     added.label = name;
     names.Check(added.label);
+    if (added.label.empty()) break;  // the name was given up
     const std::string checked = added.label;
     scroll = 0;
     if (!EntryEditor(added, true, scroll, false, setup.editor)) break;
@@ -257,14 +241,20 @@ SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetu
     // A name the editor's Name command changed is checked again (one the
     // user accepted as similar is not asked about twice).
     if (added.label != checked) names.Check(added.label);
+    if (added.label.empty()) {
+      setup.editor.clipboard = added;
+      ShowError(kNamelessNotAddedText);
+      break;
+    }
     if (!output->Write(added)) {
       restore();
       return SaveOutcome::kKept;
     }
+    written = true;
     names.Add(added.label);
     if (!Params.addMultiple) break;
   }
-  if (!opened) {
+  if (!written) {
     restore();
     return SaveOutcome::kKept;
   }
@@ -273,6 +263,7 @@ SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetu
   if (outcome == SaveOutcome::kEndProgram) return outcome;
   if (outcome == SaveOutcome::kKept) {
     setup.editor.clipboard = added;
+    ShowError(" Nothing was added; the entry \"" + added.label + "\" is in the clipboard. ");
     restore();
     return outcome;
   }

@@ -70,6 +70,7 @@ class Editor {
   int& scroll_;
   const EntryEditorSetup& setup_;
   bool changed_ = false;
+  bool isNew_ = false;  // an entry being added
 };
 
 void Editor::Start(bool isNew) {
@@ -81,6 +82,7 @@ void Editor::Start(bool isNew) {
     PutChar(25, 1, Cp437(0x1F), frame);
     PutChar(25, 80, Cp437(0x1F), frame);
   }
+  isNew_ = isNew;
   if (isNew || copy_.entryNumber == 0) {
     copy_.type = "article";
     ClearEntry(copy_);
@@ -176,7 +178,7 @@ void Editor::Execute(int command, int lines, Entry& entry, bool& leave) {
       break;
     case kCopy: setup_.clipboard = copy_; break;
     case kPaste:
-      if (setup_.clipboard.slotCount == 0) {
+      if (HoldsNothing(setup_.clipboard)) {
         ShowError(" Clipboard is empty! ");
       } else {
         const Entry place = copy_;
@@ -189,6 +191,8 @@ void Editor::Execute(int command, int lines, Entry& entry, bool& leave) {
       }
       break;
     case kSave:
+      // A new entry saved is added even without fields (its header alone).
+      if (isNew_) changed_ = true;
       entry = copy_;
       leave = true;
       break;
@@ -226,8 +230,12 @@ void Editor::NameCommand() {
   OpenWindow(3, 6, 3, 48, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
              Colour(kShadowSide), 1);
   std::string label = copy_.label;
-  LineEditor(" Entry Name is: ", label, 4, 7, kLabelLength, kLabelWidth, LabelForbidden());
+  // An entry always has a name: an empty one is refused and asked again.
+  while (LineEditor(" Entry Name is: ", label, 4, 7, kLabelLength, kLabelWidth, LabelForbidden()) &&
+         label.empty())
+    ShowError(" Entry must have a name! ");
   CloseWindow();
+  if (label.empty()) label = copy_.label;
   if (label != copy_.label) changed_ = true;
   copy_.label = label;
 }
@@ -303,7 +311,9 @@ void Editor::EditField(int f) {
   if (text == remembered) return;
   changed_ = true;
   copy_.slotValue[slot] = text;
-  copy_.slotKind[slot] = ValueKind::kByMark;  // typed: raw when it begins with "@"
+  // A delimited value stays delimited whatever it begins with; a raw or a
+  // new value is raw while it begins with the raw mark "@".
+  if (copy_.slotKind[slot] != ValueKind::kDelimited) copy_.slotKind[slot] = ValueKind::kByMark;
 }
 
 // Slots follow the field table's order; empty values go. Slots without a

@@ -18,7 +18,7 @@ ForbiddenSet ForbidControlAndHigh() {
 
 ForbiddenSet LabelForbidden() {
   ForbiddenSet set = ForbidControlAndHigh();
-  for (unsigned char c : std::string_view(" ,.;\\")) set.set(c);
+  for (unsigned char c : std::string_view(" ,={}()\"#%'~\\")) set.set(c);
   return set;
 }
 

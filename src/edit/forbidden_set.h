@@ -14,7 +14,9 @@ using ForbiddenSet = std::bitset<256>;
 ForbiddenSet ForbidAllBut(std::string_view accepted);
 // The control codes 0x00..0x1F and the bytes 0x7F..0xFF.
 ForbiddenSet ForbidControlAndHigh();
-// What a label may not hold: those and the blank, ",", ".", ";" and "\".
+// What a label may not hold, in every dialog that takes a key: those and
+// the characters a file cannot read back in a key (the blank and
+// , = { } ( ) " # % ' ~ \).
 ForbiddenSet LabelForbidden();
 bool Forbids(const ForbiddenSet& set, std::string_view character);
 

@@ -95,10 +95,13 @@ void LineEditorScreen::Draw() {
   ShowCursor(true);
 }
 
-// Only a whole character none of whose bytes is forbidden goes in.
+// Only a whole character none of whose bytes is forbidden goes in; any
+// other is refused with the bell.
 void LineEditorScreen::TypeCharacter(uint8_t lead) {
   const std::string ch = ReadTypedCharacter(lead, pendingKey_);
-  if (!ch.empty() && !Forbids(forbidden_, ch)) edit_.Type(ch);
+  if (ch.empty()) return;
+  if (Forbids(forbidden_, ch)) Bell();
+  else edit_.Type(ch);
 }
 
 Command LineEditorScreen::HandleMouse() {

@@ -33,18 +33,13 @@ std::string ApartFromAux(const Store& store) {
   return "";
 }
 
-// False when the user gave the name up: the close button, or no name.
+// False when the user gave the name up (the close button).
 bool AskNewName(std::string& name) {
-  ForbiddenSet forbidden;
-  for (int c = 0; c <= 0x20; ++c) forbidden.set(c);
-  for (int c = 0x7F; c <= 0xFF; ++c) forbidden.set(c);
-  forbidden.set(',');
-  forbidden.set('\\');
   OpenWindow(4, 13, 3, 50, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
              Colour(kShadowSide), 1);
-  const bool left = LineEditor(" Enter new entry name: ", name, 5, 14, 50, 48, forbidden);
+  const bool left = LineEditor(" Enter new entry name: ", name, 5, 14, 50, 48, LabelForbidden());
   CloseWindow();
-  return left && !name.empty();
+  return left;
 }
 
 // Reads the list for `name`; false when the user must give another one.

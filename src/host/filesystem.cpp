@@ -247,6 +247,13 @@ std::string GetEnv(const std::string& name) {
   return value == nullptr ? "" : value;
 }
 
+std::string ProgramFile() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (length <= 0 || static_cast<size_t>(length) >= buffer.size()) return "";
+  return std::string(buffer.data(), static_cast<size_t>(length));
+}
+
 File::~File() { Close(); }
 
 File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }

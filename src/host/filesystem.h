@@ -76,6 +76,10 @@ enum class OpenMode {
   kUnnamed,    // read/write, mode 0600, without a name in the directory `path`
 };
 
+// The running program's own file, symbolic links resolved (/proc/self/exe);
+// empty when the system does not tell.
+std::string ProgramFile();
+
 // An open file descriptor; closed when the object goes.
 class File {
  public:

@@ -26,6 +26,7 @@ class HeadlessTerminal : public Terminal {
   bool HasMouse() const override { return true; }
   void Suspend() override { active_ = false; }
   void Resume() override { active_ = true; }
+  void Bell() override { ++bells_; }
 
   // Input, taken by the program in the order given. Each call is one burst,
   // as a user types it: a poll (a wait of 0 ms) takes mouse reports, but
@@ -49,6 +50,8 @@ class HeadlessTerminal : public Terminal {
   int CursorCol() const { return cursorCol_; }
   bool CursorShown() const { return cursorShown_; }
   int Presents() const { return presents_; }
+  // Bells sounded, for tests of refused keys.
+  int Bells() const { return bells_; }
   // Begin/End pairs seen, for tests of the terminal's life cycle.
   int Begins() const { return begins_; }
 
@@ -71,6 +74,7 @@ class HeadlessTerminal : public Terminal {
   bool active_ = false;
   int colours_ = 16;
   int presents_ = 0;
+  int bells_ = 0;
   int begins_ = 0;
 };
 

@@ -154,6 +154,9 @@ class CursesTerminal : public Terminal {
   }
 
   void Suspend() override { Give(true); }
+  void Bell() override {
+    if (active_) beep();
+  }
   void Resume() override {
     if (screen_ && !active_) Take();
   }

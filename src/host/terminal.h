@@ -58,6 +58,8 @@ class Terminal {
   // Hands the terminal to a child process (normal mode, normal screen) and back.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
+  // Sounds the terminal's bell (a key that cannot be taken).
+  virtual void Bell() = 0;
 };
 
 // The terminal in use; set once by the program's entry (real) or by a test

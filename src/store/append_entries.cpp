@@ -66,15 +66,24 @@ class Appending : public EntryOutput {
       return false;
     }
     if (!Backup()) return false;
-    // The file's lines are counted at block speed; only its entries from
-    // the last line that begins one are scanned, before and after: in front
-    // of that line nothing changes, and it is read alike.
+    // The file's lines are counted at block speed, those before the entry
+    // index's last checkpoint known already; only its entries from the last
+    // line that begins one are scanned, before and after: in front of that
+    // line nothing changes, and it is read alike.
     BibReader reader;
+    std::string_view first;
     if (reader.Open(bib_) != 0) {
       reporter_.Error(kFileChangedText);
       return false;
     }
-    lines_ = reader.PassLines(INT32_MAX);
+    reader.NextLine(first);  // the first line tells the line ends
+    if (store_.IndexInUse() && store_.index.StillValid()) {
+      const EntryIndex::Checkpoint& c = store_.index.At(store_.index.Size() - 1);
+      if (c.headerLine - 1 > reader.LineCount() && c.lineStart <= read_.size)
+        reader.ReturnTo({c.lineStart, c.headerLine - 1});
+    }
+    reader.PassLines(INT32_MAX);
+    lines_ = reader.LineCount();
     lineEnd_ = reader.CrLf() ? "\r\n" : "\n";
     from_ = SyncPlaceBefore(bib_, reader.Here().offset, lines_ + 1);
     reader.Close();
@@ -108,8 +117,8 @@ class Appending : public EntryOutput {
 
   SaveOutcome Finish() override {
     store_.reader.Close();
-    store_.index.Drop();  // the file grows: read again, it is indexed anew
     if (FileChangedSince(store_, read_)) {
+      store_.index.Drop();
       reporter_.Error(kFileChangedText);
       return SaveOutcome::kKept;
     }
@@ -119,6 +128,7 @@ class Appending : public EntryOutput {
     if (result.ok()) result.error = next.Write(read_.size, pending_.data(), pending_.size());
     if (!result.ok()) {
       next.Abandon();
+      store_.index.Drop();
       reporter_.Error(FailureText(result));
       return SaveOutcome::kKept;
     }
@@ -129,20 +139,28 @@ class Appending : public EntryOutput {
         bytes.value !=
             ByteHash::Join(oldBytes_.value, added.value, static_cast<int64_t>(pending_.size()))) {
       next.Abandon();
+      store_.index.Drop();
       reporter_.Error(kReadBackRefusedText);
       return SaveOutcome::kKept;
     }
     if (FileChangedSince(store_, read_)) {
       next.Abandon();
+      store_.index.Drop();
       reporter_.Error(kFileChangedText);
       return SaveOutcome::kKept;
     }
     result = next.Commit();
     if (result.keptLinks && firstChange_) reporter_.Message(KeptLinksText(bib_));
     if (!result.ok()) {
+      store_.index.Drop();
       reporter_.Error(FailureText(result));
       return SaveOutcome::kKept;
     }
+    // The old bytes are where they were and the new ones stand behind every
+    // checkpoint: the index still holds, for the file as it now is.
+    host::FileStatus grown;
+    if (host::Stat(bib_, &grown) == 0) store_.index.FileGrew(grown);
+    else store_.index.Drop();
     return SaveOutcome::kSaved;
   }
 

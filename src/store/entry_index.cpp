@@ -37,6 +37,11 @@ bool EntryIndex::StillValid() {
   return false;
 }
 
+void EntryIndex::FileGrew(const host::FileStatus& status) {
+  status_ = status;
+  Distrust();
+}
+
 void EntryIndex::ReadingFromStart() {
   entryTrusted_ = true;
   matchTrust_ = MatchTrust::kFromStart;

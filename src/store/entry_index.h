@@ -37,6 +37,9 @@ class EntryIndex {
   void FileOpened(const std::string& name, const host::FileStatus& status);
   // The file on disk is still the one indexed; drops the index otherwise.
   bool StillValid();
+  // Bytes were appended to the indexed file, which now has `status`: what
+  // stood before them is where it was, so the checkpoints still hold.
+  void FileGrew(const host::FileStatus& status);
 
   // Reading starts at the file's start with no current entry.
   void ReadingFromStart();

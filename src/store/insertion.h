@@ -38,12 +38,17 @@ class EntryOutput {
   virtual int32_t LastHeaderLine() const = 0;
 };
 
-// At `line`: in front of the entry whose header is the headerAt-th "@" of
-// it (0: the first), with the text before that "@" kept as a line of its
-// own in front of the new entries; behind the line when no entry begins on
-// it; behind the file's last line when the file ends before it.
+// At the entry whose header is the headerAt-th "@" (0: the first) of
+// `line`, as the entry extents find it: in front of its "@", with the text
+// before that "@" kept as a line of its own in front of the new entries;
+// or (`behind`) right behind its closing delimiter, the rest of its line
+// going on a line of its own when another item begins there, else behind
+// that line. Behind the file's last line when the file ends before `line`.
+// Never inside an item: when no such entry stands there, nothing is
+// written (the file is taken as changed).
 std::unique_ptr<EntryOutput> InsertEntries(Store& store, int32_t line, int32_t headerAt,
-                                           Pattern& pattern, StoreReporter& reporter);
+                                           bool behind, Pattern& pattern,
+                                           StoreReporter& reporter);
 
 // Behind the file's last line, written into the file itself (no aux file).
 std::unique_ptr<EntryOutput> AppendEntries(Store& store, StoreReporter& reporter);

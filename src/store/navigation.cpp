@@ -1,5 +1,8 @@
 #include "store/navigation.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "bib/line_text.h"
 #include "bib/pattern.h"
 #include "config/parameters.h"
@@ -73,8 +76,11 @@ void ResumeAtCheckpoint(Store& store, Entry& entry, uint64_t key, int at) {
 // seek saves reading. The counters become those of the entry before the
 // checkpoint, as reading from the start would have left them. True when
 // it moved.
+// The file on disk is compared with the indexed one only when a checkpoint
+// would be used: a step of reading forward passes checkpoints, and checks
+// them, without it.
 bool SeekBefore(Store& store, Entry& entry, const Pattern& pattern, int32_t number) {
-  if (!store.IndexInUse() || !store.reader.IsOpen() || !store.index.StillValid()) return false;
+  if (!store.IndexInUse() || !store.reader.IsOpen()) return false;
   const uint64_t key = PatternKey(pattern);
   const int at = store.index.BeforeMatch(key, number);
   if (at < 0) return false;
@@ -82,6 +88,7 @@ bool SeekBefore(Store& store, Entry& entry, const Pattern& pattern, int32_t numb
   const int32_t current = key == 0 ? entry.entryNumber : entry.matchNumber;
   if (current == number) return false;
   if (current < number && c.entryNumber <= entry.entryNumber + EntryIndex::kSpacing) return false;
+  if (!store.index.StillValid()) return false;
   ResumeAtCheckpoint(store, entry, key, at);
   return true;
 }
@@ -177,6 +184,17 @@ void RestorePosition(Store& store, Entry& entry, Pattern& pattern, int32_t match
   if (moved && ok) ParseEntry(store, entry, store.reachedLine, true);
   pattern.on = wasOn;
   entry.matchNumber = matchNumber;
+}
+
+bool SeekBeforeLine(Store& store, Entry& entry, const Pattern& pattern, int32_t line) {
+  if (!store.IndexInUse() || !store.reader.IsOpen()) return false;
+  const uint64_t key = PatternKey(pattern);
+  int at = store.index.BeforeLine(line);
+  if (key != 0) at = std::min(at, store.index.BeforeCounted(key, INT32_MAX));
+  if (at < 0 || store.index.At(at).entryNumber <= entry.entryNumber) return false;
+  if (!store.index.StillValid()) return false;
+  ResumeAtCheckpoint(store, entry, key, at);
+  return true;
 }
 
 void CountToEntry(Store& store, Entry& entry, const Pattern& pattern, int32_t entryNumber) {

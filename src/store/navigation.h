@@ -36,6 +36,12 @@ void GotoEntry(Store& store, Entry& entry, int32_t number, bool withFields,
 void RestorePosition(Store& store, Entry& entry, Pattern& pattern, int32_t matchNumber,
                      int32_t entryNumber);
 
+// Reading of the open file goes on from the index's last checkpoint at or
+// before line `line` at which the counters under the pattern are known,
+// they set as reading from the start would have left them; false, reading
+// not moved, when there is none.
+bool SeekBeforeLine(Store& store, Entry& entry, const Pattern& pattern, int32_t line);
+
 // Goes to the entry numbered `entryNumber`, which fits the pattern (on),
 // counting matchNumber on the way: from the index's last checkpoint before
 // it with the count under this pattern known, or else from the start.

@@ -14,8 +14,6 @@ namespace kiplex {
 
 namespace {
 
-constexpr size_t kMaxFieldNameLength = 40;
-
 // Buffers reused from entry to entry, so that parsing does not allocate.
 struct ParserBuffers {
   std::string header;              // the header line being taken apart
@@ -104,17 +102,16 @@ bool AllDigits(const std::string& s) {
   return true;
 }
 
-// The field number of a name met in an entry; an unknown name joins the
-// field table while there is room (and it fits the table), else 0.
+// The field number of a name met in an entry: that of the declared field of
+// this name, else 0. The entry keeps the name in its slot either way; the
+// field table is never changed by reading.
 int FieldOfName(const std::string& name) {
+  if (name.empty()) return 0;
   for (int i = 1; i <= Fields.count; ++i) {
     const std::string& declared = Fields.decl[i].name;
     if (declared.size() == name.size() && declared[0] == name[0] && declared == name) return i;
   }
-  if (name.empty() || name.size() > kMaxFieldNameLength || Fields.count >= kMaxFields) return 0;
-  ++Fields.count;
-  Fields.decl[Fields.count] = FieldDecl{name, false, false};
-  return Fields.count;
+  return 0;
 }
 
 // The state of the walk over a value's characters.

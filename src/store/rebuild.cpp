@@ -323,13 +323,14 @@ class Rebuild {
     return saved_ ? SaveOutcome::kSaved : SaveOutcome::kKept;
   }
 
-  // An insertion: a start line that holds no entry takes the entries
-  // behind it, and past the file's end they go behind its last line; the
+  // An insertion: in front of the entry at the start line, or behind it
+  // (`behind`), and past the file's end behind its last line; the
   // aux stream takes the insertion's memory label; after "Abort" to a
   // failed replace the file with the latest contents is named in the
   // insertion's words; a file changed by another program is not read again.
-  void AsInsertion() {
+  void AsInsertion(bool behind) {
     anyLine_ = true;
+    behind_ = behind;
     label_ = kInsertLabel;
     latestText_ = " Latest BIB contents can be found in file ";
   }
@@ -496,7 +497,7 @@ class Rebuild {
     }
     while (!CutKnown() && ReadOldLine()) {
     }
-    if (!FileUnchanged() || (!AtEndOfFile() && !found_ && !(anyLine_ && lines_ >= 1))) {
+    if (!FileUnchanged() || (!AtEndOfFile() && !found_ && !(anyLine_ && startLine_ > lines_))) {
       old_.Close();
       DisposeStreamAndErase(aux_, store_.auxFileName);
       return false;
@@ -572,10 +573,7 @@ class Rebuild {
     if (lines_ == 0)
       lineEnd_ = line.size() >= 2 && line.substr(line.size() - 2) == "\r\n" ? "\r\n" : "\n";
     const bool ended = !line.empty() && line.back() == '\n';
-    if (++lines_ == startLine_) {
-      behindStartLine_ = scan_.Bytes() + static_cast<int64_t>(line.size());
-      startLineEnded_ = ended;
-    }
+    ++lines_;
     lastLineEnded_ = ended;
     scan_.Line(line);
     if (cutKnown_) {
@@ -604,8 +602,8 @@ class Rebuild {
   // about, or one before or after it.
   void Classify(const EntrySpan& span) {
     const bool here = !found_ && !AtEndOfFile() && span.headerLine == startLine_;
-    const bool target = here && (span.headerAt == entry_.headerAt || anyLine_) &&
-                        IsTheEntry(span.key, mode_, entry_, oldName_);
+    const bool target =
+        here && span.headerAt == entry_.headerAt && IsTheEntry(span.key, mode_, entry_, oldName_);
     if (target) {
       found_ = true;
       target_ = span;
@@ -642,13 +640,6 @@ class Rebuild {
       emptyLineBehind_ = !AtEndOfFile();
       return;
     }
-    if (!found_) {
-      // No entry begins on the start line: behind it.
-      cutStart_ = cutEnd_ = behindStartLine_;
-      if (!startLineEnded_) inserted_ = lineEnd_;
-      emptyLineBehind_ = true;
-      return;
-    }
     const bool bom = target_.lineStart == 0 && target_.before.compare(0, 3, kByteOrderMark) == 0;
     const int64_t lineFront = target_.lineStart + (bom ? 3 : 0);
     const bool blankBefore = AllBlank(std::string_view(target_.before).substr(bom ? 3 : 0));
@@ -663,6 +654,17 @@ class Rebuild {
         cutEnd_ = target_.end;
         break;
       case RewriteMode::kInsert:
+        if (behind_) {
+          // Right behind the entry's closing delimiter when another item
+          // begins on the rest of its line, which then goes on a line of its
+          // own behind the new entries; else behind that line.
+          const bool shared = target_.after.find('@') != std::string::npos;
+          // The blanks in front of that item stay behind the delimiter.
+          const size_t blanks = shared ? target_.after.find_first_not_of(" \t") : 0;
+          cutStart_ = cutEnd_ = shared ? target_.end + static_cast<int64_t>(blanks) : target_.next;
+          if (shared || target_.lineEnd.empty()) inserted_ = lineEnd_;
+          break;
+        }
         // Text in front of the entry's "@" stays as a line of its own.
         cutStart_ = cutEnd_ = blankBefore ? lineFront : target_.start;
         if (!blankBefore) inserted_ = lineEnd_;
@@ -730,8 +732,9 @@ class Rebuild {
   // bytes.
   EntrySequence Expected() const {
     EntrySequence expected = beforeSeq_;
+    if (behind_ && found_) expected.Add(target_);
     expected.Append(written_);
-    if (mode_ == RewriteMode::kInsert && found_) expected.Add(target_);
+    if (mode_ == RewriteMode::kInsert && !behind_ && found_) expected.Add(target_);
     expected.Append(afterSeq_);
     return expected;
   }
@@ -936,7 +939,8 @@ class Rebuild {
   std::string error_;                         // what GiveUp shows
   bool refusedForChange_ = false;
   bool saved_ = false;  // the new file has taken the old one's place
-  bool anyLine_ = false;  // an insertion: the start line need not hold an entry
+  bool anyLine_ = false;  // an insertion: the file may end before the start line
+  bool behind_ = false;   // an insertion behind the entry at the start line
   const char* label_ = kRebuildLabel;
   std::string latestText_ = " Latest BIB contents may be found in file ";
   // The old file.
@@ -948,8 +952,6 @@ class Rebuild {
   bool cutKnown_ = false;               // the cut is placed and the bytes in front of it taken
   std::string lineEnd_ = "\n";          // its convention (its first line's)
   int64_t oldSize_ = 0;                 // read to its end
-  int64_t behindStartLine_ = 0;         // where the line after the start line begins
-  bool startLineEnded_ = false;         // the start line has a line end
   bool lastLineEnded_ = false;          // the last line has one
   bool found_ = false;                  // the entry at the start line ...
   EntrySpan target_;                    // ... as the scan found it
@@ -976,12 +978,12 @@ class Rebuild {
 // so far, with the margin, exceed its free space.
 class RebuildInsertion : public EntryOutput {
  public:
-  RebuildInsertion(Store& store, int32_t line, int32_t headerAt, Pattern& pattern,
+  RebuildInsertion(Store& store, int32_t line, int32_t headerAt, bool behind, Pattern& pattern,
                    StoreReporter& reporter)
       : store_(store),
         place_(PlaceAt(headerAt)),
         rebuild_(store, line, place_, RewriteMode::kInsert, pattern, noName_, reporter) {
-    rebuild_.AsInsertion();
+    rebuild_.AsInsertion(behind);
   }
   ~RebuildInsertion() override {
     if (open_) rebuild_.Drop();
@@ -1035,8 +1037,9 @@ class RebuildInsertion : public EntryOutput {
 }  // namespace
 
 std::unique_ptr<EntryOutput> InsertEntries(Store& store, int32_t line, int32_t headerAt,
-                                           Pattern& pattern, StoreReporter& reporter) {
-  return std::make_unique<RebuildInsertion>(store, line, headerAt, pattern, reporter);
+                                           bool behind, Pattern& pattern,
+                                           StoreReporter& reporter) {
+  return std::make_unique<RebuildInsertion>(store, line, headerAt, behind, pattern, reporter);
 }
 
 void SetRebuildHook(RebuildHook hook) { Hook = hook; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "bib/escape.h"
 #include "bib/fields.h"
@@ -50,10 +51,8 @@ bool ReadUnreadEntry(Store& store, int32_t& marksBefore) {
     return false;
   }
   static Entry scratch;
-  const int fieldsInUse = Fields.count;
   store.reader.ReturnTo(store.unread.afterHeader);
   ParseEntryKeeping(store, scratch, store.unread.header, FieldSet());
-  Fields.count = fieldsInUse;
   marksBefore = store.reader.Here().offset == store.unread.afterHeader.offset
                     ? store.unread.headerAt + CountMarks(store.unread.header)
                     : -1;
@@ -190,7 +189,6 @@ void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern&
                     Entry& entry) {
   if (!found) return;
   const uint64_t key = PatternKey(pattern);
-  Fields.count = Fields.declaredCount;
   int32_t start = entry.entryNumber;
   int lap = 0;
   if (start <= 0) {
@@ -204,8 +202,10 @@ void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern&
   // it cannot match, the next step starts from that header; otherwise the
   // entry is read in full from its header, once.
   const FieldSet tested = pattern.on ? FieldsOfPattern(pattern) : FieldSet();
-  RawFilter filter(pattern);
-  const bool filtering = filter.Usable() && store.IndexInUse();
+  // Without a pattern no filter is made: every entry matches.
+  std::optional<RawFilter> filter;
+  if (pattern.on && store.IndexInUse()) filter.emplace(pattern);
+  const bool filtering = filter && filter->Usable();
   struct Ahead {
     bool waiting = false;  // the next header was found already
     bool found = false;
@@ -218,15 +218,15 @@ void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern&
   auto rejected = [&]() {
     const BibReader::Place afterHeader = store.reader.Here();
     const int32_t headerAt = entry.headerAt;
-    filter.Start();
-    filter.Passed(line);
+    filter->Start();
+    filter->Passed(line);
     NoteUnreadEntry(store, line, headerAt);
-    store.reader.Watch(&filter);
+    store.reader.Watch(&*filter);
     ahead.found = FindNextHeader(store, ahead.line, entry);
     store.reader.Watch(nullptr);
     ahead.headerAt = entry.headerAt;
     entry.headerAt = headerAt;
-    if (filter.CannotMatch()) return ahead.waiting = true;
+    if (filter->CannotMatch()) return ahead.waiting = true;
     store.reader.ReturnTo(afterHeader);
     store.unread.pending = false;
     return false;
@@ -246,9 +246,6 @@ void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern&
     entry.headerLine = store.reader.LineCount();
     if (entry.entryNumber == start) --lap;
     bool match = true;
-    // Each entry is read with the field table as declared, so that the
-    // names it adds are its own whichever entries were read before it.
-    if (pattern.on) Fields.count = Fields.declaredCount;
     if (pattern.on && filtering) {
       match = !rejected();
       if (match) {

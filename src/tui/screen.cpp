@@ -268,6 +268,10 @@ void RestoreScreen() {
 
 bool ScreenTaken() { return gTaken; }
 
+void Bell() {
+  if (gTaken) TheTerminal().Bell();
+}
+
 void FlushScreen() {
   if (gWanted && !gTaken) gTaken = TheTerminal().Begin();
   if (gTaken) TheTerminal().Present(gCells, gCursorRow, gCursorCol, gCursorShown);

@@ -58,6 +58,8 @@ void RestoreScreen();
 bool ScreenTaken();
 // Sends the screen to the terminal; done before every wait and pause.
 void FlushScreen();
+// Sounds the terminal's bell.
+void Bell();
 // Hands the terminal to a child process (normal mode, normal screen) and
 // takes it back, showing the whole screen again.
 void HandScreenToChild();

@@ -1,4 +1,4 @@
-# The pull-downs of the top menu: "M" opens Misc with its eight items, a
+# The pull-downs of the top menu: "M" opens Misc with its nine items, a
 # click on " Goto " opens Goto, Esc closes each.
 source "$(dirname "$0")/lib.sh"
 e2e_start "$1" sample.bib
@@ -7,11 +7,11 @@ e2e_wait_row 1 "Quit"
 e2e_keys M
 e2e_wait_row 3 "About"
 r=3
-for item in "About" "Count entries" "Options" "cHange dir" "DOS shell" "Suspend" "Reset" "Quit"; do
+for item in "About" "Count entries" "Validate" "Options" "cHange dir" "DOS shell" "Suspend" "Reset" "Quit"; do
   e2e_row_has "$r" "│ $item " || e2e_fail "Misc item \"$item\" is not on row $r"
   r=$((r + 1))
 done
-e2e_row_has 11 "└───" || e2e_fail "the Misc pull-down has more than eight items"
+e2e_row_has 12 "└───" || e2e_fail "the Misc pull-down has more than nine items"
 e2e_keys Escape
 e2e_wait_gone "Count entries"
 e2e_row_has 3 "║                                                                              ║" ||

@@ -241,6 +241,28 @@ TEST_P(ProcessTest, BareConfigurationNamesAreSearchedHereThenAlongPathThenBeside
   EXPECT_EQ(Run({}, exe, path).out, "\nCan't find a configuration file!\n");
 }
 
+// An installed program (PREFIX/bin/NAME, a file of its own) falls back on
+// PREFIX/share/kiplex/NAME.cfg, also when it was started by its bare name
+// along PATH; the places searched before it still come first.
+TEST_P(ProcessTest, AnInstalledProgramReadsTheConfigurationItsInstallationHolds) {
+  const fs::path bin = At("prefix") / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(Executable(), bin / Variant());
+  Write(At("prefix") / "share" / "kiplex" / (Variant() + ".cfg"), Marked('S'));
+  const std::string exe = (bin / Variant()).string();
+  const std::string path = bin.string() + ":/usr/bin:/bin";
+  EXPECT_EQ(Run({}, exe).out, ReadFrom('S'));
+  EXPECT_EQ(Run({}, Variant(), path).out, ReadFrom('S'));
+  Write(bin / (Variant() + ".cfg"), Marked('E'));
+  EXPECT_EQ(Run({}, exe).out, ReadFrom('E'));
+  Write(Work() / (Variant() + ".cfg"), Marked('D'));
+  EXPECT_EQ(Run({}, Variant(), path).out, ReadFrom('D'));
+  // A bare /c name is looked for there too, one with a directory is not.
+  Write(At("prefix") / "share" / "kiplex" / "other.cfg", Marked('O'));
+  EXPECT_EQ(Run({"/c", "other"}, exe).out, ReadFrom('O'));
+  EXPECT_EQ(Run({"/c", "./other"}, exe).out, "\nCan't find a configuration file!\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ProcessTest, ::testing::Values("kiplex", "kiplex286"));
 
 }  // namespace

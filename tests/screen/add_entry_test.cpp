@@ -79,6 +79,35 @@ TEST(AddEntry, EndOfFileAppendsWithoutAnAuxFileButWithABackup) {
   EXPECT_EQ(TopLine(s), "▲ new 4 ▲") << s.Screen();
 }
 
+// An entry added at the end of a file read with its index: the index goes
+// on serving the grown file, which reads as it does without one (the new
+// entry's number, Back from it, an entry far before it), and the new entry
+// is reached without reading the file from its start again.
+TEST(AddEntry, AtTheEndTheIndexGoesOnServingTheGrownFile) {
+  std::string bib;
+  for (int i = 1; i <= 40000; ++i) bib += "@misc{k" + std::to_string(i) + ", title={T}}\n";
+  for (bool index : {true, false}) {
+    SCOPED_TRACE(index ? "index" : "no index");
+    SessionOptions o = Options(bib);
+    o.entryIndex = index;
+    Session s(o);
+    s.Type("GN30000<enter>AE");
+    GiveEntry(s, "new", "Ann", "Fresh");
+    EXPECT_EQ(s.ReadFile("refs.bib"), bib + Article("new", "Ann", "Fresh"));
+    EXPECT_EQ(TopLine(s), "▲ new 40001 ▲") << s.Screen();
+    const int64_t read = s.ProgramStore().reader.BytesRead();
+    if (index) {
+      EXPECT_LT(read, static_cast<int64_t>(bib.size() / 2));
+    } else {
+      EXPECT_GE(read, static_cast<int64_t>(bib.size()));
+    }
+    s.Type("B");
+    EXPECT_EQ(TopLine(s), "▲ k40000 40000 ▲") << s.Screen();
+    s.Type("GN700<enter>");
+    EXPECT_EQ(TopLine(s), "▲ k700 700 ▲") << s.Screen();
+  }
+}
+
 // Each place of the Add menu on one file: where the new entry lands, with
 // every other byte where it was, and the entry then current.
 TEST(AddEntry, EachPlaceOfTheMenu) {
@@ -99,7 +128,7 @@ TEST(AddEntry, EachPlaceOfTheMenu) {
            "@misc{c, title={C}}\n% tail\n",
        "▲ new 3 ▲"},
       {"After Current on an entry followed by a blank line", "N", "AA",
-       "% head\n@misc{a, title={A}}\n\n" + entry +
+       "% head\n@misc{a, title={A}}\n" + entry +
            "\n@misc{b,\n  title={B}\n} @misc{c, title={C}}\n% tail\n",
        "▲ new 2 ▲"},
       {"Number", "N", "AN3<enter>",
@@ -125,6 +154,51 @@ TEST(AddEntry, EachPlaceOfTheMenu) {
     EXPECT_EQ(s.ReadFile("refs.bib"), c.file);
     EXPECT_EQ(s.ReadFile("refs.bak"), kBib);
     EXPECT_EQ(TopLine(s), c.top) << s.Screen();
+  }
+}
+
+// Items that share a line, and items of no declared type standing right
+// behind an entry: each place lands at an entry's own boundary, never
+// inside an item.
+TEST(AddEntry, PlacesAreEntryBoundariesWhereItemsShareALineOrFollowAnEntry) {
+  const std::string shared =
+      "@misc{a1, title={A1}}@misc{a2, title={A2}}\n"
+      "@misc{b, title={B}}\n"
+      "@comment{jabref-meta: groupstree:\n0 AllEntriesGroup:;\n}\n"
+      "@misc{d, title={D}}\n"
+      "@webpage{w,\n  url={u}\n}\n";
+  const std::string entry = Article("new", "Ann", "Fresh");
+  const std::string betweenA1A2 = "@misc{a1, title={A1}}\n" + entry +
+                                  "@misc{a2, title={A2}}\n@misc{b, title={B}}\n"
+                                  "@comment{jabref-meta: groupstree:\n0 AllEntriesGroup:;\n}\n"
+                                  "@misc{d, title={D}}\n@webpage{w,\n  url={u}\n}\n";
+  struct Case {
+    const char* name;
+    const char* before;
+    const char* keys;
+    std::string file;
+  } cases[] = {
+      {"After Current on the first of two entries on a line", "N", "AA", betweenA1A2},
+      {"Current on the second of two entries on a line", "NN", "AC", betweenA1A2},
+      {"Number of the second of two entries on a line", "", "AN2<enter>", betweenA1A2},
+      {"Before Entry? on the second of two entries on a line", "", "ABa2<enter>", betweenA1A2},
+      {"After Current in front of a multi-line @comment", "NNN", "AA",
+       "@misc{a1, title={A1}}@misc{a2, title={A2}}\n@misc{b, title={B}}\n" + entry +
+           "@comment{jabref-meta: groupstree:\n0 AllEntriesGroup:;\n}\n"
+           "@misc{d, title={D}}\n@webpage{w,\n  url={u}\n}\n"},
+      {"After Current in front of an item of an undeclared type", "NNNN", "AA",
+       "@misc{a1, title={A1}}@misc{a2, title={A2}}\n@misc{b, title={B}}\n"
+       "@comment{jabref-meta: groupstree:\n0 AllEntriesGroup:;\n}\n"
+       "@misc{d, title={D}}\n" + entry + "@webpage{w,\n  url={u}\n}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s(Options(shared));
+    s.Type(c.before);
+    s.Type(c.keys);
+    ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();
+    GiveEntry(s, "new", "Ann", "Fresh");
+    EXPECT_EQ(s.ReadFile("refs.bib"), c.file) << s.Screen();
   }
 }
 
@@ -171,6 +245,73 @@ TEST(AddEntry, AnAcceptedSimilarNameIsStillRefusedByALaterExactOne) {
   ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
   s.Type("DAnn<enter>Fresh<enter>S");
   EXPECT_EQ(s.ReadFile("refs.bib"), bib + Article("doe85", "Ann", "Fresh"));
+}
+
+// One label rule in every name dialog: the keys of real files can be typed
+// ("." ":" "&" and the like), and what a file cannot read back in a key is
+// refused as it is typed, with the bell, so it never reaches the file.
+TEST(AddEntry, LabelsTakeWhatTheFileCanReadBackAndRingForTheRest) {
+  struct Case {
+    const char* typed;
+    const char* label;
+    int bells;
+  } cases[] = {
+      {"knuth.1984", "knuth.1984", 0},
+      {"2004A&A...424..927C", "2004A&A...424..927C", 0},
+      {"9.8:1/x+y-z_;!?@[]*", "9.8:1/x+y-z_;!?@[]*", 0},
+      {"a=b{c}(d)\"e#f%g'h~i\\j k,l", "abcdefghijkl", 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Session s(Options(kBib));
+    s.Type("AE");
+    s.Type(c.typed);
+    EXPECT_EQ(s.Terminal().Bells(), c.bells);
+    s.Type("<enter>");
+    ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
+    s.Type("DAnn<enter>Fresh<enter>S");
+    EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kBib) + Article(c.label, "Ann", "Fresh"))
+        << s.Screen();
+  }
+}
+
+// A name emptied after a refused one is refused too: the editor never
+// opens on an entry without a key; the close button gives the Add up.
+TEST(AddEntry, AnEmptiedNameAfterARefusedOneIsRefused) {
+  for (bool giveUp : {false, true}) {
+    SCOPED_TRACE(giveUp ? "given up" : "named again");
+    Session s(Options(kDoe));
+    s.Type("AE");
+    s.Type("doe84<enter>");
+    ASSERT_TRUE(Shows(s, " The name \"doe84\" already exists! ")) << s.Screen();
+    s.Type("<enter>");
+    s.Type(Retype(5, ""));
+    ASSERT_TRUE(Shows(s, " Entry must have a name! ")) << s.Screen();
+    s.Type("<enter>");
+    ASSERT_TRUE(Shows(s, " Enter new entry name: ")) << s.Screen();
+    if (giveUp) {
+      s.Click(4, 16);
+      EXPECT_FALSE(Shows(s, " Enter new entry name: ")) << s.Screen();
+      EXPECT_FALSE(Shows(s, " Which? ")) << s.Screen();
+      EXPECT_EQ(s.ReadFile("refs.bib"), kDoe);
+      continue;
+    }
+    s.Type("fresh<enter>");
+    ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
+    s.Type("DAnn<enter>Fresh<enter>S");
+    EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kDoe) + Article("fresh", "Ann", "Fresh"));
+  }
+}
+
+// Save of a new entry without fields adds it, its header alone.
+TEST(AddEntry, ANewEntryWithoutFieldsIsAddedByItsHeader) {
+  Session s(Options(kBib));
+  s.Type("AE");
+  s.Type("lone<enter>");
+  ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
+  s.Type("S");
+  EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kBib) + "@ARTICLE{lone,\n}\n") << s.Screen();
+  EXPECT_EQ(TopLine(s), "▲ lone 4 ▲") << s.Screen();
 }
 
 // AddMultiple: the entry added last is shown behind the next name dialog,

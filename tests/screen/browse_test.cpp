@@ -141,8 +141,8 @@ TEST(Browse, GotoLabel) {
   s.Type("<enter>");
   EXPECT_EQ(TopLine(s), "▲ e2 3 ▲");
   EXPECT_NE(s.Row(3).find("Title 2"), std::string::npos);
-  s.Type("GLno one, at.all;<enter>");  // blanks and , . ; cannot be typed
-  EXPECT_TRUE(Shows(s, " Entry named \"nooneatall\" not found! ")) << s.Screen();
+  s.Type("GLno one, at.all;<enter>");  // blanks and "," cannot be typed
+  EXPECT_TRUE(Shows(s, " Entry named \"nooneat.all;\" not found! ")) << s.Screen();
   s.Type("<enter>");
   EXPECT_EQ(TopLine(s), "▲ e2 3 ▲");
   const std::string before = s.Screen();

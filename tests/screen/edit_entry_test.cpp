@@ -102,5 +102,61 @@ TEST(EditEntry, RefusedOnAReadOnlyFile) {
   EXPECT_TRUE(Shows(s, "/refs.bib is Read Only! ")) << s.Screen();
 }
 
+// Fields the configuration does not declare belong to the entry: no way
+// through the editor (Clear answered Yes then Quit, or cOpy, Clear and
+// Paste) drops them from a later save.
+TEST(EditEntry, UndeclaredFieldsSurviveClearAndPasteInTheEditor) {
+  const std::string bib =
+      "@article{two,\n  author = {Bob},\n  title = {Second},\n  subtitle = {Sub},\n"
+      "  langid = {english}\n}\n";
+  for (const char* before : {"NEECYQEE", "NEEOCYP"}) {
+    SCOPED_TRACE(before);
+    SessionOptions o = OnFile(bib);
+    o.config = Config();
+    Session s(o);
+    s.Type(before);
+    const int row = RowOf(s, "Second");
+    ASSERT_GT(row, 0) << s.Screen();
+    s.Click(row, 10);
+    ASSERT_TRUE(Shows(s, "title: Second")) << s.Screen();
+    s.Type("<esc>other<enter>S");
+    const std::string after = s.ReadFile("refs.bib");
+    EXPECT_NE(after.find("Other"), std::string::npos) << after;
+    EXPECT_NE(after.find("subtitle = {Sub}"), std::string::npos) << after;
+    EXPECT_NE(after.find("langid = {english}"), std::string::npos) << after;
+  }
+}
+
+// A braced value that begins with "@" stays braced when it is edited, and a
+// raw value stays raw.
+TEST(EditEntry, AnEditedValueKeepsItsKind) {
+  const std::string bib =
+      "@article{two,\n  author = {Bob},\n  title = {Second},\n  note = {@Home networks}\n}\n"
+      "@article{one,\n  author = {Ann},\n  title = {First},\n  note = jan # {~1}\n}\n";
+  const struct {
+    const char* keys;   // to the entry
+    const char* shown;  // the note as the editor shows it
+    const char* saved;  // the note as saved
+  } cases[] = {
+      {"N", "@Home networks", "note = {@Home networks x}"},
+      {"NN", "@jan # {~1}", "note = jan # {~1} x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    SessionOptions o = OnFile(bib);
+    o.config = Config();
+    Session s(o);
+    s.Type(c.keys);
+    s.Type("EE");
+    const int row = RowOf(s, c.shown);
+    ASSERT_GT(row, 0) << s.Screen();
+    s.Click(row, 10);
+    ASSERT_TRUE(Shows(s, std::string("note: ") + c.shown)) << s.Screen();
+    s.Type("<end> x<enter>S");
+    const std::string after = s.ReadFile("refs.bib");
+    EXPECT_NE(after.find(c.saved), std::string::npos) << after;
+  }
+}
+
 }  // namespace
 }  // namespace kiplex

@@ -98,10 +98,12 @@ struct PullDown {
 
 TEST(MenuClicks, EveryPullDownItemAnswersAClick) {
   const std::vector<PullDown> pullDowns = {
-      {"Goto", 17, 16, 6}, {"Edit", 24, 23, 6}, {"Misc", 62, 61, 8}};
-  // What each Misc item shows, answered as Answer does: About, Count, Options,
-  // cHange dir, the shell (a command that ends at once), Suspend, Reset.
-  const std::vector<std::string> misc = {"Ok ", "Ok ", "List ", "Line ", "", "Resume ", ""};
+      {"Goto", 17, 16, 6}, {"Edit", 24, 23, 6}, {"Misc", 62, 61, 9}};
+  // What each Misc item shows, answered as Answer does: About, Count,
+  // Validate (the list of what the entries lack), Options, cHange dir, the
+  // shell (a command that ends at once), Suspend, Reset.
+  const std::vector<std::string> misc = {"Ok ",  "Ok ", "List ",   "List ",
+                                         "Line ", "",    "Resume ", ""};
   setenv("COMSPEC", "/bin/true", 1);
   SessionOptions options = OnFile(kBib);
   options.readOnly = {"refs.bib"};  // the entry commands answer with their refusals

@@ -124,6 +124,73 @@ TEST(CountEntries, CountsWhatThePatternAcceptsAndKeepsTheEntry) {
   EXPECT_EQ(TopLine(s), "▲ a2 3 ▲");
 }
 
+TEST(Validate, ListsTheProblemsAndShowsTheEntryOfTheLineChosen) {
+  const std::string bib =
+      "@book{a, author={A}, title={T}, publisher={P}, year=1990}\n"
+      "@image{i, title={x}}\n"
+      "@book{b, title={T}}\n"
+      "@book{c, author={A}, title={Thi\\{'ebaux}, publisher={P}, year=1990}\n";
+  Session s(OnFile(bib));
+  s.Type("N");
+  s.Type("MV");
+  EXPECT_TRUE(OnScreen(s, "i                         @image: type not in the configuration"))
+      << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "b                         missing for book: author, publisher, year"));
+  EXPECT_TRUE(OnScreen(s, "c                         braces or quotes that BibTeX counts"));
+  // The undeclared item cannot be shown; the entry of the next line can.
+  s.Type("<enter>");
+  EXPECT_TRUE(OnScreen(s, "alltypes = yes")) << s.Screen();
+  s.Type("<enter><down><enter>");
+  EXPECT_EQ(TopLine(s), "▲ b 2 ▲") << s.Screen();
+  // Esc goes back to the entry that was shown.
+  s.Type("MV<esc>");
+  EXPECT_EQ(TopLine(s), "▲ b 2 ▲");
+  EXPECT_FALSE(OnScreen(s, "missing for book"));
+}
+
+TEST(Validate, PagesOfTwentyLinesAndACleanFile) {
+  {
+    std::string bib;
+    for (int k = 1; k <= 25; ++k) bib += "@book{k" + std::to_string(k) + ", title={T}}\n";
+    Session s(OnFile(bib));
+    s.Type("NMV");
+    EXPECT_TRUE(OnScreen(s, "(1 to 20)")) << s.Screen();
+    s.Type("<pgdn>");
+    EXPECT_TRUE(OnScreen(s, "(21 to 25)")) << s.Screen();
+    s.Type("<down><down><enter>");
+    EXPECT_EQ(TopLine(s), "▲ k23 23 ▲");
+  }
+
+  Session clean(OnFile("@misc{m, note={n}}\n@misc{n}\n"));
+  clean.Type("NMV");
+  EXPECT_TRUE(OnScreen(clean, " No problems found in 2 entries. ")) << clean.Screen();
+}
+
+TEST(CountEntries, ThenSaysHowManyItemsOfUndeclaredTypesItDoesNotShow) {
+  struct Case {
+    std::string bib, message;
+  } cases[] = {
+      {"@image{i1,}\n@misc{m}\n@foo(f1,)\n @Image{i2,}\n@string{s={x}}\n",
+       " 3 items of types not in the configuration (image 2, foo 1). "},
+      {"@misc{m}\n@foo{f,}\n", " One item of a type not in the configuration (foo 1). "},
+      {"@misc{m}\n@typenumberone{a,}\n@typenumbertwo{a,}\n@typenumberthree{a,}\n"
+       "@typenumberfour{a,}\n@typenumberfive{a,}\n@typenumberfour{b,}\n",
+       " 6 items of types not in the configuration (typenumberfour 2, ...). "},
+  };
+  for (const Case& c : cases) {
+    Session s(OnFile(c.bib));
+    s.Type("NMC");
+    EXPECT_TRUE(OnScreen(s, " One entry found. ")) << s.Screen();
+    s.Type("<enter>");
+    EXPECT_TRUE(OnScreen(s, c.message)) << s.Screen();
+    s.Type("<enter>");
+    EXPECT_EQ(TopLine(s), "▲ m 1 ▲");
+  }
+  Session s(OnFile("@misc{m}\n@comment{c}\n"));
+  s.Type("NMC<enter>");
+  EXPECT_FALSE(OnScreen(s, "configuration")) << s.Screen();
+}
+
 TEST(ChangeDir, ChangesTheDirectoryAndReportsWhatStandsInTheWay) {
   SessionOptions o = OnFile(BookEntries({"a1", "a2"}));
   o.files["sub/keep"] = "";

@@ -69,8 +69,14 @@ TEST(Save, ANameThatExistsCanBeGivenUp) {
       ASSERT_TRUE(Shows(s, "The name \"a\" already exists!")) << s.Screen();
       s.Type("<enter>");
       ASSERT_TRUE(Shows(s, "Enter new entry name:")) << s.Screen();
-      if (std::string(giveUp) == "close") s.Click(4, 16);
-      else s.Type("<esc><enter>");
+      if (std::string(giveUp) == "esc") {
+        // An emptied name is refused, and the question asked again.
+        s.Type("<esc><enter>");
+        ASSERT_TRUE(Shows(s, " Entry must have a name! ")) << s.Screen();
+        s.Type("<enter>");
+        ASSERT_TRUE(Shows(s, "Enter new entry name:")) << s.Screen();
+      }
+      s.Click(4, 16);
       EXPECT_FALSE(Shows(s, "Enter new entry name:")) << s.Screen();
       EXPECT_FALSE(Shows(s, "must have a name")) << s.Screen();
       EXPECT_EQ(s.ReadFile("refs.bib"), original);

@@ -86,11 +86,12 @@ TEST_F(AppTest, MiscOpensItsPullDownUnderTheBarItemAndEscClosesIt) {
   WhileWaiting([] {
     EXPECT_EQ(Row(2, 61, 77), "┌───────────────┐");
     EXPECT_EQ(Row(3, 61, 77), "│ About         │");
-    EXPECT_EQ(Row(6, 61, 77), "│ cHange dir    │");
-    EXPECT_EQ(Row(10, 61, 77), "│ Quit          │");
-    EXPECT_EQ(Row(11, 61, 77), "└───────────────┘");
+    EXPECT_EQ(Row(5, 61, 77), "│ Validate      │");
+    EXPECT_EQ(Row(7, 61, 77), "│ cHange dir    │");
+    EXPECT_EQ(Row(11, 61, 77), "│ Quit          │");
+    EXPECT_EQ(Row(12, 61, 77), "└───────────────┘");
     EXPECT_EQ(GetAttrAt(3, 63), Colour(kMenu2));  // the first item is highlighted
-    EXPECT_EQ(GetAttrAt(6, 64), Colour(kMenu3));  // the hot letter "H"
+    EXPECT_EQ(GetAttrAt(7, 64), Colour(kMenu3));  // the hot letter "H"
     EXPECT_EQ(GetAttrAt(5, 78), Colour(kShadowAttr));
     EXPECT_TRUE(BarLit(61));
   });

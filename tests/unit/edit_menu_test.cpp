@@ -154,15 +154,21 @@ TEST_F(EditMenuTest, CutThenPasteTwiceInsertsTwoCopies) {
   EXPECT_EQ(ReadFile(dir.Path("test.bak")), kTwo);  // made once, before the first change
 }
 
-TEST_F(EditMenuTest, EntryWithoutFieldsLeavesTheClipboardEmpty) {
-  UseText("@misc{bare}\n@misc{b, title={B}}\n\n");
+// An entry without fields is a real entry: cut, it is held in the
+// clipboard and pasted back as it was.
+TEST_F(EditMenuTest, AnEntryWithoutFieldsIsHeldByTheClipboard) {
+  const std::string text = "@misc{bare}\n@misc{b, title={B}}\n\n";
+  UseText(text);
   ASSERT_TRUE(Next());
-  Choose('O');
+  ExpectBox(" Delete bare? ", "Y");
+  Choose('C');
+  EXPECT_EQ(OnDisk(), "@misc{b, title={B}}\n\n");
   EXPECT_EQ(Clipboard.label, "bare");
-  ExpectBox("Clipboard is empty!", "\r");
+  EXPECT_FALSE(ClipboardEmpty());
+  const std::string bare = Written(Clipboard);
   Choose('P');
-  ExpectBox("Clipboard is empty!", "\r");
-  Choose('R');
+  EXPECT_EQ(OnDisk(), bare + "@misc{b, title={B}}\n\n");
+  EXPECT_TRUE(ScriptDone());
 }
 
 TEST_F(EditMenuTest, PasteIntoAnEmptyFileMakesTheOnlyEntry) {

@@ -184,10 +184,11 @@ TEST_F(EntryEditorTest, TypeAndNameChangeTheCopy) {
   ExpectShown(" Entry Name is: ");
   Type(
       "\x1b"
-      "new key.x\rS");  // the blank and "." cannot be typed
+      "new {key}.x\rS");  // the blank and the braces cannot be typed, "." can
   EXPECT_TRUE(Run(e));
   EXPECT_EQ(e.type, "misc");
-  EXPECT_EQ(e.label, "newkeyx");
+  EXPECT_EQ(e.label, "newkey.x");
+  EXPECT_EQ(term.Bells(), 3);
 }
 
 // A label with letters beyond ASCII is one word on the frame: a click on

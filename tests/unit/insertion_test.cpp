@@ -37,7 +37,7 @@ class Insertion : public RebuildTest {
   }
   // In front of entry b (line 4), or appended.
   std::unique_ptr<EntryOutput> Output(bool append) {
-    return append ? AppendEntries(store, reporter) : InsertEntries(store, 4, 0, p, reporter);
+    return append ? AppendEntries(store, reporter) : InsertEntries(store, 4, 0, false, p, reporter);
   }
   // At both places, in front of entry b and appended: the original file
   // with its backup made, and the output opened there with the first entry

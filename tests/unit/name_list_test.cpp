@@ -102,24 +102,24 @@ TEST_F(NameList, EmptyNameIsRefused) {
   EXPECT_EQ(name, "n");
 }
 
-// A name that exists can be backed out of: the close button of the
-// question, or leaving it empty, gives the name up (it comes back empty,
-// and the save is given up).
+// A name that exists can be backed out of with the close button of the
+// question (it comes back empty, and the save is given up); leaving the
+// question empty is refused as any empty name is, and asked again.
 TEST_F(NameList, TheNewNameQuestionCanBeGivenUp) {
   UseText("@misc{a, title={A}}\n\n");
   Params.auxDir = "[xms]";
   Entry work;
-  for (bool byClose : {true, false}) {
-    SCOPED_TRACE(byClose ? "close button" : "Esc, Enter");
+  for (bool emptiedFirst : {false, true}) {
+    SCOPED_TRACE(emptiedFirst ? "Esc, Enter, then the close button" : "close button");
     BuildNameList(store, list, p, listName, work, "", TheUserReporter());
     std::string name = "a";
     ExpectBox(" The name \"a\" already exists! ", "\r");
-    if (byClose) {
-      AtBox([] { EXPECT_EQ(Row(4, 15, 17), "[■]"); }, "");
-      Click(4, 16);
-    } else {
+    if (emptiedFirst) {
       Type("\x1b\r");
+      ExpectBox(" Entry must have a name! ", "\r");
     }
+    AtBox([] { EXPECT_EQ(Row(4, 15, 17), "[■]"); }, "");
+    Click(4, 16);
     CheckEntryName(list.get(), name);
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(name, "");

@@ -115,17 +115,19 @@ TEST_F(ParserTest, TwoEntriesOnOneLine) {
   EXPECT_EQ(e.Value(FieldNumber("title")), "Second");
 }
 
-TEST_F(ParserTest, UndeclaredFieldJoinsTableUntilNextSearch) {
+// An undeclared field is the entry's own: its slot keeps its name, it has
+// no field number, and the field table stays as declared.
+TEST_F(ParserTest, UndeclaredFieldStaysInItsSlotAndTheTableIsUnchanged) {
   UseText("@article{a,\n  Weird = {W},\n  title = {T}\n}\n@article{b,\n  title = {U}\n}\n\n");
   const int declared = Fields.count;
   ASSERT_TRUE(Next());
-  ASSERT_EQ(Fields.count, declared + 1);
-  EXPECT_EQ(Fields.decl[declared + 1].name, "weird");
-  EXPECT_EQ(e.Value(declared + 1), "W");
-  EXPECT_EQ(e.slotName[e.slotOf[declared + 1]], "weird");
-  bool ok = true;
-  std::string line;
-  AdvanceToMatch(store, ok, line, p, e);
+  EXPECT_EQ(Fields.count, declared);
+  EXPECT_EQ(FieldNumber("weird"), 0);
+  ASSERT_EQ(e.slotCount, 2);
+  EXPECT_EQ(e.slotName[1], "weird");
+  EXPECT_EQ(e.slotValue[1], "W");
+  EXPECT_EQ(e.slotOf[FieldNumber("title")], 2);
+  ASSERT_TRUE(Next());
   EXPECT_EQ(Fields.count, declared);
 }
 
@@ -190,7 +192,7 @@ TEST_F(ParserTest, EveryFieldIsKeptPastAFullTable) {
   UseText("@article{many,\n" + body + "  title = {T}\n}\n\n");
   ASSERT_TRUE(Next());
   EXPECT_EQ(e.slotCount, 51);
-  EXPECT_EQ(Fields.count, kMaxFields);
+  EXPECT_EQ(Fields.count, 1);
   EXPECT_EQ(e.slotName[50], "f50");
   EXPECT_EQ(e.slotValue[50], "v50");
   EXPECT_EQ(e.Value(1), "T");

@@ -189,7 +189,7 @@ class StretchProof : public FreshGlobalsTest, protected RebuildFiles {
     reporter.shown.clear();
     SaveOutcome outcome = SaveOutcome::kKept;
     if (how == 'A' || how == 'E') {
-      std::unique_ptr<EntryOutput> out = how == 'A' ? InsertEntries(store, number, 0, p, reporter)
+      std::unique_ptr<EntryOutput> out = how == 'A' ? InsertEntries(store, number, 0, false, p, reporter)
                                                     : AppendEntries(store, reporter);
       if (out->Open() && out->Write(fresh)) outcome = out->Finish();
     } else if (GotoNumber(number)) {

@@ -197,8 +197,13 @@ TEST_F(RoundTripTest, ParseWriteParseKeepsValues) {
     EXPECT_EQ(e.label, before.label);
     EXPECT_EQ(e.slotCount, before.slotCount);
     for (int s = 1; s <= before.slotCount; ++s) {
-      const int f = FieldNumber(before.slotName[s]);
-      EXPECT_EQ(e.Value(f), before.slotValue[s]) << before.slotName[s];
+      bool found = false;
+      for (int t = 1; t <= e.slotCount; ++t) {
+        if (e.slotName[t] != before.slotName[s]) continue;
+        found = true;
+        EXPECT_EQ(e.slotValue[t], before.slotValue[s]) << before.slotName[s];
+      }
+      EXPECT_TRUE(found) << before.slotName[s];
     }
   }
 }

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The writes on the ~10 MB and ~100 MB bench files, through the whole program
+# (kiplex-script typing the keys), each beside its yardstick measured in the
+# same run and the limit it is held to: Dump All beside cp of the file; an
+# order-file dump of 200 keys spread over the file beside that Dump All; one
+# Add at End of File, its backup included, beside a synced dd copy; one Add
+# before the middle entry beside the same dd; and the stat calls one Dump
+# All makes (with strace, when it is installed). Prints figures; never fails.
+#   bench/writes.sh BUILD_DIR
+set -uo pipefail
+build="$(cd "${1:-build}" && pwd)"
+src="$(cd "$(dirname "$0")/.." && pwd)"
+data="$build/bench"
+script="$build/kiplex-script"
+[ -x "$script" ] || { echo "writes: no $script"; exit 0; }
+
+# Seconds (wall clock) of the best of three runs of a command, each after a
+# set-up that is not timed:   best_of SETUP COMMAND...
+best_of() {
+  local setup="$1" best="" t0 t1 t
+  shift
+  for _ in 1 2 3; do
+    eval "$setup"
+    t0=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    t1=$(date +%s%N)
+    t=$(awk -v ns=$((t1 - t0)) 'BEGIN{printf "%.3f", ns / 1e9}')
+    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN{exit !(a<b)}'; then best=$t; fi
+  done
+  echo "$best"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (b > 0) printf "%.2fx", a / b; else print "-" }'; }
+row() { printf '%-46s %9s %9s %8s\n' "$1" "$2" "$3" "$4"; }
+typed() {
+  local keys="$1"
+  shift
+  "$script" "$@" <"$keys"
+}
+keys() { printf '%s' "$2" >"$data/$1.keys"; echo "$data/$1.keys"; }
+
+# Add's configuration: the shipped one, one entry an Add and only the
+# required fields asked for.
+sed -e 's/^addmultiple = .*/addmultiple = no/' -e 's/^editfields = .*/editfields = required/' \
+  "$src/cfg/kiplex.cfg" >"$data/add.cfg"
+entry="zzbenchnew<enter>DAnn<enter>Fresh<enter>J<enter>1999<enter>SQy"
+
+for mb in 10 100; do
+  f="$data/bench$mb.bib"
+  [ -s "$f" ] || continue
+  size=$(stat -c %s "$f")
+  out="$data/dump$mb.out" work="$data/work$mb.bib"
+  cat "$f" >/dev/null
+  # 200 keys of entries spread over the file, in an order of their own.
+  grep -io '^@\(article\|book\|inproceedings\|incollection\|misc\){[^,]*' "$f" | sed 's/^[^{]*{//' >"$data/keys$mb.txt"
+  n=$(wc -l <"$data/keys$mb.txt")
+  awk -v step=$((n / 200 > 0 ? n / 200 : 1)) 'NR % step == 0' "$data/keys$mb.txt" | head -200 |
+    awk '{print (NR * 7919) % 200, $0}' | sort -n | cut -d' ' -f2- >"$data/order$mb.txt"
+
+  cpt=$(best_of "rm -f '$data/cp.out'" cp "$f" "$data/cp.out")
+  dump=$(best_of "rm -f '$out'" typed "$(keys dumpall "DAY<enter>Qy")" "$f" /d "$out")
+  order=$(best_of "rm -f '$out'" typed "$(keys order "DO$data/order$mb.txt<enter><enter>Qy")" "$f" /d "$out")
+  dumped=$(grep -c '^@' "$out")
+  ddt=$(best_of "rm -f '$data/dd.out'" dd if="$f" of="$data/dd.out" bs=1M conv=fsync status=none)
+  cp "$f" "$work"
+  addend=$(best_of "truncate -s $size '$work'; rm -f '${work%.bib}.bak'" \
+    typed "$(keys addend "AE$entry")" /c "$data/add.cfg" "$work")
+  tail -c 100 "$work" | grep -q zzbenchnew || echo "writes: Add at End did not append the entry"
+  mid=$(( $("$build/kiplex_bench" "$f" count | cut -d' ' -f1) / 2 ))
+  addmid=$(best_of "cp '$f' '$work'; rm -f '${work%.bib}.bak'" \
+    typed "$(keys addmid "AN$mid<enter>$entry")" /c "$data/add.cfg" "$work")
+  cmp -s "$f" "$work" && echo "writes: Add in the middle left the file as it was"
+
+  printf '\nwrites on %s: %d bytes\n' "$f" "$size"
+  row "operation" "seconds" "ratio" "limit"
+  row "cp of the file" "$cpt" "1.00x" "-"
+  row "Dump All (vs cp)" "$dump" "$(ratio "$dump" "$cpt")" "5x"
+  row "Dump by an order file of $dumped keys (vs Dump All)" "$order" "$(ratio "$order" "$dump")" "2x"
+  row "dd bs=1M conv=fsync" "$ddt" "1.00x" "-"
+  row "Add at End of File, backup made (vs dd)" "$addend" "$(ratio "$addend" "$ddt")" "1.5x"
+  row "Add before entry $mid, backup made (vs dd)" "$addmid" "$(ratio "$addmid" "$ddt")" "-"
+  if command -v strace >/dev/null; then
+    rm -f "$out"
+    strace -f -c -o "$data/strace.out" -e trace=stat,lstat,fstat,newfstatat,statx \
+      "$script" "$f" /d "$out" <"$data/dumpall.keys" >/dev/null 2>&1
+    calls=$(awk '$NF ~ /^(stat|lstat|fstat|newfstatat|statx)$/ {n += $4} END {print n + 0}' "$data/strace.out")
+    entries=$(grep -c '^@' "$out")
+    row "stat calls of a Dump All ($entries entries)" "$calls" "-" "100"
+  else
+    row "stat calls of a Dump All" "no strace" "-" "100"
+  fi
+  rm -f "$out" "$work" "${work%.bib}.bak" "$data/cp.out" "$data/dd.out" "$data/keys$mb.txt"
+done
+exit 0

@@ -1,0 +1,355 @@
+#include "store/validate.h"
+
+#include <set>
+#include <unordered_map>
+
+#include "bib/entry.h"
+#include "bib/fields.h"
+#include "bib/line_text.h"
+#include "files/io_error.h"
+#include "host/filesystem.h"
+#include "store/bib_reader.h"
+#include "store/entry_extent.h"
+#include "store/scanner.h"
+
+namespace kiplex {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Characters that end a name of BibTeX's (a type, a field, a macro).
+bool EndsName(char c) {
+  return IsBlank(c) || c == '"' || c == '#' || c == '%' || c == '\'' || c == '(' || c == ')' ||
+         c == ',' || c == '=' || c == '{' || c == '}';
+}
+
+size_t SkipBlanks(std::string_view t, size_t i) {
+  while (i < t.size() && IsBlank(t[i])) ++i;
+  return i;
+}
+
+// Where the walk that BibTeX makes over an entry's text from its "@" ends:
+// just past its closing delimiter, npos when it does not close. Braces nest
+// and a double quote at the entry's own level opens a group as for this
+// program, but a backslash escapes nothing.
+size_t BibtexEnd(std::string_view text) {
+  const size_t open = FindAny(text, "{(");
+  if (open == std::string_view::npos) return std::string_view::npos;
+  int depth = 0;
+  char closer = 0;
+  for (size_t i = open + 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (depth > 0) {
+      if (c == '{') ++depth;
+      else if (depth == 1 && c == closer) --depth;
+      else if (c == '}') --depth;
+    } else if (c == '{' || c == '"') {
+      depth = 1;
+      closer = c == '{' ? '}' : '"';
+    } else if (c == '}' || c == ')') {
+      return i + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// One field as BibTeX reads it: its name, whether its value holds text,
+// and the macros its value names.
+struct ReadField {
+  std::string name;
+  bool empty = true;
+  std::vector<std::string> macros;
+};
+
+// The fields of an entry's text from `from` (just inside its opening
+// delimiter, or past the comma after its key), read the way BibTeX reads
+// them. Text that is no field is passed over up to the next comma.
+std::vector<ReadField> ReadFields(std::string_view t, size_t from) {
+  std::vector<ReadField> fields;
+  size_t i = from;
+  const auto skipToComma = [&] {
+    int depth = 0;
+    for (; i < t.size(); ++i) {
+      const char c = t[i];
+      if (c == '{') ++depth;
+      else if (c == '}' && depth > 0) --depth;
+      else if (depth == 0 && (c == ',' || c == '}' || c == ')')) return;
+    }
+  };
+  for (;;) {
+    while (i < t.size() && (IsBlank(t[i]) || t[i] == ',')) ++i;
+    if (i >= t.size() || t[i] == '}' || t[i] == ')') break;
+    const size_t nameStart = i;
+    while (i < t.size() && !EndsName(t[i])) ++i;
+    ReadField field;
+    field.name = LowerAscii(t.substr(nameStart, i - nameStart));
+    i = SkipBlanks(t, i);
+    if (field.name.empty() || i >= t.size() || t[i] != '=') {
+      if (i == nameStart) ++i;
+      skipToComma();
+      continue;
+    }
+    i = SkipBlanks(t, i + 1);
+    for (;;) {
+      if (i >= t.size()) break;
+      const char c = t[i];
+      if (c == '{' || c == '"') {
+        int depth = c == '{' ? 1 : 0;
+        size_t k = i + 1;
+        for (; k < t.size(); ++k) {
+          if (t[k] == '{') ++depth;
+          else if (t[k] == '}') --depth;
+          else if (c == '"' && t[k] == '"' && depth == 0) break;
+          if (c == '{' && depth == 0) break;
+        }
+        for (size_t j = i + 1; j < k && j < t.size(); ++j)
+          if (!IsBlank(t[j])) field.empty = false;
+        i = k + 1;
+      } else {
+        const size_t start = i;
+        while (i < t.size() && !EndsName(t[i])) ++i;
+        if (i == start) break;
+        const std::string_view word = t.substr(start, i - start);
+        field.empty = false;
+        if (!(word[0] >= '0' && word[0] <= '9')) field.macros.push_back(LowerAscii(word));
+      }
+      i = SkipBlanks(t, i);
+      if (i < t.size() && t[i] == '#') i = SkipBlanks(t, i + 1);
+      else break;
+    }
+    fields.push_back(std::move(field));
+    skipToComma();
+  }
+  return fields;
+}
+
+// Where an entry's fields begin in its text: past the comma after its key,
+// or just inside its opening delimiter when it has no key.
+size_t FieldsStart(std::string_view t) {
+  const size_t open = FindAny(t, "{(");
+  if (open == std::string_view::npos) return t.size();
+  const size_t stop = FindAny(t, ",=})", open + 1);
+  if (stop == std::string_view::npos || t[stop] != ',') return open + 1;
+  return stop + 1;
+}
+
+// The name an @string item defines, lower case ("" when none).
+std::string StringName(std::string_view part) {
+  const size_t open = FindAny(part, "{(");
+  if (open == std::string_view::npos) return "";
+  size_t i = SkipBlanks(part, open + 1);
+  const size_t start = i;
+  while (i < part.size() && !EndsName(part[i])) ++i;
+  return LowerAscii(part.substr(start, i - start));
+}
+
+// The key of an item of an undeclared type from its header line.
+std::string ItemKey(std::string_view part) {
+  const size_t open = FindAny(part, "{(");
+  const size_t start = SkipBlanks(part, open + 1);
+  size_t end = start;
+  while (end < part.size() && part[end] != ',' && part[end] != '}' && part[end] != ')' &&
+         !IsBlank(part[end]))
+    ++end;
+  const std::string_view key = part.substr(start, end - start);
+  return key.find('=') == std::string_view::npos ? std::string(key) : "";
+}
+
+// The month names that the standard styles define.
+bool IsMonthMacro(const std::string& name) {
+  static const std::set<std::string> months = {"jan", "feb", "mar", "apr", "may", "jun",
+                                               "jul", "aug", "sep", "oct", "nov", "dec"};
+  return months.count(name) != 0;
+}
+
+class Validator {
+ public:
+  explicit Validator(const ValidateProgress& progress)
+      : progress_(progress), scan_([this](const EntrySpan& span) { OnEntry(span); }) {}
+
+  void File(const std::string& path, int position, int64_t total) {
+    BibReader reader;
+    if (const int err = reader.Open(path)) RuntimeError(err);
+    position_ = position;
+    scan_ = EntryScan([this](const EntrySpan& span) { OnEntry(span); });
+    buffer_.clear();
+    bufferStart_ = 0;
+    std::string_view line;
+    int32_t lines = 0;
+    while (reader.NextLine(line)) {
+      ++lines;
+      if (scan_.OpenHeaderLine() == 0) {
+        buffer_.clear();
+        bufferStart_ = scan_.Bytes();
+      }
+      const std::string_view withEnd = reader.LastLineWithEnd();
+      buffer_.append(withEnd);
+      Item(line, lines);
+      scan_.Line(withEnd);
+      if ((lines & 0xFFFF) == 0 && progress_) progress_(done_ + scan_.Bytes(), total);
+    }
+    scan_.End();
+    done_ += scan_.Bytes();
+  }
+
+  Validation Finish() {
+    // A macro counts as defined when any of the files defines it.
+    std::vector<Problem> kept;
+    for (size_t k = 0; k < result_.problems.size(); ++k) {
+      const auto use = macroUse_.find(k);
+      if (use != macroUse_.end() && (defined_.count(use->second) || IsMonthMacro(use->second)))
+        continue;
+      kept.push_back(std::move(result_.problems[k]));
+    }
+    result_.problems = std::move(kept);
+    return std::move(result_);
+  }
+
+ private:
+  // A line that opens an item: @string names are noted, items of
+  // undeclared types reported.
+  void Item(std::string_view line, int32_t number) {
+    const std::string_view part = HeaderPart(line, number);
+    if (part.empty()) return;
+    const std::string type = ItemType(part);
+    if (type.empty()) return;
+    if (type == "string") {
+      const std::string name = StringName(part);
+      if (!name.empty()) defined_.insert(name);
+    } else if (!IsSpecialItem(type) && !IsDeclaredHeader(part)) {
+      const std::string key = ItemKey(part);
+      Problem p;
+      p.key = key;
+      p.text = "@" + type + ": type not in the configuration";
+      p.headerLine = number;
+      p.linkPosition = position_;
+      result_.problems.push_back(std::move(p));
+    }
+  }
+
+  void Report(const EntrySpan& span, const std::string& key, std::string text) {
+    Problem p;
+    p.key = key;
+    p.text = std::move(text);
+    p.entryNumber = result_.entries;
+    p.headerLine = span.headerLine;
+    p.headerAt = span.headerAt;
+    p.linkPosition = position_;
+    result_.problems.push_back(std::move(p));
+  }
+
+  void OnEntry(const EntrySpan& span) {
+    ++result_.entries;
+    const std::string key = span.key.label == kUnNamedLabel ? "" : span.key.label;
+    const std::string_view text =
+        std::string_view(buffer_).substr(static_cast<size_t>(span.start - bufferStart_),
+                                         static_cast<size_t>(span.end - span.start));
+    if (key.empty()) {
+      Report(span, key, "entry without a key");
+    } else {
+      const std::string lower = LowerAscii(key);
+      const auto [seen, isNew] = keys_.emplace(lower, std::make_pair(key, result_.entries));
+      if (!isNew) {
+        const std::string& first = seen->second.first;
+        const std::string where = " (entry " + std::to_string(seen->second.second) + ")";
+        Report(span, key,
+               first == key ? "duplicate key" + where
+                            : "key differs only in case from " + first + where);
+      }
+    }
+    if (!span.closed) {
+      Report(span, key, "braces or quotes left open");
+      return;
+    }
+    if (BibtexEnd(text) != text.size()) {
+      Report(span, key, "braces or quotes that BibTeX counts differently (\\{ \\} \\\")");
+      return;
+    }
+    const std::vector<ReadField> fields = ReadFields(text, FieldsStart(text));
+    std::set<std::string> names, twice;
+    bool crossref = false;
+    for (const ReadField& f : fields) {
+      if (!names.insert(f.name).second && twice.insert(f.name).second)
+        Report(span, key, "field " + f.name + " given twice");
+      if (f.name == "crossref") crossref = true;
+      std::set<std::string> reported;
+      for (const std::string& m : f.macros)
+        if (!defined_.count(m) && reported.insert(m).second) {
+          macroUse_[result_.problems.size()] = m;
+          Report(span, key, "@string " + m + " used but never defined");
+        }
+    }
+    // Fields that a cross-referenced entry gives are filled in by BibTeX.
+    const int type = EntryTypeNumber(span.key.type);
+    if (type == 0 || crossref) return;
+    std::string missing;
+    for (int f : EntryTypes.type[type].fields) {
+      if (f <= 0 || f > Fields.count) continue;
+      const std::string& name = Fields.decl[f].name;
+      bool present = false;
+      for (const ReadField& field : fields)
+        if (field.name == name && !field.empty) present = true;
+      if (!present) missing += (missing.empty() ? "" : ", ") + name;
+    }
+    if (!missing.empty()) Report(span, key, "missing for " + span.key.type + ": " + missing);
+  }
+
+  const ValidateProgress& progress_;
+  EntryScan scan_;
+  std::string buffer_;  // the lines of the entry being read, from bufferStart_
+  int64_t bufferStart_ = 0;
+  int64_t done_ = 0;
+  int position_ = 1;
+  Validation result_;
+  std::unordered_map<std::string, std::pair<std::string, int32_t>> keys_;  // lower case → first
+  std::set<std::string> defined_;
+  std::unordered_map<size_t, std::string> macroUse_;  // problem index → macro name
+};
+
+}  // namespace
+
+std::string ItemType(std::string_view part) {
+  if (part.empty() || part[0] != '@') return "";
+  size_t i = SkipBlanks(part, 1);
+  const size_t start = i;
+  while (i < part.size() && !EndsName(part[i])) ++i;
+  if (i == start) return "";
+  const std::string type = LowerAscii(part.substr(start, i - start));
+  i = SkipBlanks(part, i);
+  if (i >= part.size() || (part[i] != '{' && part[i] != '(')) return "";
+  return type;
+}
+
+bool IsSpecialItem(std::string_view type) {
+  return type == "string" || type == "preamble" || type == "comment";
+}
+
+Validation ValidateFiles(const std::vector<std::string>& paths, const ValidateProgress& progress) {
+  int64_t total = 0;
+  for (const std::string& path : paths) {
+    host::FileStatus status;
+    if (host::Stat(path, &status) == 0) total += status.size;
+  }
+  Validator validator(progress);
+  for (size_t k = 0; k < paths.size(); ++k)
+    validator.File(paths[k], static_cast<int>(k) + 1, total);
+  return validator.Finish();
+}
+
+std::map<std::string, int32_t> UndeclaredItems(const std::vector<std::string>& paths) {
+  std::map<std::string, int32_t> tally;
+  for (const std::string& path : paths) {
+    BibReader reader;
+    if (const int err = reader.Open(path)) RuntimeError(err);
+    std::string_view line;
+    while (reader.NextLineStartingWith('@', line)) {
+      const std::string_view part = HeaderPart(line, reader.LineCount());
+      const std::string type = ItemType(part);
+      if (!type.empty() && !IsSpecialItem(type) && !IsDeclaredHeader(part)) ++tally[type];
+    }
+  }
+  return tally;
+}
+
+}  // namespace kiplex
