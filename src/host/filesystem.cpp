@@ -54,11 +54,7 @@ int ReadLink(const std::string& path, std::string* target) {
   return 0;
 }
 
-bool MayWrite(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) != 0 &&
-         access(path.c_str(), W_OK) == 0;
-}
+bool MayWrite(const std::string& path) { return Current()->MayWrite(path); }
 
 bool MaySearch(const std::string& path) {
   struct stat st {};
@@ -218,6 +214,11 @@ class LinuxFileSystem : public FileSystem {
   int SetMode(int fd, uint32_t mode) override { return ErrnoOr(fchmod(fd, mode)); }
   int SetOwner(int fd, uint32_t owner, uint32_t group) override {
     return ErrnoOr(fchown(fd, owner, group));
+  }
+  bool MayWrite(const std::string& path) override {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) != 0 &&
+           access(path.c_str(), W_OK) == 0;
   }
 };
 

@@ -160,6 +160,8 @@ class FileSystem {
   virtual int FreeBytes(const std::string& path, int64_t* bytes) = 0;
   virtual int SetMode(int fd, uint32_t mode) = 0;
   virtual int SetOwner(int fd, uint32_t owner, uint32_t group) = 0;
+  // The permission rule of MayWrite.
+  virtual bool MayWrite(const std::string& path) = 0;
 };
 
 // Linux's own.

@@ -60,6 +60,7 @@ class PassThroughFileSystem : public FileSystem {
   int SetOwner(int fd, uint32_t owner, uint32_t group) override {
     return RealFileSystem().SetOwner(fd, owner, group);
   }
+  bool MayWrite(const std::string& path) override { return RealFileSystem().MayWrite(path); }
 };
 
 enum class FaultOp { kWrite, kRename, kSync };
