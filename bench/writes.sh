@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The writes on the ~10 MB and ~100 MB bench files, through the whole program
 # (kiplex-script typing the keys), each beside its yardstick measured in the
-# same run and the limit it is held to: Dump All beside cp of the file; an
-# order-file dump of 200 keys spread over the file beside that Dump All; one
-# Add at End of File, its backup included, beside a synced dd copy; one Add
-# before the middle entry beside the same dd; and the stat calls one Dump
-# All makes (with strace, when it is installed). Prints figures; never fails.
+# same run and the limit it is held to: one pass through the file, without a
+# pattern and with one (kiplex_bench), beside grep -c; Dump All beside cp of
+# the file; an order-file dump of 200 keys spread over the file beside that
+# Dump All; one Add at End of File, its backup included, beside a synced dd
+# copy; one Add before the middle entry beside the same dd; and the stat
+# calls one Dump All makes (with strace, when it is installed). Prints
+# figures; never fails.
 #   bench/writes.sh BUILD_DIR
 set -uo pipefail
 build="$(cd "${1:-build}" && pwd)"
@@ -56,6 +58,9 @@ for mb in 10 100; do
   awk -v step=$((n / 200 > 0 ? n / 200 : 1)) 'NR % step == 0' "$data/keys$mb.txt" | head -200 |
     awk '{print (NR * 7919) % 200, $0}' | sort -n | cut -d' ' -f2- >"$data/order$mb.txt"
 
+  grept=$(best_of "" sh -c "grep -c '^@' '$f' >'$data/grep.out'")
+  pass=$(best_of "" "$build/kiplex_bench" "$f" count)
+  ppass=$(best_of "" "$build/kiplex_bench" "$f" count knuth)
   cpt=$(best_of "rm -f '$data/cp.out'" cp "$f" "$data/cp.out")
   dump=$(best_of "rm -f '$out'" typed "$(keys dumpall "DAY<enter>Qy")" "$f" /d "$out")
   order=$(best_of "rm -f '$out'" typed "$(keys order "DO$data/order$mb.txt<enter><enter>Qy")" "$f" /d "$out")
@@ -72,6 +77,9 @@ for mb in 10 100; do
 
   printf '\nwrites on %s: %d bytes\n' "$f" "$size"
   row "operation" "seconds" "ratio" "limit"
+  row "grep -c '^@'" "$grept" "1.00x" "-"
+  row "one pass, no pattern (vs grep)" "$pass" "$(ratio "$pass" "$grept")" "-"
+  row "one pass, author contains \"knuth\" (vs grep)" "$ppass" "$(ratio "$ppass" "$grept")" "2x"
   row "cp of the file" "$cpt" "1.00x" "-"
   row "Dump All (vs cp)" "$dump" "$(ratio "$dump" "$cpt")" "5x"
   row "Dump by an order file of $dumped keys (vs Dump All)" "$order" "$(ratio "$order" "$dump")" "2x"
@@ -88,6 +96,6 @@ for mb in 10 100; do
   else
     row "stat calls of a Dump All" "no strace" "-" "100"
   fi
-  rm -f "$out" "$work" "${work%.bib}.bak" "$data/cp.out" "$data/dd.out" "$data/keys$mb.txt"
+  rm -f "$out" "$work" "${work%.bib}.bak" "$data/cp.out" "$data/dd.out" "$data/grep.out" "$data/keys$mb.txt"
 done
 exit 0

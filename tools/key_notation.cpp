@@ -41,6 +41,7 @@ const std::map<std::string, std::string>& NamedKeys() {
       {"c-pgup", Extended(scan::kCtrlPgUp)},
       {"c-pgdn", Extended(scan::kCtrlPgDn)},
       {"lt", "<"},
+      {"space", " "},
   };
   return keys;
 }
@@ -108,6 +109,21 @@ void AddNamed(std::vector<ScriptStep>& steps, const std::string& name) {
 }
 
 }  // namespace
+
+std::string KeyNotationHelp() {
+  std::string names;
+  for (const auto& named : NamedKeys()) names += " <" + named.first + ">";
+  return "Every character is typed as itself; newlines are ignored. In angle brackets:\n"
+         " keys:" +
+         names +
+         "\n"
+         " <c-X>   Ctrl and the letter X      <a-X>  Alt and the letter X\n"
+         " <click:R,C>  press and release the button at row R, column C (from 1)\n"
+         " <press:R,C> <move:R,C> <release>   the button's moves one by one\n"
+         " <wait:MS>    the clock goes on MS milliseconds\n"
+         " <screen>     print the screen here\n"
+         "Names are read in any case; a literal \"<\" is <lt>.\n";
+}
 
 std::vector<ScriptStep> ParseKeyNotation(std::string_view text) {
   std::vector<ScriptStep> steps;

@@ -26,6 +26,9 @@ struct NotationError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The notation explained, with every key name it knows.
+std::string KeyNotationHelp();
+
 // Newlines are ignored; "<click:R,C>" gives a press and a release.
 // Throws NotationError for a name it does not know or a cell off the screen.
 std::vector<ScriptStep> ParseKeyNotation(std::string_view text);

@@ -4,6 +4,7 @@
 // is used up and the program waits, and when the program ends.
 //
 //   kiplex-script [--attrs] [--] [kiplex arguments]
+//   kiplex-script --help       the usage and the key notation
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -64,6 +65,15 @@ int main(int argc, char** argv) {
   int first = 1;
   for (; first < argc; ++first) {
     const std::string arg = argv[first];
+    if (arg == "--help") {
+      std::cout << "Usage: kiplex-script [--attrs] [--] [kiplex arguments] < keys\n"
+                   "Runs kiplex on a headless 25 x 80 screen, typing the keys read from\n"
+                   "standard input, and prints the screen at each <screen>, when the keys\n"
+                   "are used up, and when the program ends (then \"exit N\").\n"
+                   "--attrs also prints each cell's colour attribute in hex.\n\n"
+                << KeyNotationHelp();
+      return 0;
+    }
     if (arg == "--attrs") {
       attrs = true;
     } else if (arg == "--") {

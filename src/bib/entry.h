@@ -21,6 +21,16 @@ constexpr size_t kShortValueLength = 255;
 // typed by the user is raw when it begins with "@" (the raw mark).
 enum class ValueKind : uint8_t { kByMark, kDelimited, kRaw };
 
+// Where a field stands in its entry's own bytes (offsets into
+// Entry::source): its name, its value as written (delimiters included,
+// blanks around it excluded) and the "," or closing delimiter that ended
+// it (-1 when the entry ended first).
+struct FieldSpan {
+  int32_t nameBegin = 0, nameEnd = 0;
+  int32_t valueBegin = 0, valueEnd = 0;
+  int32_t endAt = -1;
+};
+
 struct Entry {
   int slotCount = 0;        // slots used, 1..slotCount
   int32_t matchNumber = 0;  // position among entries satisfying the pattern; 0 = no entry
@@ -33,13 +43,25 @@ struct Entry {
   // allocate again. Each slot carries its own field name: slots past 36, and
   // slots whose name is not declared (no field number), are kept and written
   // back all the same.
-  std::vector<std::string> slotName = std::vector<std::string>(kMaxFields + 1);   // lower case
+  std::vector<std::string> slotName = std::vector<std::string>(kMaxFields + 1);   // case as read
   std::vector<std::string> slotValue = std::vector<std::string>(kMaxFields + 1);  // stored form
   std::vector<ValueKind> slotKind = std::vector<ValueKind>(kMaxFields + 1);
+  // By slot: the field of `spans` it was read from (-1: none, a new field),
+  // and whether its value was changed since.
+  std::vector<int32_t> slotSpan = std::vector<int32_t>(kMaxFields + 1, -1);
+  std::vector<uint8_t> slotEdited = std::vector<uint8_t>(kMaxFields + 1);
   int slotOf[kMaxFields + 1] = {};  // by field number: slot, 0 = none
   // Text inside the entry that is no field (a comment line, words without
   // "="), one piece a line as read; it is written back after the fields.
   std::vector<std::string> extraText;
+  // The entry's own bytes as read, from its "@" to its closing delimiter
+  // (line ends as in the file), and where its parts stand in them; empty
+  // when the entry was not read whole from a file (`sourceWhole` false).
+  std::string source;
+  bool sourceWhole = false;
+  int32_t typeBegin = 0, typeEnd = 0;  // the type's characters
+  int32_t keyBegin = 0, keyEnd = 0;    // the key's characters (empty: none)
+  std::vector<FieldSpan> spans;        // every field read, in the entry's order
 
   // The stored value of a field number ("" when the entry lacks it).
   const std::string& Value(int field) const {
@@ -64,10 +86,14 @@ struct Entry {
       slotValue.resize(slotCount + 1);
       slotName.resize(slotCount + 1);
       slotKind.resize(slotCount + 1);
+      slotSpan.resize(slotCount + 1, -1);
+      slotEdited.resize(slotCount + 1);
     }
     slotValue[slotCount].clear();
     slotName[slotCount].clear();
     slotKind[slotCount] = ValueKind::kByMark;
+    slotSpan[slotCount] = -1;
+    slotEdited[slotCount] = 0;
     return slotCount;
   }
 };
@@ -78,7 +104,11 @@ inline bool HoldsNothing(const Entry& entry) {
   return entry.slotCount == 0 && entry.label.empty() && entry.type.empty();
 }
 
-// Empties the entry (no slots, numbers 0). Label, type and headerLine stay.
+// Empties the entry (no slots, numbers 0, no bytes of its own). Label, type
+// and headerLine stay.
 void ClearEntry(Entry& entry);
+
+// The slot's field name in lower case, for comparing.
+std::string LowerName(const Entry& entry, int slot);
 
 }  // namespace kiplex

@@ -187,6 +187,8 @@ void Interpret(const ParameterLine& p, ParameterContext& context) {
     Params.addMultiple = p.Flag();
   } else if (k == "stickylist") {
     Params.stickyList = p.Flag();
+  } else if (k == "keeplayout") {
+    Params.keepLayout = p.Flag();
   } else if (k == "fielddelimit") {
     Params.fieldDelimiterBraces = Contains(p.lower, "brace");
   } else if (k == "desqview") {

@@ -40,11 +40,12 @@ ValidatedLine ValidateCommandLine() {
     if (!IsOption(word)) continue;
     const std::string name = OptionName(word);
     if (!KnownName(name))
-      FatalConfigError("Illegal option \"/" + name +
+      FatalConfigError("Illegal option \"" + word +
                        "\". Try \"/?\" for a list of allowed options.");
+    // The option is named as it was typed.
     if (TakesValue(name) && i + 1 == CommandArgs.size()) {
-      if (name == "a") FatalConfigError("\"/a\" must be followed by a directory list!");
-      FatalConfigError("\"/" + name + "\" must be followed by a file name!");
+      if (name == "a") FatalConfigError("\"" + word + "\" must be followed by a directory list!");
+      FatalConfigError("\"" + word + "\" must be followed by a file name!");
     }
     if (name == "a" || name == "readonly") v.auxGiven = true;
     if (name == "d") v.dumpGiven = true;

@@ -77,6 +77,7 @@ void Copy(const Entry& entry) {
 bool Cut(Store& store, Entry& entry, Pattern& pattern) {
   if (!Allowed({{store.files.link, " Cut not allowed while in LINK mode! "},
                 {entry.matchNumber == 0, " Nothing to cut! "},
+                {store.readOnlyRun, ReadOnlyRunText(store)},
                 {store.files.readOnly, ReadOnlyText(store)},
                 {store.auxFileName.empty(), " No valid aux file defined - CUT disabled! "}}))
     return false;
@@ -88,6 +89,7 @@ bool Cut(Store& store, Entry& entry, Pattern& pattern) {
 
 bool Paste(Store& store, Entry& entry, Pattern& pattern) {
   if (!Allowed({{store.files.link, " Paste not allowed while in LINK mode! "},
+                {store.readOnlyRun, ReadOnlyRunText(store)},
                 {store.files.readOnly, ReadOnlyText(store)},
                 {ClipboardEmpty(), " Clipboard is empty! "},
                 {store.auxFileName.empty(), " No valid aux file defined - PASTE disabled! "}}))
@@ -106,6 +108,7 @@ bool Paste(Store& store, Entry& entry, Pattern& pattern) {
 
 bool Replace(Store& store, Entry& entry, Pattern& pattern) {
   if (!Allowed({{store.files.link, " Replace not allowed while in LINK mode! "},
+                {store.readOnlyRun, ReadOnlyRunText(store)},
                 {store.files.readOnly, ReadOnlyText(store)},
                 {ClipboardEmpty(), " Clipboard is empty! "},
                 {store.auxFileName.empty(), " No valid aux file defined - REPLACE disabled! "},
@@ -128,6 +131,7 @@ std::string ReadOnlyText(const Store& store) {
 bool EditEntry(Store& store, Entry& entry, Pattern& pattern, int& scroll, bool pendingClick) {
   if (!Allowed({{store.files.link, " Edit not allowed while in LINK mode! "},
                 {entry.matchNumber == 0, " Nothing to edit! "},
+                {store.readOnlyRun, ReadOnlyRunText(store)},
                 {store.files.readOnly, ReadOnlyText(store)},
                 {store.auxFileName.empty(), " No valid aux file defined - EDIT disabled! "}}))
     return false;

@@ -10,6 +10,8 @@
 #include "dump/dump_file.h"
 #include "files/filenames.h"
 #include "store/navigation.h"
+#include "store/parser.h"
+#include "store/scanner.h"
 #include "store/store.h"
 #include "tui/widgets.h"
 
@@ -30,14 +32,9 @@ void SavePosition(Store& store, const Entry& entry) {
   slot.savedBackupDone = files.backupDone;
 }
 
-// The entry saved in the slot is found again by its numbers. Under a
-// pattern it must still fit; matchNumber is then counted again.
-void ResumeSavedEntry(Store& store, Entry& entry, Pattern& pattern, const BibFile& slot) {
-  RestorePosition(store, entry, pattern, slot.savedMatchNumber, slot.savedEntryNumber);
-  if (entry.entryNumber != slot.savedEntryNumber) {
-    Rewind(store, entry);
-    return;
-  }
+// The entry reached (with the pattern aside) is current under the pattern:
+// it must still fit, and its matchNumber is counted again.
+void SettleUnderPattern(Store& store, Entry& entry, Pattern& pattern) {
   if (!pattern.on) {
     entry.matchNumber = entry.entryNumber;
     return;
@@ -48,7 +45,43 @@ void ResumeSavedEntry(Store& store, Entry& entry, Pattern& pattern, const BibFil
     ShowMessage(" Entry does not fit Pattern - Pattern switched off. ");
     return;
   }
-  CountToEntry(store, entry, pattern, slot.savedEntryNumber);
+  CountToEntry(store, entry, pattern, entry.entryNumber);
+}
+
+// The entry saved in the slot is found again by its numbers.
+void ResumeSavedEntry(Store& store, Entry& entry, Pattern& pattern, const BibFile& slot) {
+  RestorePosition(store, entry, pattern, slot.savedMatchNumber, slot.savedEntryNumber);
+  if (entry.entryNumber != slot.savedEntryNumber) {
+    Rewind(store, entry);
+    return;
+  }
+  SettleUnderPattern(store, entry, pattern);
+}
+
+// Other files are linked now: the entry that was current is found again in
+// its own file (slot `k`, entry `local` of that file) among them, and gets
+// the number it has in the new order. When its file is no longer linked,
+// or the entry is gone, reading starts again at the first linked file.
+void FindEntryAmongLinkedFiles(Store& store, Entry& entry, Pattern& pattern, int k, int32_t local) {
+  Rewind(store, entry);
+  if (local <= 0) return;
+  const bool wasOn = pattern.on;
+  pattern.on = false;
+  bool ok = true, found = false;
+  while (ok && !found) {
+    const int32_t before = entry.entryNumber;
+    AdvanceToMatch(store, ok, store.reachedLine, pattern, entry);
+    if (!ok || entry.entryNumber != before + 1) break;  // the end, wrapped around
+    found = store.files.current == k && entry.entryNumber - store.files.slot[k].entryBase == local;
+  }
+  pattern.on = wasOn;
+  if (!found) {
+    Rewind(store, entry);
+    return;
+  }
+  ParseEntry(store, entry, store.reachedLine, true);
+  entry.matchNumber = entry.entryNumber;
+  SettleUnderPattern(store, entry, pattern);
 }
 
 // The file's index comes back with it: unchanged on disk, the saved entry
@@ -59,7 +92,7 @@ void OpenNewCurrentFile(Store& store, Entry& entry, Pattern& pattern) {
   const BibFile& slot = store.files.slot[store.files.current];
   store.files.currentName = slot.name;
   Rewind(store, entry);
-  store.files.readOnly = IsReadOnly(slot.name);
+  TakeReadOnly(store);
   store.files.backupDone = slot.savedBackupDone;
   if (slot.savedEntryNumber > 0) ResumeSavedEntry(store, entry, pattern, slot);
 }
@@ -71,6 +104,7 @@ bool FilesCommand(Store& store, Entry& entry, Pattern& pattern) {
   const int oldSlot = store.files.current;
   const std::string oldName = store.files.currentName;
   const bool wasLinked = store.files.link;
+  const BibFileTable before = store.files;
   bool switched = false;
   std::string newDump;
   if (FilesDialog(store, TheUserReporter(), newDump)) {
@@ -79,6 +113,11 @@ bool FilesCommand(Store& store, Entry& entry, Pattern& pattern) {
     if (store.files.link && !wasLinked) {
       store.ParkIndex(oldSlot);
       Rewind(store, entry);
+      switched = true;
+    } else if (store.files.link && !SameLinkedFiles(before, store.files)) {
+      store.reader.Close();
+      FindEntryAmongLinkedFiles(store, entry, pattern, oldSlot,
+                                before.slot[oldSlot].savedEntryNumber);
       switched = true;
     } else if (store.files.slot[store.files.current].name != oldName ||
                (wasLinked && !store.files.link)) {

@@ -70,6 +70,13 @@ void Fill(MenuRecord& menu, const std::vector<Item>& items, int width, int style
 
 }  // namespace
 
+std::vector<MenuBarRecord*> AllMenuBars() { return {&TopMenu, &EditorMenu}; }
+
+std::vector<MenuRecord*> AllPullDowns() {
+  return {&MiscPullDown, &DumpPullDown,    &DumpModeMenu,      &EditPullDown,
+          &GotoPullDown, &AddPositionMenu, &PatternFormatMenu, &DumpFormatMenu};
+}
+
 void FillMenuTables() {
   FillBar(TopMenu,
           {{" Next ", 2, false},

@@ -3,6 +3,8 @@
 // FillMenuTables gives them their contents; start-up calls it on every start.
 #pragma once
 
+#include <vector>
+
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -32,6 +34,11 @@ extern MenuRecord AddPositionMenu;
 // The pattern editor's "Choose Field:" menu and the dump format menu.
 extern MenuRecord PatternFormatMenu;
 extern MenuRecord DumpFormatMenu;
+
+// Every menu bar and pull-down of the program, for whoever must treat them
+// all alike.
+std::vector<MenuBarRecord*> AllMenuBars();
+std::vector<MenuRecord*> AllPullDowns();
 
 void FillMenuTables();
 // Builds the two format menus from the configuration's format tables.

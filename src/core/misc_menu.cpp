@@ -16,6 +16,7 @@
 #include "host/filesystem.h"
 #include "host/memory_pool.h"
 #include "host/process.h"
+#include "host/raw_file.h"
 #include "store/aux_file.h"
 #include "store/navigation.h"
 #include "store/store.h"
@@ -45,7 +46,15 @@ std::string PoolLine(const char* name, bool allowed, int64_t freeBytes) {
 void AboutBox(const Store& store) {
   if (MouseInUse) WaitMouseRelease(255);
   const std::string title = "Kiplex - An interactive BibTeX database manager";
-  const int w = std::max(48, TextWidth(title) + 4);
+  const std::string xms = PoolLine("XMS", store.xmsAllowed, XmsFreeBytes());
+  const std::string ems = PoolLine("EMS", store.emsAllowed, EmsFreeBytes());
+  const std::string heap =
+      "Available conventional heap space: " + RightAligned(AvailableMemoryBytes(), 6) + " bytes.";
+  // The box is as wide as its widest line, counts shown whole.
+  int w = 48;
+  for (const std::string* line : {&title, &xms, &ems, &heap})
+    if (line != &heap || Startup.debug) w = std::max(w, TextWidth(*line) + 4);
+  w = std::min(w, 76);
   const int top = 5, left = (80 - w) / 2;
   OpenWindow(top, left, 14, w + 2, Colour(kMessage1), Colour(kMessage1), 2, Colour(kShadowAttr),
              Colour(kShadowSide), 1);
@@ -55,11 +64,9 @@ void AboutBox(const Store& store) {
   centred(1, title);
   centred(3, std::string("Version ") + kVersion + ", " + kVersionDate);
   centred(5, "Written by Vorell");
-  centred(7, PoolLine("XMS", store.xmsAllowed, XmsFreeBytes()));
-  centred(8, PoolLine("EMS", store.emsAllowed, EmsFreeBytes()));
-  if (Startup.debug)
-    centred(9, "Available conventional heap space: " + RightAligned(AvailableMemoryBytes(), 6) +
-                   " bytes.");
+  centred(7, xms);
+  centred(8, ems);
+  if (Startup.debug) centred(9, heap);
   const int buttonCol = (w - 6) / 2 + 1;
   centred(10, "┌────┐");
   centred(11, "│ Ok │");
@@ -163,9 +170,11 @@ void DosShell(Store& store, Entry& entry, Pattern& pattern) {
   FillRect(1, 1, 25, 80, U' ', MakeAttr(15, 0));
   FlushScreen();
   HandScreenToChild();
-  host::RunProgram(Startup.comspec);
+  int startError = 0;
+  const bool started = host::RunProgram(Startup.comspec, &startError) != -1 || startError == 0;
   TakeScreenBack();
   TakeFilesBack(store, entry, pattern, match, number);
+  if (!started) ShowError(" Can't start " + Startup.comspec + ": " + ErrorText(startError) + " ");
 }
 
 void Shell(Store& store, Entry& entry, Pattern& pattern) {
@@ -191,7 +200,13 @@ void Reset(Store& store, Entry& entry) {
   EraseFile(store.auxFileName);
   store.files.backupDone = false;
   store.reader.Close();
+  // The files named at start are those found from the directory the run
+  // started in; the directory chosen since stays current afterwards.
+  const std::string here = host::CurrentDirectory();
+  const bool moved = !Startup.startDirectory.empty() && Startup.startDirectory != here &&
+                     ChangeDirectory(Startup.startDirectory) == 0;
   StartUp(store, entry);
+  if (moved) ChangeDirectory(here);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "store/aux_file.h"
 #include "store/bibfiles.h"
 #include "store/store.h"
+#include "store/wide_text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
@@ -169,13 +170,26 @@ void ChooseBibFiles(Store& store) {
 
 void OpenCurrentFile(Store& store) {
   store.OpenCurrent();
-  store.files.readOnly = IsReadOnly(store.files.currentName);
+  TakeReadOnly(store);
   store.files.backupDone = false;
 }
 
+}  // namespace
+
+void TakeReadOnly(Store& store) {
+  const std::string& name = store.files.currentName;
+  const std::string wide = WideTextEncoding(name);
+  store.files.readOnly = IsReadOnly(name) || !wide.empty();
+  if (!wide.empty()) ShowMessage(WideTextNotice(name, wide));
+}
+
+namespace {
+
 void SetUpLink(Store& store) {
   if (!store.files.link) return;
-  store.files.linkCount = CollectLinkOrder(store.files);
+  std::vector<std::string> notices;
+  store.files.linkCount = CollectLinkOrder(store.files, &notices);
+  for (const std::string& notice : notices) ShowMessage(notice);
   if (store.files.linkCount < 2) store.files.link = false;
 }
 
@@ -255,7 +269,12 @@ void StartUp(Store& store, Entry& entry) {
   Params = Parameters{};
   store.files = BibFileTable{};
   store.index.Drop();  // the entry types may be others now
+  // The directory of the first start stays: a Reset resolves the names of
+  // the command line there, whatever directory is current by then.
+  const std::string startDirectory =
+      Startup.startDirectory.empty() ? host::CurrentDirectory() : Startup.startDirectory;
   Startup = StartupInfo{};
+  Startup.startDirectory = startDirectory;
   ClearRegisters();
 
   const ValidatedLine given = ValidateCommandLine();
@@ -289,6 +308,9 @@ void StartUp(Store& store, Entry& entry) {
     HideMouse();
   }
   store.debugMessages = Startup.debug;
+  store.readOnlyRun = false;
+  for (const OptionUse& u : OptionsInOrder())
+    if (u.name == "readonly") store.readOnlyRun = true;
 
   DebugReport();
   ChooseBibFiles(store);

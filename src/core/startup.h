@@ -20,9 +20,10 @@ extern DumpSettings TheDumpSettings;
 
 // What start-up found, kept for the debug report and the Misc commands.
 struct StartupInfo {
-  std::string configFile;   // the configuration file read
-  std::string patternFile;  // /p
-  std::string comspec;      // the command interpreter; "" when none was found
+  std::string configFile;      // the configuration file read
+  std::string patternFile;     // /p
+  std::string comspec;         // the command interpreter; "" when none was found
+  std::string startDirectory;  // the working directory when the run started
   bool debug = false;
 };
 extern StartupInfo Startup;
@@ -31,6 +32,10 @@ class Store;
 
 // Starts the run on `store`: its files, the aux file and the switches.
 void StartUp(Store& store, Entry& entry);
+
+// Whether the file now current may be changed: not when it is read-only,
+// nor when it is wide text (told with a notice).
+void TakeReadOnly(Store& store);
 
 // Finds the configuration file: `given` (the /c name, or "" for the
 // executable's own name) with the extension ".cfg"; a name with a directory

@@ -26,7 +26,7 @@ std::string AskName(const std::string& preset, int row, int col) {
 }  // namespace
 
 std::string NotRegularFileText(const std::string& name) {
-  return " " + name + " is not a regular file! ";
+  return FileCheckText(FileCheck::kNotRegular, name);
 }
 
 bool AskBibFile(std::string& name, bool askFirst, bool test, bool threeButtons, bool& readOnly,
@@ -39,7 +39,8 @@ bool AskBibFile(std::string& name, bool askFirst, bool test, bool threeButtons, 
     }
     const std::string found = ResolveFileName(name, Params.defaultExtension);
     if (found.empty()) continue;
-    if (IsSpecialFile(found)) {
+    const FileCheck check = CheckFile(found, false);
+    if (check == FileCheck::kNotRegular) {
       if (!ask) {
         name = found;
         return false;
@@ -47,12 +48,14 @@ bool AskBibFile(std::string& name, bool askFirst, bool test, bool threeButtons, 
       ShowError(NotRegularFileText(found));
       continue;
     }
-    if (FileExists(found)) {
+    // A file that cannot be read is refused here, whether or not it is
+    // read at once: reading it later would end the program.
+    if (check == FileCheck::kUnreadable) {
+      ShowError(FileCheckText(check, found));
+      continue;
+    }
+    if (check == FileCheck::kOk) {
       readOnly = IsReadOnly(found);
-      if (test && !IsReadable(found)) {
-        ShowError(" Can't read file " + found + "! ");
-        continue;
-      }
     } else if (test) {
       const std::string text = " File " + found + " does not exist. ";
       const int answer = threeButtons ? AskThree(text, "New name", "Create", "Abort")

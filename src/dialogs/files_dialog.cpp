@@ -1,6 +1,7 @@
 #include "dialogs/files_dialog.h"
 
 #include <string>
+#include <vector>
 
 #include "config/parameters.h"
 #include "dialogs/bib_file_question.h"
@@ -188,7 +189,9 @@ class Dialog {
       mark_ = beforeLink_;
       return;
     }
-    const int count = CollectLinkOrder(table_);
+    std::vector<std::string> notices;
+    const int count = CollectLinkOrder(table_, &notices);
+    for (const std::string& notice : notices) ShowMessage(notice);
     if (count < 2) return;
     table_.link = true;
     table_.linkCount = count;
@@ -210,25 +213,35 @@ class Dialog {
       LineEditor(prompt, answer, top + 1, kLeft + 1, 128, 58, ForbidAllBut(FileNameChars() + "*?"));
       CloseWindow();
       if (answer.empty()) return answer;
-      FindFile(answer, ".bib", Params.texInputs);
+      FindFile(answer, ".bib", Params.texInputs,
+               selected_ == kDumpRow ? FileUse::kWrite : FileUse::kRead);
       if (IsLegalFileName(answer)) return ExpandPath(answer);
     }
   }
 
+  // The refusal of a name typed into the selected row (the one test of
+  // what may be opened: read for a slot, also written for the dump file);
+  // "" when it is taken. A file that does not exist yet is taken.
+  std::string Refusal(const std::string& name) const {
+    if (name.empty()) return "";
+    const FileCheck check = CheckFile(name, false);
+    if (check == FileCheck::kNotRegular || selected_ != kDumpRow) return FileCheckText(check, name);
+    return IsReadOnly(name) ? " File " + name + " is ReadOnly! " : "";
+  }
+
   void EditName() {
+    std::string name = selected_ == kDumpRow ? dump_ : table_.slot[selected_].name;
+    for (;;) {
+      name = AskName(name);
+      const std::string refusal = Refusal(name);
+      if (refusal.empty()) break;
+      ShowError(refusal);
+    }
     if (selected_ == kDumpRow) {
-      for (;;) {
-        const std::string name = AskName(dump_);
-        if (!name.empty() && IsReadOnly(name)) {
-          ShowError(" File " + name + " is ReadOnly! ");
-          continue;
-        }
-        dump_ = name;
-        return;
-      }
+      dump_ = name;
+      return;
     }
     const int k = selected_;
-    const std::string name = AskName(table_.slot[k].name);
     if (!name.empty()) {
       if (name != table_.slot[k].name) Rename(table_, k, name);
       return;
@@ -250,9 +263,14 @@ class Dialog {
 
   void Accept() {
     if (table_.link) {
-      // Switched on here: reading starts with the first linked file. Left
-      // on, the linked files are the same and reading goes on where it was.
-      if (!store_.files.link) {
+      // The same linked files as before (also after switching LINK off and
+      // on again): reading goes on where it was, in the file it was in.
+      // Otherwise it starts with the first linked file, and the Files
+      // command finds the entry again.
+      if (SameLinkedFiles(store_.files, table_)) {
+        table_.linkPosition = store_.files.linkPosition;
+        table_.current = store_.files.current;
+      } else {
         table_.linkPosition = 1;
         table_.current = table_.linkOrder[1];
       }

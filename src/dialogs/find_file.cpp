@@ -42,10 +42,13 @@ std::vector<std::string> SearchDirectories(const std::string& dir, const std::st
   return dirs;
 }
 
-// Shows the matches a page at a time (PgDn only); returns the chosen one,
-// or "" when the user backed out.
+// Shows the matches a page at a time, each page titled with its number
+// (PgDn and PgUp move between them); returns the chosen one, or "" when the
+// user backed out.
 std::string ChooseMatch(const std::vector<std::string>& matches) {
-  for (size_t first = 0, page = 1; first < matches.size(); first += kPageSize, ++page) {
+  const size_t pages = (matches.size() + kPageSize - 1) / kPageSize;
+  for (size_t page = 1; page <= pages;) {
+    const size_t first = (page - 1) * kPageSize;
     std::vector<std::string> items;
     for (size_t i = first; i < matches.size() && items.size() < kPageSize; ++i) {
       const std::string& m = matches[i];
@@ -57,13 +60,25 @@ std::string ChooseMatch(const std::vector<std::string>& matches) {
     }
     PickSelection selection{};
     int count = 0;
-    const bool more = first + items.size() < matches.size();
-    PickList(items, 2, kNameWidth, selection, count, true, more, -static_cast<int32_t>(page), 0);
-    if (count == 1 && selection[0] == kPickNextPage) continue;
+    PickList(items, 2, kNameWidth, selection, count, true, page < pages, static_cast<int32_t>(page),
+             0);
+    if (count == 1 && selection[0] == kPickNextPage) {
+      ++page;
+      continue;
+    }
+    if (count == 1 && selection[0] == kPickPreviousPage) {
+      --page;
+      continue;
+    }
     if (count >= 1 && selection[0] <= items.size()) return matches[first + selection[0] - 1];
     return "";
   }
   return "";
+}
+
+// A match may be offered: a regular file that can be read (and written).
+bool Usable(const std::string& file, FileUse use) {
+  return CheckFile(file, false) == FileCheck::kOk && (use == FileUse::kRead || !IsReadOnly(file));
 }
 
 }  // namespace
@@ -90,8 +105,8 @@ bool WildcardMatch(const std::string& pattern, const std::string& name) {
   return p == pattern.size();
 }
 
-void FindFile(std::string& name, const std::string& defaultExtension,
-              const std::string& searchPath) {
+void FindFile(std::string& name, const std::string& defaultExtension, const std::string& searchPath,
+              FileUse use) {
   PathParts parts = SplitPath(name);
   if (!IsLegalDir(parts.directory)) {
     ShowError(" Illegal path \"" + parts.directory + "\"! ");
@@ -122,7 +137,7 @@ void FindFile(std::string& name, const std::string& defaultExtension,
       continue;
     }
     for (const std::string& file : ListFiles(dir))
-      if (WildcardMatch(base, file)) matches.push_back(dir + file);
+      if (WildcardMatch(base, file) && Usable(dir + file, use)) matches.push_back(dir + file);
   }
   name = typed;
   if (!matches.empty()) {
@@ -131,9 +146,10 @@ void FindFile(std::string& name, const std::string& defaultExtension,
   }
 }
 
-std::string ResolveFileName(const std::string& name, const std::string& defaultExtension) {
+std::string ResolveFileName(const std::string& name, const std::string& defaultExtension,
+                            FileUse use) {
   std::string file = name;
-  FindFile(file, defaultExtension, Params.texInputs);
+  FindFile(file, defaultExtension, Params.texInputs, use);
   if (file.empty() || HasWildcards(file) || !IsLegalFileName(file)) return "";
   return ExpandPath(file);
 }

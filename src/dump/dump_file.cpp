@@ -30,7 +30,9 @@ std::string AskName(int row, int col) {
 // The refusal of a resolved name as the dump file; "" when it is accepted.
 std::string Refusal(const Store& store, const std::string& name) {
   if (IsBibFile(store, name)) return " BIB file and dump file are the same! ";
-  if (!FileExists(name)) return "";
+  const FileCheck check = CheckFile(name, false);
+  if (check == FileCheck::kNotRegular) return FileCheckText(check, name);
+  if (check == FileCheck::kMissing) return "";
   if (IsReadOnly(name)) return " File " + name + " is Read Only! ";
   if (!host::MayWrite(name)) return " Can't open file " + name + "! ";
   return "";
@@ -104,7 +106,7 @@ void ChooseDumpFile(const Store& store, DumpSettings& settings, bool showDialog,
       settings.newName = true;
       return;
     }
-    name = ResolveFileName(name, Params.defaultExtension);
+    name = ResolveFileName(name, Params.defaultExtension, FileUse::kWrite);
     if (name.empty()) continue;
     const std::string refusal = Refusal(store, name);
     if (!refusal.empty()) {

@@ -10,7 +10,8 @@ namespace kiplex {
 
 namespace {
 
-constexpr size_t kFlushAt = 1 << 16;
+// What is written gathers in one buffer of this size before it goes to disk.
+constexpr size_t kFlushAt = 1 << 20;
 constexpr size_t kCopyBlock = 1 << 20;
 
 // The old dump's bytes at the start of the new content; 0 or an errno.
@@ -52,6 +53,7 @@ int DumpOutput::Open(const std::string& name, bool append, const std::string& re
   Abandon();
   start_ = written_ = flushed_ = 0;
   buffer_.clear();
+  buffer_.reserve(kFlushAt + (1 << 12));
   error_ = 0;
   recoveryFile_.clear();
   std::string target;

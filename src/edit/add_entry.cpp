@@ -191,6 +191,10 @@ SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetu
     ShowError(" ADD option disabled while in LINK mode! ");
     return SaveOutcome::kKept;
   }
+  if (store.readOnlyRun) {
+    ShowError(ReadOnlyRunText(store));
+    return SaveOutcome::kKept;
+  }
   if (store.auxFileName.empty()) {
     ShowError(" No valid aux file defined - ADD disabled! ");
     return SaveOutcome::kKept;
@@ -214,16 +218,12 @@ SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetu
   }
 
   NameList names(store, pattern, setup.reporter);
-  std::unique_ptr<EntryOutput> output =
-      place.append ? AppendEntries(store, setup.reporter)
-                   : InsertEntries(store, place.line, place.headerAt, place.behind, pattern,
-                                   setup.reporter);
   Entry added;
-  bool opened = false, written = false;
+  bool anyAdded = false;
   int scroll = 0;
   for (;;) {
     added.matchNumber = added.entryNumber = 0;
-    if (opened) Draw(added, scroll, true, false);
+    if (anyAdded) Draw(added, scroll, true, false);
     const std::string name = AskName();
     if (name.empty()) break;
     ClearEntry(added);
@@ -233,11 +233,6 @@ SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetu
     const std::string checked = added.label;
     scroll = 0;
     if (!EntryEditor(added, true, scroll, false, setup.editor)) break;
-    if (!opened && !output->Open()) {
-      restore();
-      return SaveOutcome::kKept;
-    }
-    opened = true;
     // A name the editor's Name command changed is checked again (one the
     // user accepted as similar is not asked about twice).
     if (added.label != checked) names.Check(added.label);
@@ -246,30 +241,33 @@ SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetu
       ShowError(kNamelessNotAddedText);
       break;
     }
-    if (!output->Write(added)) {
-      restore();
-      return SaveOutcome::kKept;
+    // Each entry saved in the editor goes into the file at once, so that
+    // an end of the program before the empty name (a closed terminal, a
+    // signal) loses none of them; the next one goes right behind it.
+    std::unique_ptr<EntryOutput> output =
+        place.append ? AppendEntries(store, setup.reporter)
+                     : InsertEntries(store, place.line, place.headerAt, place.behind, pattern,
+                                     setup.reporter);
+    const SaveOutcome outcome = output->Open() && output->Write(added) ? output->Finish()
+                                                                       : SaveOutcome::kKept;
+    if (outcome == SaveOutcome::kEndProgram) return outcome;
+    if (outcome != SaveOutcome::kSaved) {
+      setup.editor.clipboard = added;
+      ShowError(" The entry \"" + added.label + "\" was not added: it is in the clipboard. ");
+      break;
     }
-    written = true;
+    anyAdded = true;
     names.Add(added.label);
+    if (pattern.on && !MatchPattern(added, pattern)) pattern.on = false;
+    ReadAddedAt(store, entry, pattern, output->LastHeaderLine());
+    if (!place.append) place = Place{false, true, entry.headerLine, entry.headerAt};
     if (!Params.addMultiple) break;
   }
-  if (!written) {
+  if (!anyAdded) {
     restore();
     return SaveOutcome::kKept;
   }
-
-  const SaveOutcome outcome = output->Finish();
-  if (outcome == SaveOutcome::kEndProgram) return outcome;
-  if (outcome == SaveOutcome::kKept) {
-    setup.editor.clipboard = added;
-    ShowError(" Nothing was added; the entry \"" + added.label + "\" is in the clipboard. ");
-    restore();
-    return outcome;
-  }
-  if (pattern.on && !MatchPattern(added, pattern)) pattern.on = false;
-  ReadAddedAt(store, entry, pattern, output->LastHeaderLine());
-  return outcome;
+  return SaveOutcome::kSaved;
 }
 
 }  // namespace kiplex

@@ -1,7 +1,7 @@
 // The Add command: where the new entries go (the Add menu), their names
 // (asked for and checked against the file's names), the entry editor on
 // each, and the entries written into the file at that place, one after
-// another while AddMultiple is on.
+// another while AddMultiple is on, each as soon as it is saved.
 #pragma once
 
 #include "bib/entry.h"
@@ -24,9 +24,9 @@ struct AddSetup {
 };
 
 // Adds entries to the current file. Afterwards `entry` is the entry added
-// last, or the entry that was current before when none was added (or the
-// file could not be changed: the entry added last then waits in the
-// editor's clipboard). kEndProgram after "Abort" to a failed replace: the
+// last, or the entry that was current before when none was added. An entry
+// the file could not take waits in the editor's clipboard, and the box
+// says so. kEndProgram after "Abort" to a failed replace: the
 // program is to end, keeping the file with the latest contents.
 SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetup& setup);
 

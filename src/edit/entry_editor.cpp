@@ -65,6 +65,7 @@ class Editor {
   void EditFields(const std::vector<int>& fields);
   void EditField(int field);
   void Compact();
+  void RemoveSlot(int slot);
 
   Entry copy_;
   int& scroll_;
@@ -168,11 +169,15 @@ void Editor::Execute(int command, int lines, Entry& entry, bool& leave) {
       break;
     case kClear:
       if (AskYesNo(" Clear " + copy_.label + "? ")) {
-        // The copy keeps its place in the file: only its fields go.
-        const Entry place = copy_;
+        // The copy keeps its place in the file and its own bytes: only its
+        // fields go.
+        Entry place = copy_;
         ClearEntry(copy_);
         copy_.matchNumber = place.matchNumber;
         copy_.entryNumber = place.entryNumber;
+        copy_.source.swap(place.source);
+        copy_.sourceWhole = place.sourceWhole;
+        copy_.spans.swap(place.spans);
         changed_ = false;
       }
       break;
@@ -285,9 +290,11 @@ void Editor::EditFields(const std::vector<int>& fields) {
 }
 
 // Short values (255 characters at most) lose their blanks at both ends; a
-// longer value is kept whole, blanks included.
+// longer value is kept whole, blanks included. A field emptied goes; one
+// that was empty and is left so stays as it was.
 void Editor::EditField(int f) {
-  if (!copy_.Has(f)) {
+  const bool isNew = !copy_.Has(f);
+  if (isNew) {
     const int slot = copy_.NewSlot();
     copy_.slotName[slot] = Fields.decl[f].name;
     copy_.slotOf[f] = slot;
@@ -298,9 +305,9 @@ void Editor::EditField(int f) {
   FieldTextEditor(Fields.decl[f].name + ": ", text, 3, 2, ForbidControlAndHigh());
   const int n = TextWidth(text);
   if (n == 0) {
-    copy_.slotValue[slot].clear();
-    copy_.slotOf[f] = 0;
     changed_ = true;
+    if (!isNew && remembered.empty()) return;
+    RemoveSlot(slot);
     return;
   }
   if (Params.autoCapitalize && Fields.decl[f].cap) {
@@ -311,36 +318,53 @@ void Editor::EditField(int f) {
   if (text == remembered) return;
   changed_ = true;
   copy_.slotValue[slot] = text;
+  copy_.slotEdited[slot] = 1;
   // A delimited value stays delimited whatever it begins with; a raw or a
   // new value is raw while it begins with the raw mark "@".
   if (copy_.slotKind[slot] != ValueKind::kDelimited) copy_.slotKind[slot] = ValueKind::kByMark;
 }
 
-// Slots follow the field table's order; empty values go. Slots without a
-// field number (names past a full table, a field given twice) follow, kept.
+// The slot goes; the slots behind it move up one.
+void Editor::RemoveSlot(int slot) {
+  Entry& e = copy_;
+  for (int s = slot; s < e.slotCount; ++s) {
+    e.slotName[s].swap(e.slotName[s + 1]);
+    e.slotValue[s].swap(e.slotValue[s + 1]);
+    e.slotKind[s] = e.slotKind[s + 1];
+    e.slotSpan[s] = e.slotSpan[s + 1];
+    e.slotEdited[s] = e.slotEdited[s + 1];
+  }
+  --e.slotCount;
+  for (int& s : e.slotOf) {
+    if (s == slot) s = 0;
+    else if (s > slot) --s;
+  }
+}
+
+// Slots follow the field table's order. Slots without a field number
+// (undeclared names, a field given twice) follow, kept.
 void Editor::Compact() {
   const Entry old = copy_;
   std::vector<bool> numbered(old.slotCount + 1, false);
   copy_.slotCount = 0;
+  const auto take = [&](int s) {
+    const int slot = copy_.NewSlot();
+    copy_.slotName[slot] = old.slotName[s];
+    copy_.slotValue[slot] = old.slotValue[s];
+    copy_.slotKind[slot] = old.slotKind[s];
+    copy_.slotSpan[slot] = old.slotSpan[s];
+    copy_.slotEdited[slot] = old.slotEdited[s];
+    return slot;
+  };
   for (int f = 1; f <= kMaxFields; ++f) {
     const int s = old.slotOf[f];
     copy_.slotOf[f] = 0;
     if (s < 1 || s > old.slotCount) continue;
     numbered[s] = true;
-    if (f > Fields.count || old.slotValue[s].empty()) continue;
-    const int slot = copy_.NewSlot();
-    copy_.slotName[slot] = old.slotName[s];
-    copy_.slotValue[slot] = old.slotValue[s];
-    copy_.slotKind[slot] = old.slotKind[s];
-    copy_.slotOf[f] = slot;
+    copy_.slotOf[f] = take(s);
   }
-  for (int s = 1; s <= old.slotCount; ++s) {
-    if (numbered[s] || old.slotValue[s].empty()) continue;
-    const int slot = copy_.NewSlot();
-    copy_.slotName[slot] = old.slotName[s];
-    copy_.slotValue[slot] = old.slotValue[s];
-    copy_.slotKind[slot] = old.slotKind[s];
-  }
+  for (int s = 1; s <= old.slotCount; ++s)
+    if (!numbered[s]) take(s);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "store/aux_file.h"
+#include "store/bib_reader.h"
+#include "store/entry_extent.h"
 #include "store/navigation.h"
 #include "store/rebuild.h"
 #include "store/store.h"
@@ -21,6 +23,17 @@ std::string FoldLetters(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s;
+}
+
+// The text is `folded` (in lower case), letter case aside.
+bool SameFolded(const std::string& text, const std::string& folded) {
+  if (text.size() != folded.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != folded[i]) return false;
+  }
+  return true;
 }
 
 // A place for the list that is not the aux file itself: a new file beside
@@ -55,13 +68,39 @@ bool Accepted(TextStream& list, const std::string& name) {
     if (line == name) {
       accepted = false;
       ShowError(" The name \"" + name + "\" already exists! ");
-    } else if (FoldLetters(line) == folded) {
+    } else if (SameFolded(line, folded)) {
       accepted =
           AskTwo(" \"" + name + "\" is similar to \"" + line + "\"! ", "", "Accept", "Reject");
     }
   }
   list.Close();
   return accepted;
+}
+
+// The keys of the file's items of types the configuration does not declare
+// (@string, @preamble and @comment have none), each item found where its
+// "@" begins a line or follows a closing delimiter on it.
+template <class Take>
+void UndeclaredKeys(const std::string& fileName, Take&& take) {
+  BibReader reader;
+  if (reader.Open(fileName) != 0) return;
+  std::string_view line;
+  while (reader.NextLine(line)) {
+    for (size_t at = line.find('@'); at != std::string_view::npos; at = line.find('@', at + 1)) {
+      const size_t before = line.find_last_not_of(" \t", at == 0 ? std::string_view::npos : at - 1);
+      const bool starts = at == 0 || before == std::string_view::npos ||
+                          line[before] == '}' || line[before] == ')' ||
+                          (reader.LineCount() == 1 && before == 2 && line.substr(0, 3) == "\xEF\xBB\xBF");
+      if (!starts) continue;
+      const std::string_view header = line.substr(at);
+      if (KeyContinues(header)) continue;
+      const EntryKey key = SplitHeader(header).key;
+      if (key.type.empty() || key.label == kUnNamedLabel || EntryTypeNumber(key.type) != 0 ||
+          key.type == "string" || key.type == "preamble" || key.type == "comment")
+        continue;
+      take(key.label);
+    }
+  }
 }
 
 }  // namespace
@@ -100,6 +139,9 @@ void BuildNameList(Store& store, std::unique_ptr<TextStream>& list, Pattern& pat
     if (!ok || work.entryNumber < n) break;
     if (work.label != oldName) list->WriteLine(work.label);
   }
+  UndeclaredKeys(store.files.currentName, [&](const std::string& label) {
+    if (label != oldName) list->WriteLine(label);
+  });
   pattern.on = wasOn;
   list->Close();
   Rewind(store, work);

@@ -107,10 +107,26 @@ int64_t FileSize(const std::string& name) {
 
 bool IsReadOnly(const std::string& name) { return FileExists(name) && !host::MayWrite(name); }
 
-bool IsReadable(const std::string& name) {
+FileCheck CheckFile(const std::string& name, bool forWriting) {
+  host::FileStatus status;
+  if (name.empty() || host::Stat(name, &status) != 0) return FileCheck::kMissing;
+  if (!status.isRegular) return FileCheck::kNotRegular;
   host::File file;
-  return FileExists(name) && file.OpenForReading(name) == 0;
+  if (!host::MayRead(name) || file.OpenForReading(name) != 0) return FileCheck::kUnreadable;
+  if (forWriting && !host::MayWrite(name)) return FileCheck::kNotWritable;
+  return FileCheck::kOk;
 }
+
+std::string FileCheckText(FileCheck check, const std::string& name) {
+  switch (check) {
+    case FileCheck::kNotRegular: return " " + name + " is not a regular file! ";
+    case FileCheck::kUnreadable: return " Can't read file " + name + "! ";
+    case FileCheck::kNotWritable: return " File " + name + " is Read Only! ";
+    default: return "";
+  }
+}
+
+bool IsReadable(const std::string& name) { return CheckFile(name, false) == FileCheck::kOk; }
 
 bool CreateEmptyFile(const std::string& name) {
   if (name.empty() || FileExists(name)) return false;

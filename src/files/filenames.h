@@ -38,7 +38,19 @@ int64_t FileSize(const std::string& name);
 // An existing file that has no write bit set or that the user may not write.
 bool IsReadOnly(const std::string& name);
 
-// Whether an existing file can be opened for reading.
+// The one test of a file the program is to read (and, with `forWriting`,
+// to write) under a name the user gave: it exists, is a regular file (no
+// directory, FIFO, device or socket, which reading could hang on or make
+// no sense of), opens for reading (which never waits) and, for writing,
+// may be written.
+enum class FileCheck { kOk, kMissing, kNotRegular, kUnreadable, kNotWritable };
+FileCheck CheckFile(const std::string& name, bool forWriting);
+// The refusal of a file that failed the test: " NAME is not a regular
+// file! ", " Can't read file NAME! " or " File NAME is Read Only! " ("" for
+// kOk and kMissing, which each place answers in its own way).
+std::string FileCheckText(FileCheck check, const std::string& name);
+
+// Whether an existing file can be opened for reading: CheckFile is kOk.
 bool IsReadable(const std::string& name);
 // Creates a new empty file; false when it exists already or cannot be made.
 bool CreateEmptyFile(const std::string& name);

@@ -54,6 +54,12 @@ int ReadLink(const std::string& path, std::string* target) {
   return 0;
 }
 
+bool MayRead(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && (st.st_mode & 0444) != 0 &&
+         access(path.c_str(), R_OK) == 0;
+}
+
 bool MayWrite(const std::string& path) { return Current()->MayWrite(path); }
 
 bool MaySearch(const std::string& path) {
@@ -122,9 +128,35 @@ int LinuxWrite(int fd, int64_t offset, const void* buffer, size_t count) {
   return 0;
 }
 
+}  // namespace
+
+int OpenRegularForReading(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -errno;
+  struct stat st;
+  int error = fstat(fd, &st) != 0   ? errno
+              : S_ISDIR(st.st_mode) ? EISDIR
+              : S_ISREG(st.st_mode) ? 0
+                                    : EINVAL;
+  if (error == 0) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = errno;
+  }
+  if (error == 0) return fd;
+  close(fd);
+  return -error;
+}
+
+namespace {
+
 int LinuxOpen(const std::string& path, OpenMode mode, int* fd) {
   switch (mode) {
-    case OpenMode::kRead: *fd = open(path.c_str(), O_RDONLY | O_CLOEXEC); break;
+    case OpenMode::kRead: {
+      const int opened = OpenRegularForReading(path);
+      if (opened < 0) return -opened;
+      *fd = opened;
+      return 0;
+    }
     case OpenMode::kWrite: *fd = open(path.c_str(), O_WRONLY | O_CLOEXEC); break;
     case OpenMode::kCreate:
       *fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

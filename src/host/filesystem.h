@@ -39,8 +39,10 @@ int StatDescriptor(int fd, FileStatus* status);
 int ReadLink(const std::string& path, std::string* target);
 
 // The program's permission rules, applied even to root: a path may be
-// written when it has a write bit set and the user may write it; a directory
+// read when it has a read bit set and the user may read it, written when it
+// has a write bit set and the user may write it; a directory
 // may be searched when it has an execute bit set and the user may search it.
+bool MayRead(const std::string& path);
 bool MayWrite(const std::string& path);
 bool MaySearch(const std::string& path);
 
@@ -76,6 +78,11 @@ enum class OpenMode {
   kUnnamed,    // read/write, mode 0600, without a name in the directory `path`
 };
 
+// Opens a regular file for reading: the descriptor, or -errno (EISDIR for a
+// directory, EINVAL for a FIFO, device or socket). The opening itself never
+// waits, not even for a FIFO without a writer.
+int OpenRegularForReading(const std::string& path);
+
 // The running program's own file, symbolic links resolved (/proc/self/exe);
 // empty when the system does not tell.
 std::string ProgramFile();
@@ -91,7 +98,7 @@ class File {
   File& operator=(File&& other) noexcept;
 
   int Open(const std::string& path, OpenMode mode);
-  int OpenForReading(const std::string& path);
+  int OpenForReading(const std::string& path);  // a regular file only (OpenRegularForReading)
   int Create(const std::string& path);          // read/write, created or emptied
   int OpenForWriting(const std::string& path);  // write only, content kept
   // A new file of mode 0600 with a unique name: `prefix` (a directory

@@ -34,13 +34,19 @@ void TakeForeground() {
 
 }  // namespace
 
-int RunProgram(const std::string& path) {
+int RunProgram(const std::string& path, int* startError) {
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
   pid_t pid = 0;
-  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+  if (const int error = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ)) {
+    if (startError) *startError = error;
+    return -1;
+  }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return -1;
+    if (errno != EINTR) {
+      if (startError) *startError = errno;
+      return -1;
+    }
   TakeForeground();
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;

@@ -17,7 +17,8 @@ class RawInputFile {
   RawInputFile& operator=(const RawInputFile&) = delete;
   ~RawInputFile() { Close(); }
 
-  // 0 on success, else the errno of the failure.
+  // 0 on success, else the errno of the failure; only a regular file opens,
+  // and the opening never waits (host::OpenRegularForReading).
   int Open(const std::string& path);
   void Close();
   bool IsOpen() const { return file_.IsOpen(); }

@@ -230,7 +230,7 @@ class CursesTerminal : public Terminal {
     for (const KeySequence& k : LoadedTerminfoKeys()) decoder_.AddSequence(k.sequence, k.key);
     mouseOn_ = mouse_ ? kMouseOn : "";
     mouseOff_ = mouse_ ? kMouseOff : "";
-    giveBack_ = mouseOff_ + Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
+    giveBack_ = mouseOff_ + Capability("sgr0") + Capability("cnorm") + Capability("rmcup") + Wipe();
     takeAgain_ = Capability("smcup") + mouseOn_;
     civis_ = Capability("civis");
     cnorm_ = Capability("cnorm");
@@ -250,6 +250,16 @@ class CursesTerminal : public Terminal {
     del_curterm(cur_term);
     set_curterm(before);
     return addressable ? "" : " cannot place the cursor";
+  }
+
+  // A terminal without a second screen keeps the program's frame when it is
+  // given back: it is cleared and the cursor put on the bottom line, where
+  // the shell's prompt then starts. Empty where a second screen exists.
+  std::string Wipe() const {
+    if (!Capability("smcup").empty()) return "";
+    const std::string cup = Capability("cup");
+    const char* bottom = cup.empty() ? nullptr : tiparm(cup.c_str(), LINES - 1, 0);
+    return Capability("clear") + (bottom ? bottom : "");
   }
 
   bool Fail(const std::string& why) {
@@ -368,7 +378,9 @@ class CursesTerminal : public Terminal {
   void Give(bool forChild) {
     if (!active_) return;
     WriteRaw(fd_, mouseOff_);
-    endwin();                // the normal screen and the modes the terminal had
+    const std::string wipe = Wipe();
+    endwin();  // the normal screen and the modes the terminal had
+    WriteRaw(fd_, wipe);
     tcflush(fd_, TCIFLUSH);  // what was typed for the program is not for the shell
     ReleaseOutput();
     if (forChild) SetTerminalOwned(false);

@@ -77,9 +77,17 @@ void OnStop(int) {
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);  // stopped here until continued
+  raise(SIGTSTP);  // stopped here until continued; OnContinue takes the terminal again
   Install(SIGTSTP, OnStop, SA_RESTART);
-  if (owned) {
+  errno = saved;
+}
+
+// Continued, after a stop of any kind (a SIGSTOP gives the program no word
+// of it): the shell has put its own modes back meanwhile, so the program's
+// modes and screen are set again before the redraw.
+void OnContinue(int) {
+  const int saved = errno;
+  if (gOwned) {
     tcsetattr(gFd, TCSADRAIN, &gProgram);
     WriteBytes(gTakeAgain, gTakeAgainLength);
   }
@@ -109,7 +117,7 @@ void InstallProgramHandlers() {
     Install(sig, OnFatal, SA_RESETHAND | SA_ONSTACK);
   }
   Install(SIGTSTP, OnStop, SA_RESTART);
-  Install(SIGCONT, OnWinch, SA_RESTART);
+  Install(SIGCONT, OnContinue, SA_RESTART);
   Install(SIGWINCH, OnWinch, SA_RESTART);
 }
 

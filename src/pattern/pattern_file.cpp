@@ -21,8 +21,9 @@ constexpr size_t kTokensAt = 0, kCountsAt = 25, kTermsAt = 50, kListsAt = 6450, 
 enum class ReadResult { kLoaded, kNotFound, kCantOpen, kUnreadable };
 
 ReadResult ReadPatternFile(const std::string& path, Pattern& pattern) {
-  if (!FileExists(path)) return ReadResult::kNotFound;
-  if (IsSpecialFile(path)) return ReadResult::kCantOpen;
+  const FileCheck check = CheckFile(path, false);
+  if (check == FileCheck::kMissing) return ReadResult::kNotFound;
+  if (check != FileCheck::kOk) return ReadResult::kCantOpen;
   RawInputFile file;
   if (file.Open(path) != 0) return ReadResult::kCantOpen;
   PatternRecord record;
@@ -151,7 +152,7 @@ bool SavePattern(const Pattern& pattern, const PatternNameAsker& ask) {
   for (;;) {
     tried = ask(tried, 21);
     if (tried.empty()) return false;
-    const std::string path = ResolveFileName(tried, ".ptn");
+    const std::string path = ResolveFileName(tried, ".ptn", FileUse::kWrite);
     if (path.empty()) continue;
     if (FileExists(path)) {
       if (IsReadOnly(path)) {

@@ -168,9 +168,7 @@ class Appending : public EntryOutput {
 
  private:
   // The backup before the file's first change in the run; false when it
-  // failed and the user chose "Abort". A backup that is a second name of
-  // the file itself (made so for a rebuild's rename) would change with it,
-  // so it is made a copy of its own.
+  // failed and the user chose "Abort".
   bool Backup() {
     std::string cause;
     return store_.files.backupDone || MakeBackup(store_, &cause) ||

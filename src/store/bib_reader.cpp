@@ -79,6 +79,16 @@ void BibReader::Close() {
   Reset();
 }
 
+void BibReader::OpenText(std::string_view text) {
+  file_.Close();
+  Reset();
+  bytesRead_ = 0;
+  opened_ = host::FileStatus{};
+  buf_.assign(text.begin(), text.end());
+  if (buf_.empty()) buf_.resize(1);
+  end_ = text.size();
+}
+
 int BibReader::Rewind() {
   const int err = file_.IsOpen() ? file_.Seek(0) : 0;
   Reset();
@@ -103,6 +113,7 @@ void BibReader::Refill(size_t keep) {
   if (n == 0) fileDone_ = true;
   end_ += static_cast<size_t>(n);
   bytesRead_ += n;
+  allBytesRead_ += n;
 }
 
 void BibReader::ReturnTo(const Place& place) {

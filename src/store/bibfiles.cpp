@@ -4,11 +4,31 @@
 
 namespace kiplex {
 
-int CollectLinkOrder(BibFileTable& files) {
+int CollectLinkOrder(BibFileTable& files, std::vector<std::string>* notices) {
   int count = 0;
-  for (int k = 1; k <= kMaxBibFiles; ++k)
-    if (!files.slot[k].name.empty() && FileExists(files.slot[k].name)) files.linkOrder[++count] = k;
+  for (int k = 1; k <= kMaxBibFiles; ++k) {
+    const std::string& name = files.slot[k].name;
+    if (name.empty() || !IsReadable(name)) continue;
+    int first = 0;
+    for (int i = 1; i <= count && first == 0; ++i)
+      if (SameFile(files.slot[files.linkOrder[i]].name, name)) first = files.linkOrder[i];
+    if (first == 0) {
+      files.linkOrder[++count] = k;
+    } else if (notices) {
+      notices->push_back(" " + name + " is the same file as " + files.slot[first].name +
+                         " - linked once. ");
+    }
+  }
   return count;
+}
+
+bool SameLinkedFiles(const BibFileTable& a, const BibFileTable& b) {
+  if (!a.link || !b.link || a.linkCount != b.linkCount) return false;
+  for (int i = 1; i <= a.linkCount; ++i)
+    if (a.linkOrder[i] != b.linkOrder[i] ||
+        a.slot[a.linkOrder[i]].name != b.slot[b.linkOrder[i]].name)
+      return false;
+  return true;
 }
 
 }  // namespace kiplex

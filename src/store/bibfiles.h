@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kiplex {
 
@@ -31,8 +32,14 @@ struct BibFileTable {
   int linkPosition = 1;
 };
 
-// Fills linkOrder with the slots naming existing files, in slot order, and
-// returns how many there are; linkCount and LINK mode are the caller's.
-int CollectLinkOrder(BibFileTable& files);
+// Fills linkOrder with the slots naming files that can be read, in slot
+// order, and returns how many there are; linkCount and LINK mode are the
+// caller's. A file named in two slots (the same device and inode, say
+// through a link) is linked once, at its first slot; for each later one
+// `notices` (when given) gets " NAME is the same file as FIRST - linked once. ".
+int CollectLinkOrder(BibFileTable& files, std::vector<std::string>* notices = nullptr);
+
+// Both tables are in LINK mode over the same files in the same order.
+bool SameLinkedFiles(const BibFileTable& a, const BibFileTable& b);
 
 }  // namespace kiplex

@@ -1,5 +1,6 @@
 #include "store/parser.h"
 
+#include <string_view>
 #include <vector>
 
 #include "bib/escape.h"
@@ -18,6 +19,9 @@ namespace {
 struct ParserBuffers {
   std::string header;              // the header line being taken apart
   std::vector<std::string> lines;  // the entry's body: cleaned lines, escapes hidden
+  std::vector<int32_t> lineAt;     // where each of them stands in the entry's own bytes
+  int32_t textAt = 0;              // where `text` stands in them
+  Entry* entry = nullptr;          // the entry read, which gathers its own bytes
   size_t used = 0;                 // how many of `lines` hold this entry's
   size_t next = 0;                 // the next of them to take
   std::string text;                // the working text (escapes hidden)
@@ -42,7 +46,12 @@ void SkipLeading(bool commas) {
 void FetchLine() {
   B.text.clear();
   B.at = 0;
-  if (LinesLeft()) B.text.swap(B.lines[B.next++]);
+  if (!LinesLeft()) {
+    B.textAt = static_cast<int32_t>(B.entry->source.size());
+    return;
+  }
+  B.textAt = B.lineAt[B.next];
+  B.text.swap(B.lines[B.next++]);
 }
 
 std::string_view Trimmed(std::string_view line) {
@@ -53,11 +62,15 @@ std::string_view Trimmed(std::string_view line) {
 }
 
 // A piece of the entry's body, cleaned, as a line of its own (none when it
-// is empty).
-void TakeBodyPart(std::string_view raw) {
+// is empty); `at` is where the piece stands in the entry's own bytes.
+void TakeBodyPart(std::string_view raw, size_t at) {
   const std::string_view part = Trimmed(raw);
   if (part.empty()) return;
-  if (B.used == B.lines.size()) B.lines.emplace_back();
+  if (B.used == B.lines.size()) {
+    B.lines.emplace_back();
+    B.lineAt.emplace_back();
+  }
+  B.lineAt[B.used] = static_cast<int32_t>(at + static_cast<size_t>(part.data() - raw.data()));
   CleanLine(part, B.lines[B.used++]);
 }
 
@@ -65,30 +78,47 @@ void TakeBodyPart(std::string_view raw) {
 // line, to its closing delimiter, or (left open) up to the next line that
 // begins an entry or the file's end: the body's lines are gathered, and
 // what follows the end on its line is kept in B.after.
-void GatherBody(Store& store, const std::string& header, size_t bodyStart) {
+// The entry's own bytes gather in entry.source: the header line as read
+// (`rawHeader`, which `header` equals up to its end) with the file's line end,
+// then each line with its own end, up to the closing delimiter.
+void GatherBody(Store& store, const std::string& header, std::string_view rawHeader,
+                size_t bodyStart) {
   B.used = 0;
   B.next = 0;
   B.after.clear();
+  std::string& source = B.entry->source;
   BodyWalk walk;
   size_t close = walk.Feed(header, bodyStart);
   if (close != std::string::npos) {
-    TakeBodyPart(std::string_view(header).substr(bodyStart, close - bodyStart));
+    source.assign(rawHeader.substr(0, close));
+    B.entry->sourceWhole = true;
+    TakeBodyPart(std::string_view(header).substr(bodyStart, close - bodyStart), bodyStart);
     B.after.assign(header, close, std::string::npos);
     return;
   }
-  TakeBodyPart(std::string_view(header).substr(std::min(bodyStart, header.size())));
+  source.assign(rawHeader);
+  const size_t from = std::min(bodyStart, header.size());
+  TakeBodyPart(std::string_view(header).substr(from), from);
+  // The end of the line before (the header's is the file's own convention).
+  std::string_view lineEnd = store.reader.CrLf() ? "\r\n" : "\n";
   std::string_view raw;
   while (store.reader.NextLine(raw)) {
     if (BeginsEntry(raw, store.reader.LineCount())) {
       store.reader.UnreadLine();
       return;
     }
+    source.append(lineEnd);
+    const size_t at = source.size();
     close = walk.Feed(raw);
     if (close == std::string_view::npos) {
-      TakeBodyPart(raw);
+      source.append(raw);
+      lineEnd = store.reader.LastLineWithEnd().size() - raw.size() == 2 ? "\r\n" : "\n";
+      TakeBodyPart(raw, at);
       continue;
     }
-    TakeBodyPart(raw.substr(0, close));
+    source.append(raw.substr(0, close));
+    B.entry->sourceWhole = true;
+    TakeBodyPart(raw.substr(0, close), at);
     B.after.assign(raw.substr(close));
     return;
   }
@@ -102,9 +132,9 @@ bool AllDigits(const std::string& s) {
   return true;
 }
 
-// The field number of a name met in an entry: that of the declared field of
-// this name, else 0. The entry keeps the name in its slot either way; the
-// field table is never changed by reading.
+// The field number of a name met in an entry (in lower case): that of the
+// declared field of this name, else 0. The entry keeps the name in its slot
+// either way; the field table is never changed by reading.
 int FieldOfName(const std::string& name) {
   if (name.empty()) return 0;
   for (int i = 1; i <= Fields.count; ++i) {
@@ -199,8 +229,11 @@ void ParseField(Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
   std::string& name = entry.slotName[slot];
   name.assign(B.text, B.at, eq - B.at);
   TrimRight(name);
-  for (char& c : name) c = LowerAscii(c);
-  const int field = FieldOfName(name);
+  FieldSpan span;
+  span.nameBegin = B.textAt + static_cast<int32_t>(B.at);
+  span.nameEnd = span.nameBegin + static_cast<int32_t>(name.size());
+  entry.slotSpan[slot] = static_cast<int32_t>(entry.spans.size());
+  const int field = FieldOfName(LowerAscii(name));
   if (field && entry.slotOf[field] == 0) entry.slotOf[field] = slot;
   const bool keep = !kept || (field && kept->test(static_cast<size_t>(field)));
 
@@ -209,6 +242,7 @@ void ParseField(Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
   if (RestEmpty()) FetchLine();
   SkipLeading(false);
 
+  span.valueBegin = B.textAt + static_cast<int32_t>(B.at);
   const char first = RestEmpty() ? '\0' : B.text[B.at];
   char opener = '\0';
   ValueWalk walk;
@@ -237,9 +271,18 @@ void ParseField(Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
       while (stored.size() > partStart && stored.back() == ' ') stored.pop_back();
     }
     B.at = walk.ended ? stop + 1 : B.text.size();
-    if (walk.ended) break;
+    if (walk.ended) {
+      span.endAt = B.textAt + static_cast<int32_t>(stop);
+      break;
+    }
     if (keep) stored += ' ';
   }
+  const std::string& source = entry.source;
+  span.valueEnd = span.endAt >= 0 ? span.endAt : static_cast<int32_t>(source.size());
+  while (span.valueEnd > span.valueBegin &&
+         std::string_view(" \t\r\n").find(source[span.valueEnd - 1]) != std::string_view::npos)
+    --span.valueEnd;
+  entry.spans.push_back(span);
   depth = walk.depth;
   if (!keep) {
     stored.clear();
@@ -378,6 +421,30 @@ void TakeKeyContinuation(Store& store, std::string& header, bool withFields) {
   }
 }
 
+// Where the type and the key stand in the entry's own bytes; false when
+// they are not found there as the header was read.
+bool FindHeaderSpans(Entry& entry, size_t bodyStart) {
+  const std::string& t = entry.source;
+  const auto blank = [&t](size_t i) { return i < t.size() && (t[i] == ' ' || t[i] == '\t'); };
+  size_t i = 1;
+  while (blank(i)) ++i;
+  entry.typeBegin = static_cast<int32_t>(i);
+  while (i < t.size() && t[i] != '{' && t[i] != '(' && !blank(i)) ++i;
+  entry.typeEnd = static_cast<int32_t>(i);
+  while (blank(i)) ++i;
+  if (i >= t.size() || bodyStart <= i || bodyStart > t.size()) return false;
+  // Without a key the body begins right behind the opening delimiter.
+  size_t keyFrom = i + 1, keyTo = t[bodyStart - 1] == ',' ? bodyStart - 1 : bodyStart;
+  while (keyFrom < keyTo && blank(keyFrom)) ++keyFrom;
+  while (keyTo > keyFrom && blank(keyTo - 1)) --keyTo;
+  entry.keyBegin = static_cast<int32_t>(keyFrom);
+  entry.keyEnd = static_cast<int32_t>(keyTo);
+  const std::string key = t.substr(keyFrom, keyTo - keyFrom);
+  const std::string label = key.empty() ? kUnNamedLabel : key;
+  return LowerAscii(t.substr(entry.typeBegin, entry.typeEnd - entry.typeBegin)) == entry.type &&
+         label == entry.label;
+}
+
 void Parse(Store& store, Entry& entry, const std::string& headerLine, bool withFields,
            const FieldSet* kept) {
   std::string& h = B.header;
@@ -396,8 +463,13 @@ void Parse(Store& store, Entry& entry, const std::string& headerLine, bool withF
   entry.slotCount = 0;
   for (int& s : entry.slotOf) s = 0;
   entry.extraText.clear();
-  GatherBody(store, h, split.bodyStart);
+  entry.spans.clear();
+  entry.sourceWhole = false;
+  B.entry = &entry;
+  const bool joined = h.size() > headerLine.size();
+  GatherBody(store, h, headerLine, split.bodyStart);
   ParseBody(entry, kept);
+  if (joined || !FindHeaderSpans(entry, split.bodyStart)) entry.sourceWhole = false;
   store.remainder.assign(Trimmed(B.after));
 }
 
@@ -410,6 +482,17 @@ void ParseEntry(Store& store, Entry& entry, const std::string& headerLine, bool 
 void ParseEntryKeeping(Store& store, Entry& entry, const std::string& headerLine,
                        const FieldSet& kept) {
   Parse(store, entry, headerLine, true, &kept);
+}
+
+bool ParseEntryText(std::string_view text, Entry& entry) {
+  Store store;
+  store.reader.OpenText(text);
+  std::string_view first;
+  if (!store.reader.NextLine(first)) return false;
+  const std::string header(Trimmed(first).data(), first.end());
+  if (header.empty() || header[0] != '@') return false;
+  Parse(store, entry, header, true, nullptr);
+  return true;
 }
 
 }  // namespace kiplex

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "bib/entry.h"
 
@@ -25,5 +26,10 @@ void ParseEntry(Store& store, Entry& entry, const std::string& headerLine, bool 
 // remainder, where reading stops) comes out as from ParseEntry.
 void ParseEntryKeeping(Store& store, Entry& entry, const std::string& headerLine,
                        const FieldSet& kept);
+
+// Reads the entry that `text` begins with (its header first on its first
+// line) as ParseEntry reads it from a file, its own bytes included; false
+// when the text begins no entry.
+bool ParseEntryText(std::string_view text, Entry& entry);
 
 }  // namespace kiplex

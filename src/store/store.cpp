@@ -44,9 +44,9 @@ void Store::TakeParkedIndex(int slot) {
 void Store::StartAtHeader(int32_t headerLine, int32_t headerAt) {
   remainder.clear();
   index.Distrust();
-  if (IndexInUse() && index.StillValid()) {
+  if (IndexInUse()) {
     const int at = index.BeforeLine(headerLine);
-    if (at >= 0 && index.At(at).headerLine - 1 > reader.LineCount())
+    if (at >= 0 && index.At(at).headerLine - 1 > reader.LineCount() && index.StillValid())
       reader.ReturnTo({index.At(at).lineStart, index.At(at).headerLine - 1});
   }
   std::string_view line;

@@ -42,6 +42,7 @@ class Store {
   bool xmsAllowed = true;   // memory pools may hold the aux file (/noxms, /noems)
   bool emsAllowed = true;
   bool debugMessages = false;  // diagnostic boxes while choosing places
+  bool readOnlyRun = false;    // /readonly: no bibliography file is changed in this run
 
   // Opens the current file (files.currentName) at its start with nothing
   // left over from a line; a failure ends the program (RuntimeError).
@@ -68,5 +69,10 @@ class Store {
   // The end of a run: the file closed and, with `eraseAux`, the aux file erased.
   void Close(bool eraseAux);
 };
+
+// The refusal of a change under /readonly: " FILE is read only (/readonly). "
+inline std::string ReadOnlyRunText(const Store& store) {
+  return " " + store.files.currentName + " is read only (/readonly). ";
+}
 
 }  // namespace kiplex

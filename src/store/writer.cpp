@@ -108,6 +108,27 @@ class Writer {
     if (closer) W.line += closer;
   }
 
+  // One "name = value" with the value's text as it stands in the entry's
+  // own bytes, its line breaks and blank lines kept.
+  void FieldAsRead(const std::string& name, std::string_view text, bool first) {
+    if (!first) W.line += ',';
+    Emit(W.line);
+    W.line = "  ";
+    W.line += name;
+    W.line += name.empty() ? "= " : " = ";
+    for (;;) {
+      const size_t end = text.find('\n');
+      std::string_view line = text.substr(0, end);
+      if (!line.empty() && line.back() == '\r' && end != std::string_view::npos)
+        line.remove_suffix(1);
+      W.line.append(line);
+      if (end == std::string_view::npos) break;
+      Emit(W.line);
+      W.line.clear();
+      text.remove_prefix(end + 1);
+    }
+  }
+
  private:
   LineSink& out_;
   int32_t& chars_;
@@ -142,6 +163,24 @@ void WriteExtraText(Writer& w, const Entry& entry) {
   W.line += closers;
 }
 
+// The slot's value as it was read, when it was not changed since: its text
+// in the entry's own bytes (empty view when it has none to give).
+std::string_view ValueAsRead(const Entry& entry, int slot) {
+  if (!entry.sourceWhole || slot < 1 || slot > entry.slotCount || entry.slotEdited[slot]) return {};
+  const int32_t k = entry.slotSpan[slot];
+  if (k < 0 || k >= static_cast<int32_t>(entry.spans.size())) return {};
+  const FieldSpan& span = entry.spans[k];
+  if (span.endAt < 0 || span.valueEnd <= span.valueBegin) return {};
+  return std::string_view(entry.source).substr(span.valueBegin, span.valueEnd - span.valueBegin);
+}
+
+// One field: as read when it was not changed, else in the writer's form.
+void WriteField(Writer& w, const Entry& entry, int slot, const std::string& name, bool first) {
+  const std::string_view asRead = ValueAsRead(entry, slot);
+  if (!asRead.empty()) w.FieldAsRead(name, asRead, first);
+  else w.Field(name, entry.slotValue[slot], entry.IsRaw(slot), first);
+}
+
 void WriteBibTeX(Writer& w, const Entry& entry, const FieldSelection& selection) {
   W.line = "@";
   for (char c : entry.type) W.line += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -150,15 +189,15 @@ void WriteBibTeX(Writer& w, const Entry& entry, const FieldSelection& selection)
   W.line += ',';
   bool first = true;
   for (int f = 1; f <= Fields.count; ++f) {
-    if (!entry.Has(f) || !selection.field[f] || entry.Value(f).empty()) continue;
-    w.Field(Fields.decl[f].name, entry.Value(f), entry.IsRaw(entry.slotOf[f]), first);
+    if (!entry.Has(f) || !selection.field[f]) continue;
+    WriteField(w, entry, entry.slotOf[f], Fields.decl[f].name, first);
     first = false;
   }
   if (selection.others) {
     MarkNumbered(entry);
     for (int s = 1; s <= entry.slotCount; ++s) {
-      if (W.numbered[s] || entry.slotValue[s].empty()) continue;
-      w.Field(entry.slotName[s], entry.slotValue[s], entry.IsRaw(s), first);
+      if (W.numbered[s]) continue;
+      WriteField(w, entry, s, entry.slotName[s], first);
       first = false;
     }
   }

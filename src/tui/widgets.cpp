@@ -16,10 +16,9 @@ uint8_t Fold(uint8_t key) { return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' 
 
 int Len(const std::string& text) { return TextWidth(text); }
 
-// The characters of a text from `from` (0-based), at most `count` of them.
-std::string Piece(const std::u32string& chars, int from, int count) {
-  return EncodeUtf8(chars.substr(from, count));
-}
+// The widest text a box gives room to: the screen less the frame, the
+// shadow and a column on the left.
+constexpr int kWidestText = 74;
 
 // Swallows the rest of a click: the press that opened or closed a box must not
 // act again in what lies under it.
@@ -39,10 +38,15 @@ void OpenWidgetBox(int top, int left, int height, int width, uint8_t attr) {
 }
 
 // Index (0-based) of an item's hot letter: the first occurrence of its key,
-// else the first non-blank character, else the first character.
+// else of the key in the other letter case (the key is read in either
+// case, so "Labels only" with the key O shows its "o"), else the first
+// non-blank character, else the first character.
 int HotLetter(const std::u32string& item, char key) {
   const size_t at = item.find(static_cast<char32_t>(static_cast<unsigned char>(key)));
   if (key != 0 && at != std::u32string::npos) return static_cast<int>(at);
+  for (size_t i = 0; key != 0 && i < item.size(); ++i)
+    if (item[i] < 0x80 && Fold(static_cast<uint8_t>(item[i])) == Fold(static_cast<uint8_t>(key)))
+      return static_cast<int>(i);
   for (size_t i = 0; i < item.size(); ++i)
     if (item[i] != U' ') return static_cast<int>(i);
   return 0;
@@ -81,12 +85,10 @@ void ButtonLines(const std::vector<std::string>& texts, std::string lines[3]) {
   }
 }
 
-// Number of text lines a box of interior width `width` gives `length`
-// characters, kept to what fits between `top` and the screen's last row with
-// `extra` more rows for frame and buttons.
-int TextLines(int length, int width, int top, int extra) {
-  const int lines = (length - 1) / width + 1;
-  return std::max(1, std::min(lines, 26 - top - extra));
+// Number of the text's lines a box shows: what fits between `top` and the
+// screen's last row with `extra` more rows for frame and buttons.
+int TextLines(const std::vector<std::string>& lines, int top, int extra) {
+  return std::max(1, std::min(static_cast<int>(lines.size()), 26 - top - extra));
 }
 
 // The question box shared by AskTwo and AskThree. Returns the chosen button
@@ -98,11 +100,12 @@ int ButtonBox(const std::string& text, const std::string& title,
   ButtonLines(texts, lines);
   const int lineLen = Len(lines[1]);
   const int length = Len(text);
-  int e = std::min(length, 64);
+  int e = std::min(length, kWidestText);
   e = std::max(e, lineLen + 2);
   e = std::max(e, Len(title) + 2);
-  e = std::min(e, 78);
-  const int textLines = TextLines(length, e, 6, 5);
+  e = std::min(e, kWidestText);
+  const std::vector<std::string> wrapped = WrapAtBlanks(text, e);
+  const int textLines = TextLines(wrapped, 6, 5);
   const int top = 6, left = (80 - e) / 2, width = e + 2, height = textLines + 5;
   const uint8_t boxAttr = Colour(kMessage1), litAttr = Colour(kMessage2);
 
@@ -112,8 +115,7 @@ int ButtonBox(const std::string& text, const std::string& title,
   if (length <= e) {
     WriteCentred(1, text);
   } else {
-    const std::u32string chars = DecodeText(text);
-    for (int r = 0; r < textLines; ++r) WriteInWindow(r + 1, 1, Piece(chars, r * e, e));
+    for (int r = 0; r < textLines; ++r) WriteInWindow(r + 1, 1, wrapped[r]);
   }
   const int l = (e - lineLen) / 2 + 1;
   for (int i = 0; i < 3; ++i) WriteInWindow(height - 4 + i, l, lines[i]);
@@ -374,15 +376,38 @@ GrabbedWord GrabWord(int row, int col, const std::string& set) {
   return result;
 }
 
+std::vector<std::string> WrapAtBlanks(const std::string& text, int width) {
+  const std::u32string chars = DecodeText(text);
+  const size_t w = static_cast<size_t>(std::max(width, 1));
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < chars.size()) {
+    if (chars.size() - pos <= w) {
+      lines.push_back(EncodeUtf8(chars.substr(pos)));
+      break;
+    }
+    size_t blank = chars.rfind(U' ', pos + w);
+    if (blank == std::u32string::npos || blank <= pos) {
+      lines.push_back(EncodeUtf8(chars.substr(pos, w)));
+      pos += w;
+    } else {
+      lines.push_back(EncodeUtf8(chars.substr(pos, blank - pos)));
+      pos = blank + 1;
+    }
+  }
+  if (lines.empty()) lines.push_back("");
+  return lines;
+}
+
 void MessageBox(const std::string& text, uint8_t boxAttr, uint8_t buttonAttr) {
   const int length = Len(text);
-  const int w = std::min(std::max(8, length), 74);
-  const int n = TextLines(length, w, 8, 5);
+  const int w = std::min(std::max(8, length), kWidestText);
+  const std::vector<std::string> wrapped = WrapAtBlanks(text, w);
+  const int n = TextLines(wrapped, 8, 5);
   const int top = 8, left = (80 - w) / 2;
   SwallowClick();
   OpenWidgetBox(top, left, n + 5, w + 2, boxAttr);
-  const std::u32string chars = DecodeText(text);
-  for (int r = 0; r < n; ++r) WriteInWindow(r + 1, 1, Piece(chars, r * w, w));
+  for (int r = 0; r < n; ++r) WriteInWindow(r + 1, 1, wrapped[r]);
   const int b = (w - 6) / 2 + 1;
   WriteInWindow(n + 1, b, "┌────┐");
   WriteInWindow(n + 2, b, "│ Ok │");

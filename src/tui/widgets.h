@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kiplex {
 
@@ -75,6 +76,12 @@ struct GrabbedWord {
 };
 GrabbedWord GrabWord(int row, int col, const std::string& set);
 
+// The text cut into lines of at most `width` characters at blanks, as the
+// boxes show it: a line ends before the last blank that keeps it within the
+// width, and that blank goes; only a word longer than the whole width is cut.
+std::vector<std::string> WrapAtBlanks(const std::string& text, int width);
+
+// A box widens with its text up to the screen, then wraps it (WrapAtBlanks).
 void MessageBox(const std::string& text, uint8_t boxAttr, uint8_t buttonAttr);
 void ShowMessage(const std::string& text);
 void ShowError(const std::string& text);

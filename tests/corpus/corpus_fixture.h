@@ -110,7 +110,7 @@ inline Fields_ NonEmptyFields(const Entry& e) {
   Fields_ f;
   for (int s = 1; s <= e.slotCount; ++s)
     if (!e.slotValue[s].empty() && !e.slotName[s].empty())
-      f.push_back({e.slotName[s], Squeeze(e.slotValue[s])});
+      f.push_back({LowerName(e, s), Squeeze(e.slotValue[s])});
   std::sort(f.begin(), f.end());
   return f;
 }

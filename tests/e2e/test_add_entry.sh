@@ -1,6 +1,7 @@
 # Add with AddMultiple on a copy of the sample: two new entries given in one
 # Add, in front of the current entry; both are in the file one after the
 # other, every other line is as it was, and the .bak holds the old file.
+# A hang-up before the empty name loses no entry saved in the editor.
 source "$(dirname "$0")/lib.sh"
 bib="$E2E_DIR/sample.bib"
 original="$E2E_DIR/original.bib"
@@ -44,7 +45,7 @@ add_article "first2024" "Ada Lind" "the first new entry"
 add_article "second2024" "Ben Stock" "the second new entry"
 e2e_wait_for " Enter entry name: "
 e2e_screen | grep -q "Ben Stock" || e2e_fail "the entry added last is not shown behind the name dialog"
-[ "$(cat "$bib")" = "$(cat "$original")" ] || e2e_fail "the file changed before Add ended"
+grep -q '^@ARTICLE{second2024,' "$bib" || e2e_fail "an entry saved in the editor is not in the file yet"
 e2e_keys Enter
 e2e_wait_gone " Enter entry name: "
 e2e_wait_entry second2024 2
@@ -63,4 +64,21 @@ $(printf '%s\n' "$new" | head -n 14)"
 [ "$(printf '%s\n' "$new" | tail -n +13)" = "$(tail -n +"$header" "$original")" ] ||
   e2e_fail "the lines from the current entry on changed"
 cmp -s "$E2E_DIR/sample.bak" "$original" || e2e_fail "the backup is not the file as it was"
+
+cp "$original" "$bib"
+e2e_start "$1" sample.bib
+e2e_wait_row 1 "Quit"
+e2e_keys A
+e2e_wait_for "Before Entry?"
+e2e_keys E
+add_article "third2024" "Cy Hung" "the entry before the hang-up"
+e2e_wait_for " Enter entry name: "
+kill -s HUP "$(e2e_program_pid)"
+e2e_expect_exit 129
+e2e_check_restored
+[ "$(head -c "$(stat -c %s "$original")" "$bib")" = "$(cat "$original")" ] ||
+  e2e_fail "the file before the appended entry changed"
+tail -n 7 "$bib" | grep -q '^@ARTICLE{third2024,' || e2e_fail "the entry saved before the hang-up was lost"
+ls "$E2E_DIR" | grep -v -e '^sample\.b' -e '^original\.bib$' -e '\.cfg$' -e '^run$' -e '^status$' | grep . &&
+  e2e_fail "a temporary file was left behind"
 e2e_pass "$1"

@@ -138,13 +138,13 @@ TEST_P(ProcessTest, CommandLineErrorsComeBeforeAnyFileIsTouched) {
     std::vector<std::string> args;
     std::string text;
   } cases[] = {
-      {{"-x"}, "Illegal option \"/x\". Try \"/?\" for a list of allowed options."},
+      {{"-x"}, "Illegal option \"-x\". Try \"/?\" for a list of allowed options."},
       {{"new.bib", "-Xy", "/h"},
-       "Illegal option \"/xy\". Try \"/?\" for a list of allowed options."},
+       "Illegal option \"-Xy\". Try \"/?\" for a list of allowed options."},
       {{"new.bib", "/c"}, "\"/c\" must be followed by a file name!"},
-      {{"new.bib", "-D"}, "\"/d\" must be followed by a file name!"},
+      {{"new.bib", "-D"}, "\"-D\" must be followed by a file name!"},
       {{"new.bib", "/p"}, "\"/p\" must be followed by a file name!"},
-      {{"new.bib", "-a"}, "\"/a\" must be followed by a directory list!"},
+      {{"new.bib", "-a"}, "\"-a\" must be followed by a directory list!"},
       {{"/c", " ", "new.bib"}, "Error in command line - /c"},
       {{"/c", "a*b.cfg", "new.bib"}, "Error in command line - /c"},
       {{"-p", "", "new.bib"}, "Error in command line - /p"},

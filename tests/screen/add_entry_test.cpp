@@ -82,30 +82,36 @@ TEST(AddEntry, EndOfFileAppendsWithoutAnAuxFileButWithABackup) {
 // An entry added at the end of a file read with its index: the index goes
 // on serving the grown file, which reads as it does without one (the new
 // entry's number, Back from it, an entry far before it), and the new entry
-// is reached without reading the file from its start again.
+// is reached without reading the file from its start again. The new
+// entry takes the file's line ends.
 TEST(AddEntry, AtTheEndTheIndexGoesOnServingTheGrownFile) {
-  std::string bib;
-  for (int i = 1; i <= 40000; ++i) bib += "@misc{k" + std::to_string(i) + ", title={T}}\n";
-  for (bool index : {true, false}) {
-    SCOPED_TRACE(index ? "index" : "no index");
-    SessionOptions o = Options(bib);
-    o.entryIndex = index;
-    Session s(o);
-    s.Type("GN30000<enter>AE");
-    GiveEntry(s, "new", "Ann", "Fresh");
-    EXPECT_EQ(s.ReadFile("refs.bib"), bib + Article("new", "Ann", "Fresh"));
-    EXPECT_EQ(TopLine(s), "▲ new 40001 ▲") << s.Screen();
-    const int64_t read = s.ProgramStore().reader.BytesRead();
-    if (index) {
-      EXPECT_LT(read, static_cast<int64_t>(bib.size() / 2));
-    } else {
-      EXPECT_GE(read, static_cast<int64_t>(bib.size()));
+  for (const std::string lineEnd : {"\n", "\r\n"})
+    for (bool index : {true, false}) {
+      SCOPED_TRACE(std::string(lineEnd.size() == 2 ? "CR LF, " : "LF, ") +
+                   (index ? "index" : "no index"));
+      std::string bib, added;
+      for (int i = 1; i <= 40000; ++i)
+        bib += "@misc{k" + std::to_string(i) + ", title={T}}" + lineEnd;
+      for (char c : Article("new", "Ann", "Fresh"))
+        added += c == '\n' ? lineEnd : std::string(1, c);
+      SessionOptions o = Options(bib);
+      o.entryIndex = index;
+      Session s(o);
+      s.Type("GN30000<enter>AE");
+      GiveEntry(s, "new", "Ann", "Fresh");
+      EXPECT_EQ(s.ReadFile("refs.bib"), bib + added);
+      EXPECT_EQ(TopLine(s), "▲ new 40001 ▲") << s.Screen();
+      const int64_t read = s.ProgramStore().reader.BytesRead();
+      if (index) {
+        EXPECT_LT(read, static_cast<int64_t>(bib.size() / 2));
+      } else {
+        EXPECT_GE(read, static_cast<int64_t>(bib.size()));
+      }
+      s.Type("B");
+      EXPECT_EQ(TopLine(s), "▲ k40000 40000 ▲") << s.Screen();
+      s.Type("GN700<enter>");
+      EXPECT_EQ(TopLine(s), "▲ k700 700 ▲") << s.Screen();
     }
-    s.Type("B");
-    EXPECT_EQ(TopLine(s), "▲ k40000 40000 ▲") << s.Screen();
-    s.Type("GN700<enter>");
-    EXPECT_EQ(TopLine(s), "▲ k700 700 ▲") << s.Screen();
-  }
 }
 
 // Each place of the Add menu on one file: where the new entry lands, with
@@ -189,7 +195,8 @@ TEST(AddEntry, PlacesAreEntryBoundariesWhereItemsShareALineOrFollowAnEntry) {
       {"After Current in front of an item of an undeclared type", "NNNN", "AA",
        "@misc{a1, title={A1}}@misc{a2, title={A2}}\n@misc{b, title={B}}\n"
        "@comment{jabref-meta: groupstree:\n0 AllEntriesGroup:;\n}\n"
-       "@misc{d, title={D}}\n" + entry + "@webpage{w,\n  url={u}\n}\n"},
+       "@misc{d, title={D}}\n" +
+           entry + "@webpage{w,\n  url={u}\n}\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -229,6 +236,33 @@ TEST(AddEntry, ANameEqualUpToCaseIsAskedAboutAndAnExistingOneRefused) {
   s.Type("DAnn<enter>Fresh<enter>S");
   EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kDoe) + Article("Doe84", "Ann", "Fresh"))
       << s.Screen();
+}
+
+// Items of types the configuration does not declare have keys too: a new
+// name is checked against them, wherever the item stands on its line;
+// @string, @preamble and @comment have no key.
+TEST(AddEntry, TheDuplicateCheckSeesTheKeysOfUndeclaredItems) {
+  const std::string bib =
+      "@string{str = {S}}\n@misc{a, title={A}} @webpage{web1, url={u}}\n"
+      "@online{Web2,\n  url={v}\n}\n";
+  struct Case {
+    const char* name;
+    const char* box;
+  } cases[] = {
+      {"web1", " The name \"web1\" already exists! "},
+      {"web2", " \"web2\" is similar to \"Web2\"! "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s(Options(bib));
+    s.Type("AE");
+    s.Type(std::string(c.name) + "<enter>");
+    EXPECT_TRUE(Shows(s, c.box)) << s.Screen();
+  }
+  Session s(Options(bib));
+  s.Type("AE");
+  s.Type("str<enter>");
+  EXPECT_TRUE(Shows(s, " Which? ")) << s.Screen();
 }
 
 TEST(AddEntry, AnAcceptedSimilarNameIsStillRefusedByALaterExactOne) {
@@ -314,9 +348,9 @@ TEST(AddEntry, ANewEntryWithoutFieldsIsAddedByItsHeader) {
   EXPECT_EQ(TopLine(s), "▲ lone 4 ▲") << s.Screen();
 }
 
-// AddMultiple: the entry added last is shown behind the next name dialog,
-// a name given earlier in the same Add is taken, and an empty name ends
-// with all the entries in the file.
+// AddMultiple: the entry added last is in the file and shown behind the
+// next name dialog, a name given earlier in the same Add is taken, and an
+// empty name ends with all the entries in the file, in the order given.
 TEST(AddEntry, AddMultipleRefusesTheNameOfAnEntryAddedInTheSameAdd) {
   Session s(Options(kBib, true));
   s.Type("NN");
@@ -324,7 +358,11 @@ TEST(AddEntry, AddMultipleRefusesTheNameOfAnEntryAddedInTheSameAdd) {
   GiveEntry(s, "x", "Ann", "First new");
   ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();
   EXPECT_TRUE(Shows(s, "Author: Ann")) << s.Screen();
-  EXPECT_EQ(s.ReadFile("refs.bib"), kBib) << "written before the last entry";
+  // Saved in the editor, the entry is in the file already: an end of the
+  // program before the empty name (a closed terminal) cannot lose it.
+  EXPECT_EQ(s.ReadFile("refs.bib"), "% head\n@misc{a, title={A}}\n\n" +
+                                        Article("x", "Ann", "First new") +
+                                        "@misc{b,\n  title={B}\n} @misc{c, title={C}}\n% tail\n");
   s.Type("x<enter>");
   ASSERT_TRUE(Shows(s, " The name \"x\" already exists! ")) << s.Screen();
   s.Type("<enter>");

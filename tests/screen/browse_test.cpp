@@ -218,8 +218,7 @@ TEST(Browse, EditByMouseIsRefusedWhereEditingIsNot) {
       {"LINK", OnFile(Entries(1, 2), {"other.bib", "/link"}),
        " Edit not allowed while in LINK mode! "},
       {"chmod a-w", OnFile(Entries(1, 2)), "/refs.bib is Read Only! "},
-      {"/readonly", OnFile(Entries(1, 2), {"/readonly"}),
-       " No valid aux file defined - EDIT disabled! "},
+      {"/readonly", OnFile(Entries(1, 2), {"/readonly"}), "/refs.bib is read only (/readonly). "},
   };
   cases[0].options.files["other.bib"] = Entries(3, 3);
   cases[1].options.readOnly = {"refs.bib"};
@@ -248,6 +247,32 @@ TEST(Browse, AddIsRefusedOnAReadOnlyFile) {
   s.Type("<enter>");
   EXPECT_EQ(TopLine(s), "▲ e1 1 ▲");
   EXPECT_FALSE(Shows(s, "Read Only"));
+}
+
+// A file in a wide encoding (told by its byte-order mark) is only shown:
+// the notice says so at the start, and Add is refused, so the file never
+// gets 8-bit text added to it.
+TEST(Browse, AFileWithAWideByteOrderMarkIsOpenedReadOnly) {
+  struct Case {
+    std::string mark;
+    const char* encoding;
+  } cases[] = {
+      {"\xFF\xFE", "UTF-16"},
+      {"\xFE\xFF", "UTF-16"},
+      {std::string("\xFF\xFE\0\0", 4), "UTF-32"},
+      {std::string("\0\0\xFE\xFF", 4), "UTF-32"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    const std::string text = c.mark + std::string("@\0m\0i\0s\0c\0{\0a\0}\0\n\0", 18);
+    Session s(OnFile(text));
+    EXPECT_TRUE(Shows(s, "/refs.bib is " + std::string(c.encoding) + " text: opened read only."))
+        << s.Screen();
+    s.Type("<enter>A");
+    EXPECT_TRUE(Shows(s, "/refs.bib is Read Only! ")) << s.Screen();
+    s.Type("<enter>");
+    EXPECT_EQ(s.ReadFile("refs.bib"), text);
+  }
 }
 
 // The file label in the bottom frame line stands for the Files command, not

@@ -55,7 +55,7 @@ TEST(EditEntry, ChangedTitleIsSavedInPlaceWithEveryOtherByteKept) {
             "% before\n"
             "@article{one, author = {Ann}, title = {First}, year = 2001}\n"
             "\n"
-            "@ARTICLE{two,\n  author = {Bob},\n  title = {A New Title},\n  note = {keep this}\n}\n"
+            "@ARTICLE{two,\n  author = {Bob},\n  title = {A New Title},\n  note = {keep   this}\n}\n"
             "% after\n");
   EXPECT_EQ(s.ReadFile("refs.bak"), kBib);
   EXPECT_TRUE(Shows(s, "A New Title")) << s.Screen();
@@ -156,6 +156,47 @@ TEST(EditEntry, AnEditedValueKeepsItsKind) {
     const std::string after = s.ReadFile("refs.bib");
     EXPECT_NE(after.find(c.saved), std::string::npos) << after;
   }
+}
+
+// With keeplayout = yes a one-character edit changes one character of the
+// file, whatever the entry's layout; a key rename changes only the key.
+TEST(EditEntry, KeepLayoutChangesOnlyTheCharactersChanged) {
+  const std::string bib =
+      "% before\n@Article(two,\r\n  Author =\t\"Bob\",\r\n  title = {Second\r\n\r\n   part},"
+      "\r\n  year = {1977}, % note\r\n  langid = {x},\r\n)\r\n% after\n";
+  const struct {
+    const char* keys;
+    std::string after;
+  } cases[] = {
+      {"<end>8<enter>S", "{19778}"},
+      {"<bs>8<enter>S", "{1978}"},
+  };
+  for (const auto& c : cases) {
+    SessionOptions o = OnFile(bib);
+    std::string config = Config();
+    config.replace(config.find("\\parameters{\n") + 13, 0, "keeplayout = yes\n");
+    o.config = config;
+    Session s(o);
+    s.Type("NEE");
+    const int row = RowOf(s, "1977");
+    ASSERT_GT(row, 0) << s.Screen();
+    s.Click(row, 10);
+    ASSERT_TRUE(Shows(s, "year: 1977")) << s.Screen();
+    s.Type("<end>");
+    s.Type(c.keys);
+    std::string expected = bib;
+    expected.replace(expected.find("{1977}"), 6, c.after);
+    EXPECT_EQ(s.ReadFile("refs.bib"), expected);
+  }
+  SessionOptions o = OnFile(bib);
+  std::string config = Config();
+  config.replace(config.find("\\parameters{\n") + 13, 0, "keeplayout = yes\n");
+  o.config = config;
+  Session s(o);
+  s.Type("NEEN<esc>three<enter>S");
+  std::string expected = bib;
+  expected.replace(expected.find("(two,"), 5, "(three,");
+  EXPECT_EQ(s.ReadFile("refs.bib"), expected);
 }
 
 }  // namespace

@@ -166,6 +166,86 @@ TEST(FilesDialog, LinkNeedsTwoExistingFilesAndDrawsTheBracket) {
   EXPECT_EQ(TopLine(s), "▲ b1 4 ▲");
 }
 
+// The link position always names the file being read: after LINK is
+// switched off and on again, and after the linked files changed, the entry
+// keeps its place and gets its number in the new order, the bracket points
+// at its file, and reading goes on from it.
+TEST(FilesDialog, TheLinkPositionStaysWithTheFileBeingRead) {
+  struct Case {
+    const char* what;
+    std::string keys;  // in the dialog, before Enter
+    std::string shown, next;
+    int markedRow;
+  } cases[] = {
+      {"off and on", "LL", "▲ b1 4 ▲", "▲ b2 5 ▲", SlotRow(2)},
+      {"a file before it changed", "L1 <esc>c<enter>L", "▲ b1 2 ▲", "▲ b2 3 ▲", SlotRow(2)},
+      {"a file added behind it", "L3 <esc>c<enter>L", "▲ b1 4 ▲", "▲ b2 5 ▲", SlotRow(2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SessionOptions o = TwoFiles();
+    o.files["c.bib"] = BookEntries({"c1"});
+    o.args.push_back("/link");
+    Session s(o);
+    s.Type("NNNN");
+    ASSERT_EQ(TopLine(s), "▲ b1 4 ▲");
+    s.Type("F" + c.keys + "<enter>");
+    EXPECT_EQ(TopLine(s), c.shown) << s.Screen();
+    s.Type("F");
+    EXPECT_EQ(Cells(s, c.markedRow, 13, 1), ">") << s.Screen();
+    s.Type("<esc>N");
+    EXPECT_EQ(TopLine(s), c.next) << s.Screen();
+    s.Type("FL<enter>");  // unlinked: the file being read is current
+    EXPECT_EQ(TopLine(s), "▲ b2 2 ▲") << s.Screen();
+  }
+}
+
+// The text of the innermost box (inside the entry window, when it is
+// drawn), its lines joined by blanks: a text wrapped at blanks reads as it
+// was given.
+std::string BoxText(const Session& s) {
+  std::string text;
+  for (int r = 1; r <= 25; ++r) {
+    const std::string row = s.Row(r);
+    std::vector<size_t> bars;
+    for (size_t at = row.find("║"); at != std::string::npos; at = row.find("║", at + 1))
+      bars.push_back(at);
+    if (bars.size() < 2) continue;
+    const size_t inner = bars.size() >= 4 ? 1 : 0;
+    const size_t first = bars[inner], last = bars[bars.size() - 1 - inner];
+    std::string inside = row.substr(first + 3, last - first - 3);
+    inside.erase(0, inside.find_first_not_of(' '));
+    inside.erase(inside.find_last_not_of(' ') + 1);
+    if (inside.empty()) continue;
+    text += (text.empty() ? "" : " ") + inside;
+  }
+  return text;
+}
+
+// Two slots naming one file (here through a symbolic link) link it once,
+// and say so: its entries are not counted twice.
+TEST(FilesDialog, AFileNamedTwiceIsLinkedOnce) {
+  for (bool atStart : {true, false}) {
+    SCOPED_TRACE(atStart ? "/link" : "the dialog");
+    SessionOptions o = TwoFiles();
+    o.prepare = [](const std::filesystem::path& dir) {
+      std::filesystem::create_symlink(dir / "a.bib", dir / "same.bib");
+    };
+    o.args.push_back("same.bib");
+    if (atStart) o.args.push_back("/link");
+    Session s(o);
+    if (!atStart) s.Type("FL");
+    const std::string notice =
+        Path(s, "same.bib") + " is the same file as " + Path(s, "a.bib") + " - linked once.";
+    EXPECT_NE(BoxText(s).find(notice), std::string::npos) << s.Screen();
+    s.Type(atStart ? "<enter>" : "<enter><enter>");
+    ASSERT_TRUE(s.ProgramStore().files.link);
+    EXPECT_EQ(s.ProgramStore().files.linkCount, 2);
+    s.Type("MC");
+    EXPECT_TRUE(OnScreen(s, " 5 entries found. ")) << s.Screen();
+  }
+}
+
 TEST(FilesDialog, EscRestoresEverySlotTheDumpNameAndLink) {
   SessionOptions o = TwoFiles();
   o.files["c.bib"] = "";
@@ -215,12 +295,14 @@ TEST(FilesDialog, EnterConfirmsTheCurrentFileAndRefusesAReadOnlyDumpFile) {
   EXPECT_EQ(TopLine(s), "▲ ▲");
 }
 
-// A slot may name a directory; made current, it is refused with a box
-// and its name asked for again.
+// A slot may name a file that does not exist yet; when a directory has
+// taken that name by the time the slot is made current, it is refused
+// with a box and its name asked for again.
 TEST(FilesDialog, ADirectoryMadeCurrentIsRefusedAndAskedForAgain) {
   Session s(TwoFiles(false));
+  s.Type("F2 sub<enter>");
   std::filesystem::create_directory(s.Dir() / "sub.bib");
-  s.Type("F2 sub<enter>2C<enter>");
+  s.Type("2C<enter>");
   EXPECT_TRUE(OnScreen(s, NotRegularFileText(Path(s, "sub.bib")))) << s.Screen();
   s.Type("<enter>");
   EXPECT_TRUE(OnScreen(s, " Bib File: ")) << s.Screen();
@@ -241,8 +323,8 @@ TEST(FilesDialog, ClicksSelectMarkEditAndLeave) {
   EXPECT_EQ(Mark(s, 1), "->");
   s.Click(9, 30);  // the name of slot 3: edited
   EXPECT_TRUE(OnScreen(s, " BibFile 3: ")) << s.Screen();
-  s.Type("a<enter>");
-  EXPECT_EQ(Name(s, 3), Shown(Path(s, "a.bib")));
+  s.Type("c<enter>");
+  EXPECT_EQ(Name(s, 3), Shown(Path(s, "c.bib")));
   ASSERT_EQ(Cells(s, 23, 12, 6), "[link]");
   s.Click(23, 14);
   EXPECT_EQ(Cells(s, 23, 12, 8), "[unlink]");

@@ -33,6 +33,7 @@ TEST(KeyNotation, NamesTheProgramsKeyCodes) {
       {"a\nb\r\n", "61 | 62"},  // newlines are ignored
       {"é", "C3 A9"},           // one keystroke
       {"<Enter><Esc><Tab><BS><lt>", "0D | 1B | 09 | 08 | 3C"},
+      {"<space><Space>", "20 | 20"},
       {"<S-Tab><Ins><Del>", "00 0F | 00 52 | 00 53"},
       {"<Up><Down><Left><Right>", "00 48 | 00 50 | 00 4B | 00 4D"},
       {"<Home><End><PgUp><PgDn>", "00 47 | 00 4F | 00 49 | 00 51"},
@@ -42,6 +43,20 @@ TEST(KeyNotation, NamesTheProgramsKeyCodes) {
       {"<A-a><A-q><A-m><A-S>", "00 1E | 00 10 | 00 32 | 00 1F"},
   };
   for (const auto& c : cases) EXPECT_EQ(Keystrokes(c.notation), c.keys) << c.notation;
+}
+
+// The help names every key the notation reads, and each one it names is read.
+TEST(KeyNotation, HelpNamesEveryKeyItReads) {
+  const std::string help = KeyNotationHelp();
+  for (const char* name : {"<space>", "<enter>", "<pgup>", "<c-pgdn>", "<lt>", "<click:R,C>",
+                           "<wait:MS>", "<screen>", "<c-X>", "<a-X>"})
+    EXPECT_NE(help.find(name), std::string::npos) << name;
+  const size_t keys = help.find("keys:");
+  std::string line = help.substr(keys + 5, help.find('\n', keys) - keys - 5);
+  for (size_t open = line.find('<'); open != std::string::npos; open = line.find('<', open + 1)) {
+    const std::string name = line.substr(open, line.find('>', open) - open + 1);
+    EXPECT_NO_THROW(ParseKeyNotation(name)) << name;
+  }
 }
 
 TEST(KeyNotation, MouseClockAndScreenSteps) {

@@ -73,6 +73,26 @@ TEST(AboutBox, ShowsTheProgramAndTheMemoryPools) {
   }
 }
 
+// With /debug the heap line shows its whole count, however many digits it
+// has, inside the box's frame.
+TEST(AboutBox, TheHeapLineOfDebugFitsItsBox) {
+  Session s(OnFile(BookEntries({"a"}), {"/debug"}));
+  for (int i = 0; i < 20 && s.Row(1).substr(0, 8) != "  Next  "; ++i) s.Type("<enter>");
+  s.Type("MA");
+  int row = 0;
+  for (int r = 1; r <= 25 && row == 0; ++r)
+    if (s.Row(r).find("Available conventional heap space: ") != std::string::npos) row = r;
+  ASSERT_GT(row, 0) << s.Screen();
+  const std::string line = s.Row(row);
+  const size_t text = line.find("Available"), end = line.find(" bytes.");
+  ASSERT_NE(end, std::string::npos) << line;
+  const std::string count = line.substr(text + 35, end - text - 35);
+  EXPECT_EQ(count.find_first_not_of(" 0123456789"), std::string::npos) << line;
+  // The box's frames stand left and right of the line, off its text.
+  EXPECT_NE(line.rfind("║", text), std::string::npos) << line;
+  EXPECT_NE(line.find("║", end), std::string::npos) << line;
+}
+
 TEST(AboutBox, ClosesOnlyOnEnterEscOTheLetterOrThePressOnTheButton) {
   Session s(OnFile(BookEntries({"a"})));
   for (const char* close : {"<enter>", "<esc>", "o", "O"}) {
@@ -282,6 +302,29 @@ TEST(DosShell, WithoutACommandInterpreterIsRefused) {
   EXPECT_EQ(TopLine(s), "▲ a1 1 ▲");
 }
 
+TEST(DosShell, AnInterpreterThatCannotStartSaysWhy) {
+  const auto plain =
+      std::filesystem::temp_directory_path() / ("kiplex-not-a-program-" + std::to_string(getpid()));
+  std::ofstream(plain) << "text\n";  // no execute permission
+  const struct {
+    const char* what;
+    std::string comspec, reason;
+  } cases[] = {
+      {"missing", "/nonexistent/sh", "No such file or directory"},
+      {"not a program", plain.string(), "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnv comspec("COMSPEC", c.comspec);
+    Session s(OnFile(BookEntries({"a1", "b2"})));
+    s.Type("NNMD");
+    EXPECT_TRUE(OnScreen(s, " Can't start " + c.comspec + ": " + c.reason + " ")) << s.Screen();
+    s.Type("<enter>");
+    EXPECT_EQ(TopLine(s), "▲ b2 2 ▲");
+  }
+  std::filesystem::remove(plain);
+}
+
 TEST(Suspend, HoldsNoFileUntilResumedAndFindsTheEntryByNumber) {
   Session s(OnFile(BookEntries({"a1", "b2", "c3"})));
   const auto bib = s.Dir() / "refs.bib";
@@ -317,6 +360,25 @@ TEST(Reset, EmptiesTheClipboardAndSwitchesThePatternOff) {
   EXPECT_EQ(TopLine(s), "▲ a1 1 ▲");
   s.Type("EP");
   EXPECT_TRUE(OnScreen(s, " Clipboard is empty! ")) << s.Screen();
+}
+
+// The files of the command line are those found at start, whatever
+// directory was chosen since; the chosen one stays current.
+TEST(Reset, ReopensTheStartFilesAfterAChangeOfDirectory) {
+  SessionOptions o = OnFile(BookEntries({"a1", "b2"}), {"/p", "a.ptn"});
+  o.files["a.ptn"] = PatternOnEntryName("B");
+  o.files["sub/keep"] = "";
+  Session s(o);
+  const std::string home = s.Dir().string();
+  s.Type("MH<esc>sub<enter>");
+  ASSERT_EQ(ExpandPath(""), home + "/sub");
+  s.Type("MR");
+  EXPECT_FALSE(OnScreen(s, "does not exist")) << s.Screen();
+  EXPECT_FALSE(s.FileExists("sub/refs.bib"));
+  EXPECT_EQ(s.ProgramStore().files.currentName, home + "/refs.bib");
+  EXPECT_EQ(ExpandPath(""), home + "/sub");
+  s.Type("N");
+  EXPECT_EQ(TopLine(s), "▲ b2 1 2 ▲") << s.Screen();  // the pattern file too
 }
 
 TEST(Reset, LoadsThePatternFileOfTheCommandLineAgain) {

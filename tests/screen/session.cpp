@@ -58,6 +58,7 @@ Session::Session(SessionOptions options) {
                                      std::filesystem::perms::group_write |
                                      std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
+  if (options.prepare) options.prepare(dir_);
   std::string executable = options.executable;
   if (!options.configFile.empty()) {
     std::filesystem::copy_file(options.configFile, dir_ / "kiplex.cfg",

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -30,6 +31,9 @@ struct SessionOptions {
   std::map<std::string, std::string> files;
   // Of those, the ones made read-only (chmod a-w) before the program starts.
   std::vector<std::string> readOnly;
+  // Run on the session's directory once the files are made, before the
+  // program starts (for what `files` cannot make: FIFOs, links, modes).
+  std::function<void(const std::filesystem::path&)> prepare;
   // The command line after the program's name.
   std::vector<std::string> args;
   // The program's path (its configuration is looked for beside it); by

@@ -386,6 +386,23 @@ TEST(StartUp, ReadOnlyAndAnEmptyAuxListBothSwitchEditingOff) {
       << s.ProgramStore().auxFileName;
 }
 
+// Under /readonly every command that would change the file names the
+// switch, and the file stays as it was.
+TEST(StartUp, ReadOnlyRefusesEveryChangeNamingTheSwitch) {
+  Session s(With({"a.bib", "/readonly"}));
+  ASSERT_TRUE(MainScreen(s)) << s.Screen();
+  const std::string before = s.ReadFile("a.bib");
+  const std::string refusal = " " + (s.Dir() / "a.bib").string() + " is read only (/readonly). ";
+  s.Type("N");
+  s.Type("EO");  // copied, so that Paste and Replace have something to put in
+  for (const char* keys : {"EE", "EC", "EP", "ER", "AE"}) {
+    s.Type(keys);
+    EXPECT_TRUE(OnScreen(s, refusal)) << keys << "\n" << s.Screen();
+    s.Type("<enter>");
+  }
+  EXPECT_EQ(s.ReadFile("a.bib"), before);
+}
+
 // Each run starts from what the memory probes and the terminal report.
 TEST(StartUp, MemoryAndColourSwitchesHoldForOneRun) {
   const std::string list = Config("auxdir = [xms]; [ems]; [bibdir]");

@@ -40,4 +40,11 @@ err="$(printf 'a<Nonsense>' | "$script" "$bib" 2>&1 >/dev/null)"
 [ $? -ne 0 ] || true
 printf '%s' "$err" | grep -qF "<Nonsense>" || fail "an unknown key name is not reported"
 printf 'a<Nonsense>' | "$script" "$bib" >/dev/null 2>&1 && fail "an unknown key name does not fail"
+# --help is the tool's own: its notation, not the program's usage.
+help="$("$script" --help)" || fail "--help: exit status"
+for word in "<space>" "<click:R,C>" "<wait:MS>" "<screen>" "<pgdn>"; do
+  printf '%s' "$help" | grep -qF -- "$word" || fail "--help does not name $word"
+done
+printf '%s' "$help" | grep -qF "bibliography" && fail "--help prints the program's usage"
+out="$(printf 'Q<space>' | "$script" "$bib")" || fail "<space>: exit status"
 echo "PASS: kiplex-script"

@@ -77,12 +77,14 @@ TEST_F(CommandLine, ValidationErrorsAreFatalWithTheirTexts) {
     std::vector<std::string> args;
     std::string text;
   } cases[] = {
-      {{"k", "-x"}, "Illegal option \"/x\". Try \"/?\" for a list of allowed options."},
+      {{"k", "-x"}, "Illegal option \"-x\". Try \"/?\" for a list of allowed options."},
+      {{"k", "--foo"}, "Illegal option \"--foo\". Try \"/?\" for a list of allowed options."},
       {{"k", "a.bib", "/c"}, "\"/c\" must be followed by a file name!"},
-      {{"k", "-d"}, "\"/d\" must be followed by a file name!"},
+      {{"k", "-d"}, "\"-d\" must be followed by a file name!"},
+      {{"k", "/P"}, "\"/P\" must be followed by a file name!"},
       {{"k", "/p"}, "\"/p\" must be followed by a file name!"},
       {{"k", "/a"}, "\"/a\" must be followed by a directory list!"},
-      {{"k", "-x", "/h"}, "Illegal option \"/x\". Try \"/?\" for a list of allowed options."},
+      {{"k", "-x", "/h"}, "Illegal option \"-x\". Try \"/?\" for a list of allowed options."},
   };
   for (const Case& c : cases) {
     const Outcome run = Validate(c.args);

@@ -307,7 +307,12 @@ TEST_F(EditMenuTest, AbortAfterAFailedReplaceEndsKeepingTheAuxFile) {
       },
       "A");
   const std::string recovery = RecoveryName(DirectoryOf(store.auxFileName), bib);
-  ExpectBox("Latest BIB contents may be found in file", "\r");
+  AtBox(
+      [] {  // the name on a line of its own: the box breaks the text at a blank
+        EXPECT_TRUE(OnScreen("Latest BIB contents may be found in file"));
+        EXPECT_TRUE(OnScreen(".kiplex-recovery"));
+      },
+      "\r");
   try {
     Choose('R');
     ADD_FAILURE() << "the program did not end";

@@ -1,5 +1,7 @@
 #include "dialogs/find_file.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "files/filenames.h"
@@ -123,6 +125,55 @@ TEST_F(FindFileTest, WildcardsOfferTheMatchingFiles) {
   Type("\x1b");
   EXPECT_EQ(Find("?.bib"), "?.bib");  // Esc: the name as typed
   EXPECT_EQ(Find("z*"), "z*.bib");    // no match: no list
+}
+
+// More matches than a page holds: PgDn and PgUp go both ways, and every
+// page names its number on the frame.
+TEST_F(FindFileTest, WildcardPagesGoBothWaysEachWithItsLabel) {
+  for (int i = 0; i < 85; ++i) testing_files::WriteFile("p" + std::to_string(100 + i) + ".bib", "");
+  auto page = [this](int n, const char* first) {
+    WhileWaiting([n, first] {
+      EXPECT_NE(Row(3).find("(page " + std::to_string(n) + ")"), std::string::npos) << Row(3);
+      EXPECT_TRUE(Shown(first)) << first;
+    });
+  };
+  page(1, "p100.bib");
+  Type(Ext(kScanPgUp));  // no page before the first: nothing happens
+  page(1, "p100.bib");
+  Type(Ext(kScanPgDn));
+  page(2, "p140.bib");
+  Type(Ext(kScanPgDn));
+  page(3, "p180.bib");
+  Type(Ext(kScanPgDn));  // no page after the last
+  page(3, "p180.bib");
+  Type(Ext(kScanPgUp));
+  page(2, "p140.bib");
+  Type("\r");
+  EXPECT_EQ(Find("p*", ""), "p140.bib");
+}
+
+// The list offers only what can be used: never a FIFO or a directory, and
+// for a file to be written no read-only one.
+TEST_F(FindFileTest, WildcardListsOfferOnlyUsableFiles) {
+  ASSERT_EQ(mkfifo("q-fifo.bib", 0600), 0);
+  fs::create_directory("q-dir.bib");
+  testing_files::WriteFile("q-ro.bib", "");
+  fs::permissions("q-ro.bib",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  testing_files::WriteFile("q-rw.bib", "");
+  for (FileUse use : {FileUse::kRead, FileUse::kWrite}) {
+    WhileWaiting([use] {
+      EXPECT_TRUE(Shown("q-rw.bib"));
+      EXPECT_EQ(Shown("q-ro.bib"), use == FileUse::kRead);
+      EXPECT_FALSE(Shown("q-fifo.bib"));
+      EXPECT_FALSE(Shown("q-dir.bib"));
+    });
+    Type("\x1b");
+    std::string name = "q*";
+    FindFile(name, ".bib", "", use);
+    EXPECT_TRUE(ScriptDone());
+  }
 }
 
 }  // namespace

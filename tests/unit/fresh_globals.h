@@ -62,10 +62,8 @@ inline void ResetGlobals() {
   ThePattern = Pattern{};
   TheDumpSettings = DumpSettings{};
   Clipboard = Entry{};
-  for (MenuBarRecord* bar : {&TopMenu, &EditorMenu}) *bar = MenuBarRecord{};
-  for (MenuRecord* menu : {&MiscPullDown, &DumpPullDown, &DumpModeMenu, &EditPullDown,
-                           &GotoPullDown, &AddPositionMenu, &PatternFormatMenu, &DumpFormatMenu})
-    *menu = MenuRecord{};
+  for (MenuBarRecord* bar : AllMenuBars()) *bar = MenuBarRecord{};
+  for (MenuRecord* menu : AllPullDowns()) *menu = MenuRecord{};
 }
 
 // The base of every fixture whose tests use the program's globals. The

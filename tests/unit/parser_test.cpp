@@ -124,7 +124,7 @@ TEST_F(ParserTest, UndeclaredFieldStaysInItsSlotAndTheTableIsUnchanged) {
   EXPECT_EQ(Fields.count, declared);
   EXPECT_EQ(FieldNumber("weird"), 0);
   ASSERT_EQ(e.slotCount, 2);
-  EXPECT_EQ(e.slotName[1], "weird");
+  EXPECT_EQ(e.slotName[1], "Weird");  // as written
   EXPECT_EQ(e.slotValue[1], "W");
   EXPECT_EQ(e.slotOf[FieldNumber("title")], 2);
   ASSERT_TRUE(Next());

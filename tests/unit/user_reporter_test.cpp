@@ -22,11 +22,12 @@ TEST_F(UserReporterTest, AnUnbalancedValueIsShownWithOK) {
   EXPECT_TRUE(ScriptDone());
 }
 
-// 300 characters: the box shows 252 of them and "...", in four lines of 64.
+// 300 characters: the box shows 252 of them and "...", in lines as wide
+// as the widest box.
 TEST_F(UserReporterTest, ALongUnbalancedValueIsShownCut) {
   WhileWaiting([] {
-    EXPECT_EQ(Row(7, 9, 72), "}" + std::string(63, 'x'));
-    EXPECT_EQ(Row(10, 9, 72), std::string(60, 'x') + "... ");
+    EXPECT_EQ(Row(7, 4, 77), "}" + std::string(73, 'x'));
+    EXPECT_EQ(Row(10, 4, 77), std::string(30, 'x') + "..." + std::string(41, ' '));
   });
   Type("\r");
   UserReporter().Unbalanced("}" + std::string(299, 'x'));

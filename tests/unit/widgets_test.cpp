@@ -226,22 +226,41 @@ TEST_F(WidgetTest, AskTwoWithOneButtonIgnoresLeftAndRight) {
   EXPECT_TRUE(AskTwo(" Done. ", "", "Okay", ""));
 }
 
-TEST_F(WidgetTest, LongAskTwoTextHasWidthSixtyFourAndThreeLines) {
+// A question widens with its text up to the widest box, then wraps it.
+TEST_F(WidgetTest, LongAskTwoTextWidensTheBoxThenWraps) {
   const std::string text = std::string(64, 'a') + std::string(64, 'b') + "cc";
   WhileWaiting([] {
     const Rect box = TopBox();
     EXPECT_EQ(box.top, 6);
-    EXPECT_EQ(box.left, 8);
-    EXPECT_EQ(box.width, 66);
-    EXPECT_EQ(box.height, 8);
-    EXPECT_EQ(Row(7, 9, 72), std::string(64, 'a'));
-    EXPECT_EQ(Row(8, 9, 72), std::string(64, 'b'));
-    EXPECT_EQ(Row(9, 9, 12), "cc  ");
-    EXPECT_EQ(Row(6, 36, 45), "═ Choose ═");  // the title centred on the frame
-    EXPECT_EQ(Row(11, 29, 51), "│ Accept │   │ Reject │");
+    EXPECT_EQ(box.left, 3);
+    EXPECT_EQ(box.width, 76);
+    EXPECT_EQ(box.height, 7);
+    EXPECT_EQ(Row(7, 4, 77), std::string(64, 'a') + std::string(10, 'b'));
+    EXPECT_EQ(Row(8, 4, 77), std::string(54, 'b') + "cc" + std::string(18, ' '));
+    EXPECT_NE(Row(6).find("═ Choose ═"), std::string::npos);  // the title on the frame
+    EXPECT_NE(Row(10).find("│ Accept │   │ Reject │"), std::string::npos);
   });
   Type("r");
   EXPECT_FALSE(AskTwo(text, " Choose ", "Accept", "Reject"));
+}
+
+// Boxes break their lines at blanks: no word is cut unless it is wider than
+// the box, and widths are counted in characters.
+TEST(WrapAtBlanks, BreaksAtTheLastBlankThatFits) {
+  const struct {
+    std::string text;
+    int width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"short", 10, {"short"}},
+      {"", 10, {""}},
+      {" Can't read nothing here ", 12, {" Can't read", "nothing here"}},
+      {" one two three ", 8, {" one two", "three "}},
+      {"abcdefghij", 4, {"abcd", "efgh", "ij"}},  // only a word wider than the box is cut
+      {"ab abcdefghij", 4, {"ab", "abcd", "efgh", "ij"}},
+      {"äöü äöü", 3, {"äöü", "äöü"}},  // characters, not bytes
+  };
+  for (const auto& c : cases) EXPECT_EQ(WrapAtBlanks(c.text, c.width), c.lines) << c.text;
 }
 
 TEST_F(WidgetTest, AskThreeMovesTheHighlightAndIgnoresLetters) {

@@ -48,12 +48,13 @@ TEST_F(WriterTest, DelimitersFollowTheStoredForm) {
   Set("year", "1984");
   Set("month", "@jan");
   Set("note", "@\"A\" # {B}");
-  Set("journal", "");  // empty values are left out
+  Set("journal", "");  // an empty value is written too
   e.label = kUnNamedLabel;
   EXPECT_EQ(Write(),
             "@ARTICLE{,\n"
             "  author = \"Jane Q. Doe\",\n"
             "  title = {A {\"}uote},\n"
+            "  journal = \"\",\n"
             "  year = 1984,\n"
             "  month = jan,\n"
             "  note = \"A\" # {B}\n"
@@ -199,12 +200,45 @@ TEST_F(RoundTripTest, ParseWriteParseKeepsValues) {
     for (int s = 1; s <= before.slotCount; ++s) {
       bool found = false;
       for (int t = 1; t <= e.slotCount; ++t) {
-        if (e.slotName[t] != before.slotName[s]) continue;
+        if (LowerName(e, t) != LowerName(before, s)) continue;
         found = true;
         EXPECT_EQ(e.slotValue[t], before.slotValue[s]) << before.slotName[s];
       }
       EXPECT_TRUE(found) << before.slotName[s];
     }
+  }
+}
+
+// With the writer's layout, a value the user did not change keeps its text
+// as read (line breaks, blank lines, blanks, delimiters), an empty field is
+// written back, and an undeclared field keeps its name's case; only the
+// changed title takes the writer's form.
+TEST_F(RoundTripTest, UntouchedValuesAreWrittenAsRead) {
+  const struct {
+    const char* bib;
+    const char* written;
+  } cases[] = {
+      {"@article{k,\n  title = {Old},\n  abstract = {First para.\n\n     Second   para.},\n"
+       "  note = {},\n  Subtitle = {Sub}\n}\n",
+       "@ARTICLE{k,\n  title = {New},\n  note = {},\n  abstract = {First para.\n\n     Second   "
+       "para.},\n  Subtitle = {Sub}\n}\n"},
+      {"@article{k, Title = \"Old\", month = jan # \"~1\",\n\tyear = {1977}, NOTE = \"- one\n- two\"}\n",
+       "@ARTICLE{k,\n  title = {New},\n  year = {1977},\n  month = jan # \"~1\",\n"
+       "  note = \"- one\n- two\"\n}\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bib);
+    UseText(std::string(c.bib) + "\n");
+    ASSERT_TRUE(Next());
+    const int slot = e.slotOf[FieldNumber("title")];
+    ASSERT_GT(slot, 0);
+    e.slotValue[slot] = "New";
+    e.slotEdited[slot] = 1;
+    StringSink out;
+    int32_t chars;
+    ScriptedReporter reporter;
+    WriteEntry(out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
+    EXPECT_EQ(out.text, c.written);
   }
 }
 

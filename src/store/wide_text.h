@@ -1,0 +1,17 @@
+// Files written in a wide encoding, told by their byte-order mark. The
+// program reads and writes 8-bit text, so such a file is only shown: text
+// added to it would leave it in two encodings.
+#pragma once
+
+#include <string>
+
+namespace kiplex {
+
+// "UTF-16" or "UTF-32" when the file begins with that encoding's byte-order
+// mark (either byte order); "" otherwise, also when it cannot be read.
+std::string WideTextEncoding(const std::string& path);
+
+// The notice for such a file.
+std::string WideTextNotice(const std::string& path, const std::string& encoding);
+
+}  // namespace kiplex
