@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "config/parameters.h"
 #include "files/filenames.h"
@@ -23,6 +23,7 @@
 #include "store/rebuild.h"
 #include "store/safe_replace.h"
 #include "store/scanner.h"
+#include "store/splice.h"
 #include "store/store.h"
 #include "store/sync_place.h"
 #include "store/writer.h"
@@ -103,15 +104,23 @@ class Appending : public EntryOutput {
   }
 
  public:
-
+  // With `keeplayout = yes` an entry with bytes of its own (a pasted copy)
+  // keeps them; the writer writes any other.
   bool Write(const Entry& entry) override {
-    StringSink sink(lineEnd_);
-    int32_t chars = 0;
-    WriteEntry(sink, entry, FieldSelection::All(), kWriteBibTeX, chars, reporter_);
+    std::string text;
+    std::vector<ByteEdit> edits;
+    if (Params.keepLayout && SpliceEntry(entry, lineEnd_, reporter_, text, edits)) {
+      text += lineEnd_;
+    } else {
+      StringSink sink(lineEnd_);
+      int32_t chars = 0;
+      WriteEntry(sink, entry, FieldSelection::All(), kWriteBibTeX, chars, reporter_);
+      text = std::move(sink.text);
+    }
     lastHeaderLine_ = lines_ + 1;
-    for (char c : sink.text) lines_ += c == '\n';
-    pending_ += sink.text;
-    expected_.Add(entry, std::string_view(sink.text).substr(0, sink.text.size() - lineEnd_.size()));
+    for (char c : text) lines_ += c == '\n';
+    pending_ += text;
+    expected_.Add(entry, std::string_view(text).substr(0, text.size() - lineEnd_.size()));
     return true;
   }
 

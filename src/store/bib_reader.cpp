@@ -212,6 +212,14 @@ int32_t BibReader::PassLines(int32_t count, const std::function<void(std::string
 }
 
 bool BibReader::NextLineStartingWith(char mark, std::string_view& line) {
+  return NextLineHolding(mark, true, line);
+}
+
+bool BibReader::NextLineWith(char mark, std::string_view& line) {
+  return NextLineHolding(mark, false, line);
+}
+
+bool BibReader::NextLineHolding(char mark, bool first, std::string_view& line) {
   size_t from = begin_;  // where the search for the mark goes on
   for (;;) {
     const char* base = buf_.data();
@@ -244,7 +252,7 @@ bool BibReader::NextLineStartingWith(char mark, std::string_view& line) {
         std::memcmp(base + start, "\xEF\xBB\xBF", 3) == 0)
       k += 3;
     while (k < pos && (base[k] == ' ' || base[k] == '\t')) ++k;
-    if (k != pos) {
+    if (first && k != pos) {
       ++marksInside_;
       from = pos + 1;  // the mark stands inside a line
       continue;

@@ -36,7 +36,7 @@ const char* const kFileReadAgainText =
     " in the clipboard and the file has been read again. ";
 const char* const kReadBackRefusedText =
     " The rebuilt file did not read back as it should, so the save was refused:"
-    " the file is left as it was. ";
+    " the file is left as it was and the entry is kept in the clipboard. ";
 
 std::string KeptLinksText(const std::string& file) {
   return " " + file + " has more than one name (hard links): it is saved in place, so that"

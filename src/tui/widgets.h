@@ -55,6 +55,7 @@ struct MenuBarRecord {
   int columns[11] = {};    // screen column where each item starts
   std::string hotKeys;     // character i is the key of item i
   bool pullDown[11] = {};  // the item opens a pull-down menu
+  bool findKeys = false;   // "/" and "?" end the bar with kBarFind and kBarFindBack
 };
 
 // Menu-bar results besides 1..count.
@@ -63,6 +64,8 @@ enum MenuBarCode {
   kBarPrevPage = 12,
   kBarFirst = 13,
   kBarLast = 14,
+  kBarFind = 15,
+  kBarFindBack = 16,
   kBarWorkArea = 127
 };
 

@@ -513,5 +513,24 @@ TEST(AddEntry, RefusedInLinkModeAndWithoutAnAuxFile) {
   }
 }
 
+// With keeplayout = yes an entry pasted into the editor keeps its own bytes
+// when it is added, at the end (appended) or in front of an entry (through
+// the aux file); only its new key differs.
+TEST(AddEntry, APastedEntryKeepsItsOwnBytes) {
+  for (const char* place : {"E", "C"}) {
+    SCOPED_TRACE(place);
+    Session s(Options(kBib, false, "keeplayout = yes\n"));
+    s.Type("NNEO");  // cOpy b
+    s.Type(std::string("A") + place);
+    ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();
+    s.Type("b2<enter>PN<esc>b2<enter>S");
+    const std::string added = "@misc{b2,\n  title={B}\n}\n";
+    std::string want = kBib;
+    if (std::string(place) == "E") want += added;
+    else want.insert(want.find("@misc{b,"), added);
+    EXPECT_EQ(s.ReadFile("refs.bib"), want) << s.Screen();
+  }
+}
+
 }  // namespace
 }  // namespace kiplex

@@ -266,13 +266,29 @@ TEST(Browse, AFileWithAWideByteOrderMarkIsOpenedReadOnly) {
     SCOPED_TRACE(c.encoding);
     const std::string text = c.mark + std::string("@\0m\0i\0s\0c\0{\0a\0}\0\n\0", 18);
     Session s(OnFile(text));
-    EXPECT_TRUE(Shows(s, "/refs.bib is " + std::string(c.encoding) + " text: opened read only."))
-        << s.Screen();
+    // (The box breaks the notice between words where the name is long.)
+    EXPECT_TRUE(Shows(s, "/refs.bib is " + std::string(c.encoding))) << s.Screen();
+    EXPECT_TRUE(Shows(s, "text: opened read only.")) << s.Screen();
     s.Type("<enter>A");
     EXPECT_TRUE(Shows(s, "/refs.bib is Read Only! ")) << s.Screen();
     s.Type("<enter>");
     EXPECT_EQ(s.ReadFile("refs.bib"), text);
   }
+}
+
+// Lone CR line ends are not read as line ends yet: such a file is only
+// shown, so that nothing is written into it in another convention. A CR
+// inside a line of an LF file is no line end.
+TEST(Browse, AFileWithLoneCrLineEndsIsOpenedReadOnly) {
+  const std::string text = "@misc{a,\r  title = {A}\r}\r";
+  Session s(OnFile(text));
+  EXPECT_TRUE(Shows(s, " Lone CR line ends - opened read only:")) << s.Screen();
+  s.Type("<enter>A");
+  EXPECT_TRUE(Shows(s, "/refs.bib is Read Only! ")) << s.Screen();
+  s.Type("<enter>");
+  EXPECT_EQ(s.ReadFile("refs.bib"), text);
+  Session lf(OnFile("@misc{a,\n  title = {A\rB}\n}\n"));
+  EXPECT_FALSE(Shows(lf, "lone CR")) << lf.Screen();
 }
 
 // The file label in the bottom frame line stands for the Files command, not

@@ -288,7 +288,7 @@ TEST(DosShell, ADumpFileGoneMeanwhileIsMadeAnewByTheNextDump) {
   EXPECT_FALSE(TheDumpSettings.fileOpen);
   s.Type("NDD");  // created again, without a question
   EXPECT_TRUE(OnScreen(s, " Dumped entry b2 to ")) << s.Screen();
-  EXPECT_NE(s.ReadFile("out.txt").find("@BOOK{b2,"), std::string::npos) << s.ReadFile("out.txt");
+  EXPECT_NE(s.ReadFile("out.txt").find("@book{b2,"), std::string::npos) << s.ReadFile("out.txt");
   std::filesystem::remove(script);
 }
 
