@@ -177,6 +177,13 @@ class FaultInjection : public FreshGlobalsTest, protected RebuildFiles {
 const std::vector<WritePath>& Paths() {
   static const std::vector<WritePath> paths = {
       {"edit save", Target::kBib, Layout::kPlain, [](FaultInjection& t) { return t.EditSave(); }},
+      {"edit save spliced into the entry's bytes", Target::kBib, Layout::kPlain,
+       [](FaultInjection& t) {
+         Params.keepLayout = true;
+         const bool saved = t.EditSave();
+         Params.keepLayout = false;
+         return saved;
+       }},
       {"replace", Target::kBib, Layout::kPlain,
        [](FaultInjection& t) { return t.Change('R', &t.fresh, "b"); }},
       {"cut", Target::kBib, Layout::kPlain,
