@@ -1,10 +1,11 @@
 // Fuzz target, on a file system in memory (no syncs, no disk): a
 // bibliography read, every entry written again by the writer, and the
-// written text read back must give the same entries with the same fields, values and text that is no field. What the writer changes by
-// design is allowed: the order of the fields, where values wrap, runs of
-// blanks, empty values left out, and unbalanced values repaired (compared
-// in their repaired form). Besides: the entries reading sees are the ones
-// the rebuild's scan sees; replacing an entry by itself keeps every byte
+// written text read back must give the same entries with the same fields,
+// values and text that is no field. What the writer changes by design is
+// allowed: the order of the fields, where values wrap, runs of blanks,
+// empty values left out, and unbalanced values repaired (compared in their
+// repaired form). Besides: the entries reading sees are the ones the
+// rebuild's scan sees; replacing an entry by itself keeps every byte
 // outside it, and a saved replace or cut reads as the old file with that
 // one change.
 #include <algorithm>
@@ -12,11 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "../tests/unit/memory_filesystem.h"
 #include "bib/entry.h"
 #include "bib/fields.h"
 #include "bib/pattern.h"
 #include "config/parameters.h"
-#include "../tests/unit/memory_filesystem.h"
 #include "fuzz_support.h"
 #include "store/bibfiles.h"
 #include "store/entry_extent.h"

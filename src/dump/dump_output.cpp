@@ -18,8 +18,8 @@ constexpr size_t kCopyBlock = 1 << 20;
 int CopyOld(const std::string& path, int64_t size, Replacement& next) {
   host::File old;
   if (int err = old.OpenForReading(path)) return err;
-  std::vector<char> block(static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(size, 1),
-                                                                kCopyBlock)));
+  std::vector<char> block(
+      static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(size, 1), kCopyBlock)));
   for (int64_t done = 0; done < size;) {
     const size_t want = static_cast<size_t>(std::min<int64_t>(size - done, block.size()));
     size_t got = 0;

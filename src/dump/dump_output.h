@@ -48,10 +48,10 @@ class DumpOutput : public LineSink {
  private:
   int Flush();
 
-  Replacement next_;      // the new content
-  int64_t start_ = 0;     // appending: the old size
-  int64_t written_ = 0;   // bytes given so far
-  int64_t flushed_ = 0;   // of those, bytes on disk
+  Replacement next_;     // the new content
+  int64_t start_ = 0;    // appending: the old size
+  int64_t written_ = 0;  // bytes given so far
+  int64_t flushed_ = 0;  // of those, bytes on disk
   std::string buffer_;
   int error_ = 0;
   std::string recoveryFile_;

@@ -349,8 +349,8 @@ int File::ReadAt(int64_t offset, void* buffer, size_t count, size_t* got) {
   *got = 0;
   while (*got < count) {
     size_t n = 0;
-    if (int error = Current()->Read(fd_, offset + static_cast<int64_t>(*got), at + *got,
-                                    count - *got, &n))
+    if (int error =
+            Current()->Read(fd_, offset + static_cast<int64_t>(*got), at + *got, count - *got, &n))
       return error;
     if (n == 0) break;
     *got += n;

@@ -1,5 +1,6 @@
 // Plain host file access for the readers that need speed: a file opened for
-// reading and read in large blocks, through the file system seam. Errors come back as errno values with their text.
+// reading and read in large blocks, through the file system seam. Errors
+// come back as errno values with their text.
 #pragma once
 
 #include <cstddef>

@@ -164,7 +164,9 @@ bool SavePattern(const Pattern& pattern, const PatternNameAsker& ask) {
     switch (WritePatternFile(path, pattern)) {
       case PatternWriteResult::kWritten: return true;
       case PatternWriteResult::kCantCreate: ShowError(" Can't write to \"" + path + "\"! "); break;
-      case PatternWriteResult::kCantWrite: ShowError(" Unable to write to \"" + path + "\"! "); break;
+      case PatternWriteResult::kCantWrite:
+        ShowError(" Unable to write to \"" + path + "\"! ");
+        break;
     }
   }
 }

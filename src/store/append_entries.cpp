@@ -202,8 +202,7 @@ class Appending : public EntryOutput {
 
   std::string FailureText(const ReplaceResult& result) const {
     if (!result.refusedPlace.empty())
-      return " No permission to write in " + result.refusedPlace + ": " + bib_ +
-             " was not saved. ";
+      return " No permission to write in " + result.refusedPlace + ": " + bib_ + " was not saved. ";
     if (!result.recoveryFile.empty())
       return " Error writing " + bib_ + " (" + ErrorText(result.error) +
              ") - its new contents are kept in " + result.recoveryFile + ". ";
@@ -226,7 +225,7 @@ class Appending : public EntryOutput {
   const std::string bib_;
   const host::FileStatus read_;
   const bool firstChange_ = !store_.files.backupDone;  // of this file in the run
-  SyncPlace from_;          // where the scans begin
+  SyncPlace from_;                                     // where the scans begin
   EntrySequence expected_;  // the entries the file must hold from there when finished
   ByteHash oldBytes_;       // of the file as it was from there
   int32_t lines_ = 0;       // the lines of the file with the entries written so far

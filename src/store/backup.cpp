@@ -34,10 +34,8 @@ bool MakeBackup(Store& store, std::string* cause) {
   }
   const ReplaceResult result = ReplaceWithCopy(bib, backup, RecoveryPlace(store));
   if (!result.ok()) {
-    if (!result.refusedPlace.empty())
-      *cause = "no permission to write in " + result.refusedPlace;
-    else
-      *cause = ErrorText(result.error);
+    if (!result.refusedPlace.empty()) *cause = "no permission to write in " + result.refusedPlace;
+    else *cause = ErrorText(result.error);
     return false;
   }
   cause->clear();

@@ -39,7 +39,8 @@ const char* const kReadBackRefusedText =
     " the file is left as it was and the entry is kept in the clipboard. ";
 
 std::string KeptLinksText(const std::string& file) {
-  return " " + file + " has more than one name (hard links): it is saved in place, so that"
+  return " " + file +
+         " has more than one name (hard links): it is saved in place, so that"
          " every name keeps it. ";
 }
 
@@ -313,8 +314,7 @@ class Rebuild {
     if (saved_)
       reporter_.Error(" " + bib_ + " was saved, but could not be read again (" + error.text +
                       "). ");
-    else
-      reporter_.Error(" Error reading " + bib_ + " (" + error.text + ") - nothing saved. ");
+    else reporter_.Error(" Error reading " + bib_ + " (" + error.text + ") - nothing saved. ");
     try {
       if (saved_) Rewind(store_, entry_);
       else Reposition(store_, entry_, pattern_);
@@ -974,7 +974,7 @@ class Rebuild {
   SaveOutcome outcome_ = SaveOutcome::kKept;  // of a Begin that failed
   std::string error_;                         // what GiveUp shows
   bool refusedForChange_ = false;
-  bool saved_ = false;  // the new file has taken the old one's place
+  bool saved_ = false;    // the new file has taken the old one's place
   bool anyLine_ = false;  // an insertion: the file may end before the start line
   bool behind_ = false;   // an insertion behind the entry at the start line
   const char* label_ = kRebuildLabel;
@@ -1077,8 +1077,7 @@ class RebuildInsertion : public EntryOutput {
 }  // namespace
 
 std::unique_ptr<EntryOutput> InsertEntries(Store& store, int32_t line, int32_t headerAt,
-                                           bool behind, Pattern& pattern,
-                                           StoreReporter& reporter) {
+                                           bool behind, Pattern& pattern, StoreReporter& reporter) {
   return std::make_unique<RebuildInsertion>(store, line, headerAt, behind, pattern, reporter);
 }
 

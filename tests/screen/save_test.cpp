@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../unit/temp_dir.h"
 #include "session.h"
 #include "store/safe_replace.h"
-#include "../unit/temp_dir.h"
 
 namespace kiplex {
 namespace {
@@ -146,7 +146,8 @@ TEST_F(Leftovers, AStartRemovesTheTemporariesAnEarlierRunLeftAndSaysSoOnce) {
   for (const char* name : stale) fs::last_write_time(dir.Path(name), past);
   for (int i = 0; i < 3; ++i) fs::last_write_time(dir.Path(kept[i]), past);
   // ".kiplex-new123.tmp" is newer than this run: another run's, it stays.
-  fs::last_write_time(dir.Path(kept[3]), fs::file_time_type::clock::now() + std::chrono::minutes(1));
+  fs::last_write_time(dir.Path(kept[3]),
+                      fs::file_time_type::clock::now() + std::chrono::minutes(1));
   Session s(Options());
   EXPECT_TRUE(Shows(s, " Removed 2 temporary files left by an earlier run. ")) << s.Screen();
   s.Type("<enter>");

@@ -32,8 +32,8 @@ std::string Bibliography() {
   for (int i = 1; i <= 14; ++i) {
     const std::string n = std::to_string(i);
     if (i % 5 == 0) {
-      text += "@misc{m" + n + ", title={Title " + n + "}} @misc{s" + n + ", title={Side " + n +
-              "}}\n";
+      text +=
+          "@misc{m" + n + ", title={Title " + n + "}} @misc{s" + n + ", title={Side " + n + "}}\n";
     } else {
       text += "@article{a" + n + ",\n  author = {Author " + n + "},\n  title  = {Title " + n +
               "},\n  extra = \"kept " + n + "\"\n}\n";
@@ -120,8 +120,7 @@ class Soak {
       bool found = false;
       for (auto [at, end] = now.equal_range(label); at != end && !found; ++at)
         found = at->second == bytes;
-      EXPECT_TRUE(found) << "after step " << step << ", entry " << label
-                         << " is not as it was:\n"
+      EXPECT_TRUE(found) << "after step " << step << ", entry " << label << " is not as it was:\n"
                          << s_.ReadFile("refs.bib");
     }
   }

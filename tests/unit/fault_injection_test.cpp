@@ -192,8 +192,7 @@ const std::vector<WritePath>& Paths() {
        [](FaultInjection& t) { return t.Change('I', &t.fresh, ""); }},
       {"add in the middle", Target::kBib, Layout::kPlain,
        [](FaultInjection& t) {
-         return t.Add(
-             InsertEntries(t.store, t.e.headerLine, t.e.headerAt, false, t.p, t.reporter));
+         return t.Add(InsertEntries(t.store, t.e.headerLine, t.e.headerAt, false, t.p, t.reporter));
        }},
       {"add at the end", Target::kBib, Layout::kPlain,
        [](FaultInjection& t) { return t.Add(AppendEntries(t.store, t.reporter)); }},

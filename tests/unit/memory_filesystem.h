@@ -160,7 +160,9 @@ class MemoryFileSystem : public FileSystem {
   static constexpr int kFirstDescriptor = 1 << 20;
   static constexpr char kOpenNames[] = "/proc/self/fd/";
 
-  bool Mine(const std::string& path) const { return path.compare(0, directory_.size(), directory_) == 0; }
+  bool Mine(const std::string& path) const {
+    return path.compare(0, directory_.size(), directory_) == 0;
+  }
   bool IsMemory(int fd) const { return fd >= kFirstDescriptor; }
   std::shared_ptr<Node> NewNode(uint32_t mode) {
     auto node = std::make_shared<Node>();
