@@ -485,13 +485,16 @@ class Rebuild {
   }
 
   // The checks of a new label, while the file is as it was read; false when
-  // the user gave the save up there (the label comes back empty).
+  // the user gave the save up there (the label comes back empty), which
+  // GiveUp then tells.
   bool CheckName() {
     if (!Params.checkDuplicate || !Writes() || entry_.label == oldName_) return true;
     const std::string label = entry_.label;
     reporter_.CheckName(store_, entry_.label, oldName_, pattern_);
     if (!entry_.label.empty()) return true;
     entry_.label = label;
+    error_ = " The name was given up, so nothing was saved: the entry \"" + label +
+             "\" stays in the clipboard. ";
     return false;
   }
 

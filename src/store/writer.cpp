@@ -249,7 +249,8 @@ bool WriteEntryAsRead(LineSink& out, const Entry& entry, int32_t& chars) {
   for (;;) {
     const size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
-    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (end != std::string_view::npos && !line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
     out.WriteLine(line);
     chars += static_cast<int32_t>(line.size()) + 2;
     if (end == std::string_view::npos) return true;

@@ -106,11 +106,11 @@ TEST_F(ReplaceCorpus, KeepLayoutChangesOnlyWhatChanged) {
       const EntrySpan span = SpanAt(old, e.headerLine, e.headerAt);
       const std::string label = e.label;
       Entry entry = e;
-      ASSERT_EQ(RewriteEntry(store, entry.headerLine, entry, RewriteMode::kReplace, p, label,
-                             reporter),
-                SaveOutcome::kSaved);
-      ASSERT_EQ(ReadWhole(work), old) << "Replace by itself changed entry " << target << " "
-                                      << label;
+      ASSERT_EQ(
+          RewriteEntry(store, entry.headerLine, entry, RewriteMode::kReplace, p, label, reporter),
+          SaveOutcome::kSaved);
+      ASSERT_EQ(ReadWhole(work), old)
+          << "Replace by itself changed entry " << target << " " << label;
       ++replaced;
       if (label == kUnNamedLabel) continue;
       size_t key = old.find_first_of("{(", static_cast<size_t>(span.start)) + 1;
@@ -119,9 +119,9 @@ TEST_F(ReplaceCorpus, KeepLayoutChangesOnlyWhatChanged) {
       std::string renamed = old;
       renamed.insert(key + label.size(), "x");
       entry.label = label + "x";
-      ASSERT_EQ(RewriteEntry(store, entry.headerLine, entry, RewriteMode::kReplace, p, label,
-                             reporter),
-                SaveOutcome::kSaved);
+      ASSERT_EQ(
+          RewriteEntry(store, entry.headerLine, entry, RewriteMode::kReplace, p, label, reporter),
+          SaveOutcome::kSaved);
       ASSERT_EQ(ReadWhole(work), renamed) << "the key of entry " << target << " " << label;
       e = entry;
     }

@@ -345,6 +345,9 @@ TEST(AddEntry, ANewEntryWithoutFieldsIsAddedByItsHeader) {
   ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
   s.Type("S");
   EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kBib) + "@ARTICLE{lone,\n}\n") << s.Screen();
+  // Saved all the same, and the user is told what the type requires.
+  EXPECT_TRUE(Shows(s, " Saved; missing for article: author, title. ")) << s.Screen();
+  s.Type("<enter>");
   EXPECT_EQ(TopLine(s), "▲ lone 4 ▲") << s.Screen();
 }
 

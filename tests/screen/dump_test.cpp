@@ -425,7 +425,8 @@ TEST(Dump, TheCopiedLinesBeforeTheFirstEntryCountAgainstTheFreeSpace) {
 // delimiters, empty fields, blank lines and comments inside it.
 TEST(Dump, AWholeEntryIsCopiedAsItStands) {
   const std::string entry =
-      "@Article(odd,\n  Title = \"A\" # {B},\n\n  note = {},\n  % inside\n  abstract = {One\n\n  Two}\n)";
+      "@Article(odd,\n  Title = \"A\" # {B},\n\n  note = {},\n  % inside\n  abstract = {One\n\n  "
+      "Two}\n)";
   Session s(OnBib(entry + "\n\n"));
   s.Type("N");
   Dump(s, "D");

@@ -79,6 +79,11 @@ TEST(Save, ANameThatExistsCanBeGivenUp) {
       s.Click(4, 16);
       EXPECT_FALSE(Shows(s, "Enter new entry name:")) << s.Screen();
       EXPECT_FALSE(Shows(s, "must have a name")) << s.Screen();
+      // The box says why nothing was saved and where the entry is.
+      ASSERT_TRUE(Shows(s, "The name was given up, so nothing was saved: the entry \"a\" stays"))
+          << s.Screen();
+      EXPECT_TRUE(Shows(s, "clipboard.")) << s.Screen();
+      s.Type("<enter>");
       EXPECT_EQ(s.ReadFile("refs.bib"), original);
     }
     s.Type("EP<enter><end>2<enter>");  // the clipboard still holds a: in front of b

@@ -629,5 +629,44 @@ TEST_F(Rebuild, KilledAtAnyMomentLeavesTheOldFileOrTheNewOneAndNothingElse) {
   EXPECT_GT(oldSeen, 0);
 }
 
+// With keeplayout = yes, over entries of many layouts: Replace by itself
+// leaves the file byte-identical, and Cut then Paste in front of the entry
+// that followed puts the very same bytes back.
+TEST_F(Rebuild, KeepLayoutReplaceAndCutPasteGiveTheFileBack) {
+  Params.keepLayout = true;
+  const std::string layouts[] = {
+      "@article(k,\n  title = \"T\",\n  year = 1977\n)",
+      "@Article{k,\n  month = jan # \"~1\",\n  title = {T},\n  year = 1977,\n}",
+      "@article{k,\n  % kept\n  title = {T},\n\n  year = 1977\n}",
+      "@ARTICLE{k,\n  TITLE  =  {First line\n\n     then T},\n  Year={1977}\n}",
+      "@article{k,\n  title = {@Home T},\n  note = {},\n  year = 1977}",
+      "@article{k, title = {T}, year = 1977}",
+  };
+  for (const std::string& lineEnd : {std::string("\n"), std::string("\r\n")}) {
+    for (const std::string& lf : layouts) {
+      std::string layout;
+      for (char c : lf) layout += c == '\n' ? lineEnd : std::string(1, c);
+      SCOPED_TRACE(layout);
+      const std::string text = "@misc{a, title={A}}" + lineEnd + layout + lineEnd +
+                               "@misc{b, title={B}}" + lineEnd;
+      UseText(text);
+      ASSERT_TRUE(GotoNumber(2));
+      ASSERT_EQ(e.label, "k");
+      Entry copy = e;
+      ASSERT_TRUE(ReplaceCurrent(copy));
+      EXPECT_EQ(OnDisk(), text);
+      ASSERT_TRUE(Rewrite(e.headerLine, e, 'D', ""));  // Cut: "b" is current
+      ASSERT_EQ(e.label, "b");
+      Entry pasted = copy;
+      pasted.entryNumber = e.entryNumber;
+      pasted.matchNumber = e.matchNumber;
+      pasted.headerLine = e.headerLine;
+      pasted.headerAt = e.headerAt;
+      ASSERT_TRUE(Rewrite(pasted.headerLine, pasted, 'I', ""));
+      EXPECT_EQ(OnDisk(), text);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kiplex
