@@ -82,11 +82,13 @@ class Appending : public EntryOutput {
     StringSink sink(lineEnd_);
     int32_t chars = 0;
     WriteEntry(sink, entry, FieldSelection::All(), kWriteBibTeX, chars, reporter_);
-    lastHeaderLine_ = lines_ + 1;
-    for (char c : sink.text) lines_ += c == '\n';
-    pending_ += sink.text;
-    expected_.Add(entry, std::string_view(sink.text).substr(0, sink.text.size() - lineEnd_.size()));
-    return true;
+    return Take(entry, sink);
+  }
+
+  bool WriteAsGiven(const Entry& entry, std::string_view text) override {
+    StringSink sink(lineEnd_);
+    WriteLines(sink, text);
+    return Take(entry, sink);
   }
 
   SaveOutcome Finish() override {
@@ -127,6 +129,15 @@ class Appending : public EntryOutput {
   int32_t LastHeaderLine() const override { return lastHeaderLine_; }
 
  private:
+  // The entry's lines, written by the sink, go behind those before.
+  bool Take(const Entry& entry, const StringSink& sink) {
+    lastHeaderLine_ = lines_ + 1;
+    for (char c : sink.text) lines_ += c == '\n';
+    pending_ += sink.text;
+    expected_.Add(entry, std::string_view(sink.text).substr(0, sink.text.size() - lineEnd_.size()));
+    return true;
+  }
+
   // The backup before the file's first change in the run, a copy: the file
   // is written in place. False when it failed and the user chose "Abort".
   // One made before as a second name of the file itself (for a rebuild's

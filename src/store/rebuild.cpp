@@ -311,10 +311,16 @@ class Rebuild {
   // The entry written at the cut, on lines of its own; the number of
   // characters it took. A replace's entry ends with its closing delimiter,
   // and what stood behind the old one follows it.
-  int32_t WriteNewEntry(const Entry& entry) {
+  // With `given`, the entry is written as that text stands.
+  int32_t WriteNewEntry(const Entry& entry, const std::string_view* given = nullptr) {
     StringSink sink(lineEnd_);
     int32_t chars = 0;
-    WriteEntry(sink, entry, FieldSelection::All(), kWriteBibTeX, chars, reporter_);
+    if (given) {
+      WriteLines(sink, *given);
+      chars = static_cast<int32_t>(std::min<size_t>(sink.text.size(), INT32_MAX));
+    } else {
+      WriteEntry(sink, entry, FieldSelection::All(), kWriteBibTeX, chars, reporter_);
+    }
     std::string text = std::move(sink.text);
     text.resize(text.size() - lineEnd_.size());
     written_.Add(entry, text);
@@ -909,14 +915,9 @@ class RebuildInsertion : public EntryOutput {
     free_ = FreeSpace(store_.auxFileName);
     return open_;
   }
-  bool Write(const Entry& entry) override {
-    if (running_ + Params.freeDiskMargin > free_) {
-      open_ = rebuild_.MoveAux(AuxSpaceNeeded(running_));
-      if (!open_) return false;
-      free_ = FreeSpace(store_.auxFileName);
-    }
-    running_ += rebuild_.WriteNewEntry(entry);
-    return true;
+  bool Write(const Entry& entry) override { return WriteOne(entry, nullptr); }
+  bool WriteAsGiven(const Entry& entry, std::string_view text) override {
+    return WriteOne(entry, &text);
   }
   SaveOutcome Finish() override {
     open_ = false;
@@ -925,6 +926,15 @@ class RebuildInsertion : public EntryOutput {
   int32_t LastHeaderLine() const override { return rebuild_.NewHeaderLine(); }
 
  private:
+  bool WriteOne(const Entry& entry, const std::string_view* given) {
+    if (running_ + Params.freeDiskMargin > free_) {
+      open_ = rebuild_.MoveAux(AuxSpaceNeeded(running_));
+      if (!open_) return false;
+      free_ = FreeSpace(store_.auxFileName);
+    }
+    running_ += rebuild_.WriteNewEntry(entry, given);
+    return true;
+  }
   static Entry PlaceAt(int32_t headerAt) {
     Entry place;
     place.headerAt = headerAt;

@@ -63,6 +63,7 @@ enum MenuBarCode {
   kBarPrevPage = 12,
   kBarFirst = 13,
   kBarLast = 14,
+  kBarPaste = 15,  // text was pasted (see TakePaste)
   kBarWorkArea = 127
 };
 
