@@ -15,6 +15,9 @@
 //                                        itself (the first change: with the .bak)
 //   kiplex_bench FILE rebuild N          the same with the backup already made
 //   kiplex_bench FILE twice N            two Replaces in one run: the second
+//   kiplex_bench FILE find TEXT          start at the first entry, then Find
+//                                        TEXT forward (no entry holding it: a
+//                                        whole lap of the file)
 // With TERM, the pattern "author contains TERM" is on. KIPLEX_NO_INDEX=1
 // reads without the entry index.
 #include <chrono>
@@ -23,6 +26,7 @@
 #include <string>
 
 #include "bib/fields.h"
+#include "bib/find_text.h"
 #include "bib/pattern.h"
 #include "core/user_reporter.h"
 #include "files/filenames.h"
@@ -72,11 +76,12 @@ int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
                  "usage: kiplex_bench FILE count|validate|goto N|back N|backs N K|walk N|"
-                 "overview N|replace N|rebuild N|twice N [TERM]\n");
+                 "overview N|replace N|rebuild N|twice N [TERM]|find TEXT\n");
     return 2;
   }
   const std::string file = argv[1], op = argv[2];
-  const int32_t n = (op != "count" && op != "countcmd" && argc > 3) ? std::atoi(argv[3]) : 0;
+  const int32_t n =
+      (op != "count" && op != "countcmd" && op != "find" && argc > 3) ? std::atoi(argv[3]) : 0;
   const int32_t k = (op == "backs" && argc > 4) ? std::atoi(argv[4]) : 0;
   const int termArg = op == "count" || op == "countcmd" ? 3 : op == "backs" ? 5 : 4;
   for (const char* f : {"author", "title", "journal", "year", "month", "volume", "number", "pages",
@@ -118,6 +123,19 @@ int main(int argc, char** argv) {
     }
     std::printf("%d %.6f\n", count, Seconds(t0));
     return 0;
+  }
+  if (op == "find") {
+    ok = Goto(store, entry, pattern, 1);
+    const auto t1 = WallClock::now();
+    const FindOutcome outcome =
+        FindEntry(store, entry, pattern, FindText(argc > 3 ? argv[3] : ""), false);
+    std::fprintf(stderr, "%s at %d (%s)\n",
+                 outcome == FindOutcome::kNotFound ? "not found"
+                 : outcome == FindOutcome::kWrapped ? "wrapped"
+                                                    : "found",
+                 entry.matchNumber, entry.label.c_str());
+    std::printf("%.6f\n", Seconds(t1));
+    return ok ? 0 : 1;
   }
   if (op == "countcmd") {
     int32_t count = 0;

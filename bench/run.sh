@@ -5,7 +5,7 @@
 # through the whole program (kiplex-script typing the keys), and of the
 # entry list paged ten times; beside grep -c '^@' and cat, with the ratio of
 # each to grep, and peak memory; and one Replace on the ~100 MB file beside
-# a synced dd copy of it; the writes to the bibliography and the dump file
+# a synced dd copy of it; Find going round the ~100 MB file; the writes to the bibliography and the dump file
 # (bench/writes.sh); and the writes and bytes a Next sends to the real
 # terminal (bench/frame_writes.sh). Prints figures; never fails a build.
 #   bench/run.sh BUILD_DIR
@@ -166,6 +166,8 @@ kpass=$(inproc "$bench" "$f" count knuth)
 kpassn=$(KIPLEX_NO_INDEX=1 inproc "$bench" "$f" count knuth)
 over=$(inproc "$bench" "$f" overview "$last")
 overn=$(KIPLEX_NO_INDEX=1 inproc "$bench" "$f" overview "$last")
+findlap=$(inproc "$bench" "$f" find "qzxwvq")
+findlatex=$(inproc "$bench" "$f" find "m{\\\"u}llerqzx")
 peak=$(measure "$bench" "$f" backs "$last" 100); peak=${peak#* }
 printf '\nthe entry index on %s: %d entries, %d with author containing "knuth"\n' "$f" "$last" "$lastk"
 printf '%-44s %9s %10s\n' "operation" "seconds" "vs grep"
@@ -185,6 +187,8 @@ printf '%-44s %9s %10s\n' "leaving the overview at the last entry" "$over" "$(ra
 printf '%-44s %9s %10s\n' "  leaving the overview / one pass" "-" "$(ratio "$over" "$pass")"
 printf '%-44s %9s %10s\n' "leaving the overview, no index" "$overn" "$(ratio "$overn" "$gt")"
 printf '%-44s %9s %10s\n' "peak memory (Back x100 run), KiB" "$peak" "-"
+printf '%-44s %9s %10s\n' "Find a text no entry holds (a whole lap)" "$findlap" "$(ratio "$findlap" "$gt")"
+printf '%-44s %9s %10s\n' "Find a LaTeX text no entry holds" "$findlatex" "$(ratio "$findlatex" "$gt")"
 
 # The writes: Dump All, an order-file dump, Add at End and in the middle,
 # and the stat calls of a Dump All, each with its limit (bench/writes.sh).

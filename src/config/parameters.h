@@ -16,7 +16,9 @@ struct Parameters {
   bool alwaysReadFields = false;     // AlwaysReadFields
   bool addMultiple = true;           // AddMultiple
   bool stickyList = false;           // StickyList
+  bool decodeTex = false;            // DecodeTex: LaTeX shown decoded
   bool fieldDelimiterBraces = true;  // FieldDelimiter: braces (on) or double quotes (off)
+  bool keepLayout = false;           // KeepLayout: a save keeps each entry's own layout
   bool mtNoMouse = false, mtNoEms = false, mtNoXms = false;  // desqview switches
   bool shellAllowed = true;  // cleared by the desqview switch "noshell"
   int mtCursorFirst = -1, mtCursorLast = -1;

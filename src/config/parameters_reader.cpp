@@ -196,6 +196,10 @@ void Interpret(const ParameterLine& p, ParameterContext& context) {
     Params.addMultiple = p.Flag();
   } else if (k == "stickylist") {
     Params.stickyList = p.Flag();
+  } else if (k == "decodetex") {
+    Params.decodeTex = p.Flag();
+  } else if (k == "keeplayout") {
+    Params.keepLayout = p.Flag();
   } else if (k == "fielddelimit") {
     Params.fieldDelimiterBraces = Contains(p.lower, "brace");
   } else if (k == "desqview") {

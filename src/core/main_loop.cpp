@@ -1,5 +1,6 @@
 #include "core/main_loop.h"
 
+#include "bib/find_text.h"
 #include "bib/line_text.h"
 #include "bib/pattern.h"
 #include "core/edit_menu.h"
@@ -39,6 +40,7 @@ struct LoopState {
   int scroll = 0;
   int total = 0;
   bool overview = false;  // the next overview starts at the first entry
+  std::string findText;   // what Find looked for last
 };
 
 // Whether a click at (row, col) of row 25 lies on the file label: a word of
@@ -75,17 +77,35 @@ void Back(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
   s.scroll = 0;
 }
 
-// A one-line question in its own titled box; returns the answer.
+// A one-line question in its own titled box, the answer starting as
+// `answer`; returns the answer ("" when the box is closed).
 std::string AskLine(int row, int col, int width, const std::string& title,
                     const std::string& prompt, int maxLength, int fieldWidth,
-                    const ForbiddenSet& forbidden) {
+                    const ForbiddenSet& forbidden, std::string answer = {}) {
   OpenWindow(row, col, 3, width, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
              Colour(kShadowSide), 1);
   WriteOnFrame(2, Colour(kDialog3), title);
-  std::string answer;
-  LineEditor(prompt, answer, row + 1, col + 1, maxLength, fieldWidth, forbidden);
+  const bool left = LineEditor(prompt, answer, row + 1, col + 1, maxLength, fieldWidth, forbidden);
   CloseWindow();
-  return answer;
+  return left ? answer : std::string();
+}
+
+// Find: asks for the text (the last one offered again) and goes to the
+// next entry holding it, or the one before with `backward`.
+void Find(Store& store, Entry& entry, Pattern& pattern, LoopState& s, bool backward) {
+  const std::string text =
+      AskLine(4, 8, 66, backward ? "Find Back" : "Find", " Find: ", 255, 64, ForbidControl(),
+              s.findText);
+  if (text.empty()) return;
+  s.findText = text;
+  switch (FindEntry(store, entry, pattern, FindText(text), backward)) {
+    case FindOutcome::kNotFound: ShowError(" \"" + text + "\" not found. "); return;
+    case FindOutcome::kWrapped:
+      ShowMessage(backward ? " Search went on from the end. " : " Search went on from the start. ");
+      break;
+    case FindOutcome::kFound: break;
+  }
+  s.scroll = 0;
 }
 
 // The label is typed as a text the header line must contain, or as "<key>"
@@ -261,6 +281,11 @@ void MainLoop(Store& store, Entry& entry, Pattern& pattern) {
         wait = MouseInUse;
         break;
       case kNext: Next(store, entry, pattern, s); break;
+      case kBarFind:
+      case kBarFindBack:
+        if (entry.matchNumber > 0) Find(store, entry, pattern, s, s.command == kBarFindBack);
+        s.command = kNext;
+        break;
       case kBack: Back(store, entry, pattern, s); break;
       case kGoto:
         GotoMenu(store, entry, pattern, s);

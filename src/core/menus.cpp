@@ -90,6 +90,7 @@ void FillMenuTables() {
            {" Misc ", 61, true},
            {" Quit ", 74, false}},
           "NBGEADPFMQ");
+  TopMenu.findKeys = true;
   FillBar(EditorMenu,
           {{" Type ", 2, false},
            {" Name ", 9, false},

@@ -178,8 +178,10 @@ void OpenCurrentFile(Store& store) {
 void TakeReadOnly(Store& store) {
   const std::string& name = store.files.currentName;
   const std::string wide = WideTextEncoding(name);
-  store.files.readOnly = IsReadOnly(name) || !wide.empty();
+  const bool loneCr = wide.empty() && HasLoneCrLineEnds(name);
+  store.files.readOnly = IsReadOnly(name) || !wide.empty() || loneCr;
   if (!wide.empty()) ShowMessage(WideTextNotice(name, wide));
+  if (loneCr) ShowMessage(" Lone CR line ends - opened read only: " + name + " ");
 }
 
 namespace {

@@ -19,8 +19,8 @@ namespace kiplex {
 
 namespace {
 
-constexpr int kTop = 3, kLeft = 6, kHeight = 21, kWidth = 70;
-constexpr int kRows = 9;
+constexpr int kTop = 3, kLeft = 6, kHeight = 23, kWidth = 70;
+constexpr int kRows = 10;
 constexpr int kLabelEnd = 24, kValueCol = 26;
 constexpr int kValueWidth = 48, kListWidth = 49;
 
@@ -33,15 +33,17 @@ const char* const kLabels[kRows + 1] = {"",
                                         "AddMultiple:",
                                         "FieldDelimiter:",
                                         "AuxDir:",
-                                        "TexInput:"};
+                                        "TexInput:",
+                                        "KeepLayout:"};
 
 // The settings the form works on until it is accepted.
 struct Copies {
   bool swap, autoCapitalize, checkDuplicate, alwaysReadFields, stickyList, addMultiple, braces;
+  bool keepLayout;
   std::string auxDir, texInputs;
 };
 
-// The yes/no rows 2 to 7: the copy, the setting it comes from and goes back
+// The yes/no rows 2 to 7 and 10: the copy, the setting it comes from and goes back
 // to, and the texts for yes and no. The trailing blanks of a text overwrite
 // the longer alternative.
 struct Choice {
@@ -66,8 +68,13 @@ const Choice kChoices[] = {
      "\"Delimit fields with double quotes\""},
 };
 constexpr int kLastChoice = kFirstChoice + static_cast<int>(std::size(kChoices)) - 1;
+constexpr int kKeepLayoutRow = 10;
+const Choice kKeepLayout = {&Copies::keepLayout, &Parameters::keepLayout,
+                            "Keep each entry's own layout when saving  ",
+                            "Write saved entries in the standard layout"};
 
 const Choice* ChoiceAt(int row) {
+  if (row == kKeepLayoutRow) return &kKeepLayout;
   return row >= kFirstChoice && row <= kLastChoice ? &kChoices[row - kFirstChoice] : nullptr;
 }
 
@@ -75,6 +82,7 @@ Copies Take() {
   Copies c{};
   c.swap = Params.swapOption;
   for (const Choice& choice : kChoices) c.*choice.copy = Params.*choice.setting;
+  c.keepLayout = Params.keepLayout;
   c.auxDir = Params.auxDir;
   c.texInputs = Params.texInputs;
   return c;
@@ -105,7 +113,8 @@ int LabelCol(int row) { return kLabelEnd + 1 - TextWidth(kLabels[row]); }
 void DrawValues(const Copies& c) {
   for (int row = 1; row <= kRows; ++row)
     WriteStr(ScreenRow(row), kValueCol,
-             FitText(ValueText(row, c), row >= 8 ? kListWidth : kValueWidth), Colour(kDialog1));
+             FitText(ValueText(row, c), row == 8 || row == 9 ? kListWidth : kValueWidth),
+             Colour(kDialog1));
 }
 
 void PaintLabel(int row, uint8_t attr) {
@@ -152,6 +161,7 @@ void Act(int row, Copies& c, ConfigReporter& reporter) {
 void Accept(Store& store, const Copies& c, StoreReporter& reporter) {
   Params.swapOption = c.swap;
   for (const Choice& choice : kChoices) Params.*choice.setting = c.*choice.copy;
+  Params.keepLayout = c.keepLayout;
   Params.texInputs = c.texInputs;
   if (c.auxDir == Params.auxDir) return;
   Params.auxDir = c.auxDir;
@@ -188,7 +198,7 @@ void OptionsDialog(Store& store, StoreReporter& reporter) {
     } else if (key == kKeyMouse) {
       const int row = MouseRow(), col = MouseCol();
       const int relRow = row - kTop, relCol = col - kLeft;
-      if (relRow >= 2 && relRow <= 18 && relRow % 2 == 0 && relCol >= 1 && relCol <= 59) {
+      if (relRow >= 2 && relRow <= 2 * kRows && relRow % 2 == 0 && relCol >= 1 && relCol <= 59) {
         select(relRow / 2);
         if (relCol > 17) Act(selected, c, reporter);
       } else if (relRow >= 0 && relRow < kHeight && relCol >= 0 && relCol < kWidth) {

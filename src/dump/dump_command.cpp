@@ -2,6 +2,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "bib/line_text.h"
 #include "config/parameters.h"
@@ -13,13 +15,18 @@
 #include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "files/io_error.h"
+#include "host/clock.h"
 #include "host/raw_file.h"
 #include "store/bib_reader.h"
 #include "store/navigation.h"
+#include "store/parser.h"
+#include "store/scanner.h"
 #include "store/store.h"
 #include "store/writer.h"
 #include "tui/colours.h"
+#include "tui/input.h"
 #include "tui/screen.h"
+#include "tui/text.h"
 
 namespace kiplex {
 
@@ -236,6 +243,86 @@ std::string KeyOfLine(std::string_view line) {
   return key;
 }
 
+// The key in a header line (between its first "{" or "(" and the first
+// comma), blanks dropped, in lower case; "" when the line has none.
+std::string KeyOfHeader(const std::string& header) {
+  const size_t open = header.find_first_of("{(");
+  if (open == std::string::npos) return "";
+  std::string key;
+  for (size_t i = open + 1; i < header.size() && header[i] != ','; ++i)
+    if (header[i] != ' ' && header[i] != '\t') key += LowerAscii(header[i]);
+  return key;
+}
+
+// The keys of the order file's lines in their order (empty ones left out).
+std::vector<std::string> OrderKeys(const std::string& orderName) {
+  BibReader order;
+  if (const int err = order.Open(orderName)) RuntimeError(err);
+  std::vector<std::string> keys;
+  std::string_view line;
+  while (order.NextLine(line)) {
+    std::string key = KeyOfLine(line);
+    if (!key.empty()) keys.push_back(std::move(key));
+  }
+  return keys;
+}
+
+// A dump that runs for more than half a second shows how far it is, and
+// then Esc stops it between two entries.
+class Progress {
+ public:
+  ~Progress() {
+    if (shown_) CloseWindow();
+  }
+  // False when the user stopped the dump.
+  bool Show(const std::string& text) {
+    if (!shown_ && TheClock().NowMs() - start_ < kAfterMs) return true;
+    if (!shown_) {
+      OpenWindow(14, 17, 3, 46, Colour(kMessage1), Colour(kMessage1), 2, Colour(kShadowAttr),
+                 Colour(kShadowSide), 0);
+      shown_ = true;
+    }
+    FillRect(15, 18, 1, 44, U' ', Colour(kMessage1));
+    WriteStr(15, 19, CutText(text + " - Esc stops", 42), Colour(kMessage1));
+    while (KeyPressed())
+      if (ReadKey() == kKeyEsc) return false;
+    return true;
+  }
+
+ private:
+  static constexpr int64_t kAfterMs = 500;
+  const int64_t start_ = TheClock().NowMs();
+  bool shown_ = false;
+};
+
+// Where each wanted key's entry is: its entry number, found in one pass over
+// the bibliography (the first entry of a key counts). False when stopped.
+bool FindPlaces(Store& store, Entry& entry, const Pattern& pattern,
+                std::unordered_map<std::string, int32_t>& places, Progress& progress) {
+  size_t found = 0;
+  const std::string total = std::to_string(places.size());
+  Rewind(store, entry);
+  bool ok = true;
+  while (found < places.size()) {
+    const int32_t before = entry.entryNumber;
+    AdvanceToMatch(store, ok, store.reachedLine, pattern, entry);
+    if (!ok || entry.entryNumber != before + 1) break;  // the end, wrapped around
+    const auto place = places.find(KeyOfHeader(store.reachedLine));
+    if (place != places.end() && place->second == 0) {
+      place->second = entry.entryNumber;
+      ++found;
+    }
+    // Passing an entry costs little: the time is looked at now and then.
+    if (entry.entryNumber % 64 == 0 &&
+        !progress.Show("Found " + std::to_string(found) + " of " + total + " entries"))
+      return false;
+  }
+  return true;
+}
+
+// The order file is read first and the bibliography once, from its keys to
+// the places of their entries; then the entries are written in the order
+// file's order, each reached from the entry index's nearest checkpoint.
 void DumpByOrderFile(Store& store, Entry& entry, Pattern& pattern, DumpSettings& settings,
                      StoreReporter& reporter) {
   const bool labelsOnly = settings.LabelsOnly();
@@ -249,20 +336,27 @@ void DumpByOrderFile(Store& store, Entry& entry, Pattern& pattern, DumpSettings&
     if (!labelsOnly && dump.out.Size() == 0)
       CopyLinesBeforeFirstEntry(store, entry, pattern, dump.out);
     dump.MeasureFree();
-    BibReader order;
-    if (const int err = order.Open(orderName)) RuntimeError(err);
+    const std::vector<std::string> keys = OrderKeys(orderName);
+    std::unordered_map<std::string, int32_t> places;
+    for (const std::string& key : keys) places.emplace(key, 0);
     int32_t count = 0;
     {
       Counter counter;
-      std::string_view line;
-      while (dump.out.Error() == 0 && order.NextLine(line)) {
-        const std::string key = KeyOfLine(line);
-        if (key.empty()) continue;
-        bool ok = true;
-        GotoEntry(store, entry, 0, !labelsOnly, "<" + key + ">", pattern, ok);
-        if (!ok) continue;
-        if (!dump.Room() || !dump.Write(entry, labelsOnly, kWriteBibTeX)) break;
-        counter.Add();
+      Progress progress;
+      if (FindPlaces(store, entry, pattern, places, progress)) {
+        const std::string total = std::to_string(keys.size());
+        for (size_t i = 0; i < keys.size() && dump.out.Error() == 0; ++i) {
+          const int32_t number = places[keys[i]];
+          if (number == 0) continue;
+          bool ok = true;
+          // The entry the pass ended on is there already, not yet read whole.
+          if (entry.entryNumber == number) ParseEntry(store, entry, store.reachedLine, !labelsOnly);
+          else GotoEntry(store, entry, number, !labelsOnly, "", pattern, ok);
+          if (!ok || entry.entryNumber != number) continue;
+          if (!dump.Room() || !dump.Write(entry, labelsOnly, kWriteBibTeX)) break;
+          counter.Add();
+          if (!progress.Show(std::to_string(i + 1) + " of " + total + " entries done")) break;
+        }
       }
       count = counter.count;
     }

@@ -302,7 +302,7 @@ void Editor::EditField(int f) {
   const int slot = copy_.slotOf[f];
   const std::string remembered = copy_.slotValue[slot];
   std::string text = remembered;
-  FieldTextEditor(Fields.decl[f].name + ": ", text, 3, 2, ForbidControlAndHigh());
+  FieldTextEditor(Fields.decl[f].name + ": ", text, 3, 2, ForbidControl());
   const int n = TextWidth(text);
   if (n == 0) {
     changed_ = true;

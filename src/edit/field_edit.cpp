@@ -153,9 +153,55 @@ void FieldEdit::End() {
   if (line >= top_ + kFieldViewLines) top_ = line - 18;
 }
 
+std::vector<int> FieldEdit::LineStarts() const {
+  std::vector<int> starts{1};
+  const int end = Length() + 1;
+  for (int p = 1, line = 0;; ++line) {
+    const int room = LineRoom(line);
+    if (end - p < room) break;  // the rest fits, the end included
+    int next = p + room;
+    if (next <= Length() && !BlankAt(next) && !BlankAt(next - 1)) {
+      // The line would end inside a word: it ends after its last blank.
+      for (int b = next - 1; b > p; --b)
+        if (BlankAt(b)) {
+          next = b + 1;
+          break;
+        }
+    }
+    starts.push_back(next);
+    p = next;
+  }
+  return starts;
+}
+
+int FieldEdit::LineOf(int position) const {
+  const std::vector<int> starts = LineStarts();
+  return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), position) -
+                          starts.begin()) -
+         1;
+}
+
+int FieldEdit::ColumnOf(int position) const {
+  const std::vector<int> starts = LineStarts();
+  const int line = LineOf(position);
+  return position - starts[line] + (line == 0 ? title_ - 1 : 0);
+}
+
+int FieldEdit::PositionShownAt(int line, int column) const {
+  const std::vector<int> starts = LineStarts();
+  if (line < 0 || line >= static_cast<int>(starts.size())) return 0;
+  const int end = line + 1 < static_cast<int>(starts.size()) ? starts[line + 1] : Length() + 1;
+  const int p = starts[line] + column - (line == 0 ? title_ - 1 : 0);
+  return p >= starts[line] && p < end ? p : 0;
+}
+
 int FieldEdit::PositionAt(int line, int column) const {
-  if (line > LineOf(Length() + 1)) return 0;
-  return std::clamp(line * kFieldViewWidth + column - title_ + 2, 1, Length() + 1);
+  const std::vector<int> starts = LineStarts();
+  if (line >= static_cast<int>(starts.size())) return 0;
+  const bool last = line + 1 == static_cast<int>(starts.size());
+  // Behind the text of a line: its last character, or the end on the last line.
+  const int end = last ? Length() + 1 : starts[line + 1] - 1;
+  return std::clamp(starts[line] + column - (line == 0 ? title_ - 1 : 0), starts[line], end);
 }
 
 void FieldEdit::MarkBlock(int start, int end) {
@@ -168,12 +214,13 @@ void FieldEdit::Settle(bool scroll) {
   Clamp();
   int line = LineOf(cursor_);
   if (!scroll) {
-    while (line < top_ && cursor_ + kFieldViewWidth <= Length() + 1) {
-      cursor_ += kFieldViewWidth;
+    const int lastLine = LineOf(Length() + 1);
+    while (line < top_ && line < lastLine) {
+      cursor_ = PositionAt(line + 1, ColumnOf(cursor_));
       ++line;
     }
     while (line >= top_ + kFieldViewLines) {
-      cursor_ -= kFieldViewWidth;
+      cursor_ = PositionAt(line - 1, ColumnOf(cursor_));
       --line;
     }
   }
@@ -235,11 +282,13 @@ void FieldEdit::NextWord() { cursor_ = NextWordStart(chars_, cursor_); }
 void FieldEdit::PreviousWord() { cursor_ = PreviousWordStart(chars_, cursor_); }
 
 void FieldEdit::Up() {
-  if (cursor_ > kFieldViewWidth - title_) cursor_ = std::max(cursor_ - kFieldViewWidth, 1);
+  const int line = LineOf(cursor_);
+  if (line > 0) cursor_ = PositionAt(line - 1, ColumnOf(cursor_));
 }
 
 void FieldEdit::Down() {
-  if (LineOf(cursor_) < LineOf(Length() + 1)) cursor_ += kFieldViewWidth;
+  const int line = LineOf(cursor_);
+  if (line < LineOf(Length() + 1)) cursor_ = PositionAt(line + 1, ColumnOf(cursor_));
 }
 
 void FieldEdit::Clamp() { cursor_ = std::clamp(cursor_, 1, Length() + 1); }

@@ -71,9 +71,13 @@ class FieldEdit {
   int BlockFirst() const { return std::min(blockStart_, blockEnd_); }
   int BlockLast() const { return std::max(blockStart_, blockEnd_); }
   bool HasBlock() const { return blockStart_ != blockEnd_; }
-  // Display line and column (from 0) of a text position.
-  int LineOf(int position) const { return (position + title_ - 2) / kFieldViewWidth; }
-  int ColumnOf(int position) const { return (position + title_ - 2) % kFieldViewWidth; }
+  // Display line and column (from 0) of a text position. Lines wrap at
+  // blanks: a line ends after its last blank that lets the next word start
+  // the next line whole; a word longer than a line is cut where it must be.
+  int LineOf(int position) const;
+  int ColumnOf(int position) const;
+  // The text position shown at display (line, column); 0 for none.
+  int PositionShownAt(int line, int column) const;
 
  private:
   bool BlankAt(int position) const { return chars_[position - 1] == " "; }
@@ -88,6 +92,10 @@ class FieldEdit {
   void Down();
   void ClearBlock() { blockStart_ = blockEnd_ = cursor_; }
   void Clamp();
+  // Where each display line begins (text positions), the first behind the
+  // title; the end behind a full last line begins a line of its own.
+  std::vector<int> LineStarts() const;
+  int LineRoom(int line) const { return kFieldViewWidth - (line == 0 ? title_ - 1 : 0); }
 
   std::vector<std::string> chars_;
   std::vector<std::string> entry_;

@@ -89,7 +89,7 @@ void FieldTextScreen::Draw() {
           ch = title[c];
           attr = Colour(kEdit3);
         } else {
-          const int p = line * kFieldViewWidth + c - titleCells + 1;
+          const int p = edit_.PositionShownAt(line, c);
           if (p >= 1 && p <= edit_.Length()) {
             ch = DecodeText(edit_.CharAt(p))[0];
             if (p >= edit_.BlockFirst() && p < edit_.BlockLast()) attr = Colour(kEdit2);

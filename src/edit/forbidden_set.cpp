@@ -16,6 +16,13 @@ ForbiddenSet ForbidControlAndHigh() {
   return set;
 }
 
+ForbiddenSet ForbidControl() {
+  ForbiddenSet set;
+  for (int c = 0x00; c <= 0x1F; ++c) set.set(c);
+  set.set(0x7F);
+  return set;
+}
+
 ForbiddenSet LabelForbidden() {
   ForbiddenSet set = ForbidControlAndHigh();
   for (unsigned char c : std::string_view(" ,={}()\"#%'~\\")) set.set(c);

@@ -12,6 +12,8 @@ using ForbiddenSet = std::bitset<256>;
 
 // Every byte but the accepted ones.
 ForbiddenSet ForbidAllBut(std::string_view accepted);
+// The control codes 0x00..0x1F and 0x7F: UTF-8 characters go in.
+ForbiddenSet ForbidControl();
 // The control codes 0x00..0x1F and the bytes 0x7F..0xFF.
 ForbiddenSet ForbidControlAndHigh();
 // What a label may not hold, in every dialog that takes a key: those and

@@ -21,11 +21,18 @@ class RealClock : public Clock {
   void SleepMs(int ms) override;
 };
 
-// A clock that moves only when told to (or when the program sleeps).
+// A clock that moves only when told to (or when the program sleeps), or,
+// with a tick, by that many milliseconds each time it is read: for a run
+// that must see time pass while it works without waiting.
 class FakeClock : public Clock {
  public:
   explicit FakeClock(int32_t startHundredths = 12 * 360000) : start_(startHundredths) {}
-  int64_t NowMs() override { return ms_; }
+  int64_t NowMs() override {
+    const int64_t now = ms_;
+    ms_ += tick_;
+    return now;
+  }
+  void SetTick(int64_t ms) { tick_ = ms; }
   int32_t HundredthsSinceMidnight() override;
   void SleepMs(int ms) override { Advance(ms); }
   void Advance(int64_t ms) { ms_ += ms; }
@@ -34,6 +41,7 @@ class FakeClock : public Clock {
  private:
   int32_t start_;
   int64_t ms_ = 0;
+  int64_t tick_ = 0;
 };
 
 Clock& TheClock();

@@ -43,10 +43,27 @@ int64_t MonotonicMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// A terminfo string without its padding marks ("$<50>"): the program
+// writes capabilities itself, and a terminal of today needs no delay.
+std::string WithoutPadding(const char* text) {
+  std::string out;
+  for (const char* p = text; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* close = std::strchr(p, '>');
+      if (close) {
+        p = close;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
 std::string Capability(const char* name) {
   const char* s = tigetstr(name);
   if (!s || s == reinterpret_cast<const char*>(-1)) return {};
-  return s;
+  return WithoutPadding(s);
 }
 
 // Box characters need a UTF-8 locale; terminals are UTF-8 nowadays even
@@ -283,7 +300,7 @@ class CursesTerminal : public Terminal {
     if (!Capability("smcup").empty()) return "";
     const std::string cup = Capability("cup");
     const char* bottom = cup.empty() ? nullptr : tiparm(cup.c_str(), LINES - 1, 0);
-    return Capability("clear") + (bottom ? bottom : "");
+    return Capability("clear") + (bottom ? WithoutPadding(bottom) : "");
   }
 
   bool Fail(const std::string& why) {

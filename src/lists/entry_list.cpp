@@ -49,13 +49,24 @@ void EntryList(Store& store, Entry& entry, Pattern& pattern, bool& chosen, bool&
 
   Page page;
   if (entry.entryNumber != 0) Collect(store, entry, pattern, base, page);
+  TypedPrefix typed;
+  int cursor = 1;
   while (!page.places.empty()) {
     shown = true;
     PickSelection selection{};
     int count = 0;
     PickList(page.labels, 5, 15, selection, count, true, page.hasNext,
-             page.places.front().matchNumber, page.places.back().matchNumber);
-    if (count == 1 && selection[0] == kPickPreviousPage) {
+             page.places.front().matchNumber, page.places.back().matchNumber, cursor, &typed);
+    cursor = 1;
+    if (count == 1 && selection[0] == kPickTypedBeyond) {
+      // The typed name is looked for from the next page on, round the file.
+      const int32_t from = base + static_cast<int32_t>(page.places.size()) + 1;
+      if (const int32_t found = FindListedLabel(store, entry, pattern, typed.Text(), from)) {
+        base = (found - 1) / kEntryListPage * kEntryListPage;
+        cursor = found - base;
+      }
+      MoveToNumber(store, entry, base + 1, false, pattern);
+    } else if (count == 1 && selection[0] == kPickPreviousPage) {
       base = std::max<int32_t>(base - kEntryListPage, 0);
       MoveToNumber(store, entry, base + 1, false, pattern);
     } else if (count == 1 && selection[0] == kPickNextPage) {

@@ -5,6 +5,7 @@
 #include "bib/pattern.h"
 #include "store/navigation.h"
 #include "store/store.h"
+#include "tui/typed_prefix.h"
 
 namespace kiplex {
 
@@ -38,6 +39,24 @@ void JumpToListed(Store& store, Entry& entry, const ListedEntry& place, const Pa
   entry.matchNumber = place.matchNumber - 1;
   entry.entryNumber = place.entryNumber - 1;
   MoveToNumber(store, entry, place.matchNumber, true, pattern);
+}
+
+int32_t FindListedLabel(Store& store, Entry& entry, const Pattern& pattern,
+                        const std::string& prefix, int32_t from) {
+  MoveToNumber(store, entry, from, false, pattern);
+  if (entry.matchNumber != from) {  // past the last: round to the first
+    from = 1;
+    MoveToNumber(store, entry, from, false, pattern);
+  }
+  const int32_t start = entry.matchNumber;
+  if (start == 0) return 0;
+  do {
+    if (TypedPrefix::Begins(entry.label, prefix)) return entry.matchNumber;
+    const int32_t before = entry.matchNumber;
+    MoveToNumber(store, entry, before + 1, false, pattern);
+    if (entry.matchNumber == before) break;  // the only entry
+  } while (entry.matchNumber != start);
+  return 0;
 }
 
 void ReturnToEntry(Store& store, Entry& entry, Pattern& pattern, int32_t matchNumber,

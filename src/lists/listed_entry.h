@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "bib/entry.h"
 
@@ -34,6 +35,13 @@ void MoveToNumber(Store& store, Entry& entry, int32_t number, bool withFields,
 // only from the start up to the entry: in LINK mode its linked file becomes
 // the current file.
 void JumpToListed(Store& store, Entry& entry, const ListedEntry& place, const Pattern& pattern);
+
+// The first entry from matchNumber `from` on, going round past the last to
+// the first and stopping before `from` again, whose label begins with the
+// prefix (letter case aside); its matchNumber, 0 when none. Labels only are
+// read; navigation stands where the search ended.
+int32_t FindListedLabel(Store& store, Entry& entry, const Pattern& pattern,
+                        const std::string& prefix, int32_t from);
 
 // The entry that was current, with this matchNumber and entryNumber, becomes
 // current again with all its fields (in LINK mode with its file).

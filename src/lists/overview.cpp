@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "bib/pattern.h"
+#include "bib/tex_text.h"
 #include "config/parameters.h"
 #include "lists/listed_entry.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"
+#include "tui/typed_prefix.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -19,8 +21,8 @@ namespace {
 
 constexpr int kTop = 3, kLeft = 2, kFirstRow = kTop + 1, kFirstCol = kLeft + 1;
 constexpr int kMaxCells = 4;
-// No line grows past this while the cells are laid out; it is then cut to
-// the 76 columns shown.
+// No cell is kept longer than this: it is cut to its share of the 76
+// columns shown.
 constexpr int kLineLimit = 80;
 
 const std::string kBothPages = "[PgDn]═[PgUp]";
@@ -44,6 +46,12 @@ std::u32string Trimmed(const std::string& value) {
   return DecodeText(kept.substr(0, BytesOfChars(kept, kLineLimit)));
 }
 
+// A field's value as the overview shows it: LaTeX decoded when asked.
+std::string Shown(const Entry& entry, int field) {
+  if (!Params.decodeTex || !entry.Has(field)) return entry.Value(field);
+  return ShownValue(entry.Value(field), entry.IsRaw(entry.slotOf[field]));
+}
+
 class Overview {
  public:
   Overview(Store& store, Entry& entry, Pattern& pattern)
@@ -60,12 +68,27 @@ class Overview {
     for (bool pageDone = false; !pageDone;) {
       Collect(base);
       DrawPage(base);
+      if (startRow_ > 1 && startRow_ <= rowCount_) MoveCursor(startRow_);
+      startRow_ = 1;
       switch (Choose()) {
         case Action::kPreviousPage:
           base = std::max<int32_t>(base - kOverviewPage, 0);
           MoveToNumber(store_, entry_, base + 1, true, pattern_);
           break;
         case Action::kNextPage: base += kOverviewPage; break;
+        case Action::kTypedBeyond: {
+          // The typed key is looked for from the next page on, round the file.
+          const int32_t found =
+              FindListedLabel(store_, entry_, pattern_, typed_.Text(), base + rowCount_ + 1);
+          if (found > 0) {
+            base = (found - 1) / kOverviewPage * kOverviewPage;
+            startRow_ = found - base;
+          } else {
+            startRow_ = cursor_;
+          }
+          MoveToNumber(store_, entry_, base + 1, true, pattern_);
+          break;
+        }
         case Action::kChoose:
           JumpToListed(store_, entry_, rows_[cursor_ - 1].place, pattern_);
           chosen = pageDone = true;
@@ -78,7 +101,7 @@ class Overview {
   }
 
  private:
-  enum class Action { kPreviousPage, kNextPage, kChoose, kBackOut };
+  enum class Action { kPreviousPage, kNextPage, kChoose, kBackOut, kTypedBeyond };
 
   // The rows after `base`, read with their fields, from the entry navigation
   // stands on.
@@ -89,23 +112,49 @@ class Overview {
       row.place = PlaceOf(store_, entry_);
       row.cells[0] = Trimmed(entry_.label);
       for (int c = 1; c < cellCount_; ++c)
-        row.cells[c] = Trimmed(entry_.Value(Params.overviewFields[c - 1]));
+        row.cells[c] = Trimmed(Shown(entry_, Params.overviewFields[c - 1]));
       MoveToNumber(store_, entry_, entry_.matchNumber + 1, true, pattern_);
     }
     hasNext_ = rowCount_ == kOverviewPage && entry_.matchNumber == base + kOverviewPage + 1;
     hasPrevious_ = base > 0;
   }
 
-  std::string Line(int r) const {
-    size_t widths[kMaxCells] = {};
+  // The width of each cell: the line is shared out so that every cell
+  // shows. A cell narrower than an equal share of what is left keeps its
+  // width; the others share the rest equally.
+  void ShareOut() {
+    size_t natural[kMaxCells] = {};
     for (int i = 0; i < rowCount_; ++i)
       for (int c = 0; c < cellCount_; ++c)
-        widths[c] = std::max(widths[c], rows_[i].cells[c].size());
+        natural[c] = std::max(natural[c], rows_[i].cells[c].size());
+    size_t left = static_cast<size_t>(kOverviewLineWidth - (cellCount_ - 1));
+    bool fixed[kMaxCells] = {};
+    int open = cellCount_;
+    for (bool changed = true; changed && open > 0;) {
+      changed = false;
+      const size_t share = left / static_cast<size_t>(open);
+      for (int c = 0; c < cellCount_; ++c)
+        if (!fixed[c] && natural[c] <= share) {
+          widths_[c] = natural[c];
+          left -= natural[c];
+          fixed[c] = changed = true;
+          --open;
+        }
+    }
+    for (int c = 0; c < cellCount_ && open > 0; ++c)
+      if (!fixed[c]) {
+        widths_[c] = left / static_cast<size_t>(open);
+        left -= widths_[c];
+        --open;
+      }
+  }
+
+  std::string Line(int r) const {
     std::u32string line;
     for (int c = 0; c < cellCount_; ++c) {
-      const size_t start = line.size();
-      line += rows_[r].cells[c];
-      while (line.size() - start < widths[c] + 1 && line.size() < kLineLimit) line += U' ';
+      const std::u32string& cell = rows_[r].cells[c];
+      line += cell.substr(0, widths_[c]);
+      line.append(widths_[c] - std::min(widths_[c], cell.size()) + 1, U' ');
     }
     line.resize(kOverviewLineWidth, U' ');
     return EncodeUtf8(line);
@@ -125,6 +174,7 @@ class Overview {
       WriteOnFrame(3, WorkingNormal, title);
       titleWidth_ = static_cast<int>(title.size());
     }
+    ShareOut();
     for (int r = 1; r <= kOverviewPage; ++r)
       WriteInWindow(r, 1, r <= rowCount_ ? Line(r - 1) : std::string(kOverviewLineWidth, ' '));
     if (MouseInUse)
@@ -169,6 +219,18 @@ class Overview {
       action = Action::kBackOut;
       return true;
     }
+    if (key >= 0x20 && key < 0x7F && rowCount_ > 0) {
+      // To the row whose key the letters typed begin: from the cursor's own
+      // when the prefix grew, else from the row after it; else beyond.
+      typed_.Add(key);
+      if (typed_.Repeats() && RowBegun(cursor_) == 0) typed_.Restart(key);
+      if (const int r = RowBegun(typed_.Text().size() > 1 ? cursor_ : cursor_ + 1)) {
+        MoveCursor(r);
+        return false;
+      }
+      action = Action::kTypedBeyond;
+      return true;
+    }
     if (key != kKeyExtended) return false;
     switch (ReadKey()) {
       case kScanUp:
@@ -181,6 +243,13 @@ class Overview {
       case kScanPgDn: action = Action::kNextPage; return hasNext_;
       default: return false;
     }
+  }
+
+  // The first row from `first` on whose key the typed letters begin; 0 for none.
+  int RowBegun(int first) const {
+    for (int r = first; r <= rowCount_; ++r)
+      if (TypedPrefix::Begins(EncodeUtf8(rows_[r - 1].cells[0]), typed_.Text())) return r;
+    return 0;
   }
 
   bool Mouse(Action& action) {
@@ -219,6 +288,9 @@ class Overview {
   int rowCount_ = 0;
   int cursor_ = 1;
   int titleWidth_ = 0;  // of the range title on the frame line
+  size_t widths_[kMaxCells] = {};  // of each cell on this page
+  TypedPrefix typed_;              // the letters typed to jump to a key
+  int startRow_ = 1;               // where the cursor starts on the next page drawn
   bool hasNext_ = false, hasPrevious_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/text.h"
+#include "tui/typed_prefix.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -23,18 +24,19 @@ constexpr uint8_t kScanAltE = 0x12, kScanAltA = 0x1E, kScanAltC = 0x2E;
 // Characters of the words on the frame lines that act as buttons.
 const std::string kButtonChars = "DPU[]abcdefghijklmnopqrstuvwxyz■";
 
-enum class Outcome { kGoOn, kConfirm, kCancel, kPreviousPage, kNextPage };
-
-uint8_t FoldLetter(uint8_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+enum class Outcome { kGoOn, kConfirm, kCancel, kPreviousPage, kNextPage, kTypedBeyond };
 
 class ChoiceList {
  public:
-  ChoiceList(const std::vector<std::string>& items, int columns, int width, bool singleChoice)
+  ChoiceList(const std::vector<std::string>& items, int columns, int width, bool singleChoice,
+             TypedPrefix* typed)
       : count_(std::min<int>(static_cast<int>(items.size()), kMaxPickItems)),
         columns_(std::max(columns, 1)),
         width_(std::max(width, 1)),
         rows_((count_ - 1) / columns_ + 1),
-        single_(singleChoice) {
+        single_(singleChoice),
+        typedBeyond_(typed != nullptr),
+        prefix_(typed ? *typed : ownPrefix_) {
     for (int i = 0; i < count_; ++i) texts_[i] = CutText(items[i], width_);
   }
 
@@ -107,7 +109,7 @@ class ChoiceList {
       case kCtrlA: SelectAll(); return Outcome::kGoOn;
       case kCtrlC:
       case kCtrlU: Erase(); return Outcome::kGoOn;
-      default: JumpTo(key); return Outcome::kGoOn;
+      default: return JumpTo(key) ? Outcome::kGoOn : Outcome::kTypedBeyond;
     }
   }
 
@@ -177,18 +179,42 @@ class ChoiceList {
     ShowCursorOn(1);
   }
 
-  // To the next item after the cursor that starts with the key's character.
-  void JumpTo(uint8_t key) {
-    for (int k = 1; k < count_; ++k) {
-      const int item = (cursor_ - 1 + k) % count_ + 1;
-      const std::string& text = texts_[item - 1];
-      if (!text.empty() && FoldLetter(static_cast<uint8_t>(text[0])) == FoldLetter(key)) {
+  // To the item the typed prefix begins: from the cursor's own when the
+  // prefix grew, else from the item after it. False when no item on the
+  // page after the cursor has it and the caller looks on the other pages;
+  // otherwise the search goes round the page.
+  bool JumpTo(uint8_t key) {
+    if (key < 0x20 || key >= 0x7F) return true;
+    prefix_.Add(key);
+    if (prefix_.Repeats() && Next(cursor_, prefix_.Text()) == 0) prefix_.Restart(key);
+    const std::string& prefix = prefix_.Text();
+    const int first = prefix.size() > 1 ? cursor_ : cursor_ + 1;
+    for (int item = first; item <= count_; ++item)
+      if (TypedPrefix::Begins(texts_[item - 1], prefix)) {
         MoveTo(item);
-        return;
+        return true;
       }
-    }
+    if (typedBeyond_) return false;
+    for (int item = 1; item < first && item <= count_; ++item)
+      if (TypedPrefix::Begins(texts_[item - 1], prefix)) {
+        MoveTo(item);
+        return true;
+      }
+    return true;
   }
 
+ public:
+  // The first item from `first` on that the prefix begins; 0 for none.
+  int Next(int first, const std::string& prefix) const {
+    for (int item = first; item <= count_; ++item)
+      if (TypedPrefix::Begins(texts_[item - 1], prefix)) return item;
+    return 0;
+  }
+  void StartAt(int item) {
+    if (item > 1 && item <= count_) MoveTo(item);
+  }
+
+ private:
   Outcome Mouse() {
     const int col = MouseCol(), row = MouseRow();
     const int x = col - kFirstItemCol, y = row - kFirstItemRow;
@@ -217,6 +243,9 @@ class ChoiceList {
 
   int count_, columns_, width_, rows_;
   bool single_;
+  bool typedBeyond_;  // a prefix no later item has ends the list
+  TypedPrefix ownPrefix_;
+  TypedPrefix& prefix_;  // the caller's, which outlives the page, or our own
   std::string texts_[kMaxPickItems];
   bool marked_[kMaxPickItems] = {};
   int cursor_ = 1;
@@ -226,7 +255,7 @@ class ChoiceList {
 
 void PickList(const std::vector<std::string>& items, int columns, int width,
               PickSelection& selection, int& selectedCount, bool singleChoice, bool hasNextPage,
-              int32_t firstLabel, int32_t lastLabel) {
+              int32_t firstLabel, int32_t lastLabel, int cursor, TypedPrefix* typed) {
   if (items.empty()) {
     selectedCount = 0;
     return;
@@ -236,9 +265,10 @@ void PickList(const std::vector<std::string>& items, int columns, int width,
   if (firstLabel >= 0 && !hasPrevious && hasNextPage) label = 1;
 
   WorkingColoursScope colours(Colour(kList1), Colour(kList2));
-  ChoiceList list(items, columns, width, singleChoice);
+  ChoiceList list(items, columns, width, singleChoice, typed);
   list.Preselect(selection, selectedCount);
   list.Draw(label, lastLabel, hasPrevious, hasNextPage);
+  list.StartAt(cursor);
   Outcome outcome = Outcome::kGoOn;
   while (outcome == Outcome::kGoOn) {
     const uint8_t key = ReadKeyOrMouse();
@@ -255,6 +285,10 @@ void PickList(const std::vector<std::string>& items, int columns, int width,
     case Outcome::kNextPage:
       selectedCount = 1;
       selection[0] = kPickNextPage;
+      break;
+    case Outcome::kTypedBeyond:
+      selectedCount = 1;
+      selection[0] = kPickTypedBeyond;
       break;
     default: selectedCount = 0; break;
   }

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "tui/typed_prefix.h"
+
 namespace kiplex {
 
 constexpr int kMaxPickItems = 100;
 // The one selection element of a page request.
+constexpr uint8_t kPickTypedBeyond = 253;
 constexpr uint8_t kPickPreviousPage = 254;
 constexpr uint8_t kPickNextPage = 255;
 
@@ -27,8 +30,13 @@ using PickSelection = std::array<uint8_t, kMaxPickItems>;
 // `firstLabel` and `lastLabel` title the box; a previous page exists when
 // firstLabel > 1, and a negative firstLabel means none (its absolute value is
 // then the page number shown). `hasNextPage` allows the next-page request.
+// The cursor starts on item `cursor`. Letters typed quickly jump to the item
+// they begin; with `typed` given (it keeps the prefix from page to page), a
+// prefix that no item after the cursor begins ends the list: 1 with
+// selection[0] = kPickTypedBeyond, for the caller to look on the other pages.
 void PickList(const std::vector<std::string>& items, int columns, int width,
               PickSelection& selection, int& selectedCount, bool singleChoice, bool hasNextPage,
-              int32_t firstLabel, int32_t lastLabel);
+              int32_t firstLabel, int32_t lastLabel, int cursor = 1,
+              TypedPrefix* typed = nullptr);
 
 }  // namespace kiplex

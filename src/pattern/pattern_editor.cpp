@@ -241,7 +241,7 @@ void PatternEditor::EnterPattern() {
   OpenWindow(21, 3, 3, 76, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
              Colour(kShadowSide), 1);
   std::string text;
-  LineEditor("Enter Pattern: ", text, 22, 4, 255, 74, ForbidControlAndHigh());
+  LineEditor("Enter Pattern: ", text, 22, 4, 255, 74, ForbidControl());
   CloseWindow();
   text = TrimTrailingBlanks(TrimLeadingBlanks(text));
   if (text.empty()) return;

@@ -108,6 +108,7 @@ void BibReader::Refill(size_t keep) {
   if (n == 0) fileDone_ = true;
   end_ += static_cast<size_t>(n);
   bytesRead_ += n;
+  allBytesRead_ += n;
 }
 
 void BibReader::ReturnTo(const Place& place) {

@@ -70,6 +70,9 @@ class BibReader {
   // Bytes read from the file since it was opened (what a resumed reading
   // spared shows here).
   int64_t BytesRead() const { return bytesRead_; }
+  // The bytes read from every file this reader opened, for measuring how
+  // often a command reads a file.
+  int64_t AllBytesRead() const { return allBytesRead_; }
   // Size, modification time and identity of the file when it was opened.
   const host::FileStatus& OpenedStatus() const { return opened_; }
 
@@ -101,6 +104,7 @@ class BibReader {
   uint64_t marksInside_ = 0;
   uint32_t generation_ = 0;
   int64_t bytesRead_ = 0;
+  int64_t allBytesRead_ = 0;
   host::FileStatus opened_;
   ByteWatch* watch_ = nullptr;
 };

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "bib/find_text.h"
 #include "bib/line_text.h"
 #include "bib/pattern.h"
 #include "config/parameters.h"
 #include "files/io_error.h"
 #include "store/entry_index.h"
+#include "store/find_filter.h"
 #include "store/parser.h"
 #include "store/scanner.h"
 #include "store/store.h"
@@ -209,6 +211,43 @@ void CountToEntry(Store& store, Entry& entry, const Pattern& pattern, int32_t en
     GotoEntry(store, entry, entry.matchNumber + 1, true, "", pattern, ok);
     if (entry.entryNumber <= before) break;
   }
+}
+
+FindOutcome FindEntry(Store& store, Entry& entry, Pattern& pattern, const FindText& text,
+                      bool backward) {
+  const int32_t oldEntry = entry.entryNumber, oldMatch = entry.matchNumber;
+  FindFilter filter(text);
+  auto notFound = [&]() {
+    RestorePosition(store, entry, pattern, oldMatch, oldEntry);
+    return FindOutcome::kNotFound;
+  };
+  if (!backward) {
+    bool ok = true;
+    AdvanceToMatch(store, ok, store.reachedLine, pattern, entry, &filter);
+    if (!ok) return notFound();
+    return entry.entryNumber > oldEntry ? FindOutcome::kFound : FindOutcome::kWrapped;
+  }
+  // Back: the file is read forward from its start; the last entry found
+  // before the current one wins, or else the last one of the file.
+  struct Hit {
+    int32_t match = 0, entry = 0;
+  } before, last;
+  Rewind(store, entry);
+  for (;;) {
+    const int32_t previous = entry.entryNumber;
+    bool ok = true;
+    AdvanceToMatch(store, ok, store.reachedLine, pattern, entry, &filter);
+    if (!ok) return notFound();
+    if (entry.entryNumber <= previous) break;  // came round to the start
+    const Hit hit{entry.matchNumber, entry.entryNumber};
+    if (hit.entry < oldEntry) before = hit;
+    else if (before.entry != 0) break;
+    else last = hit;
+  }
+  const Hit target = before.entry != 0 ? before : last;
+  if (target.entry == 0) return notFound();
+  RestorePosition(store, entry, pattern, target.match, target.entry);
+  return before.entry != 0 ? FindOutcome::kFound : FindOutcome::kWrapped;
 }
 
 }  // namespace kiplex

@@ -12,6 +12,7 @@
 namespace kiplex {
 
 struct Pattern;
+class FindText;
 class Store;
 
 // Back to the start of the (logical) file, with no current entry. A file
@@ -46,5 +47,14 @@ bool SeekBeforeLine(Store& store, Entry& entry, const Pattern& pattern, int32_t 
 // counting matchNumber on the way: from the index's last checkpoint before
 // it with the count under this pattern known, or else from the start.
 void CountToEntry(Store& store, Entry& entry, const Pattern& pattern, int32_t entryNumber);
+
+// Find: makes current the next entry after the current one (before it with
+// `backward`) that fits the pattern and holds the text, going round the
+// file once. kWrapped when it lies past the end (before the start, going
+// back) or is the current entry itself; with kNotFound the current entry
+// is current again.
+enum class FindOutcome { kFound, kWrapped, kNotFound };
+FindOutcome FindEntry(Store& store, Entry& entry, Pattern& pattern, const FindText& text,
+                      bool backward);
 
 }  // namespace kiplex

@@ -19,6 +19,7 @@
 #include "store/parser.h"
 #include "store/safe_replace.h"
 #include "store/scanner.h"
+#include "store/splice.h"
 #include "store/store.h"
 #include "store/stream_hash.h"
 #include "store/sync_place.h"
@@ -34,7 +35,7 @@ const char* const kFileReadAgainText =
     " in the clipboard and the file has been read again. ";
 const char* const kReadBackRefusedText =
     " The rebuilt file did not read back as it should, so the save was refused:"
-    " the file is left as it was. ";
+    " the file is left as it was and the entry is kept in the clipboard. ";
 
 namespace {
 
@@ -310,19 +311,46 @@ class Rebuild {
 
   // The entry written at the cut, on lines of its own; the number of
   // characters it took. A replace's entry ends with its closing delimiter,
-  // and what stood behind the old one follows it.
-  // With `given`, the entry is written as that text stands.
+  // and what stood behind the old one follows it. With `keeplayout = yes`
+  // an entry with bytes of its own keeps them, its changes spliced in (an
+  // entry replaced in its place into the bytes it has there); the writer
+  // writes any other. With `given`, the entry is written as that text
+  // stands.
   int32_t WriteNewEntry(const Entry& entry, const std::string_view* given = nullptr) {
-    StringSink sink(lineEnd_);
     int32_t chars = 0;
+    std::string text;
+    std::vector<ByteEdit> edits;
+    Entry rebased;
+    const bool inPlace = mode_ == RewriteMode::kReplace && !oldEntry_.empty() &&
+                         (entry.source == oldEntry_ || RebaseEntry(entry, oldEntry_, rebased));
+    const Entry& own = inPlace && entry.source != oldEntry_ ? rebased : entry;
+    bool spliced = false;
     if (given) {
+      StringSink sink(lineEnd_);
       WriteLines(sink, *given);
-      chars = static_cast<int32_t>(std::min<size_t>(sink.text.size(), INT32_MAX));
-    } else {
-      WriteEntry(sink, entry, FieldSelection::All(), kWriteBibTeX, chars, reporter_);
+      text = std::move(sink.text);
+      text.resize(text.size() - lineEnd_.size());
+      spliced = true;
+    } else if (Params.keepLayout) {
+      if (SpliceEntry(own, lineEnd_, reporter_, text, edits)) {
+        spliced = true;
+        if (inPlace) {
+          spliced_ = true;
+          splice_ = std::move(edits);
+          splicedSize_ = static_cast<int64_t>(text.size());
+        }
+      } else {
+        spliced = &own != &entry && SpliceEntry(entry, lineEnd_, reporter_, text, edits);
+      }
     }
-    std::string text = std::move(sink.text);
-    text.resize(text.size() - lineEnd_.size());
+    if (spliced) {
+      chars = static_cast<int32_t>(text.size() + std::count(text.begin(), text.end(), '\n'));
+    } else {
+      StringSink sink(lineEnd_);
+      WriteEntry(sink, entry, FieldSelection::All(), kWriteBibTeX, chars, reporter_);
+      text = std::move(sink.text);
+      text.resize(text.size() - lineEnd_.size());
+    }
     written_.Add(entry, text);
     newEntryStarts_.push_back(out_->Size());
     if (mode_ != RewriteMode::kReplace) text += lineEnd_;
@@ -572,6 +600,8 @@ class Rebuild {
     const std::string_view front = held.substr(0, static_cast<size_t>(cutStart_ - heldFrom_));
     out_->Bytes(front);
     head_ = out_->EndPart();
+    if (mode_ == RewriteMode::kReplace && found_)
+      oldEntry_.assign(held.substr(front.size(), static_cast<size_t>(cutEnd_ - cutStart_)));
     held_.erase(0, static_cast<size_t>(cutEnd_ - heldFrom_));
     cutKnown_ = true;
     error_.clear();
@@ -701,6 +731,7 @@ class Rebuild {
     const int64_t cutEnd = cutStart_ + between_.size;  // the second cut in the new file
     const int64_t scanEnd = scanEnd_ + (newSize_ - oldSize_);
     StreamHash parts[3];
+    std::string splicedBack;  // the spliced entry as read back
     Stream& file = aux_->Base();
     const bool read =
         file.GetSize() == newSize_ &&
@@ -713,6 +744,10 @@ class Rebuild {
           }
           const int64_t from = std::max(at, sync_.offset), to = std::min(end, scanEnd);
           if (from < to) scan.Feed(bytes.substr(from - at, to - from));
+          const int64_t spliceFrom = std::max(at, cutStart_),
+                        spliceTo = std::min(end, cutStart_ + splicedSize_);
+          if (spliced_ && spliceFrom < spliceTo)
+            splicedBack.append(bytes.substr(spliceFrom - at, spliceTo - spliceFrom));
         });
     scan.End();
     if (!Writes() && !readAgain_.found && scanEnd < newSize_)
@@ -720,9 +755,11 @@ class Rebuild {
     // Every byte of the old file went into the aux text once, where it belongs.
     const bool assembled =
         head_.size == cutStart_ && tail_.size == oldSize_ - cutEnd_ && oldSize_ == read_.size;
+    // A spliced entry holds the old one's bytes outside the changes made.
+    const bool spliceKept = !spliced_ || SameOutsideEdits(oldEntry_, splicedBack, splice_);
     const bool same = read && assembled && PartOf(parts[0]) == head_ &&
                       PartOf(parts[1]) == between_ && PartOf(parts[2]) == tail_ &&
-                      found == Expected() && (!Writes() || readAgain_.found);
+                      found == Expected() && (!Writes() || readAgain_.found) && spliceKept;
     if (!same) {
       DisposeStreamAndErase(aux_, store_.auxFileName);
       reporter_.Error(kReadBackRefusedText);
@@ -883,6 +920,10 @@ class Rebuild {
   std::string inserted_;                 // what goes in front of the entries written
   bool emptyLineBehind_ = false;         // an empty line goes behind them
   EntrySequence written_;                // the entries written, in order
+  std::string oldEntry_;                 // the bytes of the entry replaced
+  bool spliced_ = false;                 // the new entry is the old one's bytes with changes
+  std::vector<ByteEdit> splice_;         // ... these
+  int64_t splicedSize_ = 0;              // ... and its size
   std::vector<int64_t> newEntryStarts_;  // where their "@" stand in the new file
   Part head_, between_, tail_;           // of the aux text as written
   int64_t newSize_ = 0;

@@ -8,8 +8,10 @@
 #include "bib/fields.h"
 #include "bib/line_text.h"
 #include "bib/pattern.h"
+#include "bib/tex_text.h"
 #include "store/navigation.h"
 #include "store/parser.h"
+#include "store/find_filter.h"
 #include "store/raw_filter.h"
 #include "store/store.h"
 
@@ -119,6 +121,8 @@ bool FindNextHeader(Store& store, std::string& line, Entry& entry) {
         line.assign(raw.data() + at, raw.size() - at);
         store.headerFresh = true;
         declared = IsDeclaredHeader(line);
+        if (!declared && line.size() > 1 && (line[1] == 's' || line[1] == 'S'))
+          NoteStringMacros(line);
         // A line that begins with "@" but no entry belongs to the entry
         // before it or stands outside; another "@" on it may begin an entry
         // behind that entry's end.
@@ -186,7 +190,7 @@ void NoteHeader(Store& store, const Entry& entry, uint64_t key) {
 }
 
 void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern& pattern,
-                    Entry& entry) {
+                    Entry& entry, FindFilter* find) {
   if (!found) return;
   const uint64_t key = PatternKey(pattern);
   int32_t start = entry.entryNumber;
@@ -212,21 +216,38 @@ void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern&
     std::string line;
     int32_t headerAt = 0;
   } ahead;
-  // Reads on to the next header with the entry's bytes shown to the filter;
-  // true when the entry cannot match (the next header then waits in `ahead`),
-  // false with the reading back at the entry's header.
+  // The bytes of an entry go to the pattern's filter and to Find's, as
+  // each is in use.
+  struct BothWatch : BibReader::ByteWatch {
+    RawFilter* pattern = nullptr;
+    FindFilter* find = nullptr;
+    void Passed(std::string_view bytes) override {
+      if (pattern) pattern->Passed(bytes);
+      if (find) find->Passed(bytes);
+    }
+  } watch;
+  if (filtering) watch.pattern = &*filter;
+  if (find && find->Usable() && store.IndexInUse()) watch.find = find;
+  bool findOut = false;  // Find's filter passed over the entry read ahead
+  // Reads on to the next header with the entry's bytes shown to the filters;
+  // true when the entry cannot match the pattern, or (with the pattern off)
+  // cannot hold Find's text (the next header then waits in `ahead`), false
+  // with the reading back at the entry's header.
   auto rejected = [&]() {
     const BibReader::Place afterHeader = store.reader.Here();
     const int32_t headerAt = entry.headerAt;
-    filter->Start();
-    filter->Passed(line);
+    if (watch.pattern) filter->Start();
+    if (watch.find) find->Start();
+    watch.Passed(line);
     NoteUnreadEntry(store, line, headerAt);
-    store.reader.Watch(&*filter);
+    store.reader.Watch(&watch);
     ahead.found = FindNextHeader(store, ahead.line, entry);
     store.reader.Watch(nullptr);
     ahead.headerAt = entry.headerAt;
     entry.headerAt = headerAt;
-    if (filter->CannotMatch()) return ahead.waiting = true;
+    findOut = watch.find && find->CannotMatch();
+    if ((watch.pattern && filter->CannotMatch()) || (findOut && !pattern.on))
+      return ahead.waiting = true;
     store.reader.ReturnTo(afterHeader);
     store.unread.pending = false;
     return false;
@@ -245,8 +266,20 @@ void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern&
     ++entry.entryNumber;
     entry.headerLine = store.reader.LineCount();
     if (entry.entryNumber == start) --lap;
-    bool match = true;
-    if (pattern.on && filtering) {
+    bool match = true, wanted = true;
+    if (find) {
+      // Find: an entry whose bytes may hold the text is parsed in full; one
+      // that cannot is parsed only when the pattern must be tested.
+      findOut = false;
+      if ((watch.pattern || watch.find) && rejected()) {
+        match = !pattern.on;
+        wanted = false;
+      } else {
+        ParseEntry(store, entry, line, true);
+        match = MatchPattern(entry, pattern);
+        wanted = match && !findOut && find->Text().Holds(entry);
+      }
+    } else if (pattern.on && filtering) {
       match = !rejected();
       if (match) {
         ParseEntry(store, entry, line, true);
@@ -265,7 +298,7 @@ void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern&
     }
     if (match) ++entry.matchNumber;
     if (store.IndexInUse()) store.index.Passed(match);
-    return match ? kMatch : kNoMatch;
+    return match && wanted ? kMatch : kNoMatch;
   };
   Step result;
   do result = step();

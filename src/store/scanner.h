@@ -12,6 +12,7 @@
 namespace kiplex {
 
 struct Pattern;
+class FindFilter;
 class Store;
 
 // The line, which starts with "@", opens an entry of a declared type.
@@ -39,7 +40,10 @@ uint64_t PatternKey(const Pattern& pattern);
 // Moves to the next entry that satisfies the pattern, wrapping around to the
 // first entry once. Does nothing when `found` is false; on return `found`
 // tells whether a matching entry is current (its header is in `line`).
+// With `find`, the entry must also hold its text: the entries passed that
+// satisfy the pattern are counted all the same, and the one reached is
+// parsed with all its fields.
 void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern& pattern,
-                    Entry& entry);
+                    Entry& entry, FindFilter* find = nullptr);
 
 }  // namespace kiplex

@@ -1,6 +1,7 @@
-// Files written in a wide encoding, told by their byte-order mark. The
-// program reads and writes 8-bit text, so such a file is only shown: text
-// added to it would leave it in two encodings.
+// Files whose text the program cannot change safely, told by their first
+// bytes: a wide encoding (its byte-order mark), as the program reads and
+// writes 8-bit text and added text would leave the file in two encodings;
+// and lone CR line ends, which reading does not take for line ends.
 #pragma once
 
 #include <string>
@@ -13,5 +14,8 @@ std::string WideTextEncoding(const std::string& path);
 
 // The notice for such a file.
 std::string WideTextNotice(const std::string& path, const std::string& encoding);
+
+// The file's first line end is a CR without an LF behind it.
+bool HasLoneCrLineEnds(const std::string& path);
 
 }  // namespace kiplex

@@ -63,7 +63,8 @@ size_t Utf8Length(std::string_view text, size_t i, char32_t* out) {
   return len;
 }
 
-// One code point at text[i]: its glyph and byte length.
+}  // namespace
+
 size_t NextCodePoint(std::string_view text, size_t i, char32_t* out) {
   const unsigned char b = static_cast<unsigned char>(text[i]);
   if (b < 0x80) {
@@ -75,6 +76,8 @@ size_t NextCodePoint(std::string_view text, size_t i, char32_t* out) {
   return 1;
 }
 
+namespace {
+
 struct Composition {
   char32_t base, mark, composed;
 };
@@ -82,7 +85,8 @@ const Composition kCompositions[] = {
 #include "tui/compose_table.inc"
 };
 
-// The one character that base and a combining mark compose into, or 0.
+}  // namespace
+
 char32_t Compose(char32_t base, char32_t mark) {
   const Composition* end = std::end(kCompositions);
   const Composition* at =
@@ -92,6 +96,18 @@ char32_t Compose(char32_t base, char32_t mark) {
                        });
   return at != end && at->base == base && at->mark == mark ? at->composed : 0;
 }
+
+char32_t BaseLetter(char32_t ch) {
+  static const std::unordered_map<char32_t, char32_t> bases = [] {
+    std::unordered_map<char32_t, char32_t> m;
+    for (const Composition& c : kCompositions) m.emplace(c.composed, c.base);
+    return m;
+  }();
+  for (auto it = bases.find(ch); it != bases.end(); it = bases.find(ch)) ch = it->second;
+  return ch;
+}
+
+namespace {
 
 // One screen cell at text[i]: a character with the combining marks that
 // follow it, composed where Unicode has one character for them; what still

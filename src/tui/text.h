@@ -18,6 +18,14 @@ char32_t Cp437(unsigned char code);
 // The code page 437 byte showing this glyph, or -1 when it has none.
 int Cp437Code(char32_t ch);
 
+// One code point at text[i] (a control code or a byte that starts no valid
+// UTF-8 sequence gives its code page 437 glyph); returns its byte length.
+size_t NextCodePoint(std::string_view text, size_t i, char32_t* out);
+// The one character that a base and a combining mark compose into, or 0.
+char32_t Compose(char32_t base, char32_t mark);
+// The character with every combining mark taken off ("ǘ" gives "u").
+char32_t BaseLetter(char32_t ch);
+
 // The characters of a text, one per screen cell.
 std::u32string DecodeText(std::string_view text);
 // UTF-8 for one character / a run of characters.

@@ -314,6 +314,10 @@ bool BarKey(const MenuBarRecord& bar, uint8_t key, int& selected) {
         default: return false;
       }
     default:
+      if (bar.findKeys && (key == '/' || key == '?')) {
+        SelectOnBar(bar, selected, key == '/' ? kBarFind : kBarFindBack);
+        return true;
+      }
       if (const int item = BarItemOfKey(bar, key)) {
         SelectOnBar(bar, selected, item);
         return true;

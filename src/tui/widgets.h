@@ -55,6 +55,7 @@ struct MenuBarRecord {
   int columns[11] = {};    // screen column where each item starts
   std::string hotKeys;     // character i is the key of item i
   bool pullDown[11] = {};  // the item opens a pull-down menu
+  bool findKeys = false;   // "/" and "?" end the bar with kBarFind and kBarFindBack
 };
 
 // Menu-bar results besides 1..count.
@@ -63,7 +64,9 @@ enum MenuBarCode {
   kBarPrevPage = 12,
   kBarFirst = 13,
   kBarLast = 14,
-  kBarPaste = 15,  // text was pasted (see TakePaste)
+  kBarFind = 15,
+  kBarFindBack = 16,
+  kBarPaste = 17,  // text was pasted (see TakePaste)
   kBarWorkArea = 127
 };
 

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "bib/fields.h"
+#include "bib/tex_text.h"
+#include "config/parameters.h"
 #include "config/condition.h"
 #include "config/showformat.h"
 #include "store/bibfiles.h"
@@ -178,7 +180,8 @@ class Renderer {
       if (name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
       for (char32_t ch : DecodeText(name)) Put(ch, Colour(kEntry2));
     }
-    DrawValue(entry_.Value(field));
+    const std::string& value = entry_.Value(field);
+    DrawValue(Params.decodeTex ? ShownValue(value, entry_.IsRaw(entry_.slotOf[field])) : value);
     spot_ = nullptr;
   }
 

@@ -28,7 +28,7 @@ e2e_wait_entry garcia2021sparse 2
 e2e_keys PgDn
 e2e_wait_row 3 "║Sparse Attention Patterns"
 e2e_keys PgDn
-e2e_wait_row 3 "║@jcl 43(1), 1--27"
+e2e_wait_row 3 "║Journal of Computational Linguistics Methods 43(1), 1–27"
 e2e_keys PgUp
 e2e_wait_row 3 "║Sparse Attention Patterns"
 e2e_keys End

@@ -30,7 +30,7 @@ e2e_keys Enter
 e2e_wait_for "Parse Trees Revisited"  # capitalised on leaving
 e2e_keys S
 e2e_wait_row 1 "Next"
-e2e_until "the new title in the file" grep -q '^  title = {Parse Trees Revisited},$' "$bib"
+e2e_until "the new title in the file" grep -q '^  title     = {Parse Trees Revisited},$' "$bib"
 
 # Every line before the entry and after it is as it was.
 header="$(grep -n '^@article{muller2019tokens,' "$original" | cut -d: -f1)"
@@ -40,7 +40,9 @@ end="$(awk -v h="$header" 'NR > h && /^}/ { print NR; exit }' "$original")"
 after="$(($(wc -l < "$original") - end))"
 [ "$(tail -n "$after" "$bib")" = "$(tail -n +$((end + 1)) "$original")" ] ||
   e2e_fail "the lines after the entry changed"
-sed -n "$header,\$p" "$bib" | grep -q '^@ARTICLE{muller2019tokens,$' || e2e_fail "the entry is not rebuilt in its place"
+sed -n "$header,\$p" "$bib" | grep -q '^@article{muller2019tokens,$' || e2e_fail "the entry is not rebuilt in its place"
+# The shipped configuration keeps the entry's layout: only the title changed.
+[ "$(diff "$original" "$bib" | grep -c '^[<>]')" = 2 ] || e2e_fail "more than the title changed"
 cmp -s "$E2E_DIR/sample.bak" "$original" || e2e_fail "the backup is not the file as it was"
 e2e_wait_for "Parse Trees Revisited"
 

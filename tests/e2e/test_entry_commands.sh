@@ -36,8 +36,11 @@ before_paste="$(keys)"
 
 edit P
 e2e_wait_for "muller2019tokens"
-e2e_until "the pasted entry in the file" grep -q '^@ARTICLE{muller2019tokens,$' "$bib"
+e2e_until "the pasted entry in the file" grep -q '^@article{muller2019tokens,$' "$bib"
 [ "$(keys)" = "muller2019tokens $before_paste" ] || e2e_fail "Paste did not insert in front: $(keys)"
+# The shipped configuration pastes the entry's own bytes.
+grep -q '^  title     = {Subword Tokens and the Stability of Parse Trees},$' "$bib" ||
+  e2e_fail "Paste did not write the entry as it was"
 
 # Replace the next entry by the clipboard's: its name exists, so a new one is asked for.
 e2e_keys N
@@ -49,7 +52,7 @@ e2e_wait_for 'The name "muller2019tokens" already exists!'
 e2e_keys Enter
 e2e_wait_for "Enter new entry name:"
 e2e_keys End 2 Enter
-e2e_until "the replaced entry in the file" grep -q '^@ARTICLE{muller2019tokens2,$' "$bib"
+e2e_until "the replaced entry in the file" grep -q '^@article{muller2019tokens2,$' "$bib"
 grep -q 'garcia2021sparse' "$bib" && e2e_fail "Replace kept the old entry"
 [ "$(keys)" = "$(echo "$before_paste" | sed 's/garcia2021sparse/muller2019tokens muller2019tokens2/')" ] ||
   e2e_fail "Replace changed other entries: $(keys)"

@@ -74,30 +74,36 @@ TEST(AddEntry, EndOfFileAppendsWithoutAnAuxFileButWithABackup) {
 // An entry added at the end of a file read with its index: the index goes
 // on serving the grown file, which reads as it does without one (the new
 // entry's number, Back from it, an entry far before it), and the new entry
-// is reached without reading the file from its start again.
+// is reached without reading the file from its start again. The new
+// entry takes the file's line ends.
 TEST(AddEntry, AtTheEndTheIndexGoesOnServingTheGrownFile) {
-  std::string bib;
-  for (int i = 1; i <= 40000; ++i) bib += "@misc{k" + std::to_string(i) + ", title={T}}\n";
-  for (bool index : {true, false}) {
-    SCOPED_TRACE(index ? "index" : "no index");
-    SessionOptions o = Options(bib);
-    o.entryIndex = index;
-    Session s(o);
-    s.Type("GN30000<enter>AE");
-    GiveEntry(s, "new", "Ann", "Fresh");
-    EXPECT_EQ(s.ReadFile("refs.bib"), bib + Article("new", "Ann", "Fresh"));
-    EXPECT_EQ(TopLine(s), "▲ new 40001 ▲") << s.Screen();
-    const int64_t read = s.ProgramStore().reader.BytesRead();
-    if (index) {
-      EXPECT_LT(read, static_cast<int64_t>(bib.size() / 2));
-    } else {
-      EXPECT_GE(read, static_cast<int64_t>(bib.size()));
+  for (const std::string lineEnd : {"\n", "\r\n"})
+    for (bool index : {true, false}) {
+      SCOPED_TRACE(std::string(lineEnd.size() == 2 ? "CR LF, " : "LF, ") +
+                   (index ? "index" : "no index"));
+      std::string bib, added;
+      for (int i = 1; i <= 40000; ++i)
+        bib += "@misc{k" + std::to_string(i) + ", title={T}}" + lineEnd;
+      for (char c : Article("new", "Ann", "Fresh"))
+        added += c == '\n' ? lineEnd : std::string(1, c);
+      SessionOptions o = Options(bib);
+      o.entryIndex = index;
+      Session s(o);
+      s.Type("GN30000<enter>AE");
+      GiveEntry(s, "new", "Ann", "Fresh");
+      EXPECT_EQ(s.ReadFile("refs.bib"), bib + added);
+      EXPECT_EQ(TopLine(s), "▲ new 40001 ▲") << s.Screen();
+      const int64_t read = s.ProgramStore().reader.BytesRead();
+      if (index) {
+        EXPECT_LT(read, static_cast<int64_t>(bib.size() / 2));
+      } else {
+        EXPECT_GE(read, static_cast<int64_t>(bib.size()));
+      }
+      s.Type("B");
+      EXPECT_EQ(TopLine(s), "▲ k40000 40000 ▲") << s.Screen();
+      s.Type("GN700<enter>");
+      EXPECT_EQ(TopLine(s), "▲ k700 700 ▲") << s.Screen();
     }
-    s.Type("B");
-    EXPECT_EQ(TopLine(s), "▲ k40000 40000 ▲") << s.Screen();
-    s.Type("GN700<enter>");
-    EXPECT_EQ(TopLine(s), "▲ k700 700 ▲") << s.Screen();
-  }
 }
 
 // Each place of the Add menu on one file: where the new entry lands, with
@@ -181,7 +187,8 @@ TEST(AddEntry, PlacesAreEntryBoundariesWhereItemsShareALineOrFollowAnEntry) {
       {"After Current in front of an item of an undeclared type", "NNNN", "AA",
        "@misc{a1, title={A1}}@misc{a2, title={A2}}\n@misc{b, title={B}}\n"
        "@comment{jabref-meta: groupstree:\n0 AllEntriesGroup:;\n}\n"
-       "@misc{d, title={D}}\n" + entry + "@webpage{w,\n  url={u}\n}\n"},
+       "@misc{d, title={D}}\n" +
+           entry + "@webpage{w,\n  url={u}\n}\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -275,6 +275,21 @@ TEST(Browse, AFileWithAWideByteOrderMarkIsOpenedReadOnly) {
   }
 }
 
+// Lone CR line ends are not read as line ends yet: such a file is only
+// shown, so that nothing is written into it in another convention. A CR
+// inside a line of an LF file is no line end.
+TEST(Browse, AFileWithLoneCrLineEndsIsOpenedReadOnly) {
+  const std::string text = "@misc{a,\r  title = {A}\r}\r";
+  Session s(OnFile(text));
+  EXPECT_TRUE(Shows(s, " Lone CR line ends - opened read only:")) << s.Screen();
+  s.Type("<enter>A");
+  EXPECT_TRUE(Shows(s, "/refs.bib is Read Only! ")) << s.Screen();
+  s.Type("<enter>");
+  EXPECT_EQ(s.ReadFile("refs.bib"), text);
+  Session lf(OnFile("@misc{a,\n  title = {A\rB}\n}\n"));
+  EXPECT_FALSE(Shows(lf, "lone CR")) << lf.Screen();
+}
+
 // The file label in the bottom frame line stands for the Files command, not
 // for editing; the label stays however often it is clicked.
 TEST(Browse, ClickOnTheFileLabelIsNoEdit) {

@@ -4,6 +4,7 @@
 // dump file as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -202,6 +203,81 @@ TEST(Dump, AnOrderFileDumpsTheEntriesItNamesInItsOrder) {
   ExpectDumped(s, 3);
   EXPECT_EQ(s.ReadFile("out.bib"), kPreamble + Whole("zed99") + Whole("knuth68") + Whole("Doe84"));
   EXPECT_EQ(TopLine(s), "▲ lamport86 3 ▲");
+}
+
+// 3000 entries k0..k2999, and an order file naming every tenth of them
+// from the last back to the first: the order that costs a search from the
+// current entry a lap of the file for each line.
+SessionOptions ManyInReverse() {
+  std::string bib, order;
+  for (int i = 0; i < 3000; ++i) bib += "@misc{k" + std::to_string(i) + ", title = {T}}\n";
+  for (int i = 2999; i >= 0; i -= 10) order += "k" + std::to_string(i) + "\n";
+  SessionOptions o = OnBib(bib);
+  o.files["order.txt"] = order;
+  return o;
+}
+
+std::string WrittenKeys(const std::string& dumped) {
+  std::string keys;
+  for (size_t at = dumped.find("@MISC{"); at != std::string::npos;
+       at = dumped.find("@MISC{", at + 1))
+    keys += dumped.substr(at + 6, dumped.find(',', at) - at - 6) + " ";
+  return keys;
+}
+
+TEST(Dump, AnOrderFileDumpReadsTheBibliographyOnce) {
+  Session s(ManyInReverse());
+  const int64_t size = static_cast<int64_t>(s.ReadFile("refs.bib").size());
+  const int64_t before = s.ProgramStore().reader.AllBytesRead();
+  Dump(s, "O");
+  s.Type("order.txt<enter>");
+  ExpectDumped(s, 300);
+  // A few readings of the file (the pass that finds the places, the way
+  // back to where the command started), not a lap of it for each line.
+  EXPECT_LT(s.ProgramStore().reader.AllBytesRead() - before, 8 * size);
+  std::string expected;
+  for (int i = 2999; i >= 0; i -= 10) expected += "k" + std::to_string(i) + " ";
+  EXPECT_EQ(WrittenKeys(s.ReadFile("out.bib")), expected);
+}
+
+// A dump that takes longer than half a second shows how far it is, and
+// then Esc stops it: the entries written so far are in the dump file whole,
+// and stopped before the first one the old dump file stays as it was. A
+// quicker dump takes no key while it works.
+TEST(Dump, ALongOrderFileDumpCanBeStoppedWithEsc) {
+  const struct {
+    int tick;  // the milliseconds that pass at every look at the clock
+    const char* when;
+  } cases[] = {{2, "while writing"}, {20, "while finding the entries"}, {0, "never"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    SessionOptions o = ManyInReverse();
+    o.files["out.bib"] = "old\n";
+    Session s(o);
+    s.Clock().SetTick(c.tick);
+    Dump(s, "O");
+    s.Type("order.txt<enter>");
+    ASSERT_TRUE(Shows(s, "already exists")) << s.Screen();
+    s.Terminal().PushKeys("O\x1b");  // Overwrite, and Esc typed right behind it
+    s.Type("<wait:0>");
+    s.Clock().SetTick(0);
+    const std::string dumped = s.ReadFile("out.bib");
+    const std::string keys = WrittenKeys(dumped);
+    const size_t written = std::count(keys.begin(), keys.end(), ' ');
+    if (c.tick == 0) {
+      EXPECT_EQ(written, 300u);
+    } else if (c.tick == 20) {
+      EXPECT_EQ(dumped, "old\n");
+    } else {
+      EXPECT_GT(written, 0u);
+      EXPECT_LT(written, 300u);
+      EXPECT_TRUE(Shows(s, " Dumped " + std::to_string(written) + " entries to ")) << s.Screen();
+      std::string expected;
+      for (size_t i = 0; i < written; ++i) expected += "k" + std::to_string(2999 - 10 * i) + " ";
+      EXPECT_EQ(keys, expected);
+      EXPECT_EQ(dumped.substr(dumped.size() - 3), "\n}\n");  // the last entry whole
+    }
+  }
 }
 
 TEST(Dump, AnOrderFileMayBeNeitherTheDumpFileNorTheBibliography) {

@@ -158,5 +158,46 @@ TEST(EditEntry, AnEditedValueKeepsItsKind) {
   }
 }
 
+// With keeplayout = yes a one-character edit changes one character of the
+// file, whatever the entry's layout; a key rename changes only the key.
+TEST(EditEntry, KeepLayoutChangesOnlyTheCharactersChanged) {
+  const std::string bib =
+      "% before\n@Article(two,\r\n  Author =\t\"Bob\",\r\n  title = {Second\r\n\r\n   part},"
+      "\r\n  year = {1977}, % note\r\n  langid = {x},\r\n)\r\n% after\n";
+  const struct {
+    const char* keys;
+    std::string after;
+  } cases[] = {
+      {"<end>8<enter>S", "{19778}"},
+      {"<bs>8<enter>S", "{1978}"},
+  };
+  for (const auto& c : cases) {
+    SessionOptions o = OnFile(bib);
+    std::string config = Config();
+    config.replace(config.find("\\parameters{\n") + 13, 0, "keeplayout = yes\n");
+    o.config = config;
+    Session s(o);
+    s.Type("NEE");
+    const int row = RowOf(s, "1977");
+    ASSERT_GT(row, 0) << s.Screen();
+    s.Click(row, 10);
+    ASSERT_TRUE(Shows(s, "year: 1977")) << s.Screen();
+    s.Type("<end>");
+    s.Type(c.keys);
+    std::string expected = bib;
+    expected.replace(expected.find("{1977}"), 6, c.after);
+    EXPECT_EQ(s.ReadFile("refs.bib"), expected);
+  }
+  SessionOptions o = OnFile(bib);
+  std::string config = Config();
+  config.replace(config.find("\\parameters{\n") + 13, 0, "keeplayout = yes\n");
+  o.config = config;
+  Session s(o);
+  s.Type("NEEN<esc>three<enter>S");
+  std::string expected = bib;
+  expected.replace(expected.find("(two,"), 5, "(three,");
+  EXPECT_EQ(s.ReadFile("refs.bib"), expected);
+}
+
 }  // namespace
 }  // namespace kiplex

@@ -53,6 +53,37 @@ TEST(EntryListSession, ChoosesWithEnterALetterOrTheMouseAndBacksOutWithEsc) {
   EXPECT_EQ(TopLine(s), "▲ alpha 1 ▲");
 }
 
+// Letters typed quickly make a prefix, looked for on every page of the
+// entry list and the overview, round the file; after a pause a key starts
+// a new one.
+TEST(EntryListSession, TypedLettersJumpToTheKeyOnAnyPage) {
+  std::vector<std::string> labels = Numbered("k", 1, 150);
+  for (const char* l : {"smith", "smyth", "zed"}) labels.push_back(l);
+  struct Case {
+    std::string list, keys;
+    bool pause;  // a pause before the last key
+    std::string reached;
+  } cases[] = {
+      {"GE", "smy", false, "▲ smyth 152 ▲"},
+      {"GE", "Sm", false, "▲ smith 151 ▲"},
+      {"GE", "sz", true, "▲ zed 153 ▲"},
+      {"GE", "k12", false, "▲ k12 12 ▲"},  // round the file to the first page
+      {"GO", "smy", false, "▲ smyth 152 ▲"},
+      {"GO", "sz", true, "▲ zed 153 ▲"},
+      {"GO", "k12", false, "▲ k12 12 ▲"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list + " " + c.keys);
+    Session s(OnFile(Entries(labels)));
+    s.Type("GN140<enter>");  // the overview opens at the current entry
+    s.Type(c.list);
+    s.Type(c.keys.substr(0, c.keys.size() - 1));
+    if (c.pause) s.Advance(1500);
+    s.Type(c.keys.substr(c.keys.size() - 1) + "<enter>");
+    EXPECT_EQ(TopLine(s), c.reached) << s.Screen();
+  }
+}
+
 TEST(EntryListSession, PagesOfAHundred) {
   Session s(OnFile(Entries(Numbered("k", 1, 101))));
   s.Type("GE");

@@ -1,4 +1,4 @@
-// The Options dialog in the whole program (Misc, Options): the nine rows and
+// The Options dialog in the whole program (Misc, Options): the ten rows and
 // their texts, Space on each row, the two list inputs, accepting and
 // cancelling by key and by mouse, and what an accepted AuxDir changes.
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ SessionOptions WithConfig(const std::string& parameters) {
   return o;
 }
 
-// The value shown on row i (1..9) of the form, 49 cells from column 26.
+// The value shown on row i (1..10) of the form, 49 cells from column 26.
 std::string Value(const Session& s, int i) { return Cells(s, 2 * i + 3, 26, 49); }
 
 // The text as a value column shows it: cut or filled out to 49 cells.
@@ -49,6 +49,8 @@ TEST(OptionsDialog, ShowsTheRowsAndMovesTheSelectionRoundTheForm) {
   EXPECT_EQ(Value(s, 6), Padded("Add multiple entries at a time"));
   EXPECT_EQ(Value(s, 7), Padded("{Delimit fields with curly braces}"));
   EXPECT_EQ(Value(s, 8), Padded("[bibdir]"));
+  EXPECT_EQ(Cells(s, 23, 14, 11), "KeepLayout:");
+  EXPECT_EQ(Value(s, 10), Padded("Keep each entry's own layout when saving"));
 
   auto selected = [&](int i) { return s.AttrAt(2 * i + 3, 23) == Colour(kDialog2); };
   EXPECT_TRUE(selected(1));
@@ -58,7 +60,7 @@ TEST(OptionsDialog, ShowsTheRowsAndMovesTheSelectionRoundTheForm) {
   EXPECT_TRUE(selected(2));
   EXPECT_FALSE(selected(1));
   s.Type("<up><up>");
-  EXPECT_TRUE(selected(9));
+  EXPECT_TRUE(selected(10));
   s.Type("<down>");
   EXPECT_TRUE(selected(1));
 }
@@ -162,8 +164,8 @@ TEST(OptionsDialog, ClicksSelectAndActOnRowsAndTheFrameButtonsLeave) {
   s.Click(11, 12);  // on a label: selected only
   EXPECT_EQ(s.AttrAt(11, 23), Colour(kDialog2));
   EXPECT_EQ(Value(s, 4), Padded("Read whole entries only when necessary"));
-  ASSERT_EQ(Cells(s, 23, 70, 4), "[ok]");
-  s.Click(23, 72);
+  ASSERT_EQ(Cells(s, 25, 70, 4), "[ok]");
+  s.Click(25, 72);
   EXPECT_FALSE(OnScreen(s, "Options")) << s.Screen();
   EXPECT_FALSE(Params.checkDuplicate);
 
@@ -172,6 +174,19 @@ TEST(OptionsDialog, ClicksSelectAndActOnRowsAndTheFrameButtonsLeave) {
   s.Click(3, 9);  // the close button
   EXPECT_FALSE(OnScreen(s, "Options")) << s.Screen();
   EXPECT_FALSE(Params.checkDuplicate);
+}
+
+// The shipped configuration keeps each entry's layout; the last row turns
+// that off when the form is accepted.
+TEST(OptionsDialog, TheLastRowSwitchesKeepLayout) {
+  Session s(OnFile(kBib));
+  s.Type("MO");
+  EXPECT_TRUE(Params.keepLayout);
+  s.Type("<up> ");
+  EXPECT_EQ(Value(s, 10), Padded("Write saved entries in the standard layout"));
+  EXPECT_TRUE(Params.keepLayout);
+  s.Type("<enter>");
+  EXPECT_FALSE(Params.keepLayout);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(Save, PasteGoesInFrontOfTheEntryShownWhenTwoShareALineAndAKey) {
   ASSERT_TRUE(Shows(s, "Two")) << s.Screen();
   s.Type("EP");  // Paste
   EXPECT_EQ(s.ReadFile("refs.bib"),
-            "@misc{dup, title={One}} \n@MISC{y,\n  title = {Y}\n}\n"
+            "@misc{dup, title={One}} \n@misc{y, title={Y}}\n"
             "@misc{dup, title={Two}}\n\n");
   EXPECT_EQ(TopLine(s), "▲ y 2 ▲");
   s.Type("N");
@@ -79,7 +79,7 @@ TEST(Save, ANameThatExistsCanBeGivenUp) {
     }
     s.Type("EP<enter><end>2<enter>");  // the clipboard still holds a: in front of b
     EXPECT_EQ(s.ReadFile("refs.bib"),
-              "@misc{a,\n  title = {A}\n}\n@MISC{a2,\n  title = {A}\n}\n"
+              "@misc{a,\n  title = {A}\n}\n@misc{a2,\n  title = {A}\n}\n"
               "@misc{b,\n  title = {B}\n}\n");
   }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bib/pattern.h"
+#include "bib/tex_text.h"
 #include "config/config_error.h"
 #include "config/config_loader.h"
 #include "core/user_reporter.h"
@@ -71,7 +72,14 @@ std::string TextRow(int row) {
   return EncodeUtf8(text);
 }
 
-std::string Start(const std::string& value) { return EncodeUtf8(DecodeText(value).substr(0, 20)); }
+// The start of a field's value as the entry window shows it (decoded, as
+// the shipped configuration asks).
+std::string Start(const Entry& entry, int field) {
+  const std::string& value = entry.Value(field);
+  const std::string shown =
+      Params.decodeTex ? ShownValue(value, entry.IsRaw(entry.slotOf[field])) : value;
+  return EncodeUtf8(DecodeText(shown).substr(0, 20));
+}
 
 // The text row that starts with the text, 0 when none does.
 int RowStartingWith(const std::string& text) {
@@ -88,10 +96,10 @@ void CheckLooksRight(const Entry& entry) {
   const int author = FieldNumber("author"), editor = FieldNumber("editor");
   const int who = entry.Has(author) ? author : editor;
   if (entry.Has(who)) {
-    EXPECT_EQ(RowStartingWith(Start(entry.Value(who))), 3);
+    EXPECT_EQ(RowStartingWith(Start(entry, who)), 3);
   }
   if (entry.Has(FieldNumber("title"))) {
-    const int row = RowStartingWith(Start(entry.Value(FieldNumber("title"))));
+    const int row = RowStartingWith(Start(entry, FieldNumber("title")));
     ASSERT_GT(row, 0);
     EXPECT_EQ(GetAttrAt(row, 2), Colour(kEntry2));
   }
@@ -104,7 +112,7 @@ void CheckLooksRight(const Entry& entry) {
   if (entry.Has(editor) && entry.Has(author)) {
     int named = 0;
     for (int row = 3; row <= 24; ++row)
-      named += TextRow(row).find(Start(entry.Value(editor))) != std::string::npos;
+      named += TextRow(row).find(Start(entry, editor)) != std::string::npos;
     EXPECT_EQ(named, 1);
   }
 }

@@ -24,7 +24,8 @@ std::string Times(const std::string& s, int n) {
   return out;
 }
 
-// The title "t: " takes 3 cells: position p is on line (p + 2) / 76.
+// The title "t: " takes 3 cells: in a text without blanks position p is on
+// line (p + 2) / 76.
 class FieldTextEditorTest : public HeadlessTest {
  protected:
   static std::string Screen() {
@@ -145,13 +146,28 @@ TEST_F(FieldTextEditorTest, ALongerValueIsKeptWholeAndEditedAtItsEnd) {
   EXPECT_EQ(Edit(value), value.substr(0, 4998) + "XY");
   Type(kEnd);
   WhileWaiting([] {
-    // End: position 5001 is on line (5001 + 2) / 76 = 65, column 63; top line 47.
+    // Lines wrap at blanks: the first holds 14 words behind the title, the
+    // others 15. End: position 5001 is on line 66, column 55; top line 48.
     EXPECT_EQ(Row(23, 3, 78), std::string(76, ' '));
-    EXPECT_EQ(CursorRow(), 4 + 65 - 47);
-    EXPECT_EQ(CursorCol(), 3 + 63);
+    EXPECT_EQ(CursorRow(), 4 + 66 - 48);
+    EXPECT_EQ(CursorCol(), 3 + 55);
   });
   Type("\r");
   EXPECT_EQ(Edit(value), value);
+}
+
+// A word that would run past the line's end starts the next line; Down
+// keeps the column on the wrapped line.
+TEST_F(FieldTextEditorTest, LinesWrapAtBlanksAndDownKeepsTheColumn) {
+  std::string words;
+  for (int i = 0; i < 14; ++i) words += "word ";
+  const std::string text = words + "longerword tail";
+  WhileWaiting([&] {
+    EXPECT_EQ(Row(4, 3, 78), "t: " + words + "   ");
+    EXPECT_EQ(Row(5, 3, 78), "longerword tail" + std::string(61, ' '));
+  });
+  Type(kDown + "X\r");
+  EXPECT_EQ(Edit(text), words + "lonXgerword tail");
 }
 
 TEST_F(FieldTextEditorTest, TheTitleAndTheTextWrapAt76Columns) {

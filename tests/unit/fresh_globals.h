@@ -8,6 +8,7 @@
 #include "bib/fields.h"
 #include "bib/pattern.h"
 #include "bib/registers.h"
+#include "bib/tex_text.h"
 #include "config/config_error.h"
 #include "config/menu_formats.h"
 #include "config/parameters.h"
@@ -45,6 +46,7 @@ inline void ResetGlobals() {
   // bib
   ClearFieldsAndTypes();
   ClearRegisters();
+  StringMacros = StringMacroTable{};
   // config
   Params = Parameters{};
   StartupStage = 0;

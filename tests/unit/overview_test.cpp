@@ -47,7 +47,9 @@ TEST_F(OverviewTest, CellsInAlignedColumns) {
   EXPECT_EQ(WorkingNormal, 0x07);
 }
 
-TEST_F(OverviewTest, LongValuesLeaveLaterColumnsOffTheEdge) {
+// Each column is cut to its share of the line, so that the year after a
+// long title still shows.
+TEST_F(OverviewTest, LongValuesAreCutToTheirShareSoEveryColumnShows) {
   const std::string title(120, 't');
   Params.overviewFields[0] = FieldNumber("title");
   Params.overviewFields[1] = FieldNumber("year");
@@ -57,10 +59,24 @@ TEST_F(OverviewTest, LongValuesLeaveLaterColumnsOffTheEdge) {
           std::string(70, 'u') + "}, year = 2000}\n\n");
   ASSERT_TRUE(Next());
   Then([&] {
-    EXPECT_EQ(Line(1), "a " + std::string(74, 't'));
-    EXPECT_EQ(Line(2), "b " + std::string(70, 'u') + "    ");
+    EXPECT_EQ(Line(1), "a " + std::string(69, 't') + " 1999");
+    EXPECT_EQ(Line(2), "b " + std::string(69, 'u') + " 2000");
     EXPECT_EQ(Text(4, 79, 1), "║");  // the line stops at the frame
   });
+  Keys("\x1b");
+  Open();
+}
+
+// A long author list leaves the year and the title their room: the short
+// cells keep their widths and the author takes what is left.
+TEST_F(OverviewTest, ALongAuthorListLeavesYearAndTitleInView) {
+  Params.overviewFields[2] = FieldNumber("title");
+  Params.overviewCount = 3;
+  const std::string title(30, 't');
+  UseText("@article{k, author = {" + std::string(200, 'a') + "}, year = 1999, title = {" +
+          title + "}}\n\n");
+  ASSERT_TRUE(Next());
+  Then([&] { EXPECT_EQ(Line(1), "k " + std::string(38, 'a') + " 1999 " + title); });
   Keys("\x1b");
   Open();
 }

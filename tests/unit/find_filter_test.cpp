@@ -1,0 +1,75 @@
+// Find's test of an entry's bytes: it lets through every entry whose
+// decoded key or fields hold the text, however the bytes spell it, and
+// passes over the ones whose letters cannot make it.
+#include "store/find_filter.h"
+
+#include <gtest/gtest.h>
+
+#include "bib/tex_text.h"
+#include "fresh_globals.h"
+
+namespace kiplex {
+namespace {
+
+class FindFilterTest : public FreshGlobalsTest {};
+
+// The bytes given in pieces, as reading hands them over.
+bool MayHold(const std::string& text, std::initializer_list<std::string> pieces) {
+  const FindText find(text);
+  FindFilter filter(find);
+  filter.Start();
+  for (const std::string& piece : pieces) filter.Passed(piece);
+  return !filter.CannotMatch();
+}
+
+TEST_F(FindFilterTest, LetsThroughEverySpellingOfTheText) {
+  struct Case {
+    const char* text;
+    std::initializer_list<std::string> pieces;
+  } cases[] = {
+      {"gomez", {"@book{k, author = {G{\\'o}mez}}\n"}},
+      {"gomez", {"@book{k, author = {G\\'omez}}\n"}},
+      {"gomez", {"@book{k, author = {G\xc3\xb3mez}}\n"}},
+      {"gomez", {"@book{k, author = {Go\xcc\x81mez}}\n"}},  // o and a combining accent
+      {"Gómez", {"@book{k, author = {GOMEZ}}\n"}},
+      {"strasse", {"@book{k, title = {Stra\\ss e}}\n"}},
+      {"strasse", {"@book{k, title = {Stra\xc3\x9f" "e}}\n"}},
+      {"angstrom", {"@book{k, title = {\\AA ngstr\\\"om}}\n"}},
+      {"bayesian", {"@book{k, title = {{B}ayesian}}\n"}},
+      {"kosice", {"@book{k, address = {Ko\\v{s}ice}}\n"}},
+      {"francais", {"@book{k, title = {Fran\\c{c}ais}}\n"}},
+      {"d. e. knuth", {"@book{k, author = {D.~E.~Knuth}}\n"}},
+      {"1-10", {"@book{k, pages = {1--10}}\n"}},
+      {"c1-key", {"@book{c1-key, title = {x}}\n"}},  // the key
+      // a text running from one piece into the next
+      {"donald knuth", {"@book{k, author = {Donald\n", "   Knuth}}\n"}},
+      {"gomez", {"@book{k, author = {G{\\'o}", "mez}}\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + std::string(" in ") + *c.pieces.begin());
+    EXPECT_TRUE(MayHold(c.text, c.pieces));
+  }
+}
+
+TEST_F(FindFilterTest, PassesOverEntriesWhoseLettersCannotMakeTheText) {
+  struct Case {
+    const char* text;
+    const char* bytes;
+  } cases[] = {
+      {"gomez", "@book{k, author = {Gomes}, title = {Mez}}\n"},
+      {"knuth", "@book{k, author = {Knud Thomsen}}\n"},
+      {"strasse", "@book{k, title = {Strabe}}\n"},
+      {"angstrom", "@book{k, title = {Angst rum}}\n"},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(MayHold(c.text, {c.bytes})) << c.text << " in " << c.bytes;
+}
+
+TEST_F(FindFilterTest, AnEntryNamingAMacroWhoseTextHoldsItIsLetThrough) {
+  NoteStringMacros("@string{jcl = {Journal of Computational Linguistics}}");
+  EXPECT_TRUE(MayHold("computational", {"@article{k, journal = jcl}\n"}));
+  EXPECT_TRUE(MayHold("february", {"@article{k, month = feb}\n"}));
+  EXPECT_FALSE(MayHold("computational", {"@article{k, journal = other}\n"}));
+}
+
+}  // namespace
+}  // namespace kiplex
