@@ -19,6 +19,7 @@
 #include "store/navigation.h"
 #include "store/rebuild.h"
 #include "store/store.h"
+#include "store/undo.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -164,6 +165,42 @@ void OpenLink(const Store& store, const Entry& entry) {
     ShowError(" " + opener.path + " could not be started (" + ErrorText(error) + "). ");
 }
 
+// The last change of the run taken back; afterwards the entry at the same
+// number is current (the first when the file now holds fewer).
+bool Undo(Store& store, Entry& entry, Pattern& pattern) {
+  if (!Allowed({{store.files.link, " Undo not allowed while in LINK mode! "},
+                {store.undo.Empty(), " Nothing to undo. "}}))
+    return false;
+  std::string file;
+  int error = 0;
+  const int32_t match = entry.matchNumber;
+  switch (UndoLastChange(store, &file, &error)) {
+    case UndoResult::kNothing: ShowError(" Nothing to undo. "); return false;
+    case UndoResult::kOtherFile:
+      ShowError(" The last change was made to " + file + ": make it current to undo it. ");
+      return false;
+    case UndoResult::kChangedSince:
+      ShowError(" " + store.files.currentName +
+                " was changed by another program since the last change: nothing was undone. ");
+      break;
+    case UndoResult::kWriteFailed:
+      ShowError(" Error writing " + store.files.currentName + " (" + ErrorText(error) +
+                ") - nothing was undone. ");
+      break;
+    case UndoResult::kReadBackFailed: ShowError(kReadBackRefusedText); break;
+    case UndoResult::kDone: break;
+  }
+  Rewind(store, entry);
+  bool ok = true;
+  GotoEntry(store, entry, std::max(match, 1), true, "", pattern, ok);
+  if (entry.matchNumber != std::max(match, 1)) {
+    Rewind(store, entry);
+    ok = true;
+    GotoEntry(store, entry, 1, true, "", pattern, ok);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string ReadOnlyText(const Store& store) {
@@ -206,6 +243,7 @@ void EditMenu(Store& store, Entry& entry, Pattern& pattern, int& scroll) {
     case kEditReplace: changed = Replace(store, entry, pattern); break;
     case kEditKey: KeyToClipboard(entry); break;
     case kEditLink: OpenLink(store, entry); break;
+    case kEditUndo: Undo(store, entry, pattern); break;
     default: break;
   }
   if (changed) CheckPatternAfterChange(entry, pattern);

@@ -18,6 +18,7 @@
 #include "store/scanner.h"
 #include "store/store.h"
 #include "store/sync_place.h"
+#include "store/undo.h"
 #include "store/writer.h"
 
 namespace kiplex {
@@ -98,6 +99,7 @@ class Appending : public EntryOutput {
       reporter_.Error(kFileChangedText);
       return SaveOutcome::kKept;
     }
+    store_.undo.Expect(bib_, read_.size, read_.size, static_cast<int64_t>(pending_.size()));
     host::File file;
     int error = file.OpenForWriting(bib_);
     if (error == 0) error = file.WriteAt(read_.size, pending_.data(), pending_.size());
@@ -181,7 +183,7 @@ class Appending : public EntryOutput {
 }  // namespace
 
 std::unique_ptr<EntryOutput> AppendEntries(Store& store, StoreReporter& reporter) {
-  return std::make_unique<Appending>(store, reporter);
+  return RecordedForUndo(store, std::make_unique<Appending>(store, reporter));
 }
 
 }  // namespace kiplex

@@ -23,6 +23,7 @@
 #include "store/store.h"
 #include "store/stream_hash.h"
 #include "store/sync_place.h"
+#include "store/undo.h"
 #include "store/writer.h"
 
 namespace kiplex {
@@ -364,6 +365,8 @@ class Rebuild {
     if (!CloseAux()) return DropAux();
     At(RebuildPoint::kAuxWritten);
     if (!ReadBackCheck()) return refusedForChange_ ? Changed() : GiveUp();
+    // What the change takes out, kept for Undo while the old file is there.
+    store_.undo.Expect(bib_, cutStart_, cutEnd_, between_.size);
     const SaveOutcome replaced = Replace();
     if (replaced == SaveOutcome::kEndProgram) return replaced;
     if (replaced != SaveOutcome::kSaved) return GiveUp();
@@ -995,7 +998,8 @@ class RebuildInsertion : public EntryOutput {
 std::unique_ptr<EntryOutput> InsertEntries(Store& store, int32_t line, int32_t headerAt,
                                            bool behind, Pattern& pattern,
                                            StoreReporter& reporter) {
-  return std::make_unique<RebuildInsertion>(store, line, headerAt, behind, pattern, reporter);
+  return RecordedForUndo(
+      store, std::make_unique<RebuildInsertion>(store, line, headerAt, behind, pattern, reporter));
 }
 
 void SetRebuildHook(RebuildHook hook) { Hook = hook; }
@@ -1012,7 +1016,9 @@ bool FileChangedSince(const Store& store, const host::FileStatus& read) {
 
 SaveOutcome RewriteEntry(Store& store, int32_t startLine, Entry& entry, RewriteMode mode,
                          Pattern& pattern, const std::string& oldName, StoreReporter& reporter) {
-  return Rebuild(store, startLine, entry, mode, pattern, oldName, reporter).Run();
+  const SaveOutcome outcome = Rebuild(store, startLine, entry, mode, pattern, oldName, reporter).Run();
+  store.undo.After(store.files.currentName, outcome == SaveOutcome::kSaved);
+  return outcome;
 }
 
 }  // namespace kiplex
