@@ -15,11 +15,16 @@
 //                                        itself (the first change: with the .bak)
 //   kiplex_bench FILE rebuild N          the same with the backup already made
 //   kiplex_bench FILE twice N            two Replaces in one run: the second
+//   kiplex_bench FILE edit1 N yes|no     one character of entry N's first
+//                                        value changed and saved, with
+//                                        keeplayout as given: the bytes of
+//                                        the file that changed
 //   kiplex_bench FILE find TEXT          start at the first entry, then Find
 //                                        TEXT forward (no entry holding it: a
 //                                        whole lap of the file)
 // With TERM, the pattern "author contains TERM" is on. KIPLEX_NO_INDEX=1
 // reads without the entry index.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +33,7 @@
 #include "bib/fields.h"
 #include "bib/find_text.h"
 #include "bib/pattern.h"
+#include "config/parameters.h"
 #include "core/user_reporter.h"
 #include "files/filenames.h"
 #include "host/clock.h"
@@ -70,6 +76,39 @@ bool ReplaceCurrent(Store& store, Entry& entry, Pattern& pattern) {
                       TheUserReporter()) == SaveOutcome::kSaved;
 }
 
+// The last character of the entry's first value that is not empty made
+// another one, as typed in the field editor.
+bool EditOneCharacter(Entry& entry) {
+  for (int s = 1; s <= entry.slotCount; ++s) {
+    std::string& v = entry.slotValue[s];
+    if (v.empty() || entry.IsRaw(s)) continue;
+    v.back() = v.back() == 'x' ? 'y' : 'x';
+    entry.slotEdited[s] = 1;
+    return true;
+  }
+  return false;
+}
+
+std::string Contents(const std::string& path) {
+  std::string text;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char block[1 << 16];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) text.append(block, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+// The bytes that differ between two texts: all between their common
+// beginning and their common end, of the longer.
+size_t BytesChanged(const std::string& a, const std::string& b) {
+  size_t p = 0;
+  while (p < a.size() && p < b.size() && a[p] == b[p]) ++p;
+  size_t q = 0;
+  while (q < a.size() - p && q < b.size() - p && a[a.size() - 1 - q] == b[b.size() - 1 - q]) ++q;
+  return std::max(a.size(), b.size()) - p - q;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,7 +122,9 @@ int main(int argc, char** argv) {
   const int32_t n =
       (op != "count" && op != "countcmd" && op != "find" && argc > 3) ? std::atoi(argv[3]) : 0;
   const int32_t k = (op == "backs" && argc > 4) ? std::atoi(argv[4]) : 0;
-  const int termArg = op == "count" || op == "countcmd" ? 3 : op == "backs" ? 5 : 4;
+  const int termArg = op == "count" || op == "countcmd" ? 3
+                      : op == "backs" || op == "edit1"  ? 5
+                                                        : 4;
   for (const char* f : {"author", "title", "journal", "year", "month", "volume", "number", "pages",
                         "publisher", "address", "booktitle", "editor", "note", "url", "doi"})
     Fields.decl[++Fields.count].name = f;
@@ -130,7 +171,7 @@ int main(int argc, char** argv) {
     const FindOutcome outcome =
         FindEntry(store, entry, pattern, FindText(argc > 3 ? argv[3] : ""), false);
     std::fprintf(stderr, "%s at %d (%s)\n",
-                 outcome == FindOutcome::kNotFound ? "not found"
+                 outcome == FindOutcome::kNotFound  ? "not found"
                  : outcome == FindOutcome::kWrapped ? "wrapped"
                                                     : "found",
                  entry.matchNumber, entry.label.c_str());
@@ -157,7 +198,7 @@ int main(int argc, char** argv) {
   ok = Goto(store, entry, pattern, n);
   const double reached = Seconds(t0);
   auto t1 = WallClock::now();
-  if (op == "replace" || op == "rebuild" || op == "twice") {
+  if (op == "replace" || op == "rebuild" || op == "twice" || op == "edit1") {
     FakeClock clock;
     HeadlessTerminal terminal(clock);
     terminal.SetIdleHandler([&terminal](int) { terminal.PushKeys("\r"); });
@@ -167,6 +208,17 @@ int main(int argc, char** argv) {
     store.auxFileName = DirectoryOf(file) + "kiplex_bench.aux";
     store.files.backupDone = op == "rebuild";
     t1 = WallClock::now();
+    if (op == "edit1") {
+      Params.keepLayout = argc > 4 && std::string(argv[4]) == "yes";
+      const std::string before = Contents(file);
+      Entry copy = entry;
+      const bool saved = EditOneCharacter(copy) &&
+                         RewriteEntry(store, copy.headerLine, copy, RewriteMode::kReplace, pattern,
+                                      entry.label, TheUserReporter()) == SaveOutcome::kSaved;
+      std::printf("%zu\n", BytesChanged(before, Contents(file)));
+      RestoreScreen();
+      return saved ? 0 : 1;
+    }
     bool saved = ReplaceCurrent(store, entry, pattern);
     if (op == "twice") {
       t1 = WallClock::now();

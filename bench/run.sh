@@ -5,8 +5,10 @@
 # through the whole program (kiplex-script typing the keys), and of the
 # entry list paged ten times; beside grep -c '^@' and cat, with the ratio of
 # each to grep, and peak memory; and one Replace on the ~100 MB file beside
-# a synced dd copy of it; Find going round the ~100 MB file; the writes to the bibliography and the dump file
-# (bench/writes.sh); and the writes and bytes a Next sends to the real
+# a synced dd copy of it; Find going round the ~100 MB file; Misc > Validate's
+# pass on it beside Misc > Count's; the writes to the bibliography and the dump
+# file (bench/writes.sh); the bytes a one-character edit changes; and the
+# writes and bytes a Next sends to the real
 # terminal (bench/frame_writes.sh). Prints figures; never fails a build.
 #   bench/run.sh BUILD_DIR
 set -uo pipefail
@@ -149,6 +151,21 @@ printf '%-40s %9s %8s %10s\n' "the second Replace of a run" "$tw" "$(ratio "$tw"
 printf '%-40s %9s %8s %10s\n' "start + Goto + Replace (whole process)" "${whole%% *}" "$(ratio "${whole%% *}" "${d%% *}")" "${whole#* }"
 rm -f "$work" "$data/replace100.bak" "$data/kiplex_bench.aux"
 
+# The bytes of the file a one-character edit changes, with keeplayout = yes
+# (want: 1) and without (the entry written whole), for entries spread over
+# the ~10 MB file.
+work="$data/edit10.bib"
+cp "$data/bench10.bib" "$work"
+count=$("$bench" "$work" count | cut -d' ' -f1)
+printf '\n%s: bytes changed by a one-character edit\n' "$work"
+printf '%-12s %16s %16s\n' "entry" "keeplayout=yes" "keeplayout=no"
+for n in 1 $((count / 3)) $((count / 2)) $((count - 1)); do
+  yes=$("$bench" "$work" edit1 "$n" yes 2>/dev/null)
+  no=$("$bench" "$work" edit1 "$n" no 2>/dev/null)
+  printf '%-12s %16s %16s\n' "$n" "$yes" "$no"
+done
+rm -f "$work" "$data/edit10.bak" "$data/kiplex_bench.aux"
+
 # The entry index. Seconds measured inside kiplex_bench (best of three), each
 # beside grep -c '^@' on the same file in this run; "no index" reads with
 # KIPLEX_NO_INDEX=1 as the program did before it.
@@ -158,6 +175,7 @@ lastk=$("$bench" "$f" count knuth | cut -d' ' -f1)
 g=$(sink="$data/grep.out" best grep -c '^@' "$f"); gt=${g%% *}
 pass=$(inproc "$bench" "$f" count)
 valid=$(inproc "$bench" "$f" validate)
+countcmd=$(inproc "$bench" "$f" countcmd)
 back100=$(inproc "$bench" "$f" backs "$last" 100)
 back100n=$(KIPLEX_NO_INDEX=1 inproc "$bench" "$f" backs "$last" 100)
 walk=$("$bench" "$f" walk "$last"); fwd=${walk% *}; bwd=${walk#* }
@@ -179,8 +197,9 @@ printf '%-44s %9s %10s\n' "walk back through the file (Back)" "$bwd" "$(ratio "$
 printf '%-44s %9s %10s\n' "  walk back / walk forward" "-" "$(ratio "$bwd" "$fwd")"
 printf '%-44s %9s %10s\n' "Back under the pattern, one step (ms)" "$(awk -v t="$backk" 'BEGIN{printf "%.3f", t * 10}')" "-"
 printf '%-44s %9s %10s\n' "one pass (no pattern)" "$pass" "$(ratio "$pass" "$gt")"
-printf '%-44s %9s %10s\n' "Validate's pass" "$valid" "$(ratio "$valid" "$gt")"
-printf '%-44s %9s %10s\n' "  Validate / one pass (a Count)" "-" "$(ratio "$valid" "$pass")"
+printf '%-44s %9s %10s\n' "Misc > Count (each entry with its fields)" "$countcmd" "$(ratio "$countcmd" "$gt")"
+printf '%-44s %9s %10s\n' "Misc > Validate's pass" "$valid" "$(ratio "$valid" "$gt")"
+printf '%-44s %9s %10s\n' "  Validate / Count (at most 2x)" "-" "$(ratio "$valid" "$countcmd")"
 printf '%-44s %9s %10s\n' "the first pattern pass" "$kpass" "$(ratio "$kpass" "$gt")"
 printf '%-44s %9s %10s\n' "the first pattern pass, no index" "$kpassn" "$(ratio "$kpassn" "$gt")"
 printf '%-44s %9s %10s\n' "leaving the overview at the last entry" "$over" "$(ratio "$over" "$gt")"

@@ -241,22 +241,43 @@ std::string ShownValue(std::string_view stored, bool raw) {
   return resolved ? out : std::string(stored);
 }
 
+namespace {
+
+// The text between "@" and the delimiter is "string", blanks and case aside.
+bool IsStringType(std::string_view type) {
+  static constexpr std::string_view kString = "string";
+  size_t k = 0;
+  for (char c : type) {
+    if (c == ' ' || c == '\t') continue;
+    if (k == kString.size() || LowerAscii(c) != kString[k]) return false;
+    ++k;
+  }
+  return k == kString.size();
+}
+
+}  // namespace
+
 void NoteStringMacros(std::string_view line) {
-  size_t open = FindAny(line, "{(");
+  const size_t open = FindAny(line, "{(");
   if (open == std::string_view::npos || line.empty() || line[0] != '@') return;
-  if (LowerAscii(RemoveBlanks(line.substr(1, open - 1))) != "string") return;
+  if (!IsStringType(line.substr(1, open - 1))) return;
+  if (!StringMacros.linesTaken.insert(std::hash<std::string_view>()(line)).second) return;
   const char close = line[open] == '{' ? '}' : ')';
+  std::string name;
   size_t i = open + 1;
   for (;;) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == ',')) ++i;
     size_t j = i;
     while (j < line.size() && line[j] != '=' && line[j] != close) ++j;
     if (j >= line.size() || line[j] != '=') return;
-    const std::string name = LowerAscii(RemoveBlanks(TabsToBlanks(line.substr(i, j - i))));
+    name.clear();
+    for (char c : line.substr(i, j - i))
+      if (c != ' ' && c != '\t') name += LowerAscii(c);
     size_t k = j + 1;
     while (k < line.size() && (line[k] == ' ' || line[k] == '\t')) ++k;
     if (k >= line.size()) return;
-    std::string value;
+    std::string_view value;
+    std::string other;
     if (line[k] == '{' || line[k] == '"') {
       const char end = line[k] == '{' ? '}' : '"';
       int depth = 0;
@@ -267,18 +288,23 @@ void NoteStringMacros(std::string_view line) {
         else if (depth == 0 && line[m] == end) break;
       }
       if (m >= line.size()) return;
-      value.assign(line.substr(k + 1, m - k - 1));
+      value = line.substr(k + 1, m - k - 1);
       i = m + 1;
     } else {
       // Another macro's name or a number.
       size_t m = k;
       while (m < line.size() && line[m] != ',' && line[m] != close && line[m] != ' ') ++m;
-      const std::string other = LowerAscii(line.substr(k, m - k));
+      other = LowerAscii(line.substr(k, m - k));
       const auto known = StringMacros.text.find(other);
-      value = known != StringMacros.text.end() ? known->second : other;
+      if (known != StringMacros.text.end()) other = known->second;
+      value = other;
       i = m;
     }
-    if (!name.empty()) StringMacros.text[name] = value;
+    if (!name.empty()) {
+      // The same definitions read again (a file read once more) change nothing.
+      std::string& text = StringMacros.text[name];
+      if (text != value) text.assign(value);
+    }
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     if (i >= line.size() || line[i] != ',') return;
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kiplex {
 
@@ -16,6 +17,9 @@ namespace kiplex {
 // in lower case, the text as written between its delimiters.
 struct StringMacroTable {
   std::unordered_map<std::string, std::string> text;
+  // Hashes of the "@string" lines taken already: reading a file again
+  // passes over them at once.
+  std::unordered_set<size_t> linesTaken;
 };
 extern StringMacroTable StringMacros;
 

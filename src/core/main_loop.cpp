@@ -283,7 +283,7 @@ void MainLoop(Store& store, Entry& entry, Pattern& pattern) {
       case kNext: Next(store, entry, pattern, s); break;
       case kBarFind:
       case kBarFindBack:
-        if (entry.matchNumber > 0) Find(store, entry, pattern, s, s.command == kBarFindBack);
+        Find(store, entry, pattern, s, s.command == kBarFindBack);
         s.command = kNext;
         break;
       case kBack: Back(store, entry, pattern, s); break;

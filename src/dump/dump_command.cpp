@@ -44,19 +44,20 @@ std::string EntryCount(int32_t count) {
   return std::to_string(count) + (count == 1 ? " entry" : " entries");
 }
 
-// The count of written entries in its box.
+// The count of written entries in its box, which has room for every digit
+// a count can have.
 class Counter {
  public:
   Counter() {
-    OpenWindow(10, 27, 3, 26, Colour(kMessage1), Colour(kMessage1), 2, Colour(kShadowAttr),
+    OpenWindow(10, 25, 3, 31, Colour(kMessage1), Colour(kMessage1), 2, Colour(kShadowAttr),
                Colour(kShadowSide), 0);
-    WriteStr(11, 29, "Written 0 entries", Colour(kMessage1));
+    WriteStr(11, 27, "Written 0 entries", Colour(kMessage1));
   }
   ~Counter() { CloseWindow(); }
   void Add() {
     ++count;
     // Blanks cover the end of a longer count shown before ("0 entries").
-    WriteStr(11, 37, EntryCount(count) + "  ", Colour(kMessage1));
+    WriteStr(11, 35, EntryCount(count) + "  ", Colour(kMessage1));
   }
   int32_t count = 0;
 };
@@ -83,7 +84,9 @@ struct Dump {
     if (labelsOnly) {
       out.WriteLine(entry.label);
       chars = static_cast<int32_t>(entry.label.size()) + 2;
-    } else {
+    } else if (!(Params.keepLayout && mode == kWriteBibTeX && settings.fields.IsAll() &&
+                 WriteEntryAsRead(out, entry, chars))) {
+      // Whole entries keep their own bytes with keeplayout = yes.
       WriteEntry(out, entry, settings.fields, mode, chars, reporter);
     }
     free -= chars;
@@ -92,7 +95,8 @@ struct Dump {
   // Puts the dump in place, or tells why the dump file is left as it was.
   // A dump that wrote no entry leaves an existing file untouched.
   bool Complete(bool anyEntry) {
-    if (!anyEntry) {
+    // A dump file that could not even be begun says why.
+    if (!anyEntry && out.Error() == 0) {
       out.Abandon();
       settings.fileOpen = false;
       return true;
@@ -100,7 +104,11 @@ struct Dump {
     const int err = out.Finish();
     if (err == 0) return true;
     settings.fileOpen = false;
-    ShowError(" Can't write to the dump file: " + ErrorText(err) + " - it is left as it was! ");
+    if (!out.RecoveryFile().empty())
+      ShowError(" Can't write to the dump file: " + ErrorText(err) + " - its new contents are in " +
+                out.RecoveryFile() + "! ");
+    else
+      ShowError(" Can't write to the dump file: " + ErrorText(err) + " - it is left as it was! ");
     return false;
   }
 };
@@ -276,7 +284,9 @@ class Progress {
   }
   // False when the user stopped the dump.
   bool Show(const std::string& text) {
-    if (!shown_ && TheClock().NowMs() - start_ < kAfterMs) return true;
+    const int64_t now = TheClock().NowMs();
+    if (now - (shown_ ? drawn_ : start_) < (shown_ ? kEveryMs : kAfterMs)) return true;
+    drawn_ = now;
     if (!shown_) {
       OpenWindow(14, 17, 3, 46, Colour(kMessage1), Colour(kMessage1), 2, Colour(kShadowAttr),
                  Colour(kShadowSide), 0);
@@ -290,8 +300,9 @@ class Progress {
   }
 
  private:
-  static constexpr int64_t kAfterMs = 500;
+  static constexpr int64_t kAfterMs = 500, kEveryMs = 100;  // shown after, then drawn every
   const int64_t start_ = TheClock().NowMs();
+  int64_t drawn_ = 0;
   bool shown_ = false;
 };
 

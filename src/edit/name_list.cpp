@@ -86,7 +86,7 @@ void UndeclaredKeys(const std::string& fileName, Take&& take) {
   BibReader reader;
   if (reader.Open(fileName) != 0) return;
   std::string_view line;
-  while (reader.NextLine(line)) {
+  while (reader.NextLineWith('@', line)) {
     for (size_t at = line.find('@'); at != std::string_view::npos; at = line.find('@', at + 1)) {
       const size_t before = line.find_last_not_of(" \t", at == 0 ? std::string_view::npos : at - 1);
       const bool starts = at == 0 || before == std::string_view::npos ||
@@ -94,12 +94,13 @@ void UndeclaredKeys(const std::string& fileName, Take&& take) {
                           (reader.LineCount() == 1 && before == 2 && line.substr(0, 3) == "\xEF\xBB\xBF");
       if (!starts) continue;
       const std::string_view header = line.substr(at);
-      if (KeyContinues(header)) continue;
-      const EntryKey key = SplitHeader(header).key;
-      if (key.type.empty() || key.label == kUnNamedLabel || EntryTypeNumber(key.type) != 0 ||
-          key.type == "string" || key.type == "preamble" || key.type == "comment")
+      // Most items are of declared types: the type alone tells.
+      const std::string type = HeaderType(header);
+      if (type.empty() || EntryTypeNumber(type) != 0 || type == "string" || type == "preamble" ||
+          type == "comment" || KeyContinues(header))
         continue;
-      take(key.label);
+      const EntryKey key = SplitHeader(header).key;
+      if (key.label != kUnNamedLabel) take(key.label);
     }
   }
 }

@@ -49,6 +49,8 @@ class BibReader {
   // and tabs is not `mark`, and hands out the next line whose is, as
   // NextLine does; false (every line read) when there is none.
   bool NextLineStartingWith(char mark, std::string_view& line);
+  // The same for the next line that holds `mark` anywhere.
+  bool NextLineWith(char mark, std::string_view& line);
   // How many times NextLineStartingWith has met its mark inside a line (not
   // first on it) since the file was opened.
   uint64_t MarksInsideLines() const { return marksInside_; }
@@ -92,6 +94,9 @@ class BibReader {
  private:
   void Reset();
   void Refill(size_t keep);
+  // The next line holding `mark`: first on it (blanks and tabs aside) when
+  // `first` is set, else anywhere.
+  bool NextLineHolding(char mark, bool first, std::string_view& line);
 
   RawInputFile file_;
   std::vector<char> buf_;

@@ -146,12 +146,29 @@ bool KeyContinues(std::string_view header) {
   return open == std::string_view::npos || FindAny(header, ",})", open) == std::string_view::npos;
 }
 
+namespace {
+
+// Where the header's opening delimiter stands (its end when it has none).
+size_t OpeningOf(std::string_view text) {
+  const size_t open = FindAny(text, "{(");
+  return open == std::string_view::npos ? text.size() : open;
+}
+
+std::string TypeBefore(std::string_view text, size_t open) {
+  std::string type;
+  for (char c : text.substr(1, open > 0 ? open - 1 : 0))
+    if (!IsBlank(c)) type += LowerAscii(c);
+  return type;
+}
+
+}  // namespace
+
+std::string HeaderType(std::string_view text) { return TypeBefore(text, OpeningOf(text)); }
+
 HeaderSplit SplitHeader(std::string_view text) {
   HeaderSplit split;
-  size_t open = FindAny(text, "{(");
-  if (open == std::string_view::npos) open = text.size();
-  for (char c : text.substr(1, open > 0 ? open - 1 : 0))
-    if (!IsBlank(c)) split.key.type += LowerAscii(c);
+  const size_t open = OpeningOf(text);
+  split.key.type = TypeBefore(text, open);
   const size_t labelStart = std::min(open + 1, text.size());
   const size_t labelEnd = std::min(FindAny(text, ",})", labelStart), text.size());
   const std::string_view label = text.substr(labelStart, labelEnd - labelStart);

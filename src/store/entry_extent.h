@@ -54,6 +54,9 @@ struct HeaderSplit {
   size_t bodyStart = 0;
 };
 HeaderSplit SplitHeader(std::string_view text);
+// The type SplitHeader finds in a header: its characters between the "@"
+// and the opening delimiter, blanks removed, in lower case.
+std::string HeaderType(std::string_view text);
 
 // The depth walk over an entry's body, line by line: braces nest, a double
 // quote at the entry's own level opens a group that the next one closes,

@@ -105,6 +105,18 @@ FindFilter::Begins FindFilter::MayStartAt(std::string_view b, size_t i) const {
     }
     if (m == letters_.size()) return Begins::kYes;
     if (j >= b.size()) return Begins::kRunsOff;
+    // Past blanks, punctuation and braces the next letter or digit makes
+    // itself too, unless a backslash or a UTF-8 byte comes first.
+    size_t k = j;
+    while (k < b.size()) {
+      const unsigned char c = static_cast<unsigned char>(b[k]);
+      if (IsAsciiWord(c) || c == '\\' || c >= 0x80) break;
+      ++k;
+    }
+    if (k < b.size() && IsAsciiWord(static_cast<unsigned char>(b[k]))) {
+      const unsigned char c = static_cast<unsigned char>(b[k]);
+      if ((IsLetter(c) ? (c | 0x20) : c) != letters_[m]) return Begins::kNo;
+    }
   }
   std::u32string& made = made_;
   made.clear();
@@ -158,6 +170,9 @@ void FindFilter::Scan(std::string_view bytes, size_t starts) {
   const bool firstAscii = first < 0x80, secondAscii = second != 0 && second < 0x80;
   const bool foldFirst = firstAscii && IsLetter(static_cast<unsigned char>(first));
   const bool foldSecond = secondAscii && IsLetter(static_cast<unsigned char>(second));
+  // A backslash can begin the text only when its first letter can come
+  // from a special letter's name.
+  const bool slashes = firstAscii && std::strchr("soalij", static_cast<char>(first)) != nullptr;
   const char* p = bytes.data();
   const size_t n = bytes.size();
   size_t tailFrom = n;
@@ -174,6 +189,7 @@ void FindFilter::Scan(std::string_view bytes, size_t starts) {
     const unsigned char c = static_cast<unsigned char>(p[i]);
     if (c >= 0xC0) return true;
     if (c == '\\') {
+      if (!slashes) return false;
       // A special letter's name (its blanks swallowed after it) is read from
       // its backslash; other commands are met at their letters.
       size_t j = i + 1;
@@ -199,38 +215,20 @@ void FindFilter::Scan(std::string_view bytes, size_t starts) {
   };
   size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i caseBit = _mm_set1_epi8(0x20), none = _mm_setzero_si128();
+  // Sixteen bytes at a time: the first letter, a backslash or a byte that
+  // may begin a UTF-8 character; candidate() tells the rest byte by byte.
+  const __m128i caseBit = _mm_set1_epi8(foldFirst ? 0x20 : 0);
   const __m128i firstV = _mm_set1_epi8(static_cast<char>(firstAscii ? first : 0xFF));
-  const __m128i secondV = _mm_set1_epi8(static_cast<char>(secondAscii ? second : 0xFF));
-  const __m128i a = _mm_set1_epi8('a'), zero = _mm_set1_epi8('0');
-  const __m128i twentyFive = _mm_set1_epi8(25), nine = _mm_set1_epi8(9);
-  const __m128i lead = _mm_set1_epi8(static_cast<char>(0xBF)), all = _mm_set1_epi8(-1);
-  const __m128i openV = _mm_set1_epi8('{'), closeV = _mm_set1_epi8('}');
-  const __m128i slashV = _mm_set1_epi8('\\');
-  const bool anyNext = second == 0;
-  for (; i + 17 <= n && i + 16 <= starts; i += 16) {
+  const __m128i slashV = _mm_set1_epi8(slashes ? '\\' : 0);
+  const __m128i lead = _mm_set1_epi8(static_cast<char>(0xBF));
+  for (; i + 16 <= starts; i += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
     // Bytes from 0xC0 up: their maximum with 0xBF is not 0xBF.
-    const __m128i leads = _mm_xor_si128(_mm_cmpeq_epi8(_mm_max_epu8(x, lead), lead), all);
-    __m128i hits = _mm_cmpeq_epi8(_mm_or_si128(x, foldFirst ? caseBit : none), firstV);
-    if (!anyNext) {
-      const __m128i yl = _mm_or_si128(y, caseBit);
-      const __m128i letter = _mm_sub_epi8(yl, a), digit = _mm_sub_epi8(y, zero);
-      const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, twentyFive), letter);
-      const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, nine), digit);
-      const __m128i word = _mm_or_si128(isLetter, isDigit);
-      const __m128i next = _mm_cmpeq_epi8(foldSecond ? yl : y, secondV);
-      // Braces and backslash: "{" 0x7B, "}" 0x7D, "\\" 0x5C; high bytes: sign bit.
-      const __m128i decor = _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(y, openV), _mm_cmpeq_epi8(y, closeV)),
-          _mm_or_si128(_mm_cmpeq_epi8(y, slashV), _mm_cmplt_epi8(y, none)));
-      hits = _mm_and_si128(
-          hits, _mm_or_si128(next, adjacent ? decor : _mm_andnot_si128(word, all)));
-    }
-    const __m128i slashes = _mm_cmpeq_epi8(x, slashV);
-    auto mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(hits, leads), slashes)));
+    const __m128i notLeads = _mm_cmpeq_epi8(_mm_max_epu8(x, lead), lead);
+    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(x, caseBit), firstV),
+                                      _mm_cmpeq_epi8(x, slashV));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)) |
+                (static_cast<unsigned>(_mm_movemask_epi8(notLeads)) ^ 0xFFFFu);
     for (; mask != 0; mask &= mask - 1)
       if (look(i + static_cast<size_t>(__builtin_ctz(mask)))) {
         seen_ = true;

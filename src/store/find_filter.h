@@ -2,10 +2,12 @@
 // letters and digits of the text looked for must follow one another in the
 // entry's bytes, once the bytes are read as the decoded view reads them
 // (accent commands and braces, UTF-8 accents and case aside). Candidates
-// are the places where the text's first letter stands before its second
-// one or before something that is no letter; sixteen bytes are looked at a
-// time where the machine can. An entry that names a macro whose text holds
-// the letters is a candidate too. Only entries it passes are parsed.
+// are the places where the text's first letter stands, found sixteen bytes
+// at a time where the machine can, then kept only before the second letter
+// or before what may stand between the two; UTF-8 lead bytes and the
+// backslashes of special letters are candidates too. An entry that names a
+// macro whose text holds the letters is let through. Only entries it lets
+// through are parsed.
 #pragma once
 
 #include <string>

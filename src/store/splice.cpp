@@ -152,7 +152,8 @@ Change Removal(const std::string& s, const FieldSpan& span) {
   for (int32_t i = lineFrom; i < from; ++i) aloneBefore &= IsBlank(s[i]);
   int32_t lineTo = to;
   while (lineTo < static_cast<int32_t>(s.size()) && IsBlank(s[lineTo])) ++lineTo;
-  const bool lineEnds = lineTo < static_cast<int32_t>(s.size()) && (s[lineTo] == '\n' || s[lineTo] == '\r');
+  const bool lineEnds =
+      lineTo < static_cast<int32_t>(s.size()) && (s[lineTo] == '\n' || s[lineTo] == '\r');
   if (aloneBefore && lineEnds && lineFrom > 0) {
     if (s[lineTo] == '\r' && lineTo + 1 < static_cast<int32_t>(s.size()) && s[lineTo + 1] == '\n')
       ++lineTo;
@@ -217,7 +218,8 @@ bool AddNewFields(const Entry& entry, const std::vector<bool>& kept, const std::
     for (int32_t i = lineFrom; i < a.nameBegin; ++i) ownLine &= IsBlank(s[i]);
     if (ownLine) indent = s.substr(lineFrom, a.nameBegin - lineFrom);
     const std::string between = s.substr(a.nameEnd, a.valueBegin - a.nameEnd);
-    if (between.find_first_of("\r\n") == std::string::npos && between.find('=') != std::string::npos)
+    if (between.find_first_of("\r\n") == std::string::npos &&
+        between.find('=') != std::string::npos)
       equals = between;
     nameLike = s.substr(a.nameBegin, a.nameEnd - a.nameBegin);
     if (a.endAt >= 0 && s[a.endAt] == ',') {
@@ -242,8 +244,8 @@ bool AddNewFields(const Entry& entry, const std::vector<bool>& kept, const std::
     const int slot = added[n];
     if (n > 0) text += ",";
     text += ownLine ? lineEnd + indent : std::string(" ");
-    const std::string name = nameLike.empty() ? entry.slotName[slot]
-                                              : CaseLike(entry.slotName[slot], nameLike);
+    const std::string name =
+        nameLike.empty() ? entry.slotName[slot] : CaseLike(entry.slotName[slot], nameLike);
     text += NewFieldText(entry, slot, values[n], name, equals, lineEnd, reporter);
   }
   if (trailingComma) text += ",";
@@ -296,9 +298,9 @@ bool SpliceEntry(const Entry& entry, const std::string& fileLineEnd, StoreReport
     values[slot] = entry.slotValue[slot];
     const int32_t k = entry.slotSpan[slot];
     if (k >= static_cast<int32_t>(kept.size()) || (k >= 0 && kept[k])) return false;
-    const bool changed = k < 0 || (entry.slotEdited[slot] &&
-                                   (entry.slotValue[slot] != old.slotValue[k + 1] ||
-                                    entry.IsRaw(slot) != old.IsRaw(k + 1)));
+    const bool changed =
+        k < 0 || (entry.slotEdited[slot] && (entry.slotValue[slot] != old.slotValue[k + 1] ||
+                                             entry.IsRaw(slot) != old.IsRaw(k + 1)));
     if (!changed) {
       kept[k] = true;
       bySpan[k] = slot;
@@ -326,7 +328,8 @@ bool SpliceEntry(const Entry& entry, const std::string& fileLineEnd, StoreReport
     expected.push_back({LowerName(entry, slot), values[slot], entry.IsRaw(slot)});
   }
   if (!AddNewFields(entry, kept, added, addedValues, fileLineEnd, reporter, changes)) return false;
-  for (int slot : added) expected.push_back({LowerName(entry, slot), values[slot], entry.IsRaw(slot)});
+  for (int slot : added)
+    expected.push_back({LowerName(entry, slot), values[slot], entry.IsRaw(slot)});
 
   std::stable_sort(changes.begin(), changes.end(),
                    [](const Change& a, const Change& b) { return a.from < b.from; });
@@ -360,7 +363,8 @@ bool SpliceEntry(const Entry& entry, const std::string& fileLineEnd, StoreReport
 bool RebaseEntry(const Entry& entry, const std::string& bytes, Entry& rebased) {
   Entry read;
   if (!entry.sourceWhole || !ParseEntryText(bytes, read) || !read.sourceWhole ||
-      read.spans.size() != entry.spans.size() || read.slotCount != static_cast<int>(read.spans.size()))
+      read.spans.size() != entry.spans.size() ||
+      read.slotCount != static_cast<int>(read.spans.size()))
     return false;
   Entry original;
   if (!ParseEntryText(entry.source, original) || original.slotCount != read.slotCount) return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "store/aux_file.h"
 #include "store/insertion.h"
 #include "store/safe_replace.h"
 #include "store/store.h"
@@ -130,19 +131,19 @@ UndoResult UndoLastChange(Store& store, std::string* file, int* error) {
   const std::string restored = bytes.substr(0, static_cast<size_t>(step.at)) + step.removed +
                                bytes.substr(static_cast<size_t>(step.at + step.inserted));
   BytesStream content(restored);
-  const ReplaceResult replaced = ReplaceFileContent(content, step.file);
+  const ReplaceResult replaced = ReplaceFileContent(content, step.file, RecoveryPlace(store));
   if (!replaced.ok()) {
     if (error) *error = replaced.error;
     if (replaced.targetChanged) {
       BytesStream back(bytes);
-      ReplaceFileContent(back, step.file);
+      ReplaceFileContent(back, step.file, RecoveryPlace(store));
     }
     return UndoResult::kWriteFailed;
   }
   std::string written;
   if (!ReadWhole(step.file, written) || written != restored) {
     BytesStream back(bytes);
-    ReplaceFileContent(back, step.file);
+    ReplaceFileContent(back, step.file, RecoveryPlace(store));
     return UndoResult::kReadBackFailed;
   }
   host::FileStatus undone;

@@ -236,6 +236,28 @@ FieldSelection FieldSelection::All() {
   return s;
 }
 
+bool FieldSelection::IsAll() const {
+  for (bool b : field)
+    if (!b) return false;
+  return others;
+}
+
+bool WriteEntryAsRead(LineSink& out, const Entry& entry, int32_t& chars) {
+  chars = 0;
+  if (!entry.sourceWhole || entry.source.empty()) return false;
+  std::string_view text(entry.source);
+  for (;;) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (end != std::string_view::npos && !line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
+    out.WriteLine(line);
+    chars += static_cast<int32_t>(line.size()) + 2;
+    if (end == std::string_view::npos) return true;
+    text.remove_prefix(end + 1);
+  }
+}
+
 void WriteEntry(LineSink& out, const Entry& entry, const FieldSelection& selection, int mode,
                 int32_t& chars, StoreReporter& reporter) {
   Writer w(out, chars, reporter);

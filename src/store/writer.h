@@ -46,6 +46,7 @@ struct FieldSelection {
   bool field[kMaxFields + 1] = {};
   bool others = false;
   static FieldSelection All();
+  bool IsAll() const;
 };
 
 enum WriteMode { kWriteBibTeX = 0, kWriteValues = 1 };
@@ -55,5 +56,9 @@ enum WriteMode { kWriteBibTeX = 0, kWriteValues = 1 };
 // `reporter` before they are repaired.
 void WriteEntry(LineSink& out, const Entry& entry, const FieldSelection& selection, int mode,
                 int32_t& chars, StoreReporter& reporter);
+
+// Writes the entry's own bytes as read (Entry::source), a line at a time;
+// false (nothing written) when it has none. `chars` as for WriteEntry.
+bool WriteEntryAsRead(LineSink& out, const Entry& entry, int32_t& chars);
 
 }  // namespace kiplex

@@ -217,7 +217,8 @@ void WriteInWindow(int row, int col, std::string_view text) {
 void WriteCentred(int row, std::string_view text) {
   const Rect& b = gLevels[gDepth].box;
   if (row < 1 || row > b.height - 2) return;
-  const std::string cut = CutText(text, b.width);
+  // Within the frame, never over it.
+  const std::string cut = CutText(text, b.width - 2);
   WriteStr(b.top + row, b.left + (b.width - TextWidth(cut)) / 2, cut, CurrentAttr);
 }
 

@@ -88,5 +88,47 @@ TEST_F(ReplaceCorpus, ReplaceByItselfKeepsEveryOtherByte) {
             << seconds << " s\n";
 }
 
+// With keeplayout = yes Replace by itself leaves the file byte-identical,
+// and a changed key changes the key's bytes and no other.
+TEST_F(ReplaceCorpus, KeepLayoutChangesOnlyWhatChanged) {
+  const std::vector<std::string> files = CorpusFiles();
+  if (files.empty()) GTEST_SKIP() << "no corpus: tests/corpus/fetch found no .bib files";
+  long replaced = 0;
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    const std::string work = UseCopyOf(path);
+    Params.checkDuplicate = false;
+    Params.keepLayout = true;
+    for (int32_t target : SpreadEntries(CountEntries(), kEntriesPerFile / 2)) {
+      NextUntil(target);
+      ASSERT_EQ(e.matchNumber, target);
+      const std::string old = ReadWhole(work);
+      const EntrySpan span = SpanAt(old, e.headerLine, e.headerAt);
+      const std::string label = e.label;
+      Entry entry = e;
+      ASSERT_EQ(
+          RewriteEntry(store, entry.headerLine, entry, RewriteMode::kReplace, p, label, reporter),
+          SaveOutcome::kSaved);
+      ASSERT_EQ(ReadWhole(work), old)
+          << "Replace by itself changed entry " << target << " " << label;
+      ++replaced;
+      if (label == kUnNamedLabel) continue;
+      size_t key = old.find_first_of("{(", static_cast<size_t>(span.start)) + 1;
+      while (old[key] == ' ' || old[key] == '\t') ++key;
+      ASSERT_EQ(old.compare(key, label.size(), label), 0) << label;
+      std::string renamed = old;
+      renamed.insert(key + label.size(), "x");
+      entry.label = label + "x";
+      ASSERT_EQ(
+          RewriteEntry(store, entry.headerLine, entry, RewriteMode::kReplace, p, label, reporter),
+          SaveOutcome::kSaved);
+      ASSERT_EQ(ReadWhole(work), renamed) << "the key of entry " << target << " " << label;
+      e = entry;
+    }
+  }
+  std::cout << files.size() << " files, " << replaced
+            << " entries replaced by themselves byte for byte and renamed\n";
+}
+
 }  // namespace
 }  // namespace kiplex

@@ -50,9 +50,10 @@ e2e_keys Y
 e2e_wait_for " Dumped 2 entries to "
 e2e_keys Enter
 e2e_wait_gone " Dumped 2 entries to "
-headers="$(grep '^@' "$E2E_DIR/out.bib" | tr '\n' ' ')"
-[ "$headers" = "@BOOK{knuth84, @MISC{knuth89, " ] || e2e_fail "the dump holds: $headers"
-grep -q '^  title = {Concrete Mathematics},$' "$E2E_DIR/out.bib" || e2e_fail "the entries are not whole"
+# The shipped configuration dumps each entry as it stands in the file.
+headers="$(grep '^@' "$E2E_DIR/out.bib" | cut -d' ' -f1 | tr '\n' ' ')"
+[ "$headers" = "@book{knuth84, @misc{knuth89, " ] || e2e_fail "the dump holds: $headers"
+grep -q 'title = {Concrete Mathematics}, year = 1989}$' "$E2E_DIR/out.bib" || e2e_fail "the entries are not whole"
 e2e_wait_entry knuth84 "1═2"  # the entry of before the dump
 
 e2e_quit Q Y

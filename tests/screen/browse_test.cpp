@@ -266,8 +266,9 @@ TEST(Browse, AFileWithAWideByteOrderMarkIsOpenedReadOnly) {
     SCOPED_TRACE(c.encoding);
     const std::string text = c.mark + std::string("@\0m\0i\0s\0c\0{\0a\0}\0\n\0", 18);
     Session s(OnFile(text));
-    EXPECT_TRUE(Shows(s, "/refs.bib is " + std::string(c.encoding) + " text: opened read only."))
-        << s.Screen();
+    // (The box breaks the notice between words where the name is long.)
+    EXPECT_TRUE(Shows(s, "/refs.bib is " + std::string(c.encoding))) << s.Screen();
+    EXPECT_TRUE(Shows(s, "text: opened read only.")) << s.Screen();
     s.Type("<enter>A");
     EXPECT_TRUE(Shows(s, "/refs.bib is Read Only! ")) << s.Screen();
     s.Type("<enter>");

@@ -27,17 +27,13 @@ const char kBib[] =
 
 const char kPreamble[] = "% my references\n@string{tcs = {Theor. Comp. Sci.}}\n\n";
 
+// An entry as a whole-entry dump writes it: as it stands in the file (the
+// shipped configuration keeps each entry's layout).
 std::string Whole(const std::string& key) {
-  if (key == "Doe84")
-    return "@ARTICLE{Doe84,\n  author = {Jane Doe},\n  title = {First},\n  journal = tcs,\n"
-           "  year = 1984\n}\n";
-  if (key == "knuth68")
-    return "@BOOK{knuth68,\n  author = {Donald Knuth},\n  title = {The Art},\n  year = 1968\n}\n";
-  if (key == "lamport86")
-    return "@BOOK{lamport86,\n  author = {Leslie Lamport},\n  title = {LaTeX},\n  year = 1986\n}\n";
-  if (key == "roe90")
-    return "@MISC{roe90,\n  author = {R. Roe},\n  title = {Notes},\n  year = 1990\n}\n";
-  return "@MISC{zed99,\n  author = {Z. Zed},\n  title = {Last},\n  year = 1999\n}\n";
+  const std::string bib = kBib;
+  const size_t at = bib.find("{" + key + ",");
+  const size_t start = bib.rfind('@', at);
+  return bib.substr(start, bib.find('\n', at) + 1 - start);
 }
 
 bool Shows(const Session& s, const std::string& text) {
@@ -143,8 +139,8 @@ TEST(Dump, AllCarriesTheItemsBetweenAndBehindTheEntries) {
   DumpAll(s);
   ExpectDumped(s, 2);
   EXPECT_EQ(s.ReadFile("out.bib"),
-            "% head\n@MISC{a,\n  title = {A}\n}\n @webpage{w1, url={u1}}\n"
-            "@comment{c\n  two lines}\n@MISC{b,\n  title = {B}\n}\n\n@webpage{w2,\n  url={u2}\n}\n"
+            "% head\n@misc{a, title={A}}\n @webpage{w1, url={u1}}\n"
+            "@comment{c\n  two lines}\n@misc{b, title={B}}\n\n@webpage{w2,\n  url={u2}\n}\n"
             "% tail\n");
 }
 
@@ -219,8 +215,8 @@ SessionOptions ManyInReverse() {
 
 std::string WrittenKeys(const std::string& dumped) {
   std::string keys;
-  for (size_t at = dumped.find("@MISC{"); at != std::string::npos;
-       at = dumped.find("@MISC{", at + 1))
+  for (size_t at = dumped.find("@misc{"); at != std::string::npos;
+       at = dumped.find("@misc{", at + 1))
     keys += dumped.substr(at + 6, dumped.find(',', at) - at - 6) + " ";
   return keys;
 }
@@ -275,7 +271,7 @@ TEST(Dump, ALongOrderFileDumpCanBeStoppedWithEsc) {
       std::string expected;
       for (size_t i = 0; i < written; ++i) expected += "k" + std::to_string(2999 - 10 * i) + " ";
       EXPECT_EQ(keys, expected);
-      EXPECT_EQ(dumped.substr(dumped.size() - 3), "\n}\n");  // the last entry whole
+      EXPECT_EQ(dumped.substr(dumped.size() - 3), "}}\n");  // the last entry whole
     }
   }
 }
@@ -423,6 +419,19 @@ TEST(Dump, TheCopiedLinesBeforeTheFirstEntryCountAgainstTheFreeSpace) {
   host::ClearFaults();
   s.Type("<enter>");
   ExpectDumped(s, 0);
+}
+
+// A whole-entry dump copies the entry as it stands: header, name case,
+// delimiters, empty fields, blank lines and comments inside it.
+TEST(Dump, AWholeEntryIsCopiedAsItStands) {
+  const std::string entry =
+      "@Article(odd,\n  Title = \"A\" # {B},\n\n  note = {},\n  % inside\n  abstract = {One\n\n  "
+      "Two}\n)";
+  Session s(OnBib(entry + "\n\n"));
+  s.Type("N");
+  Dump(s, "D");
+  s.Type("<enter>");
+  EXPECT_EQ(s.ReadFile("out.bib"), entry + "\n");
 }
 
 }  // namespace

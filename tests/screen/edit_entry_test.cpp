@@ -51,15 +51,44 @@ TEST(EditEntry, ChangedTitleIsSavedInPlaceWithEveryOtherByteKept) {
   s.Click(row, 10);  // the title alone
   ASSERT_TRUE(Shows(s, "title: Second")) << s.Screen();
   s.Type("<esc>a new title<enter>S");
-  EXPECT_EQ(s.ReadFile("refs.bib"),
-            "% before\n"
-            "@article{one, author = {Ann}, title = {First}, year = 2001}\n"
-            "\n"
-            "@ARTICLE{two,\n  author = {Bob},\n  title = {A New Title},\n  note = {keep   this}\n}\n"
-            "% after\n");
+  EXPECT_EQ(
+      s.ReadFile("refs.bib"),
+      "% before\n"
+      "@article{one, author = {Ann}, title = {First}, year = 2001}\n"
+      "\n"
+      "@ARTICLE{two,\n  author = {Bob},\n  title = {A New Title},\n  note = {keep   this}\n}\n"
+      "% after\n");
   EXPECT_EQ(s.ReadFile("refs.bak"), kBib);
   EXPECT_TRUE(Shows(s, "A New Title")) << s.Screen();
   EXPECT_EQ(TopLine(s), "▲ two 2 ▲");
+}
+
+TEST(EditEntry, SavingWithARequiredFieldEmptiedSaysWhichIsMissing) {
+  struct Case {
+    const char* field;  // the text of the field emptied, or retyped
+    const char* keys;
+    const char* message;  // "" for none
+  } cases[] = {
+      {"Ann", "<esc><enter>S", " Saved; missing for article: author. "},
+      {"First", "<esc>Other<enter>S", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Session s(Options());
+    s.Type("NEE");
+    const int row = RowOf(s, c.field);
+    ASSERT_GT(row, 0) << s.Screen();
+    s.Click(row, 12);
+    s.Type(c.keys);
+    EXPECT_EQ(s.ReadFile("refs.bib").find("Ann") == std::string::npos, *c.message != 0)
+        << "saved all the same";
+    if (*c.message) {
+      EXPECT_TRUE(Shows(s, c.message)) << s.Screen();
+      s.Type("<enter>");
+    }
+    EXPECT_FALSE(Shows(s, "Saved; missing")) << s.Screen();
+    EXPECT_EQ(TopLine(s), "▲ one 1 ▲");
+  }
 }
 
 TEST(EditEntry, AClickOnTheEntryOpensTheEditorOnExactlyThatField) {

@@ -71,6 +71,14 @@ TEST(Find, TheTextFoundInTheKeyAnyFieldOrSpeltInLaTeXOrUtf8) {
   }
 }
 
+// Before the first entry is shown, Find starts at the start of the file.
+TEST(Find, BeforeAnyEntryIsShownFindStartsAtTheFirst) {
+  Session s(OnFile(kBib));
+  s.Type("/smith<enter>");
+  EXPECT_EQ(TopLine(s), "▲ first 1 ▲");
+  EXPECT_NE(s.Row(3).find("Ann Smith"), std::string::npos) << s.Screen();
+}
+
 TEST(Find, TextNotFoundIsSaidAndTheEntryStays) {
   Session s(OnFile(kBib));
   s.Type("NN");

@@ -249,5 +249,16 @@ TEST(PatternFiles, NothingToSaveAShortFileAndAReadOnlyFileAreRefused) {
   EXPECT_EQ(s.ReadFile("locked.ptn"), HandWrittenRecord());
 }
 
+// A term typed with UTF-8 letters keeps them and finds them.
+TEST(PatternCommand, ATermWithAccentedLettersMatchesThem) {
+  Session s(OnFile("@misc{plain, author = {Luis Gomez}}\n"
+                   "@misc{utf, author = {Luis G\xc3\xb3mez}}\n"));
+  s.Type("NPA");
+  s.Type("Gómez<enter>");
+  EXPECT_EQ(Display(s), "\"author+editor: Gómez\"");
+  s.Type("<enter>");
+  EXPECT_EQ(Browse(s), std::vector<std::string>{"▲ utf 1 2 ▲"});
+}
+
 }  // namespace
 }  // namespace kiplex

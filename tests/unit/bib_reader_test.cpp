@@ -43,39 +43,46 @@ TEST_F(BibReaderTest, LinesWholeAcrossBlocksWithEitherLineEnd) {
   EXPECT_TRUE(ReadAll("", crlf).empty());
 }
 
+// The lines whose first character (blanks aside, and the byte-order mark
+// on the first line) is the mark, or which hold it anywhere: skipped to,
+// they come with the line count and the end as reading each line gives.
 TEST_F(BibReaderTest, SkippingToMarkedLinesCountsLikeReadingEach) {
   std::string text = "\xEF\xBB\xBF@first\n";
   for (int i = 0; i < 30000; ++i) {
     text += i % 5 == 0 ? "  \t@entry" + std::to_string(i) + "\r\n"
                        : "text @ not first " + std::to_string(i) + "\n";
+    if (i % 7 == 0) text += "no mark " + std::to_string(i) + "\n";
     if (i == 12345) text += std::string(300 * 1024, 'y') + "\n";
   }
   text += "@last, without line end";
   const std::string path = WriteFile("m.txt", text);
-  BibReader each, skip;
-  ASSERT_EQ(each.Open(path), 0);
-  ASSERT_EQ(skip.Open(path), 0);
-  std::string_view a, b;
-  int found = 0;
-  for (;;) {
-    bool gotA = false;
-    while (each.NextLine(a)) {
-      size_t k = each.LineCount() == 1 ? 3 : 0;
-      while (k < a.size() && (a[k] == ' ' || a[k] == '\t')) ++k;
-      if (k < a.size() && a[k] == '@') {
-        gotA = true;
-        break;
+  for (bool anywhere : {false, true}) {
+    SCOPED_TRACE(anywhere ? "anywhere" : "first");
+    BibReader each, skip;
+    ASSERT_EQ(each.Open(path), 0);
+    ASSERT_EQ(skip.Open(path), 0);
+    std::string_view a, b;
+    int found = 0;
+    for (;;) {
+      bool gotA = false;
+      while (each.NextLine(a)) {
+        size_t k = each.LineCount() == 1 ? 3 : 0;
+        while (k < a.size() && (a[k] == ' ' || a[k] == '\t')) ++k;
+        if (anywhere ? a.find('@') != std::string_view::npos : k < a.size() && a[k] == '@') {
+          gotA = true;
+          break;
+        }
       }
+      const bool gotB = anywhere ? skip.NextLineWith('@', b) : skip.NextLineStartingWith('@', b);
+      ASSERT_EQ(gotA, gotB);
+      ASSERT_EQ(each.LineCount(), skip.LineCount());
+      ASSERT_EQ(each.AtEnd(), skip.AtEnd());
+      if (!gotA) break;
+      ASSERT_EQ(a, b);
+      ++found;
     }
-    const bool gotB = skip.NextLineStartingWith('@', b);
-    ASSERT_EQ(gotA, gotB);
-    ASSERT_EQ(each.LineCount(), skip.LineCount());
-    ASSERT_EQ(each.AtEnd(), skip.AtEnd());
-    if (!gotA) break;
-    ASSERT_EQ(a, b);
-    ++found;
+    EXPECT_EQ(found, anywhere ? 1 + 30000 + 1 : 1 + 6000 + 1);
   }
-  EXPECT_EQ(found, 1 + 6000 + 1);
 }
 
 TEST_F(BibReaderTest, LineEndsAndHeadersSplitByABlockEnd) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "bib/tex_text.h"
 #include "fresh_globals.h"
 
@@ -14,7 +16,7 @@ namespace {
 class FindFilterTest : public FreshGlobalsTest {};
 
 // The bytes given in pieces, as reading hands them over.
-bool MayHold(const std::string& text, std::initializer_list<std::string> pieces) {
+bool MayHold(const std::string& text, const std::vector<std::string>& pieces) {
   const FindText find(text);
   FindFilter filter(find);
   filter.Start();
@@ -45,9 +47,14 @@ TEST_F(FindFilterTest, LetsThroughEverySpellingOfTheText) {
       {"donald knuth", {"@book{k, author = {Donald\n", "   Knuth}}\n"}},
       {"gomez", {"@book{k, author = {G{\\'o}", "mez}}\n"}},
   };
+  // Each also behind a long field, so that the sixteen-byte search meets it.
+  const std::string note = " note = {" + std::string(70, 'x') + "},\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + std::string(" in ") + *c.pieces.begin());
     EXPECT_TRUE(MayHold(c.text, c.pieces));
+    std::vector<std::string> padded(c.pieces);
+    padded.front().insert(padded.front().find(',') + 1, note);
+    EXPECT_TRUE(MayHold(c.text, padded)) << padded.front();
   }
 }
 

@@ -272,7 +272,10 @@ TEST_F(Rebuild, BackupFailureAsksAbortOrContinue) {
       if (cause == kExactlyFreeSpace) host::InjectFreeSpace(static_cast<int64_t>(original.size()));
       else fs::create_directory(dir.Path("test.bak"));
       ASSERT_TRUE(GotoNumber(1));
-      ExpectBox("Backup failed - possible full disk.", answer, [] { host::ClearFaults(); });
+      // The question names the cause.
+      ExpectBox(cause == kExactlyFreeSpace ? "Backup failed - possible full disk."
+                                           : "Backup failed - Is a directory.",
+                answer, [] { host::ClearFaults(); });
       const bool saved = Change('R');
       EXPECT_TRUE(ScriptDone());
       EXPECT_FALSE(store.files.backupDone);
@@ -449,19 +452,18 @@ TEST_F(Rebuild, FailedRenameAbortEndsNamingTheFileWithTheLatestContents) {
     // file must work, so the fault is on the replace only.
     host::InjectFault(place == "[xms]" ? host::FaultOp::kSync : host::FaultOp::kRename, 1, EIO);
     ExpectBox("Error in renaming BIB or AUX file.", "Abort", [] { host::ClearFaults(); });
-    ExpectBox("Latest BIB contents may be found in file " + dir.Path().substr(0, 20));
+    // The file named is the recovery file, which the next start offers
+    // back: the aux file under that name, or one written from memory
+    // beside the bibliography file.
+    const std::string named = RecoveryName(dir.Path(""), bib);
+    ExpectBox("Latest BIB contents may be found in file " + named + ". ");
     EXPECT_FALSE(Change('R'));
     EXPECT_EQ(outcome, SaveOutcome::kEndProgram);
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(OnDisk(), original);
-    // The file named holds the new contents: the aux file, or one written
-    // from memory beside the bibliography file.
-    std::string named = store.auxFileName;
-    if (place == "[xms]") {
-      for (const std::string& name : Names())
-        if (name.rfind("kiplex", 0) == 0) named = dir.Path(name);
-    }
     EXPECT_EQ(ReadFile(named), Written(fresh) + "@misc{b, title={B}}\n\n");
+    EXPECT_EQ(testing_files::Mode(named) & ~testing_files::Mode(bib), 0u)
+        << "no more open than the bibliography file";
     fs::remove(named);
     host::ClearFaults();
   }
@@ -625,6 +627,45 @@ TEST_F(Rebuild, KilledAtAnyMomentLeavesTheOldFileOrTheNewOneAndNothingElse) {
   EXPECT_EQ(OnDisk(), changed);
   EXPECT_EQ(Names(), std::vector<std::string>{"test.bib"}) << "the last save leaves nothing";
   EXPECT_GT(oldSeen, 0);
+}
+
+// With keeplayout = yes, over entries of many layouts: Replace by itself
+// leaves the file byte-identical, and Cut then Paste in front of the entry
+// that followed puts the very same bytes back.
+TEST_F(Rebuild, KeepLayoutReplaceAndCutPasteGiveTheFileBack) {
+  Params.keepLayout = true;
+  const std::string layouts[] = {
+      "@article(k,\n  title = \"T\",\n  year = 1977\n)",
+      "@Article{k,\n  month = jan # \"~1\",\n  title = {T},\n  year = 1977,\n}",
+      "@article{k,\n  % kept\n  title = {T},\n\n  year = 1977\n}",
+      "@ARTICLE{k,\n  TITLE  =  {First line\n\n     then T},\n  Year={1977}\n}",
+      "@article{k,\n  title = {@Home T},\n  note = {},\n  year = 1977}",
+      "@article{k, title = {T}, year = 1977}",
+  };
+  for (const std::string& lineEnd : {std::string("\n"), std::string("\r\n")}) {
+    for (const std::string& lf : layouts) {
+      std::string layout;
+      for (char c : lf) layout += c == '\n' ? lineEnd : std::string(1, c);
+      SCOPED_TRACE(layout);
+      const std::string text = "@misc{a, title={A}}" + lineEnd + layout + lineEnd +
+                               "@misc{b, title={B}}" + lineEnd;
+      UseText(text);
+      ASSERT_TRUE(GotoNumber(2));
+      ASSERT_EQ(e.label, "k");
+      Entry copy = e;
+      ASSERT_TRUE(ReplaceCurrent(copy));
+      EXPECT_EQ(OnDisk(), text);
+      ASSERT_TRUE(Rewrite(e.headerLine, e, 'D', ""));  // Cut: "b" is current
+      ASSERT_EQ(e.label, "b");
+      Entry pasted = copy;
+      pasted.entryNumber = e.entryNumber;
+      pasted.matchNumber = e.matchNumber;
+      pasted.headerLine = e.headerLine;
+      pasted.headerAt = e.headerAt;
+      ASSERT_TRUE(Rewrite(pasted.headerLine, pasted, 'I', ""));
+      EXPECT_EQ(OnDisk(), text);
+    }
+  }
 }
 
 }  // namespace

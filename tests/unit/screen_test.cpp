@@ -236,12 +236,12 @@ TEST_F(ScreenTest, WriteInWindowKeepsToTheInterior) {
   EXPECT_TRUE(ScreenCells() == before);
 }
 
-TEST_F(ScreenTest, WriteCentredCentresOnTheWholeBoxAndMayReachTheFrame) {
+TEST_F(ScreenTest, WriteCentredCentresOnTheWholeBoxAndStaysInsideTheFrame) {
   OpenWindow(5, 10, 6, 20, 0x1F, 0x1F, 2, 0, 0, 0);
   WriteCentred(2, "abcd");
   EXPECT_EQ(Row(7, 18, 21), "abcd");  // 10 + (20 - 4) div 2
   WriteCentred(3, std::string(25, 'y'));
-  EXPECT_EQ(Row(8, 10, 29), std::string(20, 'y'));
+  EXPECT_EQ(Row(8, 10, 29), "║" + std::string(18, 'y') + "║");
   WriteCentred(5, "no");
   EXPECT_EQ(Row(10, 18, 21), "════");
 }

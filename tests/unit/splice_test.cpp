@@ -60,7 +60,8 @@ void ToBook(Entry& e) { e.type = "book"; }
 
 TEST_F(SpliceTest, EachChangeTouchesOnlyItsOwnBytes) {
   const std::string paren = "@article(k,\n  title = \"T\",\n  year = 1977\n)";
-  const std::string concat = "@Article{k,\n  month = jan # \"~1\",\n  title = {T},\n  year = 1977,\n}";
+  const std::string concat =
+      "@Article{k,\n  month = jan # \"~1\",\n  title = {T},\n  year = 1977,\n}";
   const std::string crlf = "@article{k,\r\n\ttitle = {T},\r\n\tyear = {1977}\r\n}";
   const std::string comment = "@article{k,\n  % kept\n  title = {T},\n  year = 1977\n}";
   const std::string oddCase =

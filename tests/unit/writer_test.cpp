@@ -222,7 +222,8 @@ TEST_F(RoundTripTest, UntouchedValuesAreWrittenAsRead) {
        "  note = {},\n  Subtitle = {Sub}\n}\n",
        "@ARTICLE{k,\n  title = {New},\n  note = {},\n  abstract = {First para.\n\n     Second   "
        "para.},\n  Subtitle = {Sub}\n}\n"},
-      {"@article{k, Title = \"Old\", month = jan # \"~1\",\n\tyear = {1977}, NOTE = \"- one\n- two\"}\n",
+      {"@article{k, Title = \"Old\", month = jan # \"~1\",\n\tyear = {1977}, NOTE = \"- one\n- "
+       "two\"}\n",
        "@ARTICLE{k,\n  title = {New},\n  year = {1977},\n  month = jan # \"~1\",\n"
        "  note = \"- one\n- two\"\n}\n"},
   };
