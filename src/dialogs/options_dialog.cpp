@@ -19,8 +19,10 @@ namespace kiplex {
 
 namespace {
 
-constexpr int kTop = 3, kLeft = 6, kHeight = 23, kWidth = 70;
-constexpr int kRows = 10;
+// The rows stand on every other line from the third line of the box down
+// to the line above its bottom edge.
+constexpr int kTop = 2, kLeft = 6, kHeight = 24, kWidth = 70;
+constexpr int kRows = 11;
 constexpr int kLabelEnd = 24, kValueCol = 26;
 constexpr int kValueWidth = 48, kListWidth = 49;
 
@@ -34,16 +36,17 @@ const char* const kLabels[kRows + 1] = {"",
                                         "FieldDelimiter:",
                                         "AuxDir:",
                                         "TexInput:",
-                                        "KeepLayout:"};
+                                        "KeepLayout:",
+                                        "DecodeTex:"};
 
 // The settings the form works on until it is accepted.
 struct Copies {
   bool swap, autoCapitalize, checkDuplicate, alwaysReadFields, stickyList, addMultiple, braces;
-  bool keepLayout;
+  bool keepLayout, decodeTex;
   std::string auxDir, texInputs;
 };
 
-// The yes/no rows 2 to 7 and 10: the copy, the setting it comes from and goes back
+// The yes/no rows 2 to 7, 10 and 11: the copy, the setting it comes from and goes back
 // to, and the texts for yes and no. The trailing blanks of a text overwrite
 // the longer alternative.
 struct Choice {
@@ -68,13 +71,17 @@ const Choice kChoices[] = {
      "\"Delimit fields with double quotes\""},
 };
 constexpr int kLastChoice = kFirstChoice + static_cast<int>(std::size(kChoices)) - 1;
-constexpr int kKeepLayoutRow = 10;
-const Choice kKeepLayout = {&Copies::keepLayout, &Parameters::keepLayout,
-                            "Keep each entry's own layout when saving  ",
-                            "Write saved entries in the standard layout"};
+constexpr int kAuxDirRow = 8, kTexInputRow = 9, kFirstLaterChoice = 10;
+const Choice kLaterChoices[] = {
+    {&Copies::keepLayout, &Parameters::keepLayout, "Keep each entry's own layout when saving  ",
+     "Write saved entries in the standard layout"},
+    {&Copies::decodeTex, &Parameters::decodeTex, "Show LaTeX as the letters it makes ",
+     "Show values as the file spells them"},
+};
+static_assert(std::size(kLaterChoices) == kRows - kFirstLaterChoice + 1, "a choice for each row");
 
 const Choice* ChoiceAt(int row) {
-  if (row == kKeepLayoutRow) return &kKeepLayout;
+  if (row >= kFirstLaterChoice && row <= kRows) return &kLaterChoices[row - kFirstLaterChoice];
   return row >= kFirstChoice && row <= kLastChoice ? &kChoices[row - kFirstChoice] : nullptr;
 }
 
@@ -82,7 +89,7 @@ Copies Take() {
   Copies c{};
   c.swap = Params.swapOption;
   for (const Choice& choice : kChoices) c.*choice.copy = Params.*choice.setting;
-  c.keepLayout = Params.keepLayout;
+  for (const Choice& choice : kLaterChoices) c.*choice.copy = Params.*choice.setting;
   c.auxDir = Params.auxDir;
   c.texInputs = Params.texInputs;
   return c;
@@ -102,18 +109,18 @@ std::string ValueText(int row, const Copies& c) {
   if (const Choice* choice = ChoiceAt(row)) return c.*choice->copy ? choice->yes : choice->no;
   switch (row) {
     case 1: return SwapText(c.swap);
-    case 8: return c.auxDir.empty() ? "Empty - file editing disabled" : c.auxDir;
+    case kAuxDirRow: return c.auxDir.empty() ? "Empty - file editing disabled" : c.auxDir;
     default: return c.texInputs;
   }
 }
 
-int ScreenRow(int row) { return 2 * row + 3; }
+int ScreenRow(int row) { return kTop + 2 * row; }
 int LabelCol(int row) { return kLabelEnd + 1 - TextWidth(kLabels[row]); }
 
 void DrawValues(const Copies& c) {
   for (int row = 1; row <= kRows; ++row)
     WriteStr(ScreenRow(row), kValueCol,
-             FitText(ValueText(row, c), row == 8 || row == 9 ? kListWidth : kValueWidth),
+             FitText(ValueText(row, c), row == kAuxDirRow || row == kTexInputRow ? kListWidth : kValueWidth),
              Colour(kDialog1));
 }
 
@@ -153,15 +160,19 @@ void Act(int row, Copies& c, ConfigReporter& reporter) {
   }
   switch (row) {
     case 1: c.swap = Params.swapping && !c.swap; break;
-    case 8: EditList(c.auxDir, 19, " AuxDir: ", ";[]", "AuxDir", reporter); break;
-    default: EditList(c.texInputs, 21, " TexInput: ", ";", "TexInputs", reporter); break;
+    case kAuxDirRow:
+      EditList(c.auxDir, ScreenRow(kAuxDirRow), " AuxDir: ", ";[]", "AuxDir", reporter);
+      break;
+    default:
+      EditList(c.texInputs, ScreenRow(kTexInputRow), " TexInput: ", ";", "TexInputs", reporter);
+      break;
   }
 }
 
 void Accept(Store& store, const Copies& c, StoreReporter& reporter) {
   Params.swapOption = c.swap;
   for (const Choice& choice : kChoices) Params.*choice.setting = c.*choice.copy;
-  Params.keepLayout = c.keepLayout;
+  for (const Choice& choice : kLaterChoices) Params.*choice.setting = c.*choice.copy;
   Params.texInputs = c.texInputs;
   if (c.auxDir == Params.auxDir) return;
   Params.auxDir = c.auxDir;

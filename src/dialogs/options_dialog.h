@@ -1,6 +1,7 @@
-// The Options dialog: a form of nine rows in which the run-time options set
-// by the configuration (swapping, the yes/no switches, the field delimiter,
-// AuxDir and TexInputs) are changed on copies, taking effect when accepted.
+// The Options dialog: a form of eleven rows in which the run-time options
+// set by the configuration (swapping, the yes/no switches, the field
+// delimiter, AuxDir and TexInputs, the saved layout and the decoded view)
+// are changed on copies, taking effect when accepted.
 #pragma once
 
 #include "store/store_reporter.h"

@@ -1,4 +1,4 @@
-// The Options dialog in the whole program (Misc, Options): the ten rows and
+// The Options dialog in the whole program (Misc, Options): the eleven rows and
 // their texts, Space on each row, the two list inputs, accepting and
 // cancelling by key and by mouse, and what an accepted AuxDir changes.
 #include <gtest/gtest.h>
@@ -25,8 +25,8 @@ SessionOptions WithConfig(const std::string& parameters) {
   return o;
 }
 
-// The value shown on row i (1..10) of the form, 49 cells from column 26.
-std::string Value(const Session& s, int i) { return Cells(s, 2 * i + 3, 26, 49); }
+// The value shown on row i (1..11) of the form, 49 cells from column 26.
+std::string Value(const Session& s, int i) { return Cells(s, 2 * i + 2, 26, 49); }
 
 // The text as a value column shows it: cut or filled out to 49 cells.
 std::string Padded(std::string text, size_t width = 49) {
@@ -37,11 +37,11 @@ std::string Padded(std::string text, size_t width = 49) {
 TEST(OptionsDialog, ShowsTheRowsAndMovesTheSelectionRoundTheForm) {
   Session s(OnFile(kBib));
   s.Type("MO");
-  EXPECT_NE(s.Row(3).find("Options"), std::string::npos) << s.Screen();
+  EXPECT_NE(s.Row(2).find("Options"), std::string::npos) << s.Screen();
   // The labels end at column 24; "AlwaysReadFields:", the longest, starts at 8.
-  EXPECT_EQ(Cells(s, 5, 20, 5), "Swap:");
-  EXPECT_EQ(Cells(s, 11, 8, 17), "AlwaysReadFields:");
-  EXPECT_EQ(Cells(s, 21, 16, 9), "TexInput:");
+  EXPECT_EQ(Cells(s, 4, 20, 5), "Swap:");
+  EXPECT_EQ(Cells(s, 10, 8, 17), "AlwaysReadFields:");
+  EXPECT_EQ(Cells(s, 20, 16, 9), "TexInput:");
   EXPECT_EQ(Value(s, 2), Padded("Automatically capitalize specified fields"));
   EXPECT_EQ(Value(s, 3), Padded("Check for duplicate entry names"));
   EXPECT_EQ(Value(s, 4), Padded("Read whole entries only when necessary"));
@@ -49,18 +49,20 @@ TEST(OptionsDialog, ShowsTheRowsAndMovesTheSelectionRoundTheForm) {
   EXPECT_EQ(Value(s, 6), Padded("Add multiple entries at a time"));
   EXPECT_EQ(Value(s, 7), Padded("{Delimit fields with curly braces}"));
   EXPECT_EQ(Value(s, 8), Padded("[bibdir]"));
-  EXPECT_EQ(Cells(s, 23, 14, 11), "KeepLayout:");
+  EXPECT_EQ(Cells(s, 22, 14, 11), "KeepLayout:");
   EXPECT_EQ(Value(s, 10), Padded("Keep each entry's own layout when saving"));
+  EXPECT_EQ(Cells(s, 24, 15, 10), "DecodeTex:");
+  EXPECT_EQ(Value(s, 11), Padded("Show LaTeX as the letters it makes"));
 
-  auto selected = [&](int i) { return s.AttrAt(2 * i + 3, 23) == Colour(kDialog2); };
+  auto selected = [&](int i) { return s.AttrAt(2 * i + 2, 23) == Colour(kDialog2); };
   EXPECT_TRUE(selected(1));
   EXPECT_FALSE(selected(2));
-  EXPECT_EQ(s.AttrAt(7, 10), Colour(kDialog3));
+  EXPECT_EQ(s.AttrAt(6, 10), Colour(kDialog3));
   s.Type("<down>");
   EXPECT_TRUE(selected(2));
   EXPECT_FALSE(selected(1));
   s.Type("<up><up>");
-  EXPECT_TRUE(selected(10));
+  EXPECT_TRUE(selected(11));
   s.Type("<down>");
   EXPECT_TRUE(selected(1));
 }
@@ -158,11 +160,11 @@ TEST(OptionsDialog, SwapSwitchesOnlyWhenTheConfigurationSwaps) {
 TEST(OptionsDialog, ClicksSelectAndActOnRowsAndTheFrameButtonsLeave) {
   Session s(OnFile(kBib));
   s.Type("MO");
-  s.Click(9, 40);  // on the value of CheckDuplicate: selected and switched
-  EXPECT_EQ(s.AttrAt(9, 23), Colour(kDialog2));
+  s.Click(8, 40);  // on the value of CheckDuplicate: selected and switched
+  EXPECT_EQ(s.AttrAt(8, 23), Colour(kDialog2));
   EXPECT_EQ(Value(s, 3), Padded("Don't check for duplicate entry names"));
-  s.Click(11, 12);  // on a label: selected only
-  EXPECT_EQ(s.AttrAt(11, 23), Colour(kDialog2));
+  s.Click(10, 12);  // on a label: selected only
+  EXPECT_EQ(s.AttrAt(10, 23), Colour(kDialog2));
   EXPECT_EQ(Value(s, 4), Padded("Read whole entries only when necessary"));
   ASSERT_EQ(Cells(s, 25, 70, 4), "[ok]");
   s.Click(25, 72);
@@ -170,23 +172,44 @@ TEST(OptionsDialog, ClicksSelectAndActOnRowsAndTheFrameButtonsLeave) {
   EXPECT_FALSE(Params.checkDuplicate);
 
   s.Type("MO");
-  s.Click(9, 40);
-  s.Click(3, 9);  // the close button
+  s.Click(8, 40);
+  s.Click(2, 9);  // the close button
   EXPECT_FALSE(OnScreen(s, "Options")) << s.Screen();
   EXPECT_FALSE(Params.checkDuplicate);
 }
 
-// The shipped configuration keeps each entry's layout; the last row turns
-// that off when the form is accepted.
-TEST(OptionsDialog, TheLastRowSwitchesKeepLayout) {
+// The shipped configuration keeps each entry's layout and shows LaTeX
+// decoded; the last two rows turn each off when the form is accepted, and
+// the entry is shown again as the setting says.
+TEST(OptionsDialog, TheLastRowsSwitchKeepLayoutAndDecodeTex) {
+  struct Case {
+    std::string keys;
+    int row;
+    std::string shown;
+    bool Parameters::*setting;
+  } cases[] = {
+      {"<up><up> ", 10, "Write saved entries in the standard layout", &Parameters::keepLayout},
+      {"<up> ", 11, "Show values as the file spells them", &Parameters::decodeTex},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Session s(OnFile("@book{a,\n  title = {G{\\'o}mez}\n}\n"));
+    s.Type("N");
+    EXPECT_TRUE(OnScreen(s, "Gómez")) << s.Screen();
+    s.Type("MO");
+    EXPECT_TRUE(Params.*c.setting);
+    s.Type(c.keys);
+    EXPECT_EQ(Value(s, c.row), Padded(c.shown));
+    EXPECT_TRUE(Params.*c.setting);
+    s.Type("<enter>");
+    EXPECT_FALSE(Params.*c.setting);
+    EXPECT_EQ(OnScreen(s, "G{\\'o}mez"), c.setting == &Parameters::decodeTex) << s.Screen();
+  }
+  // A click on the last row's value switches it too.
   Session s(OnFile(kBib));
   s.Type("MO");
-  EXPECT_TRUE(Params.keepLayout);
-  s.Type("<up> ");
-  EXPECT_EQ(Value(s, 10), Padded("Write saved entries in the standard layout"));
-  EXPECT_TRUE(Params.keepLayout);
-  s.Type("<enter>");
-  EXPECT_FALSE(Params.keepLayout);
+  s.Click(24, 40);
+  EXPECT_EQ(Value(s, 11), Padded("Show values as the file spells them"));
 }
 
 }  // namespace
