@@ -267,7 +267,7 @@ void StartUp(Store& store, Entry& entry) {
   // The memory probes: what they find is what /noxms and /noems can forbid.
   store.xmsAllowed = XmsAvailable();
   store.emsAllowed = EmsAvailable();
-  StartupStage = 0;
+  StartupStage = StartStage::kBeforeConfiguration;
   Params = Parameters{};
   store.files = BibFileTable{};
   store.index.Drop();  // the entry types may be others now
