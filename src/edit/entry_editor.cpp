@@ -186,12 +186,9 @@ void Editor::Execute(int command, int lines, Entry& entry, bool& leave) {
       if (HoldsNothing(setup_.clipboard)) {
         ShowError(" Clipboard is empty! ");
       } else {
-        const Entry place = copy_;
+        const EntryPosition place = copy_.Position();
         copy_ = setup_.clipboard;
-        copy_.matchNumber = place.matchNumber;
-        copy_.entryNumber = place.entryNumber;
-        copy_.headerLine = place.headerLine;
-        copy_.headerAt = place.headerAt;
+        copy_.Position() = place;
         changed_ = true;
       }
       break;
