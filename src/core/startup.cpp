@@ -292,7 +292,7 @@ void StartUp(Store& store, Entry& entry) {
   ReadConfigurationFirstPass(Startup.configFile, given.auxGiven, given.dumpGiven,
                              TheUserReporter());
   ScanC();
-  FillRect(1, 1, 25, 80, U' ', Colour(kEntry1));
+  FillRect(1, 1, kScreenRows, kScreenCols, U' ', Colour(kEntry1));
   FindCommandInterpreter();
   ScanD();
   ReadConfigurationSecondPass();
