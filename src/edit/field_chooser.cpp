@@ -36,7 +36,7 @@ enum class Outcome { kGoOn, kConfirm, kCancel };
 class Chooser {
  public:
   Chooser(int type, const Entry& entry, const std::vector<int>& selection)
-      : type_(type), typeName_(type != 0 ? EntryTypes.type[type].name : entry.type) {
+      : typeName_(type != 0 ? EntryTypes.type[type].name : entry.type) {
     const std::vector<int>& list = EntryTypes.type[type].fields;
     for (int f = 1; f <= Fields.count; ++f) {
       // An entry of a type the configuration does not declare offers the
@@ -243,7 +243,6 @@ class Chooser {
     MoveCursor(row, col);
   }
 
-  const int type_;
   const std::string typeName_;
   Mark marks_[kMaxFields + 1];
   std::vector<int> members_[kGroups];  // field numbers of each group, increasing

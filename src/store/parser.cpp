@@ -1,5 +1,6 @@
 #include "store/parser.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -278,8 +279,11 @@ void ParseField(Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
     if (keep) stored += ' ';
   }
   const std::string& source = entry.source;
-  span.valueEnd = span.endAt >= 0 ? span.endAt : static_cast<int32_t>(source.size());
-  while (span.valueEnd > span.valueBegin &&
+  // A key joined from the next line puts the working text past the bytes
+  // gathered (the entry is then not whole, and its spans go unused).
+  const int32_t size = static_cast<int32_t>(source.size());
+  span.valueEnd = span.endAt >= 0 ? std::min(span.endAt, size) : size;
+  while (span.valueEnd > std::max(span.valueBegin, 0) &&
          std::string_view(" \t\r\n").find(source[span.valueEnd - 1]) != std::string_view::npos)
     --span.valueEnd;
   entry.spans.push_back(span);
