@@ -85,7 +85,7 @@ struct Dump {
   }
   // Writes the entry (its label alone when `labelsOnly`); false when the
   // file could not take it.
-  bool Write(const Entry& entry, bool labelsOnly, int mode) {
+  bool Write(const Entry& entry, bool labelsOnly, WriteMode mode) {
     int32_t chars = 0;
     if (labelsOnly) {
       out.WriteLine(entry.label);
@@ -117,7 +117,9 @@ struct Dump {
   }
 };
 
-int Mode(const DumpSettings& settings) { return settings.sortMode ? kWriteValues : kWriteBibTeX; }
+WriteMode Mode(const DumpSettings& settings) {
+  return settings.sortMode ? kWriteValues : kWriteBibTeX;
+}
 
 // The lines of the bibliography file before its first entry, copied into a
 // dump file that is still empty.

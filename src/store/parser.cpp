@@ -128,7 +128,7 @@ void GatherBody(Store& store, const std::string& header, std::string_view rawHea
 }
 
 // Every character is a decimal digit (the last may be a blank).
-bool AllDigits(const std::string& s) {
+bool DigitsWithTrailingBlank(const std::string& s) {
   if (s.empty()) return false;
   for (size_t i = 0; i < s.size(); ++i)
     if (!(s[i] >= '0' && s[i] <= '9') && !(i + 1 == s.size() && s[i] == ' ' && i > 0)) return false;
@@ -306,7 +306,7 @@ void ParseField(Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
       const size_t close = stored.rfind(opener == '{' ? '}' : '"');
       if (close != std::string::npos) stored.erase(close);
     }
-  } else if (walk.bareSeen && (walk.delimitedSeen || !AllDigits(stored))) {
+  } else if (walk.bareSeen && (walk.delimitedSeen || !DigitsWithTrailingBlank(stored))) {
     stored.insert(0, 1, '@');
     entry.slotKind[slot] = ValueKind::kRaw;
   }

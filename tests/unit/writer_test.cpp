@@ -22,7 +22,7 @@ class WriterTest : public FreshGlobalsTest {
     e.slotValue[slot] = value;
     if (int f = FieldNumber(name)) e.slotOf[f] = slot;
   }
-  std::string Write(int mode = kWriteBibTeX, FieldSelection sel = FieldSelection::All()) {
+  std::string Write(WriteMode mode = kWriteBibTeX, FieldSelection sel = FieldSelection::All()) {
     StringSink out;
     WriteEntry(out, e, sel, mode, chars, reporter);
     return out.text;
