@@ -1,5 +1,6 @@
 #include "store/parser.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -277,8 +278,11 @@ void ParseField(Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
     }
     if (keep) stored += ' ';
   }
+  // (A header joined with the line after it stands longer than the bytes
+  // gathered: its places are of no use, and the entry has no bytes whole.)
   const std::string& source = entry.source;
-  span.valueEnd = span.endAt >= 0 ? span.endAt : static_cast<int32_t>(source.size());
+  const int32_t size = static_cast<int32_t>(source.size());
+  span.valueEnd = std::min(span.endAt >= 0 ? span.endAt : size, size);
   while (span.valueEnd > span.valueBegin &&
          std::string_view(" \t\r\n").find(source[span.valueEnd - 1]) != std::string_view::npos)
     --span.valueEnd;

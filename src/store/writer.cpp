@@ -163,14 +163,18 @@ void WriteExtraText(Writer& w, const Entry& entry) {
   W.line += closers;
 }
 
-// The slot's value as it was read, when it was not changed since: its text
-// in the entry's own bytes (empty view when it has none to give).
+// The slot's value as it was read, when it was not changed since and is
+// balanced: its text in the entry's own bytes (empty view when it has none
+// to give).
 std::string_view ValueAsRead(const Entry& entry, int slot) {
   if (!entry.sourceWhole || slot < 1 || slot > entry.slotCount || entry.slotEdited[slot]) return {};
   const int32_t k = entry.slotSpan[slot];
   if (k < 0 || k >= static_cast<int32_t>(entry.spans.size())) return {};
   const FieldSpan& span = entry.spans[k];
   if (span.endAt < 0 || span.valueEnd <= span.valueBegin) return {};
+  // An unbalanced value read as it stood may read otherwise elsewhere: it
+  // goes through the check and the repair as a changed one does.
+  if (!IsBalanced(entry.slotValue[slot], entry.IsRaw(slot)).balanced) return {};
   return std::string_view(entry.source).substr(span.valueBegin, span.valueEnd - span.valueBegin);
 }
 

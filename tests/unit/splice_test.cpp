@@ -147,16 +147,22 @@ TEST_F(SpliceTest, ChangedValuesKeepTheirOwnLineBreaksAndDelimiters) {
   }
 }
 
-// Without bytes of its own (built in the editor) an entry is not spliced.
+// Without bytes of its own (built in the editor), or with a header that
+// reading joined to the line after it, an entry is not spliced.
 TEST_F(SpliceTest, AnEntryWithoutItsOwnBytesIsLeftToTheWriter) {
-  Entry e;
-  e.type = "article";
-  e.label = "k";
-  AddNote(e);
-  std::string text;
-  std::vector<ByteEdit> edits;
-  ScriptedReporter reporter;
-  EXPECT_FALSE(SpliceEntry(e, "\n", reporter, text, edits));
+  Entry built;
+  built.type = "article";
+  built.label = "k";
+  Entry joined;
+  ASSERT_TRUE(ParseEntryText("@article{\n  author = {Huang, Y.},\n  title = {T}\n}\n", joined));
+  EXPECT_FALSE(joined.sourceWhole);
+  for (Entry* e : {&built, &joined}) {
+    AddNote(*e);
+    std::string text;
+    std::vector<ByteEdit> edits;
+    ScriptedReporter reporter;
+    EXPECT_FALSE(SpliceEntry(*e, "\n", reporter, text, edits));
+  }
 }
 
 }  // namespace
