@@ -5,8 +5,10 @@
 # through the whole program (kiplex-script typing the keys), and of the
 # entry list paged ten times; beside grep -c '^@' and cat, with the ratio of
 # each to grep, and peak memory; and one Replace on the ~100 MB file beside
-# a synced dd copy of it; Find going round the ~100 MB file; the writes to the bibliography and the dump file
-# (bench/writes.sh); the bytes a one-character edit changes; and the writes and bytes a Next sends to the real
+# a synced dd copy of it; Find going round the ~100 MB file; Misc > Validate's
+# pass on it beside Misc > Count's; the writes to the bibliography and the dump
+# file (bench/writes.sh); the bytes a one-character edit changes; and the
+# writes and bytes a Next sends to the real
 # terminal (bench/frame_writes.sh). Prints figures; never fails a build.
 #   bench/run.sh BUILD_DIR
 set -uo pipefail
@@ -173,6 +175,7 @@ lastk=$("$bench" "$f" count knuth | cut -d' ' -f1)
 g=$(sink="$data/grep.out" best grep -c '^@' "$f"); gt=${g%% *}
 pass=$(inproc "$bench" "$f" count)
 valid=$(inproc "$bench" "$f" validate)
+countcmd=$(inproc "$bench" "$f" countcmd)
 back100=$(inproc "$bench" "$f" backs "$last" 100)
 back100n=$(KIPLEX_NO_INDEX=1 inproc "$bench" "$f" backs "$last" 100)
 walk=$("$bench" "$f" walk "$last"); fwd=${walk% *}; bwd=${walk#* }
@@ -194,8 +197,9 @@ printf '%-44s %9s %10s\n' "walk back through the file (Back)" "$bwd" "$(ratio "$
 printf '%-44s %9s %10s\n' "  walk back / walk forward" "-" "$(ratio "$bwd" "$fwd")"
 printf '%-44s %9s %10s\n' "Back under the pattern, one step (ms)" "$(awk -v t="$backk" 'BEGIN{printf "%.3f", t * 10}')" "-"
 printf '%-44s %9s %10s\n' "one pass (no pattern)" "$pass" "$(ratio "$pass" "$gt")"
-printf '%-44s %9s %10s\n' "Validate's pass" "$valid" "$(ratio "$valid" "$gt")"
-printf '%-44s %9s %10s\n' "  Validate / one pass (a Count)" "-" "$(ratio "$valid" "$pass")"
+printf '%-44s %9s %10s\n' "Misc > Count (each entry with its fields)" "$countcmd" "$(ratio "$countcmd" "$gt")"
+printf '%-44s %9s %10s\n' "Misc > Validate's pass" "$valid" "$(ratio "$valid" "$gt")"
+printf '%-44s %9s %10s\n' "  Validate / Count (at most 2x)" "-" "$(ratio "$valid" "$countcmd")"
 printf '%-44s %9s %10s\n' "the first pattern pass" "$kpass" "$(ratio "$kpass" "$gt")"
 printf '%-44s %9s %10s\n' "the first pattern pass, no index" "$kpassn" "$(ratio "$kpassn" "$gt")"
 printf '%-44s %9s %10s\n' "leaving the overview at the last entry" "$over" "$(ratio "$over" "$gt")"

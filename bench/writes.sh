@@ -3,11 +3,12 @@
 # (kiplex-script typing the keys), each beside its yardstick measured in the
 # same run and the limit it is held to: one pass through the file, without a
 # pattern and with one (kiplex_bench), beside grep -c; Dump All beside cp of
-# the file; an order-file dump of 200 keys spread over the file beside that
-# Dump All; one Add at End of File, its backup included, beside a synced dd
-# copy; one Add before the middle entry beside the same dd; and the stat
-# calls one Dump All makes (with strace, when it is installed). Prints
-# figures; never fails.
+# the file, as the shipped configuration dumps and with the entries written
+# anew (keeplayout = no); an order-file dump of 200 keys spread over the
+# file beside that Dump All; one Add at End of File, its backup included,
+# beside a synced dd copy; one Add before the middle entry beside the same
+# dd; and the stat calls one Dump All makes (with strace, when it is
+# installed). Prints figures; never fails.
 #   bench/writes.sh BUILD_DIR
 set -uo pipefail
 build="$(cd "${1:-build}" && pwd)"
@@ -45,6 +46,8 @@ keys() { printf '%s' "$2" >"$data/$1.keys"; echo "$data/$1.keys"; }
 sed -e 's/^addmultiple = .*/addmultiple = no/' -e 's/^editfields = .*/editfields = required/' \
   "$src/cfg/kiplex.cfg" >"$data/add.cfg"
 entry="zzbenchnew<enter>DAnn<enter>Fresh<enter>J<enter>1999<enter>SQy"
+# The shipped configuration with the entries written anew, not as read.
+sed -e 's/^keeplayout = .*/keeplayout = no/' "$src/cfg/kiplex.cfg" >"$data/rewrite.cfg"
 
 for mb in 10 100; do
   f="$data/bench$mb.bib"
@@ -63,6 +66,7 @@ for mb in 10 100; do
   ppass=$(best_of "" "$build/kiplex_bench" "$f" count knuth)
   cpt=$(best_of "rm -f '$data/cp.out'" cp "$f" "$data/cp.out")
   dump=$(best_of "rm -f '$out'" typed "$(keys dumpall "DAY<enter>Qy")" "$f" /d "$out")
+  dumpnew=$(best_of "rm -f '$out'" typed "$data/dumpall.keys" /c "$data/rewrite.cfg" "$f" /d "$out")
   order=$(best_of "rm -f '$out'" typed "$(keys order "DO$data/order$mb.txt<enter><enter>Qy")" "$f" /d "$out")
   dumped=$(grep -c '^@' "$out")
   ddt=$(best_of "rm -f '$data/dd.out'" dd if="$f" of="$data/dd.out" bs=1M conv=fsync status=none)
@@ -82,6 +86,7 @@ for mb in 10 100; do
   row "one pass, author contains \"knuth\" (vs grep)" "$ppass" "$(ratio "$ppass" "$grept")" "2x"
   row "cp of the file" "$cpt" "1.00x" "-"
   row "Dump All (vs cp)" "$dump" "$(ratio "$dump" "$cpt")" "5x"
+  row "Dump All, keeplayout = no (vs cp)" "$dumpnew" "$(ratio "$dumpnew" "$cpt")" "-"
   row "Dump by an order file of $dumped keys (vs Dump All)" "$order" "$(ratio "$order" "$dump")" "2x"
   row "dd bs=1M conv=fsync" "$ddt" "1.00x" "-"
   row "Add at End of File, backup made (vs dd)" "$addend" "$(ratio "$addend" "$ddt")" "1.5x"

@@ -1,5 +1,6 @@
 #include "bib/balance.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "tui/text.h"
@@ -19,15 +20,16 @@ struct Walk {
   std::vector<size_t> open;
   bool loneBackslashAtEnd = false;
   bool hasQuote = false;
+  bool quoteOutsideBraces = false;  // one that would end a value in double quotes
 
   bool Balanced() const { return strays.empty() && quoteClosers.empty() && open.empty(); }
 };
 
-Walk WalkPlain(std::string_view v) {
+Walk WalkPlain(std::string_view v, bool escapes) {
   Walk w;
   for (size_t i = 0; i < v.size(); ++i) {
     const char c = v[i];
-    if (c == '\\') {
+    if (c == '\\' && escapes) {
       if (i + 1 == v.size()) w.loneBackslashAtEnd = true;
       ++i;
     } else if (c == '{') {
@@ -37,6 +39,7 @@ Walk WalkPlain(std::string_view v) {
       else w.open.pop_back();
     } else if (c == '"') {
       w.hasQuote = true;
+      if (w.open.empty()) w.quoteOutsideBraces = true;
     }
   }
   return w;
@@ -45,12 +48,12 @@ Walk WalkPlain(std::string_view v) {
 // A raw value: text outside groups stands bare in the file; a group opens
 // with "{" (closed by "}") or a double quote (closed by a double quote), and
 // inside it only braces nest.
-Walk WalkRaw(std::string_view v) {
+Walk WalkRaw(std::string_view v, bool escapes) {
   Walk w;
   char closer = 0;
   for (size_t i = 1; i < v.size(); ++i) {
     const char c = v[i];
-    if (c == '\\') {
+    if (c == '\\' && escapes) {
       if (i + 1 == v.size()) w.loneBackslashAtEnd = true;
       ++i;
       continue;
@@ -74,7 +77,27 @@ Walk WalkRaw(std::string_view v) {
   return w;
 }
 
-Walk WalkValue(std::string_view v, bool raw) { return raw ? WalkRaw(v) : WalkPlain(v); }
+// `escapes`: a backslash hides the character after it, as this program
+// reads values; without, every brace and quote counts, as BibTeX reads them.
+Walk WalkValue(std::string_view v, bool raw, bool escapes = true) {
+  return raw ? WalkRaw(v, escapes) : WalkPlain(v, escapes);
+}
+
+// Both readings agree that the value is balanced.
+bool BothBalanced(std::string_view v, bool raw) {
+  return WalkValue(v, raw).Balanced() && WalkValue(v, raw, false).Balanced();
+}
+
+// The braces that a backslash hides from this program (BibTeX counts them).
+std::vector<size_t> EscapedBraces(std::string_view v) {
+  std::vector<size_t> at;
+  for (size_t i = 0; i + 1 < v.size(); ++i)
+    if (v[i] == '\\') {
+      if (v[i + 1] == '{' || v[i + 1] == '}') at.push_back(i + 1);
+      ++i;
+    }
+  return at;
+}
 
 // Deletes the marked bytes and turns the quote closers into double quotes.
 std::string Rebuild(const std::string& v, const std::vector<size_t>& deleted,
@@ -110,7 +133,7 @@ void RepairByDeleting(std::string& value, bool raw) {
   }
 }
 
-void Repair(std::string& value, size_t limit, bool longForm, bool raw) {
+void RepairEscaped(std::string& value, size_t limit, bool longForm, bool raw) {
   const Walk w = WalkValue(value, raw);
   if (w.Balanced()) return;
   const bool prefix = !longForm && !raw;
@@ -128,9 +151,67 @@ void Repair(std::string& value, size_t limit, bool longForm, bool raw) {
   RepairByDeleting(value, raw);
 }
 
+// Text that this program reads as balanced but BibTeX does not, because of
+// \{ or \}: an escaped "{" that BibTeX finds unclosed gets a "\}" at the
+// end (within the limit), an escaped "}" that closes nothing for BibTeX
+// goes with its backslash. Should that not settle it, every escaped brace
+// goes, after which both readings count alike and the usual repair holds.
+void RepairForBibtex(std::string& value, size_t limit, bool longForm, bool raw) {
+  if (BothBalanced(value, raw)) return;
+  const std::vector<size_t> escaped = EscapedBraces(value);
+  const auto isEscaped = [&](size_t i) {
+    return std::find(escaped.begin(), escaped.end(), i) != escaped.end();
+  };
+  const Walk w = WalkValue(value, raw, false);
+  std::vector<size_t> deleted;
+  std::string closers;
+  for (size_t i : w.strays)
+    if (isEscaped(i)) deleted.insert(deleted.end(), {i - 1, i});
+  for (size_t i : w.open)
+    if (isEscaped(i)) closers += "\\}";
+  std::string tried = Rebuild(value, deleted, {});
+  if (limit == std::string::npos || static_cast<size_t>(TextWidth(tried + closers)) <= limit)
+    tried += closers;
+  if (BothBalanced(tried, raw)) {
+    value = tried;
+    return;
+  }
+  deleted.clear();
+  for (size_t i : escaped) deleted.insert(deleted.end(), {i - 1, i});
+  value = Rebuild(value, deleted, {});
+  RepairEscaped(value, limit, longForm, raw);
+  // What is left (a raw value's \" that BibTeX takes as a closing quote)
+  // is deleted, in both readings, until they agree; each round deletes.
+  while (!BothBalanced(value, raw)) {
+    std::vector<size_t> gone;
+    for (const Walk& left : {WalkValue(value, raw), WalkValue(value, raw, false)}) {
+      gone.insert(gone.end(), left.strays.begin(), left.strays.end());
+      gone.insert(gone.end(), left.open.begin(), left.open.end());
+      gone.insert(gone.end(), left.quoteClosers.begin(), left.quoteClosers.end());
+    }
+    if (gone.empty()) break;
+    value = Rebuild(value, gone, {});
+  }
+}
+
+void Repair(std::string& value, size_t limit, bool longForm, bool raw) {
+  RepairEscaped(value, limit, longForm, raw);
+  RepairForBibtex(value, limit, longForm, raw);
+}
+
+// The kind is told by the raw mark, which a repair may uncover or delete:
+// the repair runs again until the kind stays; should it not settle, every
+// brace and double quote goes, which leaves nothing to count.
 void Repair(std::string& value, size_t limit, bool longForm) {
-  Repair(value, limit, longForm, IsRaw(value));
-  if (IsRaw(value)) RepairByDeleting(value, true);
+  for (int round = 0; round < 4; ++round) {
+    const bool raw = IsRaw(value);
+    Repair(value, limit, longForm, raw);
+    if (IsRaw(value)) RepairByDeleting(value, true);
+    if (IsRaw(value) == raw && BothBalanced(value, raw)) return;
+  }
+  value.erase(std::remove_if(value.begin(), value.end(),
+                             [](char c) { return c == '{' || c == '}' || c == '"'; }),
+              value.end());
 }
 
 }  // namespace
@@ -139,9 +220,12 @@ BalanceCheck IsBalanced(std::string_view value) { return IsBalanced(value, IsRaw
 
 BalanceCheck IsBalanced(std::string_view value, bool raw) {
   const Walk w = WalkValue(value, raw);
+  const Walk bibtex = WalkValue(value, raw, false);
   BalanceCheck check;
-  check.balanced = w.Balanced();
-  check.hasQuote = !raw && w.hasQuote;
+  check.balanced = w.Balanced() && bibtex.Balanced();
+  // BibTeX ends a quoted value at a \" outside braces as well: such a
+  // value goes in braces.
+  check.hasQuote = !raw && (w.hasQuote || bibtex.quoteOutsideBraces);
   return check;
 }
 

@@ -9,11 +9,13 @@
 
 namespace kiplex {
 
-// A backslash and the character after it count as one neutral character, so
-// escaped braces and double quotes never open or close anything.
+// This program reads a backslash and the character after it as one neutral
+// character, so escaped braces and double quotes open or close nothing;
+// BibTeX counts every brace. A value is balanced when it is in both
+// readings, so that BibTeX reads the file as this program does.
 struct BalanceCheck {
   bool balanced = true;
-  bool hasQuote = false;  // an unescaped double quote: the value must go in braces
+  bool hasQuote = false;  // a double quote (escaped or not): the value must go in braces
 };
 
 // A plain value is balanced when every "}" closes an earlier "{" and none is

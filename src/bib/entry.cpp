@@ -16,6 +16,20 @@ void ClearEntry(Entry& entry) {
   entry.spans.clear();
 }
 
+std::string MissingRequiredFields(const Entry& entry) {
+  const int type = EntryTypeNumber(entry.type);
+  if (type == 0) return "";
+  std::string missing;
+  for (int f : EntryTypes.type[type].fields) {
+    if (f <= 0 || f > Fields.count) continue;
+    const std::string& value = entry.Value(f);
+    if (value.find_first_not_of(" \t") != std::string::npos) continue;
+    if (!missing.empty()) missing += ", ";
+    missing += Fields.decl[f].name;
+  }
+  return missing;
+}
+
 std::string LowerName(const Entry& entry, int slot) { return LowerAscii(entry.slotName[slot]); }
 
 }  // namespace kiplex

@@ -108,6 +108,11 @@ inline bool HoldsNothing(const Entry& entry) {
 // and headerLine stay.
 void ClearEntry(Entry& entry);
 
+// The required fields of the entry's type that it lacks or holds empty
+// (blanks only), by name, joined by ", "; "" when none is missing or the
+// type is not declared.
+std::string MissingRequiredFields(const Entry& entry);
+
 // The slot's field name in lower case, for comparing.
 std::string LowerName(const Entry& entry, int slot);
 

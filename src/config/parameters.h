@@ -16,6 +16,7 @@ struct Parameters {
   bool alwaysReadFields = false;     // AlwaysReadFields
   bool addMultiple = true;           // AddMultiple
   bool stickyList = false;           // StickyList
+  bool allTypes = false;             // alltypes: every item but @string, @preamble, @comment is an entry
   bool decodeTex = false;            // DecodeTex: LaTeX shown decoded
   bool fieldDelimiterBraces = true;  // FieldDelimiter: braces (on) or double quotes (off)
   bool keepLayout = false;           // KeepLayout: a save keeps each entry's own layout

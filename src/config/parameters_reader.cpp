@@ -187,6 +187,8 @@ void Interpret(const ParameterLine& p, ParameterContext& context) {
     Params.addMultiple = p.Flag();
   } else if (k == "stickylist") {
     Params.stickyList = p.Flag();
+  } else if (k == "alltypes") {
+    Params.allTypes = p.Flag();
   } else if (k == "decodetex") {
     Params.decodeTex = p.Flag();
   } else if (k == "keeplayout") {

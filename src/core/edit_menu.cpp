@@ -141,6 +141,9 @@ bool EditEntry(Store& store, Entry& entry, Pattern& pattern, int& scroll, bool p
   const std::string oldName = entry.label;
   if (Save(store, edited, RewriteMode::kReplace, pattern, oldName) == SaveOutcome::kKept)
     return false;
+  // Saving is allowed with required fields missing; the user is told which.
+  const std::string missing = MissingRequiredFields(edited);
+  if (!missing.empty()) ShowMessage(" Saved; missing for " + edited.type + ": " + missing + ". ");
   entry = edited;  // when read again, the entry as the file now holds it
   return true;
 }

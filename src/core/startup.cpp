@@ -10,6 +10,7 @@
 #include "config/menu_formats.h"
 #include "config/parameters.h"
 #include "core/command_line.h"
+#include "core/leftovers.h"
 #include "core/menus.h"
 #include "core/user_reporter.h"
 #include "dialogs/bib_file_question.h"
@@ -324,6 +325,7 @@ void StartUp(Store& store, Entry& entry) {
   ChooseAuxFile(store, store.auxFileName, AuxSpaceNeeded(FileSize(store.files.currentName)), false,
                 TheUserReporter());
   ProveSecondAuxName(store);
+  TakeCareOfLeftovers(store);
   SetUpDumpFile();
 
   ClearEntry(entry);

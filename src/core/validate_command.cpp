@@ -23,7 +23,7 @@ namespace {
 // Lines of the list a page: one column, as many rows as the screen holds.
 constexpr int kPageLines = 20;
 constexpr int kLineWidth = 74;
-constexpr int kKeyWidth = 24;
+constexpr int kKeyWidth = 20;
 // A pass that takes longer than this shows how far it has come.
 constexpr int64_t kProgressAfterMs = 500;
 
@@ -92,9 +92,9 @@ std::string UndeclaredItemsMessage(const Store& store) {
     total += n;
   }
   std::sort(byCount.begin(), byCount.end());
-  std::string message = total == 1 ? " One item of a type not in the configuration ("
-                                   : " " + std::to_string(total) +
-                                         " items of types not in the configuration (";
+  std::string message =
+      total == 1 ? " One item of a type not in the configuration ("
+                 : " " + std::to_string(total) + " items of types not in the configuration (";
   // The types, as many as the box holds.
   constexpr size_t kMessageWidth = 74;
   for (size_t k = 0; k < byCount.size(); ++k) {

@@ -95,7 +95,8 @@ struct Dump {
   // Puts the dump in place, or tells why the dump file is left as it was.
   // A dump that wrote no entry leaves an existing file untouched.
   bool Complete(bool anyEntry) {
-    if (!anyEntry) {
+    // A dump file that could not even be begun says why.
+    if (!anyEntry && out.Error() == 0) {
       out.Abandon();
       settings.fileOpen = false;
       return true;
@@ -103,7 +104,11 @@ struct Dump {
     const int err = out.Finish();
     if (err == 0) return true;
     settings.fileOpen = false;
-    ShowError(" Can't write to the dump file: " + ErrorText(err) + " - it is left as it was! ");
+    if (!out.RecoveryFile().empty())
+      ShowError(" Can't write to the dump file: " + ErrorText(err) + " - its new contents are in " +
+                out.RecoveryFile() + "! ");
+    else
+      ShowError(" Can't write to the dump file: " + ErrorText(err) + " - it is left as it was! ");
     return false;
   }
 };

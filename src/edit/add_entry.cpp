@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "bib/entry.h"
 #include "bib/line_text.h"
 #include "config/parameters.h"
 #include "edit/forbidden_set.h"
@@ -260,6 +261,9 @@ SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetu
     names.Add(added.label);
     if (pattern.on && !MatchPattern(added, pattern)) pattern.on = false;
     ReadAddedAt(store, entry, pattern, output->LastHeaderLine());
+    // Adding is allowed with required fields missing; the user is told which.
+    const std::string missing = MissingRequiredFields(added);
+    if (!missing.empty()) ShowMessage(" Saved; missing for " + added.type + ": " + missing + ". ");
     if (!place.append) place = Place{false, true, entry.headerLine, entry.headerAt};
     if (!Params.addMultiple) break;
   }

@@ -264,17 +264,28 @@ void Editor::Which() {
   EditFields(chosen);
 }
 
+// The fields an entry of an undeclared type holds (it has no field lists).
+std::vector<int> HeldFields(const Entry& entry) {
+  std::vector<int> held;
+  for (int f = 1; f <= Fields.count; ++f)
+    if (entry.Has(f)) held.push_back(f);
+  return held;
+}
+
 void Editor::FieldsCommand() {
   const int t = DeclaredType(copy_.type);
-  if (t == 0) return;
-  std::vector<int> list = EntryTypes.type[t].editFields;
+  std::vector<int> list = t != 0 ? EntryTypes.type[t].editFields : HeldFields(copy_);
   if (!FieldChooser(t, copy_, list)) return;
-  EntryTypes.type[t].editFields = list;
+  if (t != 0) EntryTypes.type[t].editFields = list;
   EditFields(list);
 }
 
 void Editor::Default() {
   const int t = DeclaredType(copy_.type);
+  if (t == 0 && !HeldFields(copy_).empty()) {
+    EditFields(HeldFields(copy_));
+    return;
+  }
   if (t == 0 || EntryTypes.type[t].editFields.empty()) {
     ShowError(" No default fields defined! ");
     return;

@@ -35,9 +35,13 @@ enum class Outcome { kGoOn, kConfirm, kCancel };
 
 class Chooser {
  public:
-  Chooser(int type, const Entry& entry, const std::vector<int>& selection) : type_(type) {
+  Chooser(int type, const Entry& entry, const std::vector<int>& selection)
+      : typeName_(type != 0 ? EntryTypes.type[type].name : entry.type) {
     const std::vector<int>& list = EntryTypes.type[type].fields;
     for (int f = 1; f <= Fields.count; ++f) {
+      // An entry of a type the configuration does not declare offers the
+      // fields it holds.
+      if (type == 0 && !entry.Has(f)) continue;
       Group g = kIgnored;
       if (std::find(list.begin(), list.end(), f) != list.end()) g = kRequired;
       else if (std::find(list.begin(), list.end(), -f) != list.end()) g = kOptional;
@@ -69,7 +73,7 @@ class Chooser {
     const int width = totalColumns_ * kColumnWidth;
     OpenWindow(kTop, kLeft, rows_ + 4, width + 2, normal, normal, 2, Colour(kShadowAttr),
                Colour(kShadowSide), 0);
-    WriteOnFrame(2, normal, EntryTypes.type[type_].name);
+    WriteOnFrame(2, normal, typeName_);
     FillRect(5, 4, 1, width, Cp437(0xC4), normal);
     const bool onlyIgnored = members_[kRequired].empty() && members_[kOptional].empty();
     const char* const headings[kGroups] = {" Required", " Optional",
@@ -239,7 +243,7 @@ class Chooser {
     MoveCursor(row, col);
   }
 
-  const int type_;
+  const std::string typeName_;
   Mark marks_[kMaxFields + 1];
   std::vector<int> members_[kGroups];  // field numbers of each group, increasing
   int columns_[kGroups] = {};
@@ -252,7 +256,10 @@ class Chooser {
 }  // namespace
 
 bool FieldChooser(int type, const Entry& entry, std::vector<int>& selection) {
-  if (type < 1 || type > EntryTypes.count || Fields.count == 0) return false;
+  if (type < 0 || type > EntryTypes.count || Fields.count == 0) return false;
+  if (type == 0 && std::none_of(entry.slotOf + 1, entry.slotOf + Fields.count + 1,
+                                [](int slot) { return slot != 0; }))
+    return false;
   WorkingColoursScope colours(Colour(kList1), Colour(kList2));
   Chooser chooser(type, entry, selection);
   chooser.Draw();

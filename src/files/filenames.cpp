@@ -7,6 +7,7 @@
 #include "bib/line_text.h"
 #include "host/filesystem.h"
 #include "host/memory_pool.h"
+#include "host/temporary_files.h"
 
 namespace kiplex {
 
@@ -136,6 +137,7 @@ bool CreateEmptyFile(const std::string& name) {
 int EraseFile(const std::string& name) {
   if (name == "[xms]" || name == "[ems]") return 0;
   if (name.empty()) return kFileNotFound;
+  host::ForgetTemporary(name);
   return ErrorCode(host::Remove(name));
 }
 
@@ -150,9 +152,13 @@ std::string MakeTempFile(const std::string& directory) {
   if (!host::MayWrite(directory.empty() ? "." : directory)) return "";
   host::File file;
   std::string name;
-  if (file.CreateUnique(WithSlash(directory) + "kiplex", &name) != 0) return "";
+  if (host::CreateTemporary(file, WithSlash(directory), &name) != 0) return "";
   file.Close();
-  return ExpandPath(name);
+  // Registered under its full name, as it is erased.
+  host::ForgetTemporary(name);
+  name = ExpandPath(name);
+  host::RegisterTemporary(name);
+  return name;
 }
 
 int ChangeDirectory(const std::string& path) {

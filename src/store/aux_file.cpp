@@ -6,6 +6,7 @@
 #include "config/dir_list.h"
 #include "config/parameters.h"
 #include "files/filenames.h"
+#include "host/filesystem.h"
 #include "store/store.h"
 
 namespace kiplex {
@@ -137,6 +138,19 @@ void ChooseAuxFile(const Store& store, std::string& aux, int64_t needed, bool ke
     } while (aux.empty() && !Params.auxDir.empty());
   }
   Debug(store, reporter, " Aux file is \"" + aux + "\" ");
+}
+
+std::string RecoveryPlace(const Store& store) {
+  if (!store.auxFileName.empty() && !IsPseudo(store.auxFileName))
+    return DirectoryOf(store.auxFileName);
+  // In memory: beside the file, else in the current directory.
+  const std::string beside = DirectoryOf(store.files.currentName);
+  if (!store.files.currentName.empty() && host::MayWrite(beside)) return beside;
+  return host::CurrentDirectory() + "/";
+}
+
+std::vector<std::string> RecoveryPlaces(const Store& store, const std::string& file) {
+  return {RecoveryPlace(store), DirectoryOf(file), host::CurrentDirectory() + "/"};
 }
 
 int64_t AuxSpaceNeeded(int64_t fileSize) {

@@ -105,6 +105,18 @@ FindFilter::Begins FindFilter::MayStartAt(std::string_view b, size_t i) const {
     }
     if (m == letters_.size()) return Begins::kYes;
     if (j >= b.size()) return Begins::kRunsOff;
+    // Past blanks, punctuation and braces the next letter or digit makes
+    // itself too, unless a backslash or a UTF-8 byte comes first.
+    size_t k = j;
+    while (k < b.size()) {
+      const unsigned char c = static_cast<unsigned char>(b[k]);
+      if (IsAsciiWord(c) || c == '\\' || c >= 0x80) break;
+      ++k;
+    }
+    if (k < b.size() && IsAsciiWord(static_cast<unsigned char>(b[k]))) {
+      const unsigned char c = static_cast<unsigned char>(b[k]);
+      if ((IsLetter(c) ? (c | 0x20) : c) != letters_[m]) return Begins::kNo;
+    }
   }
   std::u32string& made = made_;
   made.clear();

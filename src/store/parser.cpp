@@ -278,12 +278,12 @@ void ParseField(Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
     }
     if (keep) stored += ' ';
   }
-  // (A header joined with the line after it stands longer than the bytes
-  // gathered: its places are of no use, and the entry has no bytes whole.)
+  // A key joined from the next line puts the working text past the bytes
+  // gathered (the entry is then not whole, and its spans go unused).
   const std::string& source = entry.source;
   const int32_t size = static_cast<int32_t>(source.size());
-  span.valueEnd = std::min(span.endAt >= 0 ? span.endAt : size, size);
-  while (span.valueEnd > span.valueBegin &&
+  span.valueEnd = span.endAt >= 0 ? std::min(span.endAt, size) : size;
+  while (span.valueEnd > std::max(span.valueBegin, 0) &&
          std::string_view(" \t\r\n").find(source[span.valueEnd - 1]) != std::string_view::npos)
     --span.valueEnd;
   entry.spans.push_back(span);

@@ -65,6 +65,8 @@ SaveOutcome RewriteEntry(Store& store, int32_t startLine, Entry& entry, RewriteM
 extern const char* const kFileChangedText;
 extern const char* const kFileReadAgainText;
 extern const char* const kReadBackRefusedText;
+// The notice of a save in place that keeps the file's other names.
+std::string KeptLinksText(const std::string& file);
 
 // Destroys the stream (if any) and erases the named file (nothing for
 // "[xms]" and "[ems]").

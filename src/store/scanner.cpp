@@ -9,11 +9,13 @@
 #include "bib/line_text.h"
 #include "bib/pattern.h"
 #include "bib/tex_text.h"
+#include "config/parameters.h"
 #include "store/navigation.h"
 #include "store/parser.h"
 #include "store/find_filter.h"
 #include "store/raw_filter.h"
 #include "store/store.h"
+#include "store/validate.h"
 
 namespace kiplex {
 
@@ -87,7 +89,11 @@ bool IsDeclaredHeader(std::string_view line) {
         (size == 0 || (name[0] == type[0] && std::memcmp(name.data(), type, size) == 0)))
       return true;
   }
-  return false;
+  // With alltypes every item is an entry but the three that BibTeX reads
+  // apart; its type is the name as written.
+  if (!Params.allTypes) return false;
+  const std::string item = ItemType(line);
+  return !item.empty() && !IsSpecialItem(item);
 }
 
 void CleanLine(std::string_view line, std::string& out) {

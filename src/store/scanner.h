@@ -15,7 +15,8 @@ struct Pattern;
 class FindFilter;
 class Store;
 
-// The line, which starts with "@", opens an entry of a declared type.
+// The line, which starts with "@", opens an entry of a declared type (with
+// alltypes: of any type but @string, @preamble and @comment).
 bool IsDeclaredHeader(std::string_view line);
 
 // A line of an entry's body (trimmed) cleaned as the parser reads it:

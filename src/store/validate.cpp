@@ -1,5 +1,6 @@
 #include "store/validate.h"
 
+#include <algorithm>
 #include <set>
 #include <unordered_map>
 
@@ -23,6 +24,9 @@ bool EndsName(char c) {
   return IsBlank(c) || c == '"' || c == '#' || c == '%' || c == '\'' || c == '(' || c == ')' ||
          c == ',' || c == '=' || c == '{' || c == '}';
 }
+
+// The characters that end or nest a value's text: braces and double quotes.
+bool IsValueMark(char c) { return c == '{' || c == '}' || c == '"'; }
 
 size_t SkipBlanks(std::string_view t, size_t i) {
   while (i < t.size() && IsBlank(t[i])) ++i;
@@ -52,6 +56,17 @@ size_t BibtexEnd(std::string_view text) {
     }
   }
   return std::string_view::npos;
+}
+
+// The text holds \{, \} or \" as this program reads it: only then can
+// BibTeX's walk over it end elsewhere.
+bool EscapesADelimiter(std::string_view text) {
+  for (size_t at = text.find('\\'); at != std::string_view::npos && at + 1 < text.size();
+       at = text.find('\\', at + 2)) {
+    const char c = text[at + 1];
+    if (c == '{' || c == '}' || c == '"') return true;
+  }
+  return false;
 }
 
 // One field as BibTeX reads it: its name, whether its value holds text,
@@ -97,14 +112,18 @@ std::vector<ReadField> ReadFields(std::string_view t, size_t from) {
       if (c == '{' || c == '"') {
         int depth = c == '{' ? 1 : 0;
         size_t k = i + 1;
-        for (; k < t.size(); ++k) {
+        for (;; ++k) {
+          while (k < t.size() && !IsValueMark(t[k])) ++k;
+          if (k >= t.size()) break;
           if (t[k] == '{') ++depth;
           else if (t[k] == '}') --depth;
-          else if (c == '"' && t[k] == '"' && depth == 0) break;
+          else if (c == '"' && depth == 0) break;
           if (c == '{' && depth == 0) break;
         }
-        for (size_t j = i + 1; j < k && j < t.size(); ++j)
-          if (!IsBlank(t[j])) field.empty = false;
+        if (field.empty) {
+          const std::string_view inside = t.substr(i + 1, std::min(k, t.size()) - (i + 1));
+          field.empty = inside.find_first_not_of(" \t\r\n") == std::string_view::npos;
+        }
         i = k + 1;
       } else {
         const size_t start = i;
@@ -242,9 +261,8 @@ class Validator {
   void OnEntry(const EntrySpan& span) {
     ++result_.entries;
     const std::string key = span.key.label == kUnNamedLabel ? "" : span.key.label;
-    const std::string_view text =
-        std::string_view(buffer_).substr(static_cast<size_t>(span.start - bufferStart_),
-                                         static_cast<size_t>(span.end - span.start));
+    const std::string_view text = std::string_view(buffer_).substr(
+        static_cast<size_t>(span.start - bufferStart_), static_cast<size_t>(span.end - span.start));
     if (key.empty()) {
       Report(span, key, "entry without a key");
     } else {
@@ -262,20 +280,25 @@ class Validator {
       Report(span, key, "braces or quotes left open");
       return;
     }
-    if (BibtexEnd(text) != text.size()) {
-      Report(span, key, "braces or quotes that BibTeX counts differently (\\{ \\} \\\")");
+    if (EscapesADelimiter(text) && BibtexEnd(text) != text.size()) {
+      Report(span, key, "braces or quotes BibTeX reads otherwise (\\{ \\} \\\")");
       return;
     }
     const std::vector<ReadField> fields = ReadFields(text, FieldsStart(text));
-    std::set<std::string> names, twice;
     bool crossref = false;
-    for (const ReadField& f : fields) {
-      if (!names.insert(f.name).second && twice.insert(f.name).second)
-        Report(span, key, "field " + f.name + " given twice");
+    std::vector<std::string> reported;  // the macros reported for this entry
+    for (size_t k = 0; k < fields.size(); ++k) {
+      const ReadField& f = fields[k];
+      // Reported at its second occurrence only.
+      int before = 0;
+      for (size_t j = 0; j < k && before < 2; ++j)
+        if (fields[j].name == f.name) ++before;
+      if (before == 1) Report(span, key, "field " + f.name + " given twice");
       if (f.name == "crossref") crossref = true;
-      std::set<std::string> reported;
       for (const std::string& m : f.macros)
-        if (!defined_.count(m) && reported.insert(m).second) {
+        if (!defined_.count(m) &&
+            std::find(reported.begin(), reported.end(), m) == reported.end()) {
+          reported.push_back(m);
           macroUse_[result_.problems.size()] = m;
           Report(span, key, "@string " + m + " used but never defined");
         }

@@ -1,7 +1,7 @@
 // Validate: one pass over the bibliography files that lists, one line each,
 // what BibTeX will read differently from this program or complain about:
 // duplicate keys and keys that differ only in case, entries without a key,
-// braces or quotes that BibTeX counts differently (it takes no backslash as
+// braces or quotes that BibTeX counts otherwise (it takes no backslash as
 // an escape), required fields missing or empty, fields given twice, items
 // of types the configuration does not declare, and @string names used but
 // never defined. Also the tally of the items of undeclared types that Count

@@ -30,10 +30,10 @@ class ValidateCorpusTest : public corpus::CorpusTest {
 
 // The kind of a problem line, its text without names.
 std::string KindOf(const std::string& text) {
-  for (const char* kind : {"duplicate key", "key differs only in case", "entry without a key",
-                           "braces or quotes left open", "braces or quotes that BibTeX",
-                           "given twice", "missing for", "type not in the configuration",
-                           "used but never defined"})
+  for (const char* kind :
+       {"duplicate key", "key differs only in case", "entry without a key",
+        "braces or quotes left open", "braces or quotes BibTeX reads", "given twice", "missing for",
+        "type not in the configuration", "used but never defined"})
     if (text.find(kind) != std::string::npos) return kind;
   return text;
 }

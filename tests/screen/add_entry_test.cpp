@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "bib/pattern.h"
@@ -67,7 +68,14 @@ TEST(AddEntry, EndOfFileAppendsWithoutAnAuxFileButWithABackup) {
   EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kBib) + Article("new", "Ann", "Fresh"))
       << s.Screen();
   EXPECT_EQ(s.ReadFile("refs.bak"), kBib);
-  EXPECT_EQ(InodeOf(s.Dir() / "refs.bib"), inode) << "the file was replaced, not appended to";
+  // The old bytes and the new entry went to a new file that took the old
+  // one's place whole: nothing else is left beside it.
+  EXPECT_NE(InodeOf(s.Dir() / "refs.bib"), inode);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(s.Dir()))
+    if (e.path().extension() != ".cfg") names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"refs.bak", "refs.bib"}));
   EXPECT_EQ(TopLine(s), "▲ new 4 ▲") << s.Screen();
 }
 
@@ -337,6 +345,9 @@ TEST(AddEntry, ANewEntryWithoutFieldsIsAddedByItsHeader) {
   ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
   s.Type("S");
   EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kBib) + "@ARTICLE{lone,\n}\n") << s.Screen();
+  // Saved all the same, and the user is told what the type requires.
+  EXPECT_TRUE(Shows(s, " Saved; missing for article: author, title. ")) << s.Screen();
+  s.Type("<enter>");
   EXPECT_EQ(TopLine(s), "▲ lone 4 ▲") << s.Screen();
 }
 

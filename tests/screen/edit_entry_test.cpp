@@ -63,6 +63,34 @@ TEST(EditEntry, ChangedTitleIsSavedInPlaceWithEveryOtherByteKept) {
   EXPECT_EQ(TopLine(s), "▲ two 2 ▲");
 }
 
+TEST(EditEntry, SavingWithARequiredFieldEmptiedSaysWhichIsMissing) {
+  struct Case {
+    const char* field;  // the text of the field emptied, or retyped
+    const char* keys;
+    const char* message;  // "" for none
+  } cases[] = {
+      {"Ann", "<esc><enter>S", " Saved; missing for article: author. "},
+      {"First", "<esc>Other<enter>S", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Session s(Options());
+    s.Type("NEE");
+    const int row = RowOf(s, c.field);
+    ASSERT_GT(row, 0) << s.Screen();
+    s.Click(row, 12);
+    s.Type(c.keys);
+    EXPECT_EQ(s.ReadFile("refs.bib").find("Ann") == std::string::npos, *c.message != 0)
+        << "saved all the same";
+    if (*c.message) {
+      EXPECT_TRUE(Shows(s, c.message)) << s.Screen();
+      s.Type("<enter>");
+    }
+    EXPECT_FALSE(Shows(s, "Saved; missing")) << s.Screen();
+    EXPECT_EQ(TopLine(s), "▲ one 1 ▲");
+  }
+}
+
 TEST(EditEntry, AClickOnTheEntryOpensTheEditorOnExactlyThatField) {
   Session s(Options());
   s.Type("N");

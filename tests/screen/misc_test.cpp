@@ -147,16 +147,17 @@ TEST(CountEntries, CountsWhatThePatternAcceptsAndKeepsTheEntry) {
 TEST(Validate, ListsTheProblemsAndShowsTheEntryOfTheLineChosen) {
   const std::string bib =
       "@book{a, author={A}, title={T}, publisher={P}, year=1990}\n"
-      "@image{i, title={x}}\n"
+      "@movie{i, title={x}}\n"
       "@book{b, title={T}}\n"
       "@book{c, author={A}, title={Thi\\{'ebaux}, publisher={P}, year=1990}\n";
   Session s(OnFile(bib));
   s.Type("N");
   s.Type("MV");
-  EXPECT_TRUE(OnScreen(s, "i                         @image: type not in the configuration"))
+  EXPECT_TRUE(OnScreen(s, "i                     @movie: type not in the configuration"))
       << s.Screen();
-  EXPECT_TRUE(OnScreen(s, "b                         missing for book: author, publisher, year"));
-  EXPECT_TRUE(OnScreen(s, "c                         braces or quotes that BibTeX counts"));
+  EXPECT_TRUE(OnScreen(s, "b                     missing for book: author, publisher, year"));
+  EXPECT_TRUE(
+      OnScreen(s, "c                     braces or quotes BibTeX reads otherwise (\\{ \\} \\\")"));
   // The undeclared item cannot be shown; the entry of the next line can.
   s.Type("<enter>");
   EXPECT_TRUE(OnScreen(s, "alltypes = yes")) << s.Screen();
@@ -166,6 +167,31 @@ TEST(Validate, ListsTheProblemsAndShowsTheEntryOfTheLineChosen) {
   s.Type("MV<esc>");
   EXPECT_EQ(TopLine(s), "▲ b 2 ▲");
   EXPECT_FALSE(OnScreen(s, "missing for book"));
+}
+
+TEST(Validate, LinkedFilesAreReadAsOneAndALineLeadsIntoItsFile) {
+  SessionOptions o = OnFile(BookEntries({"a1", "a2"}), {"b.bib", "/link"});
+  o.files["b.bib"] = "@misc{b1}\n@misc{A1, note={twin}}\n";
+  Session s(o);
+  s.Type("NMV");
+  EXPECT_TRUE(OnScreen(s, "A1                    key differs only in case from a1 (entry 1)"))
+      << s.Screen();
+  // The book entries lack author, publisher and year: two lines before it.
+  s.Type("<down><down><enter>");
+  EXPECT_EQ(TopLine(s), "▲ A1 4 ▲") << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "twin"));
+}
+
+TEST(Validate, AChosenEntryThePatternHidesIsShownWithThePatternOff) {
+  SessionOptions o = OnFile(BookEntries({"a1", "b1", "a2"}), {"/p", "a.ptn"});
+  o.files["a.ptn"] = PatternOnEntryName("A");
+  Session s(o);
+  s.Type("N");
+  ASSERT_EQ(TopLine(s), "▲ a1 1 1 ▲") << s.Screen();  // match and entry number
+  s.Type("MV<down><enter>");                          // b1's line
+  EXPECT_EQ(TopLine(s), "▲ b1 2 ▲") << s.Screen();
+  s.Type("N");
+  EXPECT_EQ(TopLine(s), "▲ a2 3 ▲") << s.Screen();
 }
 
 TEST(Validate, PagesOfTwentyLinesAndACleanFile) {
@@ -190,8 +216,8 @@ TEST(CountEntries, ThenSaysHowManyItemsOfUndeclaredTypesItDoesNotShow) {
   struct Case {
     std::string bib, message;
   } cases[] = {
-      {"@image{i1,}\n@misc{m}\n@foo(f1,)\n @Image{i2,}\n@string{s={x}}\n",
-       " 3 items of types not in the configuration (image 2, foo 1). "},
+      {"@movie{i1,}\n@misc{m}\n@foo(f1,)\n @Movie{i2,}\n@string{s={x}}\n",
+       " 3 items of types not in the configuration (movie 2, foo 1). "},
       {"@misc{m}\n@foo{f,}\n", " One item of a type not in the configuration (foo 1). "},
       {"@misc{m}\n@typenumberone{a,}\n@typenumbertwo{a,}\n@typenumberthree{a,}\n"
        "@typenumberfour{a,}\n@typenumberfive{a,}\n@typenumberfour{b,}\n",

@@ -26,11 +26,13 @@ TEST(IsBalanced, PlainAndRawValues) {
       {"a{b", false, false},
       {"a}b", false, false},
       {"a}b{c", false, false},  // equal counts, but the "}" closes nothing
-      {"a\\{b", true, false},   // escaped braces are neutral
+      {"a\\{b", false, false},  // BibTeX counts an escaped brace all the same
+      {"a\\{b\\}", true, false},
       {"a\\}b}", false, false},
       {"a\\\\}", false, false},  // an escaped backslash does not hide the brace
       {"say \"hi\"", true, true},
-      {"\\\"quoted\\\"", true, false},  // escaped double quotes need no braces
+      {"\\\"quoted\\\"", true, true},  // BibTeX would end a quoted value there
+      {"{\\\"o}", true, false},          // inside braces it would not
       {"@jan", true, false},
       {"@\"A\" # {B}", true, false},
       {"@{a\"b}", true, false},  // a double quote inside braces is neutral
@@ -65,7 +67,13 @@ TEST(RepairBalance, ShortFormOpensAtTheFrontLongFormDeletes) {
       {"a}b", none, "{a}b", "ab"},
       {"}}x", none, "{{}}x", "x"},
       {"a}b{c", none, "{a}b{c}", "ab{c}"},
-      {"a\\{b{", none, "a\\{b{}", "a\\{b{}"},
+      {"a\\{b{", none, "a\\{b{}\\}", "a\\{b{}\\}"},
+      // BibTeX counts \{ and \}: an open one is closed as it was opened,
+      // a stray one goes, and where the limit stops a closer all of them go.
+      {"Thi\\{'ebaux", none, "Thi\\{'ebaux\\}", "Thi\\{'ebaux\\}"},
+      {"a\\}b", none, "ab", "ab"},
+      {"{a\\}", none, "{a}", "{a}"},
+      {"ab\\{", 4, "ab", "ab"},
       {"a{b\\", none, "a{b\\\\}", "a{b\\\\}"},  // the closer must not be escaped
       // At the limit nothing is added: what cannot be matched goes.
       {"ab{", 3, "ab", "ab"},

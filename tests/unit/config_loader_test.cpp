@@ -209,7 +209,7 @@ TEST_F(LoaderTest, TheShippedConfigurationIsAccepted) {
         "electronic",   "report",        "thesis",     "collection",    "mvbook",
         "bookinbook",   "mvcollection",  "periodical", "reference",     "inreference",
         "dataset",      "software",      "patent",     "standard",      "video",
-        "movie",        "audio",         "artwork",    "legislation",   "jurisdiction",
+        "image",        "audio",         "artwork",    "legislation",   "jurisdiction",
         "letter"})
     EXPECT_NE(EntryTypeNumber(type), 0) << type;
   const EntryType& article = EntryTypes.type[EntryTypeNumber("article")];

@@ -28,6 +28,8 @@ TEST_F(ParametersTest, ValuesAndFlags) {
       {"alwaysreadfields = yes", [] { EXPECT_TRUE(Params.alwaysReadFields); }},
       {"addmultiple = no", [] { EXPECT_FALSE(Params.addMultiple); }},
       {"stickylist = on", [] { EXPECT_TRUE(Params.stickyList); }},
+      {"alltypes = yes", [] { EXPECT_TRUE(Params.allTypes); }},
+      {"alltypes = no", [] { EXPECT_FALSE(Params.allTypes); }},
       {"fielddelimit = {}", [] { EXPECT_FALSE(Params.fieldDelimiterBraces); }},
       {"fielddelimit = quotes", [] { EXPECT_FALSE(Params.fieldDelimiterBraces); }},
       {"fielddelimit = braces", [] { EXPECT_TRUE(Params.fieldDelimiterBraces); }},

@@ -146,14 +146,34 @@ TEST_F(EntryEditorTest, PasteThenSaveKeepsThePlaceAndCopyFillsTheClipboard) {
   EXPECT_EQ(e.matchNumber, 3);
 }
 
-TEST_F(EntryEditorTest, AnUndeclaredTypeGetsNoChooserAndNoDefaults) {
+TEST_F(EntryEditorTest, AnUndeclaredTypeOffersTheFieldsItHolds) {
   Entry e = Article();
   e.type = "Article";  // types are looked up exactly
-  Type("F");           // nothing opens
+  Type("F");           // the chooser: the entry's own fields only, under its type
+  WhileWaiting([] {
+    const std::string screen = Screen();
+    EXPECT_NE(screen.find("Arti"), std::string::npos) << screen;  // on the narrow box
+    EXPECT_NE(screen.find("Permissible fi"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("title"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("year"), std::string::npos) << screen;
+  });
+  Type("\x1b");
+  Type("D\rX\rQ");  // Default: author left, title typed over
+  ExpectShown(" Save a? ");
+  Type("Y");
+  EXPECT_TRUE(Run(e));
+  EXPECT_EQ(e.Value(1), "A");
+  EXPECT_EQ(e.Value(2), "XT");
+
+  Entry bare;
+  bare.type = "foo";
+  bare.label = "b";
+  bare.matchNumber = bare.entryNumber = 1;
+  Type("F");  // nothing opens: the entry holds no field
   Type("D");
   ExpectShown(" No default fields defined! ");
   Type("\rQ");
-  EXPECT_FALSE(Run(e));
+  EXPECT_FALSE(Run(bare));
 }
 
 TEST_F(EntryEditorTest, WhichGoesBackToTheTypeListUntilFieldsAreChosen) {

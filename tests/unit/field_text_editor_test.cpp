@@ -271,6 +271,12 @@ TEST_F(FieldTextEditorTest, UnbalancedTextIsReportedAndRepairedOnLeaving) {
       [] { EXPECT_NE(Screen().find(" Braces in text not balanced! "), std::string::npos); });
   Type("\r");
   EXPECT_EQ(Edit("a {b"), "a {b}");
+  // BibTeX counts \{ as a brace: left unpaired it would swallow the file.
+  Type("\r");
+  WhileWaiting(
+      [] { EXPECT_NE(Screen().find(" Braces in text not balanced! "), std::string::npos); });
+  Type("\r");
+  EXPECT_EQ(Edit("Thi\\{'ebaux"), "Thi\\{'ebaux\\}");
 }
 
 }  // namespace

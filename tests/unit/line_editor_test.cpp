@@ -328,6 +328,9 @@ TEST_F(LineEditorTest, UnbalancedBracesAreReportedAndRepairedOnLeaving) {
 TEST_F(LineEditorTest, RepairKeepsTheMaximumLength) {
   Type("{\r\r");
   EXPECT_EQ(Edit("abc", 4), "abc");
+  // An escaped brace counts for BibTeX; where no closer fits, it goes.
+  Type("\r\r");
+  EXPECT_EQ(Edit("ab\\{", 4), "ab");
 }
 
 TEST_F(LineEditorTest, AltSSavesAndAltRRecallsThroughTheRegisterWindow) {

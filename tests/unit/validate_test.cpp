@@ -1,9 +1,10 @@
 // Validate's pass: each kind of problem found in a small file, on the line
 // of the right entry, with the entry numbers that navigation counts; a clean
 // file gives no line; Count's tally of items of undeclared types.
+#include "store/validate.h"
+
 #include <gtest/gtest.h>
 
-#include "store/validate.h"
 #include "store_fixture.h"
 
 namespace kiplex {
@@ -38,33 +39,39 @@ TEST_F(ValidateTest, FindsEachKindOfProblemOnItsEntry) {
     std::string bib;
     std::vector<std::string> lines;
   } cases[] = {
-      {"clean", std::string(kGood) + "@string{jx = {J}}\n@misc{m, note = jx # {x}}\n",
+      {"clean",
+       std::string(kGood) + "@string{jx = {J}}\n@misc{m, note = jx # {x}}\n",
        {"entries 2"}},
       {"duplicate key",
        std::string(kGood) + "@misc{x}\n" + kGood,
        {"good|duplicate key (entry 1)|3", "entries 3"}},
-      {"case-only twin", std::string(kGood) + "@misc{Good, note={n}}\n",
+      {"case-only twin",
+       std::string(kGood) + "@misc{Good, note={n}}\n",
        {"Good|key differs only in case from good (entry 1)|2", "entries 2"}},
-      {"no key", "@misc{note = {n}}\n@misc{ ,note={n}}\n",
+      {"no key",
+       "@misc{note = {n}}\n@misc{ ,note={n}}\n",
        {"|entry without a key|1", "|entry without a key|2", "entries 2"}},
       {"backslash brace: BibTeX reads on",
        "@misc{a, title = {Thi\\{'ebaux}}\n@misc{b}\n",
-       {"a|braces or quotes that BibTeX counts differently (\\{ \\} \\\")|1", "entries 2"}},
-      {"backslash quote in a quoted value", "@misc{a, title = \"x \\\" y\"}\n",
-       {"a|braces or quotes that BibTeX counts differently (\\{ \\} \\\")|1", "entries 1"}},
-      {"left open", "@misc{a, title = {x}\n\n@misc{b}\n",
+       {"a|braces or quotes BibTeX reads otherwise (\\{ \\} \\\")|1", "entries 2"}},
+      {"backslash quote in a quoted value",
+       "@misc{a, title = \"x \\\" y\"}\n",
+       {"a|braces or quotes BibTeX reads otherwise (\\{ \\} \\\")|1", "entries 1"}},
+      {"left open",
+       "@misc{a, title = {x}\n\n@misc{b}\n",
        {"a|braces or quotes left open|1", "entries 2"}},
       {"required missing or empty",
        "@article{r, author = {A}, title = {}, year = 2000}\n",
        {"r|missing for article: title, journal|1", "entries 1"}},
       {"crossref fills fields", "@article{r, crossref = {p}, author={A}}\n", {"entries 1"}},
-      {"field twice", "@misc{t, note = {a}, Note = {b}, note = {c}}\n",
+      {"field twice",
+       "@misc{t, note = {a}, Note = {b}, note = {c}}\n",
        {"t|field note given twice|1", "entries 1"}},
-      {"undeclared type", "@video{v1, title={T}}\n@Image (i1,\n  title={T})\n" + std::string(kGood),
-       {"v1|@video: type not in the configuration|0",
-        "i1|@image: type not in the configuration|0", "entries 1"}},
-      {"special items are no problem", "@comment{x}\n@preamble{\"p\"}\n@misc{m}\n",
-       {"entries 1"}},
+      {"undeclared type",
+       "@video{v1, title={T}}\n@Image (i1,\n  title={T})\n" + std::string(kGood),
+       {"v1|@video: type not in the configuration|0", "i1|@image: type not in the configuration|0",
+        "entries 1"}},
+      {"special items are no problem", "@comment{x}\n@preamble{\"p\"}\n@misc{m}\n", {"entries 1"}},
       {"undefined macro, months defined",
        "@misc{u, note = nomac # { } # jan, title = other}\n@string(other = \"o\")\n",
        {"u|@string nomac used but never defined|1", "entries 1"}},
@@ -96,9 +103,10 @@ TEST_F(ValidateTest, ProblemsKnowTheirPlace) {
 }
 
 TEST_F(ValidateTest, UndeclaredItemsAreCountedByType) {
-  const std::string path = WriteFile(
-      "u.bib", "@video{a,}\n  @VIDEO (b,)\n@image{c,}\n@string{s={x}}\n@comment{z}\n@misc{m}\n"
-               "text @video{inside}\n");
+  const std::string path =
+      WriteFile("u.bib",
+                "@video{a,}\n  @VIDEO (b,)\n@image{c,}\n@string{s={x}}\n@comment{z}\n@misc{m}\n"
+                "text @video{inside}\n");
   const std::map<std::string, int32_t> tally = UndeclaredItems({path});
   EXPECT_EQ(tally, (std::map<std::string, int32_t>{{"image", 1}, {"video", 2}}));
 }
