@@ -7,6 +7,7 @@
 #include "core/files_command.h"
 #include "core/menus.h"
 #include "core/misc_menu.h"
+#include "core/paste_text.h"
 #include "core/startup.h"
 #include "core/user_reporter.h"
 #include "dump/dump_command.h"
@@ -254,7 +255,10 @@ void MainLoop(Store& store, Entry& entry, Pattern& pattern) {
     // A click in the work area is used up here (edit by mouse or the file
     // label); it is never handed back to the next menu bar.
     bool pending = false;
-    MenuBar(TopMenu, s.command, pending);
+    {
+      const PasteUseScope whole(PasteUse::kWhole);
+      MenuBar(TopMenu, s.command, pending);
+    }
     if (s.command == kBarWorkArea && OnFileLabel(MouseRow(), MouseCol())) {
       WaitMouseRelease(255);
       s.command = kFiles;
@@ -295,6 +299,14 @@ void MainLoop(Store& store, Entry& entry, Pattern& pattern) {
         if (store.files.readOnly) {
           ShowError(ReadOnlyText(store));
         } else if (AddCommand(store, entry, pattern) || entry.matchNumber == 0) {
+          ClearEntryWindow();
+          WriteFileLabel(store);
+          s.scroll = 0;
+        }
+        s.command = kNext;
+        break;
+      case kBarPaste:
+        if (PasteText(store, entry, pattern)) {
           ClearEntryWindow();
           WriteFileLabel(store);
           s.scroll = 0;

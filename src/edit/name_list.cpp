@@ -1,6 +1,7 @@
 #include "edit/name_list.h"
 
 #include "config/parameters.h"
+#include "edit/forbidden_set.h"
 #include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "store/aux_file.h"
@@ -156,6 +157,8 @@ void BuildNameList(Store& store, std::unique_ptr<TextStream>& list, Pattern& pat
 void CheckEntryName(TextStream* list, std::string& name) {
   for (;;) {
     if (name.empty()) ShowError(" Entry must have a name! ");
+    else if (Forbids(LabelForbidden(), name))
+      ShowError(" \"" + name + "\" can't be a key: blanks and , = { } ( ) \" # % ' ~ \\ are not allowed. ");
     else if (!Params.checkDuplicate || !list || Accepted(*list, name)) return;
     if (!AskNewName(name)) {
       name.clear();

@@ -26,6 +26,7 @@
 #include "store/splice.h"
 #include "store/store.h"
 #include "store/sync_place.h"
+#include "store/undo.h"
 #include "store/writer.h"
 
 namespace kiplex {
@@ -117,11 +118,13 @@ class Appending : public EntryOutput {
       WriteEntry(sink, entry, FieldSelection::All(), kWriteBibTeX, chars, reporter_);
       text = std::move(sink.text);
     }
-    lastHeaderLine_ = lines_ + 1;
-    for (char c : text) lines_ += c == '\n';
-    pending_ += text;
-    expected_.Add(entry, std::string_view(text).substr(0, text.size() - lineEnd_.size()));
-    return true;
+    return Take(entry, text);
+  }
+
+  bool WriteAsGiven(const Entry& entry, std::string_view given) override {
+    StringSink sink(lineEnd_);
+    WriteLines(sink, given);
+    return Take(entry, sink.text);
   }
 
   SaveOutcome Finish() override {
@@ -131,6 +134,7 @@ class Appending : public EntryOutput {
       reporter_.Error(kFileChangedText);
       return SaveOutcome::kKept;
     }
+    store_.undo.Expect(bib_, read_.size, read_.size, static_cast<int64_t>(pending_.size()));
     Replacement next;
     ReplaceResult result = next.Begin(bib_, RecoveryPlace(store_));
     if (result.ok()) result.error = CopyOld(next);
@@ -176,6 +180,15 @@ class Appending : public EntryOutput {
   int32_t LastHeaderLine() const override { return lastHeaderLine_; }
 
  private:
+  // The entry's lines, each with its line end, go behind those before.
+  bool Take(const Entry& entry, const std::string& text) {
+    lastHeaderLine_ = lines_ + 1;
+    for (char c : text) lines_ += c == '\n';
+    pending_ += text;
+    expected_.Add(entry, std::string_view(text).substr(0, text.size() - lineEnd_.size()));
+    return true;
+  }
+
   // The backup before the file's first change in the run; false when it
   // failed and the user chose "Abort".
   bool Backup() {
@@ -237,7 +250,7 @@ class Appending : public EntryOutput {
 }  // namespace
 
 std::unique_ptr<EntryOutput> AppendEntries(Store& store, StoreReporter& reporter) {
-  return std::make_unique<Appending>(store, reporter);
+  return RecordedForUndo(store, std::make_unique<Appending>(store, reporter));
 }
 
 }  // namespace kiplex

@@ -24,6 +24,7 @@
 #include "store/store.h"
 #include "store/stream_hash.h"
 #include "store/sync_place.h"
+#include "store/undo.h"
 #include "store/writer.h"
 
 namespace kiplex {
@@ -370,8 +371,9 @@ class Rebuild {
   // and what stood behind the old one follows it. With `keeplayout = yes`
   // an entry with bytes of its own keeps them, its changes spliced in (an
   // entry replaced in its place into the bytes it has there); the writer
-  // writes any other.
-  int32_t WriteNewEntry(const Entry& entry) {
+  // writes any other. With `given`, the entry is written as that text
+  // stands.
+  int32_t WriteNewEntry(const Entry& entry, const std::string_view* given = nullptr) {
     int32_t chars = 0;
     std::string text;
     std::vector<ByteEdit> edits;
@@ -380,7 +382,13 @@ class Rebuild {
                          (entry.source == oldEntry_ || RebaseEntry(entry, oldEntry_, rebased));
     const Entry& own = inPlace && entry.source != oldEntry_ ? rebased : entry;
     bool spliced = false;
-    if (Params.keepLayout) {
+    if (given) {
+      StringSink sink(lineEnd_);
+      WriteLines(sink, *given);
+      text = std::move(sink.text);
+      text.resize(text.size() - lineEnd_.size());
+      spliced = true;
+    } else if (Params.keepLayout) {
       if (SpliceEntry(own, lineEnd_, reporter_, text, edits)) {
         spliced = true;
         if (inPlace) {
@@ -413,6 +421,8 @@ class Rebuild {
     if (!CloseAux()) return DropAux();
     At(RebuildPoint::kAuxWritten);
     if (!ReadBackCheck()) return refusedForChange_ ? Changed() : GiveUp();
+    // What the change takes out, kept for Undo while the old file is there.
+    store_.undo.Expect(bib_, cutStart_, cutEnd_, between_.size);
     const SaveOutcome replaced = Replace();
     if (replaced == SaveOutcome::kEndProgram) return replaced;
     if (replaced != SaveOutcome::kSaved) return GiveUp();
@@ -1043,14 +1053,9 @@ class RebuildInsertion : public EntryOutput {
     free_ = FreeSpace(store_.auxFileName);
     return open_;
   }
-  bool Write(const Entry& entry) override {
-    if (running_ + Params.freeDiskMargin > free_) {
-      open_ = rebuild_.MoveAux(AuxSpaceNeeded(running_));
-      if (!open_) return false;
-      free_ = FreeSpace(store_.auxFileName);
-    }
-    running_ += rebuild_.WriteNewEntry(entry);
-    return true;
+  bool Write(const Entry& entry) override { return WriteOne(entry, nullptr); }
+  bool WriteAsGiven(const Entry& entry, std::string_view text) override {
+    return WriteOne(entry, &text);
   }
   SaveOutcome Finish() override {
     open_ = false;
@@ -1063,6 +1068,15 @@ class RebuildInsertion : public EntryOutput {
   int32_t LastHeaderLine() const override { return rebuild_.NewHeaderLine(); }
 
  private:
+  bool WriteOne(const Entry& entry, const std::string_view* given) {
+    if (running_ + Params.freeDiskMargin > free_) {
+      open_ = rebuild_.MoveAux(AuxSpaceNeeded(running_));
+      if (!open_) return false;
+      free_ = FreeSpace(store_.auxFileName);
+    }
+    running_ += rebuild_.WriteNewEntry(entry, given);
+    return true;
+  }
   static Entry PlaceAt(int32_t headerAt) {
     Entry place;
     place.headerAt = headerAt;
@@ -1081,7 +1095,8 @@ class RebuildInsertion : public EntryOutput {
 
 std::unique_ptr<EntryOutput> InsertEntries(Store& store, int32_t line, int32_t headerAt,
                                            bool behind, Pattern& pattern, StoreReporter& reporter) {
-  return std::make_unique<RebuildInsertion>(store, line, headerAt, behind, pattern, reporter);
+  return RecordedForUndo(
+      store, std::make_unique<RebuildInsertion>(store, line, headerAt, behind, pattern, reporter));
 }
 
 void SetRebuildHook(RebuildHook hook) { Hook = hook; }
@@ -1098,7 +1113,9 @@ bool FileChangedSince(const Store& store, const host::FileStatus& read) {
 
 SaveOutcome RewriteEntry(Store& store, int32_t startLine, Entry& entry, RewriteMode mode,
                          Pattern& pattern, const std::string& oldName, StoreReporter& reporter) {
-  return Rebuild(store, startLine, entry, mode, pattern, oldName, reporter).Run();
+  const SaveOutcome outcome = Rebuild(store, startLine, entry, mode, pattern, oldName, reporter).Run();
+  store.undo.After(store.files.currentName, outcome == SaveOutcome::kSaved);
+  return outcome;
 }
 
 }  // namespace kiplex

@@ -269,4 +269,17 @@ void WriteEntry(LineSink& out, const Entry& entry, const FieldSelection& selecti
   else WriteBibTeX(w, entry, selection);
 }
 
+void WriteLines(LineSink& out, std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size()) {
+    const size_t end = text.find_first_of("\r\n", begin);
+    if (end == std::string_view::npos) {
+      out.WriteLine(text.substr(begin));
+      return;
+    }
+    out.WriteLine(text.substr(begin, end - begin));
+    begin = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+  }
+}
+
 }  // namespace kiplex

@@ -34,6 +34,11 @@ class StringSink : public LineSink {
   std::string lineEnd_;
 };
 
+// Writes text as it stands, line by line (cut at LF, CR LF or a lone CR;
+// a last line without its end is written too), so that the sink gives it
+// its own line ends.
+void WriteLines(LineSink& out, std::string_view text);
+
 // Which fields to write, by field number; `others` covers the slots that
 // have no field number in the table (fields met past a full table, a field
 // given twice), which are written after the rest with their names as read.

@@ -310,6 +310,7 @@ bool BarKey(const MenuBarRecord& bar, uint8_t key, int& selected) {
         case kScanPgUp: SelectOnBar(bar, selected, kBarPrevPage); return true;
         case kScanHome: SelectOnBar(bar, selected, kBarFirst); return true;
         case kScanEnd: SelectOnBar(bar, selected, kBarLast); return true;
+        case kPasteScanCode: SelectOnBar(bar, selected, kBarPaste); return true;
         default: return false;
       }
     default:

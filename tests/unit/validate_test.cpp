@@ -24,8 +24,8 @@ class ValidateTest : public StoreTest {
       paths.push_back(WriteFile("v" + std::to_string(k) + ".bib", files[k]));
     const Validation v = ValidateFiles(paths, {});
     std::vector<std::string> lines;
-    for (const Problem& p : v.problems)
-      lines.push_back(p.key + "|" + p.text + "|" + std::to_string(p.entryNumber));
+    for (const Problem& problem : v.problems)
+      lines.push_back(problem.key + "|" + problem.text + "|" + std::to_string(problem.entryNumber));
     lines.push_back("entries " + std::to_string(v.entries));
     return lines;
   }
