@@ -17,7 +17,7 @@ void Pattern::SetTerm(int t, std::string_view text) {
 
 namespace {
 
-inline char Fold(char c, bool fold) {
+inline char FoldWhen(char c, bool fold) {
   return fold && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
@@ -50,12 +50,12 @@ bool TextTest(std::string_view value, std::string_view term, bool fold) {
   if (fold && HasNonAscii(term))
     return LowerText(value).find(LowerText(term)) != std::u32string::npos;
   if (term.size() > value.size()) return false;
-  const char first = Fold(term[0], fold);
+  const char first = FoldWhen(term[0], fold);
   const size_t last = value.size() - term.size();
   for (size_t i = 0; i <= last; ++i) {
-    if (Fold(value[i], fold) != first) continue;
+    if (FoldWhen(value[i], fold) != first) continue;
     size_t k = 1;
-    while (k < term.size() && Fold(value[i + k], fold) == Fold(term[k], fold)) ++k;
+    while (k < term.size() && FoldWhen(value[i + k], fold) == FoldWhen(term[k], fold)) ++k;
     if (k == term.size()) return true;
   }
   return false;
