@@ -186,6 +186,7 @@ over=$(inproc "$bench" "$f" overview "$last")
 overn=$(KIPLEX_NO_INDEX=1 inproc "$bench" "$f" overview "$last")
 findlap=$(inproc "$bench" "$f" find "qzxwvq")
 findlatex=$(inproc "$bench" "$f" find "m{\\\"u}llerqzx")
+findcommon=$(inproc "$bench" "$f" find "etaoin")
 peak=$(measure "$bench" "$f" backs "$last" 100); peak=${peak#* }
 printf '\nthe entry index on %s: %d entries, %d with author containing "knuth"\n' "$f" "$last" "$lastk"
 printf '%-44s %9s %10s\n' "operation" "seconds" "vs grep"
@@ -208,6 +209,7 @@ printf '%-44s %9s %10s\n' "leaving the overview, no index" "$overn" "$(ratio "$o
 printf '%-44s %9s %10s\n' "peak memory (Back x100 run), KiB" "$peak" "-"
 printf '%-44s %9s %10s\n' "Find a text no entry holds (a whole lap)" "$findlap" "$(ratio "$findlap" "$gt")"
 printf '%-44s %9s %10s\n' "Find a LaTeX text no entry holds" "$findlatex" "$(ratio "$findlatex" "$gt")"
+printf '%-44s %9s %10s\n' "Find common letters no entry holds" "$findcommon" "$(ratio "$findcommon" "$gt")"
 
 # The writes: Dump All, an order-file dump, Add at End and in the middle,
 # and the stat calls of a Dump All, each with its limit (bench/writes.sh).
