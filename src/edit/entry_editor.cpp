@@ -77,12 +77,12 @@ class Editor {
 
 void Editor::Start(bool isNew) {
   const uint8_t frame = Colour(kEntry3);
-  OpenWindow(2, 1, 24, 80, Colour(kEntry1), frame, 2, 0, 0, 0);
+  OpenWindow(2, 1, kScreenRows - 1, kScreenCols, Colour(kEntry1), frame, 2, 0, 0, 0);
   if (MouseInUse) {
     PutChar(2, 1, Cp437(0x1E), frame);
-    PutChar(2, 80, Cp437(0x1E), frame);
-    PutChar(25, 1, Cp437(0x1F), frame);
-    PutChar(25, 80, Cp437(0x1F), frame);
+    PutChar(2, kScreenCols, Cp437(0x1E), frame);
+    PutChar(kScreenRows, 1, Cp437(0x1F), frame);
+    PutChar(kScreenRows, kScreenCols, Cp437(0x1F), frame);
   }
   isNew_ = isNew;
   if (isNew || copy_.entryNumber == 0) {
@@ -123,10 +123,10 @@ bool Editor::Run(Entry& entry, bool isNew, bool pendingClick) {
 // first field drawn under it, which is then edited alone. 0 for nothing.
 int Editor::MapPress() {
   const int row = MouseRow(), col = MouseCol();
-  if (row == 2 || row == 25) {
+  if (row == 2 || row == kScreenRows) {
     const std::string word = GrabWord(row, col, FrameWordChars(copy_.label)).word;
     if (row == 2 && word == copy_.label) return kName;
-    if (row == 25 && LowerAscii(word) == LowerAscii(copy_.type)) return kType;
+    if (row == kScreenRows && LowerAscii(word) == LowerAscii(copy_.type)) return kType;
     return 0;
   }
   if (col < 2 || col > 78) return 0;
@@ -187,12 +187,9 @@ void Editor::Execute(int command, int lines, Entry& entry, bool& leave) {
       if (HoldsNothing(setup_.clipboard)) {
         ShowError(" Clipboard is empty! ");
       } else {
-        const Entry place = copy_;
+        const EntryPosition place = copy_.Position();
         copy_ = setup_.clipboard;
-        copy_.matchNumber = place.matchNumber;
-        copy_.entryNumber = place.entryNumber;
-        copy_.headerLine = place.headerLine;
-        copy_.headerAt = place.headerAt;
+        copy_.Position() = place;
         changed_ = true;
       }
       break;
