@@ -124,4 +124,10 @@ std::string MissingRequiredFields(const Entry& entry);
 // The slot's field name in lower case, for comparing.
 std::string LowerName(const Entry& entry, int slot);
 
+// The names (lower case) of the fields the entry holds that the
+// configuration does not declare, each once, in the entry's order.
+std::vector<std::string> UndeclaredFieldNames(const Entry& entry);
+// The first slot holding a field of that name (lower case), or 0.
+int SlotNamed(const Entry& entry, const std::string& lowerName);
+
 }  // namespace kiplex

@@ -163,15 +163,32 @@ void WriteExtraText(Writer& w, const Entry& entry) {
   W.line += closers;
 }
 
+// The value's text as read may stand in a new entry only when BibTeX reads
+// it as this program does: the check on writing would leave it as it is,
+// and a value in double quotes holds none (BibTeX ends it at a \" too).
+// Else the entry's own "}" behind it would close the value for BibTeX (or
+// be taken into it), and the fields after it would be lost; such a value
+// takes the writer's form, repaired.
+bool ReadsAlike(const Entry& entry, int slot, std::string_view asRead) {
+  const std::string& value = entry.slotValue[slot];
+  const bool raw = entry.IsRaw(slot);
+  const BalanceCheck check = IsBalanced(value, raw);
+  if (!check.balanced || (!raw && EndsWithLoneBackslash(value))) return false;
+  return raw || asRead.front() != '"' || !check.hasQuote;
+}
+
 // The slot's value as it was read, when it was not changed since: its text
-// in the entry's own bytes (empty view when it has none to give).
+// in the entry's own bytes (empty view when it has none to give, or when
+// BibTeX would read it otherwise).
 std::string_view ValueAsRead(const Entry& entry, int slot) {
   if (!entry.sourceWhole || slot < 1 || slot > entry.slotCount || entry.slotEdited[slot]) return {};
   const int32_t k = entry.slotSpan[slot];
   if (k < 0 || k >= static_cast<int32_t>(entry.spans.size())) return {};
   const FieldSpan& span = entry.spans[k];
   if (span.endAt < 0 || span.valueEnd <= span.valueBegin) return {};
-  return std::string_view(entry.source).substr(span.valueBegin, span.valueEnd - span.valueBegin);
+  const std::string_view text =
+      std::string_view(entry.source).substr(span.valueBegin, span.valueEnd - span.valueBegin);
+  return ReadsAlike(entry, slot, text) ? text : std::string_view();
 }
 
 // One field: as read when it was not changed, else in the writer's form.

@@ -23,12 +23,6 @@ std::string Sub(std::string text, const std::string& from, const std::string& to
   return text;
 }
 
-int SlotNamed(const Entry& e, const std::string& name) {
-  for (int s = 1; s <= e.slotCount; ++s)
-    if (LowerName(e, s) == name) return s;
-  return 0;
-}
-
 // The changes, as the entry editor makes them.
 void AppendToTitle(Entry& e) {
   const int s = SlotNamed(e, "title");
