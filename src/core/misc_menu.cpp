@@ -199,7 +199,7 @@ void SuspendProgram(Store& store, Entry& entry, Pattern& pattern) {
 void Reset(Store& store, Entry& entry) {
   Rewind(store, entry);
   EraseFile(store.auxFileName);
-  store.files.backupDone = false;
+  store.files.SetBackupDone(false);
   store.reader.Close();
   // The files named at start are those found from the directory the run
   // started in; the directory chosen since stays current afterwards.
