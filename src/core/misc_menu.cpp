@@ -21,10 +21,10 @@
 #include "store/aux_file.h"
 #include "store/navigation.h"
 #include "store/store.h"
+#include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -200,7 +200,7 @@ void SuspendProgram(Store& store, Entry& entry, Pattern& pattern) {
 void Reset(Store& store, Entry& entry) {
   Rewind(store, entry);
   EraseFile(store.auxFileName);
-  store.files.backupDone = false;
+  store.files.SetBackupDone(false);
   store.reader.Close();
   // The files named at start are those found from the directory the run
   // started in; the directory chosen since stays current afterwards.

@@ -8,13 +8,13 @@
 #include "bib/line_text.h"
 #include "host/clock.h"
 #include "lists/listed_entry.h"
-#include "lists/pick_list.h"
 #include "store/navigation.h"
 #include "store/store.h"
 #include "store/validate.h"
+#include "text/text.h"
 #include "tui/colours.h"
+#include "tui/pick_list.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 #include "tui/widgets.h"
 
 namespace kiplex {

@@ -25,10 +25,10 @@
 #include "store/scanner.h"
 #include "store/store.h"
 #include "store/writer.h"
+#include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 
 namespace kiplex {
 

@@ -7,10 +7,10 @@
 #include "bib/fields.h"
 #include "bib/line_text.h"
 #include "config/parameters.h"
+#include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
