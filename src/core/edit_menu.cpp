@@ -58,10 +58,7 @@ bool Allowed(std::initializer_list<Check> checks) {
 // The position fields of the current entry go with the clipboard's entry,
 // which then becomes the current entry.
 void TakeClipboardAt(Entry& entry) {
-  Clipboard.entryNumber = entry.entryNumber;
-  Clipboard.matchNumber = entry.matchNumber;
-  Clipboard.headerLine = entry.headerLine;
-  Clipboard.headerAt = entry.headerAt;
+  Clipboard.Position() = entry.Position();
   entry = Clipboard;
 }
 

@@ -15,8 +15,6 @@ namespace kiplex {
 
 namespace {
 
-bool IsMemoryName(const std::string& name) { return name == "[xms]" || name == "[ems]"; }
-
 // The files named in the table, each once.
 std::set<std::string> FilesOpened(const Store& store) {
   std::set<std::string> files;
@@ -29,7 +27,7 @@ std::set<std::string> FilesOpened(const Store& store) {
 void RemoveStale(const Store& store, const std::set<std::string>& files) {
   std::set<std::string> places;
   for (const std::string& file : files) places.insert(DirectoryOf(file));
-  if (!store.auxFileName.empty() && !IsMemoryName(store.auxFileName))
+  if (!store.auxFileName.empty() && !IsMemoryAux(store.auxFileName))
     places.insert(DirectoryOf(store.auxFileName));
   int removed = 0;
   for (const std::string& place : places)

@@ -267,7 +267,7 @@ void StartUp(Store& store, Entry& entry) {
   // The memory probes: what they find is what /noxms and /noems can forbid.
   store.xmsAllowed = XmsAvailable();
   store.emsAllowed = EmsAvailable();
-  StartupStage = 0;
+  StartupStage = StartStage::kBeforeConfiguration;
   Params = Parameters{};
   store.files = BibFileTable{};
   store.index.Drop();  // the entry types may be others now
@@ -292,7 +292,7 @@ void StartUp(Store& store, Entry& entry) {
   ReadConfigurationFirstPass(Startup.configFile, given.auxGiven, given.dumpGiven,
                              TheUserReporter());
   ScanC();
-  FillRect(1, 1, 25, 80, U' ', Colour(kEntry1));
+  FillRect(1, 1, kScreenRows, kScreenCols, U' ', Colour(kEntry1));
   FindCommandInterpreter();
   ScanD();
   ReadConfigurationSecondPass();

@@ -18,8 +18,6 @@ namespace kiplex {
 
 namespace {
 
-bool IsMemoryName(const std::string& name) { return name == "[xms]" || name == "[ems]"; }
-
 std::string FoldLetters(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -112,11 +110,11 @@ void BuildNameList(Store& store, std::unique_ptr<TextStream>& list, Pattern& pat
                    StoreReporter& reporter) {
   if (!Params.checkDuplicate) return;
   if (!Params.auxName2.empty()) {
-    listName = IsMemoryName(FoldLetters(Params.auxName2)) ? FoldLetters(Params.auxName2)
-                                                          : ExpandPath(Params.auxName2);
+    listName = IsMemoryAux(FoldLetters(Params.auxName2)) ? FoldLetters(Params.auxName2)
+                                                         : ExpandPath(Params.auxName2);
   } else {
     ChooseAuxFile(store, listName, Params.freeListRequired, true, reporter);
-    if (!listName.empty() && !IsMemoryName(listName) && listName == store.auxFileName)
+    if (!listName.empty() && !IsMemoryAux(listName) && listName == store.auxFileName)
       listName = ApartFromAux(store);
   }
   if (listName.empty()) {

@@ -51,7 +51,7 @@ std::string WithoutSlash(const std::string& path) {
   return path.size() > 1 && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
 }
 
-bool IsMemoryName(const std::string& name) {
+bool IsMemoryNameAnyCase(const std::string& name) {
   std::string lower = LowerAscii(name);
   return lower == "[xms]" || lower == "[ems]";
 }
@@ -59,7 +59,7 @@ bool IsMemoryName(const std::string& name) {
 // The device of the name, or of its directory when the name does not exist;
 // memory names lie on no device.
 bool DeviceOf(const std::string& name, uint64_t* device) {
-  if (IsMemoryName(name)) return false;
+  if (IsMemoryNameAnyCase(name)) return false;
   host::FileStatus status;
   if (host::Stat(name, &status) != 0 && host::Stat(DirectoryOf(name), &status) != 0) return false;
   *device = status.device;

@@ -353,8 +353,9 @@ class CursesTerminal : public Terminal {
 
   void ShowTooSmall() {
     erase();
-    const std::string notice = "Kiplex needs 80 x 25; the window is " + std::to_string(COLS) +
-                               " x " + std::to_string(LINES) + ".";
+    const std::string notice = "Kiplex needs " + std::to_string(kScreenCols) + " x " +
+                               std::to_string(kScreenRows) + "; the window is " +
+                               std::to_string(COLS) + " x " + std::to_string(LINES) + ".";
     mvaddnstr(0, 0, notice.c_str(), COLS);
     InOneWrite([&] {
       SetCursorVisible(false);

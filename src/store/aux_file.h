@@ -30,6 +30,10 @@ std::string RecoveryPlace(const Store& store);
 // the file's own directory and the current directory.
 std::vector<std::string> RecoveryPlaces(const Store& store, const std::string& file);
 
+// The aux file name stands for a memory pool ("[xms]" or "[ems]", as the
+// store spells them), not a file on disk.
+bool IsMemoryAux(const std::string& auxName);
+
 // The free space the aux place of a file of `fileSize` bytes must offer.
 int64_t AuxSpaceNeeded(int64_t fileSize);
 

@@ -56,8 +56,6 @@ void At(RebuildPoint point) {
   if (Hook) Hook(point);
 }
 
-bool IsMemoryName(const std::string& name) { return name == "[xms]" || name == "[ems]"; }
-
 bool AllBlank(std::string_view text) {
   return text.find_first_not_of(" \t") == std::string_view::npos;
 }
@@ -188,7 +186,7 @@ void ReadAgainAt(Store& store, Entry& entry, Pattern& pattern, const HeaderPlace
 }
 
 std::string WriteErrorText(const Store& store, TextStream& aux) {
-  if (IsMemoryName(store.auxFileName))
+  if (IsMemoryAux(store.auxFileName))
     return " Not enough room in " + store.auxFileName + " for the aux file - nothing saved. ";
   std::string why = "write error";
   const int64_t info = aux.Base().ErrorInfo();
@@ -205,7 +203,7 @@ std::string KeepLatestContents(const Store& store, std::unique_ptr<TextStream>& 
                                const ReplaceResult& result) {
   if (!result.recoveryFile.empty()) return result.recoveryFile;
   const std::string& bib = store.files.currentName;
-  if (!IsMemoryName(store.auxFileName)) {
+  if (!IsMemoryAux(store.auxFileName)) {
     const std::string name = RecoveryName(DirectoryOf(store.auxFileName), bib);
     if (aux && aux->Base().Unnamed()) {
       if (aux->Base().LinkAs(name) == 0) {
@@ -863,7 +861,7 @@ class Rebuild {
     host::FileStatus status;
     const int statError = host::Stat(real, &status);
     const bool linked = statError == 0 && status.links > 1;
-    const bool byRename = !IsMemoryName(store_.auxFileName) && !linked &&
+    const bool byRename = !IsMemoryAux(store_.auxFileName) && !linked &&
                           SameFileSystem(store_.auxFileName, real) &&
                           host::MayWrite(DirectoryOf(real));
     ReplaceResult result;

@@ -248,16 +248,12 @@ void WriteValues(Writer& w, const Entry& entry, const FieldSelection& selection)
 
 FieldSelection FieldSelection::All() {
   FieldSelection s;
-  for (bool& b : s.field) b = true;
+  s.field.set();
   s.others = true;
   return s;
 }
 
-bool FieldSelection::IsAll() const {
-  for (bool b : field)
-    if (!b) return false;
-  return others;
-}
+bool FieldSelection::IsAll() const { return field.all() && others; }
 
 bool WriteEntryAsRead(LineSink& out, const Entry& entry, int32_t& chars) {
   chars = 0;
@@ -275,7 +271,7 @@ bool WriteEntryAsRead(LineSink& out, const Entry& entry, int32_t& chars) {
   }
 }
 
-void WriteEntry(LineSink& out, const Entry& entry, const FieldSelection& selection, int mode,
+void WriteEntry(LineSink& out, const Entry& entry, const FieldSelection& selection, WriteMode mode,
                 int32_t& chars, StoreReporter& reporter) {
   Writer w(out, chars, reporter);
   if (mode == kWriteValues) WriteValues(w, entry, selection);

@@ -23,12 +23,6 @@ std::string Sub(std::string text, const std::string& from, const std::string& to
   return text;
 }
 
-int SlotNamed(const Entry& e, const std::string& name) {
-  for (int s = 1; s <= e.slotCount; ++s)
-    if (LowerName(e, s) == name) return s;
-  return 0;
-}
-
 // The changes, as the entry editor makes them.
 void AppendToTitle(Entry& e) {
   const int s = SlotNamed(e, "title");
@@ -147,16 +141,22 @@ TEST_F(SpliceTest, ChangedValuesKeepTheirOwnLineBreaksAndDelimiters) {
   }
 }
 
-// Without bytes of its own (built in the editor) an entry is not spliced.
+// Without bytes of its own (built in the editor), or with a header that
+// reading joined to the line after it, an entry is not spliced.
 TEST_F(SpliceTest, AnEntryWithoutItsOwnBytesIsLeftToTheWriter) {
-  Entry entry;
-  entry.type = "article";
-  entry.label = "k";
-  AddNote(entry);
-  std::string text;
-  std::vector<ByteEdit> edits;
-  ScriptedReporter reporter;
-  EXPECT_FALSE(SpliceEntry(entry, "\n", reporter, text, edits));
+  Entry built;
+  built.type = "article";
+  built.label = "k";
+  Entry joined;
+  ASSERT_TRUE(ParseEntryText("@article{\n  author = {Huang, Y.},\n  title = {T}\n}\n", joined));
+  EXPECT_FALSE(joined.sourceWhole);
+  for (Entry* entry : {&built, &joined}) {
+    AddNote(*entry);
+    std::string text;
+    std::vector<ByteEdit> edits;
+    ScriptedReporter reporter;
+    EXPECT_FALSE(SpliceEntry(*entry, "\n", reporter, text, edits));
+  }
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ class WriterTest : public FreshGlobalsTest {
     e.slotValue[slot] = value;
     if (int f = FieldNumber(name)) e.slotOf[f] = slot;
   }
-  std::string Write(int mode = kWriteBibTeX, FieldSelection sel = FieldSelection::All()) {
+  std::string Write(WriteMode mode = kWriteBibTeX, FieldSelection sel = FieldSelection::All()) {
     StringSink out;
     WriteEntry(out, e, sel, mode, chars, reporter);
     return out.text;
@@ -276,6 +276,19 @@ TEST_F(RoundTripTest, ValuesBibtexReadsOtherwiseTakeTheWritersForm) {
     EXPECT_EQ(out.text, std::string("@ARTICLE{k,\n  ") + c.written);
     EXPECT_EQ(!reporter.unbalanced.empty(), c.shown);
   }
+}
+
+// An untouched value that is unbalanced (a brace ends its quoted group) is
+// not copied as read, where it could read otherwise: it gets the check and
+// the repair.
+TEST_F(RoundTripTest, AnUnbalancedValueIsNotCopiedAsRead) {
+  UseText("@misc{k,\n  title = \"{H}\nb} c)\n\n");
+  ASSERT_TRUE(Next());
+  StringSink out;
+  int32_t chars;
+  ScriptedReporter reporter;
+  WriteEntry(out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
+  EXPECT_EQ(reporter.unbalanced.size(), 1u) << out.text;
 }
 
 }  // namespace
