@@ -19,7 +19,7 @@ bool EndsLine(const std::string& path, int64_t size) {
   char last = '\n';
   size_t got = 0;
   if (file.OpenForReading(path) == 0) file.ReadAt(size - 1, &last, 1, &got);
-  return got == 0 || last == '\n';
+  return got == 0 || last == '\n' || last == '\r';
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "store/bib_reader.h"
 #include "store/entry_extent.h"
 #include "store/insertion.h"
+#include "store/line_ends.h"
 #include "store/safe_replace.h"
 #include "store/scanner.h"
 #include "store/splice.h"
@@ -47,7 +48,7 @@ class Appending : public EntryOutput {
 
   bool Open() override {
     if (FileChangedSince(store_, read_)) {
-      reporter_.Error(kFileChangedText);
+      reporter_.Error(FileChangedText(lastKey_));
       return false;
     }
     if (!Backup()) return false;
@@ -58,7 +59,7 @@ class Appending : public EntryOutput {
     BibReader reader;
     std::string_view first;
     if (reader.Open(bib_) != 0) {
-      reporter_.Error(kFileChangedText);
+      reporter_.Error(FileChangedText(lastKey_));
       return false;
     }
     reader.NextLine(first);  // the first line tells the line ends
@@ -69,11 +70,11 @@ class Appending : public EntryOutput {
     }
     reader.PassLines(INT32_MAX);
     lines_ = reader.LineCount();
-    lineEnd_ = reader.CrLf() ? "\r\n" : "\n";
+    lineEnd_ = std::string(reader.LineEnd());
     from_ = SyncPlaceBefore(bib_, reader.Here().offset, lines_ + 1);
     reader.Close();
     if (!ScanEntries(bib_, from_, expected_, oldBytes_) || FileChangedSince(store_, read_)) {
-      reporter_.Error(kFileChangedText);
+      reporter_.Error(FileChangedText(lastKey_));
       return false;
     }
     if (read_.size > 0 && !EndsWithLineEnd()) pending_ = lineEnd_;
@@ -94,7 +95,8 @@ class Appending : public EntryOutput {
       text = std::move(sink.text);
     }
     lastHeaderLine_ = lines_ + 1;
-    for (char c : text) lines_ += c == '\n';
+    lastKey_ = entry.label;
+    lines_ += static_cast<int32_t>(CountLineEnds(text.data(), text.size(), ' '));
     pending_ += text;
     expected_.Add(entry, std::string_view(text).substr(0, text.size() - lineEnd_.size()));
     return true;
@@ -104,7 +106,7 @@ class Appending : public EntryOutput {
     store_.reader.Close();
     if (FileChangedSince(store_, read_)) {
       store_.index.Drop();
-      reporter_.Error(kFileChangedText);
+      reporter_.Error(FileChangedText(lastKey_));
       return SaveOutcome::kKept;
     }
     host::File file;
@@ -114,7 +116,8 @@ class Appending : public EntryOutput {
     if (error != 0) {
       store_.index.Drop();
       if (file.IsOpen()) CutBack(file);
-      reporter_.Error(" Error writing " + bib_ + " (" + ErrorText(error) + ") - nothing saved. ");
+      reporter_.Error(" Error writing " + bib_ + " (" + ErrorText(error) +
+                      ") - nothing saved; the entry \"" + lastKey_ + "\" is in the clipboard. ");
       return SaveOutcome::kKept;
     }
     EntrySequence found;
@@ -125,7 +128,7 @@ class Appending : public EntryOutput {
             ByteHash::Join(oldBytes_.value, added.value, static_cast<int64_t>(pending_.size()))) {
       store_.index.Drop();
       CutBack(file);
-      reporter_.Error(kReadBackRefusedText);
+      reporter_.Error(ReadBackRefusedText(lastKey_));
       return SaveOutcome::kKept;
     }
     // The new bytes stand behind every checkpoint: the index still holds.
@@ -147,8 +150,11 @@ class Appending : public EntryOutput {
     if (!store_.files.backupDone) MakeBackup(store_, failed, BackupFor::kWriteInPlace);
     const std::string backup = BackupName(bib_);
     if (!failed && SameFile(bib_, backup)) failed = !ReplaceWithCopy(bib_, backup).ok();
-    return !failed ||
-           !reporter_.AskTwo(" Backup failed - possible full disk. ", "", "Abort", "Continue");
+    if (!failed ||
+        !reporter_.AskTwo(" Backup failed - possible full disk. ", "", "Abort", "Continue"))
+      return true;
+    reporter_.Error(BackupRefusedText(lastKey_));
+    return false;
   }
 
   bool EndsWithLineEnd() const {
@@ -156,7 +162,7 @@ class Appending : public EntryOutput {
     char last = 0;
     size_t got = 0;
     return file.OpenForReading(bib_) == 0 && file.ReadAt(read_.size - 1, &last, 1, &got) == 0 &&
-           got == 1 && last == '\n';
+           got == 1 && (last == '\n' || last == '\r');
   }
 
   // The file back to the size it had when it was read.
@@ -174,6 +180,7 @@ class Appending : public EntryOutput {
   ByteHash oldBytes_;       // of the file as it was from there
   int32_t lines_ = 0;       // the lines of the file with the entries written so far
   int32_t lastHeaderLine_ = 0;
+  std::string lastKey_;  // of the entry written last
   std::string lineEnd_ = "\n";
   std::string pending_;  // the bytes to append
 };

@@ -15,6 +15,7 @@
 #include "store/bib_reader.h"
 #include "store/entry_extent.h"
 #include "store/insertion.h"
+#include "store/line_ends.h"
 #include "store/navigation.h"
 #include "store/parser.h"
 #include "store/safe_replace.h"
@@ -27,15 +28,36 @@
 
 namespace kiplex {
 
-const char* const kFileChangedText =
-    " The file was changed by another program - nothing saved; the entry stays "
-    "in the clipboard. ";
-const char* const kFileReadAgainText =
-    " The file was changed by another program - nothing saved; the entry is now"
-    " in the clipboard and the file has been read again. ";
-const char* const kReadBackRefusedText =
-    " The rebuilt file did not read back as it should, so the save was refused:"
-    " the file is left as it was and the entry is kept in the clipboard. ";
+namespace {
+
+// The entry's key in quotes behind `before`, or nothing when the key is not
+// known (an entry to be added that did not get so far).
+std::string Quoted(const char* before, const std::string& key) {
+  return key.empty() ? "" : before + ("\"" + key + "\"");
+}
+
+}  // namespace
+
+std::string FileChangedText(const std::string& key) {
+  return " The file was changed by another program - nothing saved; the entry stays "
+         "in the clipboard" +
+         Quoted(": ", key) + ". ";
+}
+std::string FileReadAgainText(const std::string& key) {
+  return " The file was changed by another program - nothing saved; the entry is now"
+         " in the clipboard" +
+         Quoted(": ", key) + "; the file has been read again. ";
+}
+std::string ReadBackRefusedText(const std::string& key) {
+  return " The rebuilt file did not read back as it should, so the save was refused:"
+         " the file is left as it was and the entry" +
+         Quoted(" ", key) + " is kept in the clipboard. ";
+}
+std::string BackupRefusedText(const std::string& key) {
+  return " Without a backup nothing was saved: the file is left as it was and the   "
+         "entry" +
+         Quoted(" ", key) + " is in the clipboard. ";
+}
 
 namespace {
 
@@ -179,13 +201,14 @@ void ReadAgainAt(Store& store, Entry& entry, Pattern& pattern, const HeaderPlace
   if (!pattern.on) ParseEntry(store, entry, header, true);
 }
 
-std::string WriteErrorText(const Store& store, TextStream& aux) {
+std::string WriteErrorText(const Store& store, TextStream& aux, const std::string& key) {
+  const std::string kept = "; the entry" + Quoted(" ", key) + " is in the clipboard. ";
   if (IsMemoryName(store.auxFileName))
-    return " Not enough room in " + store.auxFileName + " for the aux file - nothing saved. ";
+    return " Not enough room in " + store.auxFileName + " for the aux file - nothing saved" + kept;
   std::string why = "write error";
   const int64_t info = aux.Base().ErrorInfo();
   if (info > 0 && info < 4096) why = ErrorText(static_cast<int>(info));
-  return " Error writing aux file " + store.auxFileName + " (" + why + ") - nothing saved. ";
+  return " Error writing aux file " + store.auxFileName + " (" + why + ") - nothing saved" + kept;
 }
 
 // The name of a file that holds the latest contents, for the user to take
@@ -345,6 +368,7 @@ class Rebuild {
       text.resize(text.size() - lineEnd_.size());
     }
     written_.Add(entry, text);
+    savedKey_ = entry.label;
     newEntryStarts_.push_back(out_->Size());
     if (mode_ != RewriteMode::kReplace) text += lineEnd_;
     out_->Bytes(text);
@@ -387,7 +411,7 @@ class Rebuild {
       label_ = label_ == kInsertLabel ? kMovedInsertLabel : kInsertLabel;
       std::unique_ptr<TextStream> moved = MakeStream(store_.auxFileName, 2048, label_, true);
       const bool copied = CopyContent(*aux_, *moved);
-      if (!copied) error_ = WriteErrorText(store_, *moved);
+      if (!copied) error_ = WriteErrorText(store_, *moved, SavedKey());
       DisposeStreamAndErase(aux_, old);
       aux_ = std::move(moved);
       if (!copied) {
@@ -413,6 +437,9 @@ class Rebuild {
 
  private:
   bool Writes() const { return mode_ != RewriteMode::kDelete; }
+  // The key of the entry the save is about: the one written last, else the
+  // one saved or deleted (none for Add's place, before an entry is written).
+  const std::string& SavedKey() const { return savedKey_.empty() ? entry_.label : savedKey_; }
   bool AtEndOfFile() const { return startLine_ == kAtEndOfFile; }
 
   // The file on disk is still the one that was read.
@@ -424,8 +451,11 @@ class Rebuild {
     if (store_.files.backupDone) return true;
     bool failed = false;
     MakeBackup(store_, failed);
-    return !failed ||
-           !reporter_.AskTwo(" Backup failed - possible full disk. ", "", "Abort", "Continue");
+    if (!failed ||
+        !reporter_.AskTwo(" Backup failed - possible full disk. ", "", "Abort", "Continue"))
+      return true;
+    reporter_.Error(BackupRefusedText(SavedKey()));
+    return false;
   }
 
   // The checks of a new label, while the file is as it was read; false when
@@ -484,9 +514,9 @@ class Rebuild {
     lines_ = old_.PassLines(startLine_ - 1, [this](std::string_view bytes) {
       if (bytes.empty()) return;
       out_->Bytes(bytes);
-      lastLineEnded_ = bytes.back() == '\n';
+      lastLineEnded_ = bytes.back() == '\n' || bytes.back() == '\r';
     });
-    if (lines_ > 0) lineEnd_ = old_.CrLf() ? "\r\n" : "\n";
+    if (lines_ > 0) lineEnd_ = std::string(old_.LineEnd());
     heldFrom_ = old_.Here().offset;
   }
 
@@ -542,9 +572,8 @@ class Rebuild {
       return false;
     }
     const std::string_view line = old_.LastLineWithEnd();
-    if (lines_ == 0)
-      lineEnd_ = line.size() >= 2 && line.substr(line.size() - 2) == "\r\n" ? "\r\n" : "\n";
-    const bool ended = !line.empty() && line.back() == '\n';
+    if (lines_ == 0) lineEnd_ = std::string(FirstLineEnd(line));
+    const bool ended = !line.empty() && (line.back() == '\n' || line.back() == '\r');
     ++lines_;
     lastLineEnded_ = ended;
     scan_.Line(line);
@@ -590,7 +619,7 @@ class Rebuild {
   // second cut stay held for the rest. The file must be the one scanned.
   bool TakeHeldBytes() {
     store_.reader.Close();
-    error_ = kFileChangedText;
+    changed_ = true;
     if (!FileUnchanged()) return false;
     const std::string_view held(held_);
     const std::string_view front = held.substr(0, static_cast<size_t>(cutStart_ - heldFrom_));
@@ -600,7 +629,7 @@ class Rebuild {
       oldEntry_.assign(held.substr(front.size(), static_cast<size_t>(cutEnd_ - cutStart_)));
     held_.erase(0, static_cast<size_t>(cutEnd_ - heldFrom_));
     cutKnown_ = true;
-    error_.clear();
+    changed_ = false;
     return true;
   }
 
@@ -670,21 +699,21 @@ class Rebuild {
   // held, then the rest of the file as its reading goes on. The file must
   // be the one scanned.
   bool CopyBehindCut() {
-    error_ = kFileChangedText;
+    changed_ = true;
     if (!FileUnchanged()) return false;
     out_->Bytes(held_);
     held_.clear();
     while (ReadOldLine()) {
     }
     if (!FileUnchanged()) return false;
-    error_.clear();
+    changed_ = false;
     return true;
   }
 
   // The aux text written out and closed.
   bool CloseAux() {
     if (out_->Finish() && aux_->Close() == 0 && aux_->StatusOk()) return true;
-    error_ = WriteErrorText(store_, *aux_);
+    error_ = WriteErrorText(store_, *aux_, SavedKey());
     return false;
   }
 
@@ -758,7 +787,7 @@ class Rebuild {
                       found == Expected() && (!Writes() || readAgain_.found) && spliceKept;
     if (!same) {
       DisposeStreamAndErase(aux_, store_.auxFileName);
-      reporter_.Error(kReadBackRefusedText);
+      reporter_.Error(ReadBackRefusedText(SavedKey()));
       return false;
     }
     if (!FileUnchanged()) {
@@ -839,7 +868,7 @@ class Rebuild {
   // reading goes back to the entry.
   SaveOutcome GiveUp() {
     reporter_.EndNameCheck();
-    if (error_ == kFileChangedText) return Changed();
+    if (changed_) return Changed();
     if (!error_.empty()) reporter_.Error(error_);
     Reposition(store_, entry_, pattern_);
     return SaveOutcome::kKept;
@@ -859,11 +888,11 @@ class Rebuild {
   SaveOutcome Changed() {
     reporter_.EndNameCheck();
     if (anyLine_ || !IsReadable(bib_)) {
-      reporter_.Error(kFileChangedText);
+      reporter_.Error(FileChangedText(SavedKey()));
       if (!store_.reader.IsOpen() && IsReadable(bib_)) Reposition(store_, entry_, pattern_);
       return SaveOutcome::kKept;
     }
-    reporter_.Error(kFileReadAgainText);
+    reporter_.Error(FileReadAgainText(SavedKey()));
     Rewind(store_, entry_);
     bool ok = true;
     if (!AtEndOfFile()) GotoEntry(store_, entry_, 0, true, "<" + oldKey_.label + ">", pattern_, ok);
@@ -891,6 +920,8 @@ class Rebuild {
 
   SaveOutcome outcome_ = SaveOutcome::kKept;  // of a Begin that failed
   std::string error_;                         // what GiveUp shows
+  bool changed_ = false;                      // GiveUp tells of another program's change
+  std::string savedKey_;                      // of the entry written last
   bool refusedForChange_ = false;
   bool anyLine_ = false;  // an insertion: the file may end before the start line
   bool behind_ = false;   // an insertion behind the entry at the start line
@@ -985,8 +1016,7 @@ class RebuildInsertion : public EntryOutput {
 }  // namespace
 
 std::unique_ptr<EntryOutput> InsertEntries(Store& store, int32_t line, int32_t headerAt,
-                                           bool behind, Pattern& pattern,
-                                           StoreReporter& reporter) {
+                                           bool behind, Pattern& pattern, StoreReporter& reporter) {
   return std::make_unique<RebuildInsertion>(store, line, headerAt, behind, pattern, reporter);
 }
 
