@@ -10,14 +10,20 @@ FUZZ_TIME  ?= 60
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 SEED       ?= 0
+# ON: compiler warnings stop the build (CI sets it; a build directory made
+# with the other value is configured again).
+KIPLEX_WERROR ?= OFF
 
 .PHONY: all run test test-shuffle test-asan fuzz fuzz-ci format tidy bench install deb clean
 
-# The build directory, configured when it is not yet; CONFIGURE_TESTS also
-# configures it again when it was configured without GoogleTest.
-CONFIGURE       = [ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
-CONFIGURE_TESTS = grep -qx 'KIPLEX_TESTS:INTERNAL=ON' $(BUILD)/CMakeCache.txt 2>/dev/null || \
-                  cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+# The build directory, configured when it is not yet or was configured with
+# another KIPLEX_WERROR; CONFIGURE_TESTS also configures it again when it was
+# configured without GoogleTest.
+CMAKE_SETUP     = cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DKIPLEX_WERROR=$(KIPLEX_WERROR)
+WERROR_AS_ASKED = grep -qx 'KIPLEX_WERROR:BOOL=$(KIPLEX_WERROR)' $(BUILD)/CMakeCache.txt 2>/dev/null
+CONFIGURE       = $(WERROR_AS_ASKED) || $(CMAKE_SETUP)
+CONFIGURE_TESTS = { grep -qx 'KIPLEX_TESTS:INTERNAL=ON' $(BUILD)/CMakeCache.txt 2>/dev/null && \
+                    $(WERROR_AS_ASKED); } || $(CMAKE_SETUP)
 # What make install and make deb install.
 INSTALLED = kiplex kiplex286 manpage
 
@@ -62,7 +68,7 @@ test-shuffle: all
 test-asan:
 	@tools/setup build
 	@[ -f $(ASAN_BUILD)/CMakeCache.txt ] || \
-	  cmake -S . -B $(ASAN_BUILD) -DKIPLEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	  cmake -S . -B $(ASAN_BUILD) -DKIPLEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKIPLEX_WERROR=$(KIPLEX_WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE e2e -E '^corpus[.]'

@@ -1,10 +1,11 @@
-// Fuzz target: a bibliography read, every entry written again by the writer,
-// and the written text read back must give the same entries with the same
-// fields, values and text that is no field. What the writer changes by
-// design is allowed: the order of the fields, where values wrap, runs of
-// blanks, empty values left out, and unbalanced values repaired (compared
-// in their repaired form). Besides: the entries reading sees are the ones
-// the rebuild's scan sees; replacing an entry by itself keeps every byte
+// Fuzz target, on a file system in memory (no syncs, no disk): a
+// bibliography read, every entry written again by the writer, and the
+// written text read back must give the same entries with the same fields,
+// values and text that is no field. What the writer changes by design is
+// allowed: the order of the fields, where values wrap, runs of blanks,
+// empty values left out, and unbalanced values repaired (compared in their
+// repaired form). Besides: the entries reading sees are the ones the
+// rebuild's scan sees; replacing an entry by itself keeps every byte
 // outside it, and a saved replace or cut reads as the old file with that
 // one change.
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "../tests/unit/memory_filesystem.h"
 #include "bib/entry.h"
 #include "bib/fields.h"
 #include "bib/pattern.h"
@@ -156,15 +158,7 @@ std::string Describe(const ReadEntry& r) {
   return text;
 }
 
-std::string Slurp(const std::string& path) {
-  std::string text;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return text;
-  char buf[65536];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-  fclose(f);
-  return text;
-}
+std::string Slurp(const std::string& path) { return fuzz::ReadBack(path); }
 
 // Replaces entry `index` (0-based) by itself, or cuts it; the file
 // afterwards must be the old one with only that entry's bytes different,
@@ -227,6 +221,8 @@ void ChangeEntry(const std::string& old, const std::vector<Entry>& entries,
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kiplex;
+  static host::MemoryFileSystem memory(fuzz::WorkDir() + "/");
+  host::SetFileSystem(&memory);
   Declare();
   Params = Parameters{};
   Params.checkDuplicate = false;

@@ -14,6 +14,7 @@
 
 #include "../tests/unit/headless_screen.h"
 #include "host/clock.h"
+#include "host/filesystem.h"
 #include "host/headless_terminal.h"
 #include "store/store_reporter.h"
 #include "tui/colours.h"
@@ -62,11 +63,26 @@ inline const std::string& WorkDir() {
 }
 
 // Writes the bytes into the work directory under `name`; returns the path.
+// Through the program's file system, which may be one in memory.
 inline std::string WriteInput(const std::string& name, const uint8_t* data, size_t size) {
   const std::string path = WorkDir() + "/" + name;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  host::File out;
+  if (out.Create(path) != 0 || out.WriteAt(0, data, size) != 0 || out.Truncate(size) != 0)
+    std::abort();
   return path;
+}
+
+// The whole content of a file, read through the program's file system.
+inline std::string ReadBack(const std::string& path) {
+  host::File in;
+  host::FileStatus status;
+  std::string text;
+  if (in.OpenForReading(path) != 0 || in.GetStatus(&status) != 0) return text;
+  text.resize(static_cast<size_t>(status.size));
+  size_t got = 0;
+  in.ReadAt(0, text.data(), text.size(), &got);
+  text.resize(got);
+  return text;
 }
 
 // Stops the run with a message on standard error, so the fuzzer keeps the

@@ -1,6 +1,8 @@
 #include "key_notation.h"
 
 #include <cctype>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "host/key_decoder.h"
@@ -100,6 +102,12 @@ void AddNamed(std::vector<ScriptStep>& steps, const std::string& name) {
     step.kind = ScriptStep::kWait;
     step.ms = Number(arg, word);
     steps.push_back(step);
+  } else if (word == "paste" && colon != std::string::npos) {
+    std::ifstream in(name.substr(colon + 1), std::ios::binary);
+    if (!in) throw NotationError("cannot read the file of <" + name + ">");
+    step.kind = ScriptStep::kPaste;
+    step.keys.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    steps.push_back(step);
   } else if (word == "screen" && colon == std::string::npos) {
     step.kind = ScriptStep::kScreen;
     steps.push_back(step);
@@ -121,6 +129,7 @@ std::string KeyNotationHelp() {
          " <click:R,C>  press and release the button at row R, column C (from 1)\n"
          " <press:R,C> <move:R,C> <release>   the button's moves one by one\n"
          " <wait:MS>    the clock goes on MS milliseconds\n"
+         " <paste:FILE> the bytes of FILE pasted (bracketed paste)\n"
          " <screen>     print the screen here\n"
          "Names are read in any case; a literal \"<\" is <lt>.\n";
 }
@@ -178,6 +187,7 @@ void QueueStep(HeadlessTerminal& terminal, const ScriptStep& step, HeldMouse& mo
       terminal.PushMouse(MouseReport::kRelease, mouse.row, mouse.col, 0);
       break;
     case ScriptStep::kWait: terminal.PushAdvance(step.ms); break;
+    case ScriptStep::kPaste: terminal.PushPaste(step.keys); break;
     case ScriptStep::kScreen: break;
   }
 }

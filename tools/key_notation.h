@@ -16,8 +16,9 @@ namespace kiplex {
 // gets each when it waits for input, as if typed by a person, so that
 // nothing is lost when it flushes the keys typed ahead.
 struct ScriptStep {
-  enum Kind { kKeys, kPress, kMove, kRelease, kWait, kScreen } kind = kKeys;
-  std::string keys;      // kKeys: the key bytes of one keystroke (0 + scan code for extended keys)
+  enum Kind { kKeys, kPress, kMove, kRelease, kWait, kScreen, kPaste } kind = kKeys;
+  std::string keys;      // kKeys: the key bytes of one keystroke (0 + scan code for extended keys);
+                         // kPaste: the text pasted
   int row = 0, col = 0;  // kPress, kMove
   int ms = 0;            // kWait
 };
@@ -29,8 +30,9 @@ struct NotationError : std::runtime_error {
 // The notation explained, with every key name it knows.
 std::string KeyNotationHelp();
 
-// Newlines are ignored; "<click:R,C>" gives a press and a release.
-// Throws NotationError for a name it does not know or a cell off the screen.
+// Newlines are ignored; "<click:R,C>" gives a press and a release;
+// "<paste:FILE>" pastes the file's bytes. Throws NotationError for a name
+// it does not know, a cell off the screen or a file it cannot read.
 std::vector<ScriptStep> ParseKeyNotation(std::string_view text);
 
 // The program's key bytes, one keystroke a step.

@@ -18,6 +18,7 @@ struct Walk {
   std::vector<size_t> strays;
   std::vector<size_t> quoteClosers;
   std::vector<size_t> open;
+  std::vector<size_t> bareEnds;  // raw values: a "," or ")" outside groups, which ends a field
   bool loneBackslashAtEnd = false;
   bool hasQuote = false;
   bool quoteOutsideBraces = false;  // one that would end a value in double quotes
@@ -64,6 +65,8 @@ Walk WalkRaw(std::string_view v, bool escapes) {
         w.open.push_back(i);
       } else if (c == '}') {
         w.strays.push_back(i);
+      } else if (c == ',' || c == ')') {
+        w.bareEnds.push_back(i);
       }
     } else if (c == '{') {
       w.open.push_back(i);
@@ -86,6 +89,23 @@ Walk WalkValue(std::string_view v, bool raw, bool escapes = true) {
 // Both readings agree that the value is balanced.
 bool BothBalanced(std::string_view v, bool raw) {
   return WalkValue(v, raw).Balanced() && WalkValue(v, raw, false).Balanced();
+}
+
+// The characters of a raw value that would end its field where they stand
+// bare, in either reading (sorted, each once).
+std::vector<size_t> BareEnds(std::string_view v) {
+  std::vector<size_t> at = WalkRaw(v, true).bareEnds;
+  const std::vector<size_t> bibtex = WalkRaw(v, false).bareEnds;
+  at.insert(at.end(), bibtex.begin(), bibtex.end());
+  std::sort(at.begin(), at.end());
+  at.erase(std::unique(at.begin(), at.end()), at.end());
+  return at;
+}
+
+// Balanced in both readings, and for a raw value nothing bare that ends its
+// field.
+bool Settled(std::string_view v, bool raw) {
+  return BothBalanced(v, raw) && (!raw || BareEnds(v).empty());
 }
 
 // The braces that a backslash hides from this program (BibTeX counts them).
@@ -194,9 +214,29 @@ void RepairForBibtex(std::string& value, size_t limit, bool longForm, bool raw) 
   }
 }
 
+// A raw value whose groups a repair took away may show a "," or ")" bare,
+// which would end its field: each goes in a group of its own, with the
+// backslashes in front of it (so that none escapes the group's "{"). Where
+// that would pass the limit, they are deleted instead.
+void GroupBareEnds(std::string& value, size_t limit) {
+  const std::vector<size_t> ends = BareEnds(value);
+  if (ends.empty()) return;
+  std::string grouped = value;
+  for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
+    size_t from = *it;
+    while (from > 1 && grouped[from - 1] == '\\') --from;
+    grouped.insert(*it + 1, 1, '}');
+    grouped.insert(from, 1, '{');
+  }
+  if (limit == std::string::npos || static_cast<size_t>(TextWidth(grouped)) <= limit)
+    value = grouped;
+  else value = Rebuild(value, ends, {});
+}
+
 void Repair(std::string& value, size_t limit, bool longForm, bool raw) {
   RepairEscaped(value, limit, longForm, raw);
   RepairForBibtex(value, limit, longForm, raw);
+  if (raw) GroupBareEnds(value, limit);
 }
 
 // The kind is told by the raw mark, which a repair may uncover or delete:
@@ -207,11 +247,12 @@ void Repair(std::string& value, size_t limit, bool longForm) {
     const bool raw = IsRaw(value);
     Repair(value, limit, longForm, raw);
     if (IsRaw(value)) RepairByDeleting(value, true);
-    if (IsRaw(value) == raw && BothBalanced(value, raw)) return;
+    if (IsRaw(value) == raw && Settled(value, raw)) return;
   }
   value.erase(std::remove_if(value.begin(), value.end(),
                              [](char c) { return c == '{' || c == '}' || c == '"'; }),
               value.end());
+  if (IsRaw(value)) GroupBareEnds(value, limit);
 }
 
 }  // namespace
@@ -222,7 +263,8 @@ BalanceCheck IsBalanced(std::string_view value, bool raw) {
   const Walk w = WalkValue(value, raw);
   const Walk bibtex = WalkValue(value, raw, false);
   BalanceCheck check;
-  check.balanced = w.Balanced() && bibtex.Balanced();
+  check.balanced = w.Balanced() && bibtex.Balanced() &&
+                   (!raw || (w.bareEnds.empty() && bibtex.bareEnds.empty()));
   // BibTeX ends a quoted value at a \" outside braces as well: such a
   // value goes in braces.
   check.hasQuote = !raw && (w.hasQuote || bibtex.quoteOutsideBraces);

@@ -1,5 +1,7 @@
 #include "bib/entry.h"
 
+#include <algorithm>
+
 #include "bib/line_text.h"
 
 namespace kiplex {
@@ -31,5 +33,21 @@ std::string MissingRequiredFields(const Entry& entry) {
 }
 
 std::string LowerName(const Entry& entry, int slot) { return LowerAscii(entry.slotName[slot]); }
+
+std::vector<std::string> UndeclaredFieldNames(const Entry& entry) {
+  std::vector<std::string> names;
+  for (int s = 1; s <= entry.slotCount; ++s) {
+    std::string name = LowerName(entry, s);
+    if (name.empty() || FieldNumber(name) != 0) continue;
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  return names;
+}
+
+int SlotNamed(const Entry& entry, const std::string& lowerName) {
+  for (int s = 1; s <= entry.slotCount; ++s)
+    if (LowerName(entry, s) == lowerName) return s;
+  return 0;
+}
 
 }  // namespace kiplex

@@ -31,12 +31,20 @@ struct FieldSpan {
   int32_t endAt = -1;
 };
 
-struct Entry {
-  int slotCount = 0;        // slots used, 1..slotCount
+// Where an entry stands in its file and in the reading, copied whole
+// wherever an entry takes another's place.
+struct EntryPosition {
   int32_t matchNumber = 0;  // position among entries satisfying the pattern; 0 = no entry
   int32_t entryNumber = 0;  // position among all entries of declared types
   int32_t headerLine = 0;   // line (from 1) of the header in its file
   int32_t headerAt = 0;     // which "@" of that line opens the entry (0 = the first)
+
+  EntryPosition& Position() { return *this; }
+  const EntryPosition& Position() const { return *this; }
+};
+
+struct Entry : EntryPosition {
+  int slotCount = 0;        // slots used, 1..slotCount
   std::string label;        // the key, blanks removed, case kept
   std::string type;         // lower case, blanks removed
   // Slots 1..slotCount; the vectors never shrink, so a reused entry does not
@@ -115,5 +123,11 @@ std::string MissingRequiredFields(const Entry& entry);
 
 // The slot's field name in lower case, for comparing.
 std::string LowerName(const Entry& entry, int slot);
+
+// The names (lower case) of the fields the entry holds that the
+// configuration does not declare, each once, in the entry's order.
+std::vector<std::string> UndeclaredFieldNames(const Entry& entry);
+// The first slot holding a field of that name (lower case), or 0.
+int SlotNamed(const Entry& entry, const std::string& lowerName);
 
 }  // namespace kiplex

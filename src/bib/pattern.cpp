@@ -4,6 +4,8 @@
 
 #include "bib/entry.h"
 #include "bib/fields.h"
+#include "bib/tex_text.h"
+#include "tui/text.h"
 
 namespace kiplex {
 
@@ -15,21 +17,45 @@ void Pattern::SetTerm(int t, std::string_view text) {
 
 namespace {
 
-inline char Fold(char c, bool fold) {
+inline char FoldWhen(char c, bool fold) {
   return fold && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The characters of a UTF-8 text in lower case.
+std::u32string LowerText(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    char32_t ch;
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) ch = b, ++i;
+    else i += NextCodePoint(text, i, &ch);
+    out.push_back(LowerChar(ch));
+  }
+  return out;
+}
+
+bool HasNonAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  return false;
 }
 
 // The term text occurs in the value (folding both when asked). The whole
 // value is searched, however long.
 bool TextTest(std::string_view value, std::string_view term, bool fold) {
   if (term.empty()) return true;
+  // A term with letters beyond ASCII has their case folded too (a value's
+  // such letters never fold into ASCII ones, so an ASCII term needs none).
+  if (fold && HasNonAscii(term))
+    return LowerText(value).find(LowerText(term)) != std::u32string::npos;
   if (term.size() > value.size()) return false;
-  const char first = Fold(term[0], fold);
+  const char first = FoldWhen(term[0], fold);
   const size_t last = value.size() - term.size();
   for (size_t i = 0; i <= last; ++i) {
-    if (Fold(value[i], fold) != first) continue;
+    if (FoldWhen(value[i], fold) != first) continue;
     size_t k = 1;
-    while (k < term.size() && Fold(value[i + k], fold) == Fold(term[k], fold)) ++k;
+    while (k < term.size() && FoldWhen(value[i + k], fold) == FoldWhen(term[k], fold)) ++k;
     if (k == term.size()) return true;
   }
   return false;

@@ -310,6 +310,24 @@ void NoteStringMacros(std::string_view line) {
   }
 }
 
+char32_t LowerChar(char32_t ch) {
+  if (ch < 0x80) return ch >= 'A' && ch <= 'Z' ? ch + ('a' - 'A') : ch;
+  if ((ch >= 0xC0 && ch <= 0xDE && ch != 0xD7) || (ch >= 0x391 && ch <= 0x3AB && ch != 0x3A2) ||
+      (ch >= 0x410 && ch <= 0x42F))
+    return ch + 0x20;
+  if (ch >= 0x400 && ch <= 0x40F) return ch + 0x50;
+  if (ch == 0x178) return 0xFF;
+  // Latin Extended-A pairs a capital with the small letter after it: from
+  // an even code up to U+0137, from an odd one over U+0139..U+0148 and
+  // U+0179..U+017E, from an even one over U+014A..U+0177.
+  const bool oddCapitals = (ch >= 0x139 && ch <= 0x148) || (ch >= 0x179 && ch <= 0x17E);
+  const bool evenCapitals =
+      (ch >= 0x100 && ch <= 0x137 && ch != 0x130) || (ch >= 0x14A && ch <= 0x177) ||
+      (ch >= 0x1E00 && ch <= 0x1E95) || (ch >= 0x1EA0 && ch <= 0x1EFF);
+  if ((oddCapitals && ch % 2 == 1) || (evenCapitals && ch % 2 == 0)) return ch + 1;
+  return ch;
+}
+
 void FoldChar(char32_t ch, std::u32string& out) {
   if (ch < 0x80) {
     if (ch >= 'A' && ch <= 'Z') ch += 'a' - 'A';
@@ -324,13 +342,7 @@ void FoldChar(char32_t ch, std::u32string& out) {
       out += s.plain;
       return;
     }
-  if (ch >= 'A' && ch <= 'Z') ch += 'a' - 'A';
-  else if ((ch >= 0xC0 && ch <= 0xDE && ch != 0xD7) || (ch >= 0x391 && ch <= 0x3A9) ||
-           (ch >= 0x410 && ch <= 0x42F))
-    ch += 0x20;
-  else if (ch >= 0x400 && ch <= 0x40F) ch += 0x50;
-  else if (ch >= 0x100 && ch <= 0x17F && ch % 2 == 0) ch += 1;
-  out.push_back(ch);
+  out.push_back(LowerChar(ch));
 }
 
 size_t FoldCharAt(std::string_view text, size_t i, std::u32string& out) {

@@ -49,6 +49,9 @@ const char* MonthText(std::string_view name);
 // letters spelt in plain letters ("ß" as "ss"), dashes as "-", each run of
 // blanks, tabs and line ends as one blank.
 std::u32string FoldText(std::string_view text);
+// One character in lower case: ASCII, Latin-1, Latin Extended-A, the
+// Latin letters with extra accents, Greek and Cyrillic; others as they are.
+char32_t LowerChar(char32_t ch);
 // One character folded, appended to `out` (none for a combining mark).
 void FoldChar(char32_t ch, std::u32string& out);
 // The character at text[i] folded, appended to `out`; returns its bytes.

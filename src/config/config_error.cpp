@@ -2,7 +2,7 @@
 
 namespace kiplex {
 
-int StartupStage = 0;
+StartStage StartupStage = StartStage::kBeforeConfiguration;
 
 void FatalConfigError(const std::string& message) { throw FatalError{message}; }
 

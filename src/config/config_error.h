@@ -9,8 +9,13 @@
 
 namespace kiplex {
 
-// 0 until the configuration file is opened, 1 during its first pass, 2 after.
-extern int StartupStage;
+// How far start-up has come: it selects how a fatal error is shown.
+enum class StartStage {
+  kBeforeConfiguration,   // the configuration file is not open yet: one line
+  kReadingConfiguration,  // its first pass: a line under "Configuration file error:"
+  kConfigured             // after the first pass: an error box
+};
+extern StartStage StartupStage;
 
 [[noreturn]] void FatalConfigError(const std::string& message);
 

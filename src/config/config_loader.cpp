@@ -104,7 +104,7 @@ void ResolveOverviewNames() {
 void ReadConfigurationFirstPass(const std::string& fileName, bool cmdGaveAuxOrReadOnly,
                                 bool cmdGaveDumpFile, ConfigReporter& reporter) {
   if (!gFile.Open(fileName)) RuntimeError(gFile.ReadError());
-  StartupStage = 1;
+  StartupStage = StartStage::kReadingConfiguration;
   SetDefaults();
   ParameterContext context{reporter};
   context.cmdGaveAuxOrReadOnly = cmdGaveAuxOrReadOnly;
@@ -112,7 +112,7 @@ void ReadConfigurationFirstPass(const std::string& fileName, bool cmdGaveAuxOrRe
   FirstPass(context);
 
   if (!context.versionSeen) FatalConfigError(" Missing version number in the configuration file! ");
-  StartupStage = 2;
+  StartupStage = StartStage::kConfigured;
   if (Fields.count == 0) FatalConfigError(" No fields defined in the configuration file! ");
   if (EntryTypes.count == 0)
     FatalConfigError(" No entry types defined in the configuration file! ");

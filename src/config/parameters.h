@@ -40,6 +40,9 @@ struct Parameters {
   std::string auxDir;              // AuxDir (DirList)
   std::string dumpFile;            // DumpFile
   std::string texInputs = ".";     // TexInputs (DirList)
+  // citeformat: what Key to clipboard puts on the clipboard, "%k" standing
+  // for the key; empty: the key alone.
+  std::string citeFormat;
 };
 
 extern Parameters Params;

@@ -37,6 +37,7 @@ struct ParameterLine {
   std::string value;
   std::string rawValue;
   std::string lower;
+  std::string text;    // everything after the first "=" as written, outer blanks trimmed
   int valueStart = 0;  // where the text after the keyword starts, 0 if none
   bool Flag() const { return Contains(lower, "yes") || Contains(lower, "on"); }
 };
@@ -51,6 +52,12 @@ ParameterLine SplitLine(const std::string& raw) {
     int lowerAt = position, rawAt = position;
     p.value = RemoveBlanks(NextToken(p.lower + " ", kParameterDelimiters, lowerAt));
     p.rawValue = RemoveBlanks(NextToken(raw + " ", kParameterDelimiters, rawAt));
+  }
+  const size_t equals = raw.find('=');
+  if (equals != std::string::npos) {
+    const size_t first = raw.find_first_not_of(" \t", equals + 1);
+    const size_t last = raw.find_last_not_of(" \t\r");
+    if (first != std::string::npos && last >= first) p.text = raw.substr(first, last - first + 1);
   }
   return p;
 }
@@ -175,6 +182,8 @@ void Interpret(const ParameterLine& p, ParameterContext& context) {
   if (k == "version") {
     if (p.value != "1.3b") FatalConfigError("Incorrect configuration file version!");
     context.versionSeen = true;
+  } else if (k == "citeformat") {
+    Params.citeFormat = p.text;
   } else if (k == "checkduplicate") {
     Params.checkDuplicate = p.Flag();
   } else if (k == "autocapitalize") {

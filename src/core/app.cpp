@@ -21,13 +21,14 @@ namespace kiplex {
 void ExitProgram(int code) { throw ProgramExit{code}; }
 
 int ReportFatalError(const std::string& message) {
-  if (StartupStage >= 2) {
+  if (StartupStage == StartStage::kConfigured) {
     ShowError(message);
     ReleaseTerminal();
   } else {
     ReleaseTerminal();
     std::cout << "\n";
-    if (StartupStage == 1) std::cout << "Configuration file error:\n   ";
+    if (StartupStage == StartStage::kReadingConfiguration)
+      std::cout << "Configuration file error:\n   ";
     std::cout << message << std::endl;
   }
   return 1;

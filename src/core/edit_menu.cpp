@@ -4,24 +4,41 @@
 
 #include "core/app.h"
 #include "core/clipboard.h"
+#include "core/entry_link.h"
 #include "core/main_loop.h"
 #include "core/menus.h"
 #include "core/shutdown.h"
 #include "core/user_reporter.h"
 #include "edit/add_entry.h"
+#include "config/parameters.h"
 #include "edit/entry_editor.h"
+#include "files/filenames.h"
+#include "host/process.h"
+#include "host/raw_file.h"
+#include "host/terminal.h"
 #include "store/navigation.h"
 #include "store/rebuild.h"
 #include "store/store.h"
+#include "store/undo.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
 
 namespace {
 
-enum EditItem { kEditEntry = 1, kEditCopy, kEditCut, kEditPaste, kEditReplace, kEditQuit };
+enum EditItem {
+  kEditEntry = 1,
+  kEditCopy,
+  kEditCut,
+  kEditPaste,
+  kEditReplace,
+  kEditKey,
+  kEditLink,
+  kEditUndo,
+  kEditQuit
+};
 
-constexpr int kMenuWidth = 14;
+constexpr int kMenuWidth = 20;
 
 // The first failing check shows its error; true when all pass.
 struct Check {
@@ -41,10 +58,7 @@ bool Allowed(std::initializer_list<Check> checks) {
 // The position fields of the current entry go with the clipboard's entry,
 // which then becomes the current entry.
 void TakeClipboardAt(Entry& entry) {
-  Clipboard.entryNumber = entry.entryNumber;
-  Clipboard.matchNumber = entry.matchNumber;
-  Clipboard.headerLine = entry.headerLine;
-  Clipboard.headerAt = entry.headerAt;
+  Clipboard.Position() = entry.Position();
   entry = Clipboard;
 }
 
@@ -122,6 +136,71 @@ bool Replace(Store& store, Entry& entry, Pattern& pattern) {
   return true;
 }
 
+void KeyToClipboard(const Entry& entry) {
+  if (!Allowed({{entry.matchNumber == 0, " Nothing to copy! "}})) return;
+  const std::string text = CiteText(Params.citeFormat, entry.label);
+  TheTerminal().SetClipboard(text);
+  ShowMessage(" Copied to the clipboard: " + text + " ");
+}
+
+// The link goes to the browser, which runs apart: the screen stays the
+// program's, and nothing waits for the browser to end.
+void OpenLink(const Store& store, const Entry& entry) {
+  if (!Allowed({{entry.matchNumber == 0, " No entry to open! "}})) return;
+  const EntryLinkResult link = EntryLink(entry, DirectoryOf(store.files.currentName));
+  if (!link.error.empty()) {
+    ShowError(link.error);
+    return;
+  }
+  Opener opener = LinkOpener();
+  if (opener.path.empty()) {
+    ShowError(" Neither $BROWSER nor xdg-open can open " + link.link + " ");
+    return;
+  }
+  opener.words.push_back(link.link);
+  if (const int error = host::StartApart(opener.path, opener.words))
+    ShowError(" " + opener.path + " could not be started (" + ErrorText(error) + "). ");
+}
+
+// The last change of the run taken back; afterwards the entry at the same
+// number is current (the first when the file now holds fewer).
+bool Undo(Store& store, Entry& entry, Pattern& pattern) {
+  if (!Allowed({{store.files.link, " Undo not allowed while in LINK mode! "},
+                {store.undo.Empty(), " Nothing to undo. "}}))
+    return false;
+  std::string file;
+  int error = 0;
+  const int32_t match = entry.matchNumber;
+  switch (UndoLastChange(store, &file, &error)) {
+    case UndoResult::kNothing: ShowError(" Nothing to undo. "); return false;
+    case UndoResult::kOtherFile:
+      ShowError(" The last change was made to " + file + ": make it current to undo it. ");
+      return false;
+    case UndoResult::kChangedSince:
+      ShowError(" " + store.files.currentName +
+                " was changed by another program since the last change: nothing was undone. ");
+      break;
+    case UndoResult::kWriteFailed:
+      ShowError(" Error writing " + store.files.currentName + " (" + ErrorText(error) +
+                ") - nothing was undone. ");
+      break;
+    case UndoResult::kReadBackFailed:
+      ShowError(" The file did not read back as it should with the change undone, so nothing"
+                " was undone: the file is left as it was. ");
+      break;
+    case UndoResult::kDone: break;
+  }
+  Rewind(store, entry);
+  bool ok = true;
+  GotoEntry(store, entry, std::max(match, 1), true, "", pattern, ok);
+  if (entry.matchNumber != std::max(match, 1)) {
+    Rewind(store, entry);
+    ok = true;
+    GotoEntry(store, entry, 1, true, "", pattern, ok);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string ReadOnlyText(const Store& store) {
@@ -165,6 +244,9 @@ void EditMenu(Store& store, Entry& entry, Pattern& pattern, int& scroll) {
     case kEditCut: changed = Cut(store, entry, pattern); break;
     case kEditPaste: changed = Paste(store, entry, pattern); break;
     case kEditReplace: changed = Replace(store, entry, pattern); break;
+    case kEditKey: KeyToClipboard(entry); break;
+    case kEditLink: OpenLink(store, entry); break;
+    case kEditUndo: Undo(store, entry, pattern); break;
     default: break;
   }
   if (changed) CheckPatternAfterChange(entry, pattern);

@@ -7,6 +7,7 @@
 #include "core/files_command.h"
 #include "core/menus.h"
 #include "core/misc_menu.h"
+#include "core/paste_text.h"
 #include "core/startup.h"
 #include "core/user_reporter.h"
 #include "dump/dump_command.h"
@@ -29,8 +30,7 @@ namespace kiplex {
 
 namespace {
 
-constexpr int kScreenHeight = 25;
-constexpr int kVisibleLines = kScreenHeight - 3;  // 22 rows of entry text
+constexpr int kVisibleLines = kScreenRows - 3;  // 22 rows of entry text
 
 enum Command { kNext = 1, kBack, kGoto, kEdit, kAdd, kDump, kPattern, kFiles, kMisc, kQuit };
 
@@ -232,13 +232,13 @@ namespace {
 
 // The entry window: its frame, the file label and the scroll arrows.
 void SetUpWindow(const Store& store) {
-  DrawBox(2, 1, 24, 80, Colour(kEntry1), Colour(kEntry1), 2, 0, 0, 0);
+  DrawBox(2, 1, kScreenRows - 1, kScreenCols, Colour(kEntry1), Colour(kEntry1), 2, 0, 0, 0);
   WriteFileLabel(store);
   if (MouseInUse) {
     PutChar(2, 1, Cp437(0x1E), Colour(kEntry1));
-    PutChar(2, 80, Cp437(0x1E), Colour(kEntry1));
-    PutChar(25, 1, Cp437(0x1F), Colour(kEntry1));
-    PutChar(25, 80, Cp437(0x1F), Colour(kEntry1));
+    PutChar(2, kScreenCols, Cp437(0x1E), Colour(kEntry1));
+    PutChar(kScreenRows, 1, Cp437(0x1F), Colour(kEntry1));
+    PutChar(kScreenRows, kScreenCols, Cp437(0x1F), Colour(kEntry1));
   }
 }
 
@@ -254,7 +254,10 @@ void MainLoop(Store& store, Entry& entry, Pattern& pattern) {
     // A click in the work area is used up here (edit by mouse or the file
     // label); it is never handed back to the next menu bar.
     bool pending = false;
-    MenuBar(TopMenu, s.command, pending);
+    {
+      const PasteUseScope whole(PasteUse::kWhole);
+      MenuBar(TopMenu, s.command, pending);
+    }
     if (s.command == kBarWorkArea && OnFileLabel(MouseRow(), MouseCol())) {
       WaitMouseRelease(255);
       s.command = kFiles;
@@ -273,7 +276,7 @@ void MainLoop(Store& store, Entry& entry, Pattern& pattern) {
         wait = MouseInUse;
         break;
       case kBarLast:
-        s.scroll = std::max(0, s.total - kScreenHeight + 3);
+        s.scroll = std::max(0, s.total - kVisibleLines);
         wait = MouseInUse;
         break;
       case kNext: Next(store, entry, pattern, s); break;
@@ -295,6 +298,14 @@ void MainLoop(Store& store, Entry& entry, Pattern& pattern) {
         if (store.files.readOnly) {
           ShowError(ReadOnlyText(store));
         } else if (AddCommand(store, entry, pattern) || entry.matchNumber == 0) {
+          ClearEntryWindow();
+          WriteFileLabel(store);
+          s.scroll = 0;
+        }
+        s.command = kNext;
+        break;
+      case kBarPaste:
+        if (PasteText(store, entry, pattern)) {
           ClearEntryWindow();
           WriteFileLabel(store);
           s.scroll = 0;

@@ -113,8 +113,10 @@ void FillMenuTables() {
                "DAROFNQ");
   FillPullDown(DumpModeMenu, {"[X] Normal", "[ ] Sort  "}, "NS");
   FillPullDown(EditPullDown,
-               {"Edit Entry", "cOpy      ", "Cut       ", "Paste     ", "Replace   ", "Quit      "},
-               "EOCPRQ");
+               {"Edit Entry      ", "cOpy            ", "Cut             ", "Paste           ",
+                "Replace         ", "Key to clipboard", "open Link       ", "Undo            ",
+                "Quit            "},
+               "EOCPRKLUQ");
   FillPullDown(GotoPullDown,
                {"Label   ", "Number  ", "Entry?  ", "Overview", "First   ", "Quit    "}, "LNEOFQ");
   FillPullDown(AddPositionMenu,

@@ -55,7 +55,7 @@ void AboutBox(const Store& store) {
   for (const std::string* line : {&title, &xms, &ems, &heap})
     if (line != &heap || Startup.debug) w = std::max(w, TextWidth(*line) + 4);
   w = std::min(w, 76);
-  const int top = 5, left = (80 - w) / 2;
+  const int top = 5, left = (kScreenCols - w) / 2;
   OpenWindow(top, left, 14, w + 2, Colour(kMessage1), Colour(kMessage1), 2, Colour(kShadowAttr),
              Colour(kShadowSide), 1);
   auto centred = [&](int row, const std::string& text) {
@@ -167,7 +167,7 @@ void DosShell(Store& store, Entry& entry, Pattern& pattern) {
   }
   const int32_t match = entry.matchNumber, number = entry.entryNumber;
   LetGoOfFiles(store);
-  FillRect(1, 1, 25, 80, U' ', MakeAttr(15, 0));
+  FillRect(1, 1, kScreenRows, kScreenCols, U' ', MakeAttr(15, 0));
   FlushScreen();
   HandScreenToChild();
   int startError = 0;
@@ -182,7 +182,8 @@ void Shell(Store& store, Entry& entry, Pattern& pattern) {
     ShowError(" Shelling disabled in DESQview - open DOS window instead. ");
     return;
   }
-  OpenWindow(1, 1, 25, 80, Colour(kNormal), Colour(kNormal), 0, Colour(kNormal), 0, 0);
+  OpenWindow(1, 1, kScreenRows, kScreenCols, Colour(kNormal), Colour(kNormal), 0, Colour(kNormal),
+             0, 0);
   DosShell(store, entry, pattern);
   CloseWindow();
 }

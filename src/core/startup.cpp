@@ -10,6 +10,7 @@
 #include "config/menu_formats.h"
 #include "config/parameters.h"
 #include "core/command_line.h"
+#include "core/leftovers.h"
 #include "core/menus.h"
 #include "core/user_reporter.h"
 #include "dialogs/bib_file_question.h"
@@ -264,7 +265,7 @@ void StartUp(Store& store, Entry& entry) {
   // The memory probes: what they find is what /noxms and /noems can forbid.
   store.xmsAllowed = XmsAvailable();
   store.emsAllowed = EmsAvailable();
-  StartupStage = 0;
+  StartupStage = StartStage::kBeforeConfiguration;
   Params = Parameters{};
   store.files = BibFileTable{};
   store.index.Drop();  // the entry types may be others now
@@ -289,7 +290,7 @@ void StartUp(Store& store, Entry& entry) {
   ReadConfigurationFirstPass(Startup.configFile, given.auxGiven, given.dumpGiven,
                              TheUserReporter());
   ScanC();
-  FillRect(1, 1, 25, 80, U' ', Colour(kEntry1));
+  FillRect(1, 1, kScreenRows, kScreenCols, U' ', Colour(kEntry1));
   FindCommandInterpreter();
   ScanD();
   ReadConfigurationSecondPass();
@@ -322,6 +323,7 @@ void StartUp(Store& store, Entry& entry) {
   ChooseAuxFile(store, store.auxFileName, AuxSpaceNeeded(FileSize(store.files.currentName)), false,
                 TheUserReporter());
   ProveSecondAuxName(store);
+  TakeCareOfLeftovers(store);
   SetUpDumpFile();
 
   ClearEntry(entry);

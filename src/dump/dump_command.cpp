@@ -1,5 +1,7 @@
 #include "dump/dump_command.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -77,16 +79,18 @@ struct Dump {
     ShowError(refusal);
     return false;
   }
+  // Whole entries keep their own bytes with keeplayout = yes.
+  bool AsRead(int mode) const {
+    return Params.keepLayout && mode == kWriteBibTeX && settings.fields.IsAll();
+  }
   // Writes the entry (its label alone when `labelsOnly`); false when the
   // file could not take it.
-  bool Write(const Entry& entry, bool labelsOnly, int mode) {
+  bool Write(const Entry& entry, bool labelsOnly, WriteMode mode) {
     int32_t chars = 0;
     if (labelsOnly) {
       out.WriteLine(entry.label);
       chars = static_cast<int32_t>(entry.label.size()) + 2;
-    } else if (!(Params.keepLayout && mode == kWriteBibTeX && settings.fields.IsAll() &&
-                 WriteEntryAsRead(out, entry, chars))) {
-      // Whole entries keep their own bytes with keeplayout = yes.
+    } else if (!(AsRead(mode) && WriteEntryAsRead(out, entry, chars))) {
       WriteEntry(out, entry, settings.fields, mode, chars, reporter);
     }
     free -= chars;
@@ -95,7 +99,8 @@ struct Dump {
   // Puts the dump in place, or tells why the dump file is left as it was.
   // A dump that wrote no entry leaves an existing file untouched.
   bool Complete(bool anyEntry) {
-    if (!anyEntry) {
+    // A dump file that could not even be begun says why.
+    if (!anyEntry && out.Error() == 0) {
       out.Abandon();
       settings.fileOpen = false;
       return true;
@@ -103,12 +108,18 @@ struct Dump {
     const int err = out.Finish();
     if (err == 0) return true;
     settings.fileOpen = false;
-    ShowError(" Can't write to the dump file: " + ErrorText(err) + " - it is left as it was! ");
+    if (!out.RecoveryFile().empty())
+      ShowError(" Can't write to the dump file: " + ErrorText(err) + " - its new contents are in " +
+                out.RecoveryFile() + "! ");
+    else
+      ShowError(" Can't write to the dump file: " + ErrorText(err) + " - it is left as it was! ");
     return false;
   }
 };
 
-int Mode(const DumpSettings& settings) { return settings.sortMode ? kWriteValues : kWriteBibTeX; }
+WriteMode Mode(const DumpSettings& settings) {
+  return settings.sortMode ? kWriteValues : kWriteBibTeX;
+}
 
 // The lines of the bibliography file before its first entry, copied into a
 // dump file that is still empty.
@@ -153,13 +164,19 @@ void DumpRange(Store& store, Entry& entry, Pattern& pattern, DumpSettings& setti
   if (whole) CopyLinesBeforeFirstEntry(store, entry, pattern, dump.out);
   // A whole dump of all entries carries the text between and behind them
   // too, as it does the lines in front of the first.
-  std::vector<std::vector<std::string>> behind;
-  if (whole && from == 1 && to == 0) behind = TextBehindEntries(store.files.currentName);
+  std::optional<TextBehindEntries> behind;
+  if (whole && from == 1 && to == 0) behind.emplace(store.files.currentName);
   size_t copiedTo = 0;  // the text behind the entries before this one is copied
+  std::vector<std::string> lines;
   const auto copyBehind = [&](size_t upTo) {
-    for (; copiedTo < upTo && copiedTo < behind.size(); ++copiedTo)
-      for (const std::string& line : behind[copiedTo]) dump.out.WriteLine(line);
+    for (; behind && copiedTo < upTo && behind->Take(copiedTo, lines); ++copiedTo)
+      for (const std::string& line : lines) dump.out.WriteLine(line);
   };
+  // Entries written as read need only their bytes, not their fields (when
+  // the pass reads no fields of its own); the current entry is read in full
+  // again after the dump.
+  const bool bytesOnly = !labelsOnly && dump.AsRead(Mode(settings)) && !pattern.on &&
+                         !Params.alwaysReadFields;
   dump.MeasureFree();
   Rewind(store, entry);
   int32_t count = 0;
@@ -167,11 +184,12 @@ void DumpRange(Store& store, Entry& entry, Pattern& pattern, DumpSettings& setti
     Counter counter;
     for (int32_t previous = 0; dump.out.Error() == 0;) {
       bool ok = true;
-      GotoEntry(store, entry, entry.matchNumber + 1, !labelsOnly, "", pattern, ok);
+      GotoEntry(store, entry, entry.matchNumber + 1, !labelsOnly && !bytesOnly, "", pattern, ok);
       if (!ok || entry.matchNumber <= previous) break;  // no more, or wrapped around
       const int32_t d = previous = entry.matchNumber;
       if (d < from) continue;
       if (to >= 1 && d > to) break;
+      if (bytesOnly) ReadEntryBytes(store, entry);
       copyBehind(static_cast<size_t>(entry.entryNumber) - 1);
       if (!dump.Room() || !dump.Write(entry, labelsOnly, Mode(settings))) break;
       counter.Add();
@@ -179,9 +197,10 @@ void DumpRange(Store& store, Entry& entry, Pattern& pattern, DumpSettings& setti
     }
     count = counter.count;
   }
-  if (count > 0 && dump.out.Error() == 0) copyBehind(behind.size());
+  if (count > 0 && dump.out.Error() == 0) copyBehind(SIZE_MAX);
   if (dump.Complete(count > 0))
     ShowMessage(" Dumped " + EntryCount(count) + " to " + Params.dumpFile + " ");
+  if (bytesOnly && entry.matchNumber == before.matchNumber) Rewind(store, entry);
   RestorePosition(store, entry, pattern, before.matchNumber, before.entryNumber);
 }
 

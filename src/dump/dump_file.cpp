@@ -5,6 +5,7 @@
 #include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "host/filesystem.h"
+#include "store/aux_file.h"
 #include "store/store.h"
 #include "tui/colours.h"
 #include "tui/screen.h"
@@ -38,9 +39,10 @@ std::string Refusal(const Store& store, const std::string& name) {
 }
 
 // Writes the dump anew into `name`, or appends to it.
-bool OpenExisting(DumpSettings& settings, DumpOutput& out, const std::string& name) {
+bool OpenExisting(const Store& store, DumpSettings& settings, DumpOutput& out,
+                  const std::string& name) {
   const bool append = AskTwo(" Dump file " + name + " already exists. ", "", "Append", "Overwrite");
-  if (out.Open(name, append) == 0) return true;
+  if (out.Open(name, append, RecoveryPlace(store)) == 0) return true;
   ShowError(" Can't open file " + name + "! ");
   settings.fileOpen = false;
   return false;
@@ -53,9 +55,9 @@ bool CreateDumpFile(const Store& store, DumpSettings& settings, DumpOutput& out)
       ChooseDumpFile(store, settings, false, kNameRow, kNameCol);
       if (Params.dumpFile.empty()) return false;
       name = DumpFileName();
-      if (FileExists(name)) return OpenExisting(settings, out, name);
+      if (FileExists(name)) return OpenExisting(store, settings, out, name);
     }
-    if (out.Open(name, false) == 0) return true;
+    if (out.Open(name, false, RecoveryPlace(store)) == 0) return true;
     ShowError(" Can't create dump file " + Params.dumpFile + "! ");
     ChooseDumpFile(store, settings, true, kNameRow, kNameCol);
     if (Params.dumpFile.empty()) return false;
@@ -125,7 +127,7 @@ bool PrepareDumpFile(const Store& store, DumpSettings& settings, DumpOutput& out
   }
   bool opened = false;
   if (settings.fileOpen) {
-    opened = out.Open(DumpFileName(), true) == 0;
+    opened = out.Open(DumpFileName(), true, RecoveryPlace(store)) == 0;
     if (!opened) settings.fileOpen = false;
   }
   if (!opened && !CreateDumpFile(store, settings, out)) return false;

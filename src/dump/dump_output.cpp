@@ -1,9 +1,10 @@
 #include "dump/dump_output.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "files/filenames.h"
-#include "store/safe_replace.h"
 
 namespace kiplex {
 
@@ -11,47 +12,72 @@ namespace {
 
 // What is written gathers in one buffer of this size before it goes to disk.
 constexpr size_t kFlushAt = 1 << 20;
+constexpr size_t kCopyBlock = 1 << 20;
 
-// Whether a file of `size` bytes ends with a line end (or is empty).
-bool EndsLine(const std::string& path, int64_t size) {
-  if (size == 0) return true;
+// The old dump's bytes at the start of the new content; 0 or an errno.
+int CopyOld(const std::string& path, int64_t size, Replacement& next) {
+  host::File old;
+  if (int err = old.OpenForReading(path)) return err;
+  std::vector<char> block(
+      static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(size, 1), kCopyBlock)));
+  for (int64_t done = 0; done < size;) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(size - done, block.size()));
+    size_t got = 0;
+    if (int err = old.ReadAt(done, block.data(), want, &got)) return err;
+    if (got < want) return EIO;
+    if (int err = next.Write(done, block.data(), got)) return err;
+    done += static_cast<int64_t>(got);
+  }
+  return 0;
+}
+
+// Whether a file of `size` bytes ends with a line end (or is empty); 0 or
+// the errno of the read.
+int EndsLine(const std::string& path, int64_t size, bool* ends) {
+  *ends = true;
+  if (size == 0) return 0;
   host::File file;
   char last = '\n';
   size_t got = 0;
-  if (file.OpenForReading(path) == 0) file.ReadAt(size - 1, &last, 1, &got);
-  return got == 0 || last == '\n' || last == '\r';
+  if (int err = file.OpenForReading(path)) return err;
+  if (int err = file.ReadAt(size - 1, &last, 1, &got)) return err;
+  *ends = got == 0 || last == '\n' || last == '\r';
+  return 0;
 }
 
 }  // namespace
 
 DumpOutput::~DumpOutput() { Abandon(); }
 
-int DumpOutput::Open(const std::string& name, bool append) {
+int DumpOutput::Open(const std::string& name, bool append, const std::string& recoveryPlace) {
   Abandon();
-  append_ = append;
   start_ = written_ = flushed_ = 0;
   buffer_.clear();
   buffer_.reserve(kFlushAt + (1 << 12));
   error_ = 0;
-  if (int err = ResolveLinks(name, &target_)) return err;
-  if (append) {
-    host::FileStatus status;
-    if (int err = host::Stat(target_, &status)) return err;
-    if (!status.isRegular) return EISDIR;
-    if (int err = file_.OpenForWriting(target_)) return err;
-    start_ = status.size;
-    // The dump starts on a line of its own.
-    if (!EndsLine(target_, start_)) WriteLine("");
-    return 0;
-  }
+  recoveryFile_.clear();
+  std::string target;
+  if (int err = ResolveLinks(name, &target)) return err;
   host::FileStatus status;
-  if (host::Stat(target_, &status) == 0 && !status.isRegular) return EISDIR;
-  const PathParts parts = SplitPath(target_);
-  return file_.CreateUnique(parts.directory + "." + parts.name + parts.extension + ".", &tempName_);
+  const int statError = host::Stat(target, &status);
+  if (statError != 0 && statError != ENOENT) return statError;
+  const bool exists = statError == 0;
+  if (append && !exists) return ENOENT;
+  if (exists && !status.isRegular) return EISDIR;
+  if (int err = next_.Begin(target, recoveryPlace).error) return err;
+  if (!append) return 0;
+  start_ = status.size;
+  // A failure here is the dump's own: it is told when the dump is finished.
+  if (int err = CopyOld(target, start_, next_)) error_ = err;
+  // The dump starts on a line of its own.
+  bool ends = true;
+  if (int err = EndsLine(target, start_, &ends)) error_ = err;
+  if (!ends) WriteLine("");
+  return 0;
 }
 
 void DumpOutput::WriteLine(std::string_view line) {
-  if (!file_.IsOpen() || error_) return;
+  if (!next_.IsOpen() || error_) return;
   buffer_.append(line);
   buffer_ += '\n';
   written_ += static_cast<int64_t>(line.size()) + 1;
@@ -60,43 +86,25 @@ void DumpOutput::WriteLine(std::string_view line) {
 
 int DumpOutput::Flush() {
   if (error_ || buffer_.empty()) return error_;
-  error_ = file_.WriteAt(start_ + flushed_, buffer_.data(), buffer_.size());
+  error_ = next_.Write(start_ + flushed_, buffer_.data(), buffer_.size());
   if (!error_) flushed_ += static_cast<int64_t>(buffer_.size());
   buffer_.clear();
   return error_;
 }
 
 int DumpOutput::Finish() {
-  if (!file_.IsOpen()) return error_ ? error_ : EBADF;
+  if (!next_.IsOpen()) return error_ ? error_ : EBADF;
   int err = Flush();
-  if (!err) err = file_.Sync();
-  if (err) {
-    error_ = err;
-    Abandon();
-    return err;
+  if (!err) {
+    const ReplaceResult result = next_.Commit();
+    err = result.error;
+    recoveryFile_ = result.recoveryFile;
   }
-  if (append_) {
-    err = file_.Close();
-    return err;
-  }
-  err = file_.Close();
-  if (!err) err = ReplaceByRename(tempName_, target_).error;
-  if (err) host::Remove(tempName_);
-  tempName_.clear();
+  if (err) error_ = err;
+  Abandon();
   return err;
 }
 
-void DumpOutput::Abandon() {
-  if (!file_.IsOpen()) return;
-  if (append_) {
-    file_.Truncate(start_);
-    file_.Sync();
-    file_.Close();
-  } else {
-    file_.Close();
-    host::Remove(tempName_);
-    tempName_.clear();
-  }
-}
+void DumpOutput::Abandon() { next_.Abandon(); }
 
 }  // namespace kiplex

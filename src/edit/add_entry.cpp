@@ -12,6 +12,7 @@
 #include "files/filenames.h"
 #include "lists/entry_list.h"
 #include "store/aux_file.h"
+#include "store/entry_extent.h"
 #include "store/insertion.h"
 #include "store/navigation.h"
 #include "store/parser.h"
@@ -185,7 +186,88 @@ class NameList {
   std::string name_;
 };
 
+// The entry's bytes with `label` as its key: in place of the key it had,
+// or, without one, right behind the opening delimiter.
+std::string WithKey(const Entry& entry, const std::string& label) {
+  std::string bytes = entry.source;
+  if (entry.keyEnd > entry.keyBegin) {
+    bytes.replace(entry.keyBegin, entry.keyEnd - entry.keyBegin, label);
+    return bytes;
+  }
+  size_t at = bytes.find_first_of("{(", entry.typeEnd);
+  if (at == std::string::npos) return bytes;
+  ++at;
+  const size_t next = bytes.find_first_not_of(" \t", at);
+  const bool comma = next != std::string::npos && bytes[next] == ',';
+  bytes.insert(comma ? next : at, comma ? label : label + ",");
+  return bytes;
+}
+
 }  // namespace
+
+std::vector<std::string> PastedEntries(std::string_view text) {
+  std::vector<std::string> found;
+  EntryScan scan([&](const EntrySpan& span) {
+    if (span.closed)
+      found.emplace_back(text.substr(static_cast<size_t>(span.start),
+                                     static_cast<size_t>(span.end - span.start)));
+  });
+  scan.Feed(text);
+  scan.End();
+  return found;
+}
+
+SaveOutcome AddPastedEntries(Store& store, Entry& entry, Pattern& pattern,
+                             const std::vector<std::string>& pasted, StoreReporter& reporter) {
+  if (!AskYesNo(" Add " + std::to_string(pasted.size()) +
+                " pasted entries at the end of the file? "))
+    return SaveOutcome::kKept;
+  const Remembered current{entry.matchNumber, entry.entryNumber, entry.headerLine, entry.headerAt};
+  struct Pasted {
+    Entry entry;
+    std::string bytes;
+  };
+  std::vector<Pasted> named;
+  {
+    NameList names(store, pattern, reporter);
+    for (const std::string& bytes : pasted) {
+      Pasted p;
+      if (!ParseEntryText(bytes, p.entry)) continue;
+      p.bytes = bytes;
+      std::string label = p.entry.label == kUnNamedLabel ? "" : p.entry.label;
+      names.Check(label);
+      if (label.empty()) continue;  // given up: this entry stays out
+      if (label != p.entry.label) {
+        p.bytes = WithKey(p.entry, label);
+        if (!ParseEntryText(p.bytes, p.entry) || p.entry.label != label) continue;
+      }
+      names.Add(label);
+      named.push_back(std::move(p));
+    }
+  }
+  Rewind(store, entry);
+  const auto restore = [&] {
+    Rewind(store, entry);
+    RestorePosition(store, entry, pattern, current.matchNumber, current.entryNumber);
+  };
+  if (named.empty()) {
+    restore();
+    return SaveOutcome::kKept;
+  }
+  std::unique_ptr<EntryOutput> output = AppendEntries(store, reporter);
+  bool written = output->Open();
+  for (size_t i = 0; written && i < named.size(); ++i)
+    written = output->WriteAsGiven(named[i].entry, named[i].bytes);
+  const SaveOutcome outcome = written ? output->Finish() : SaveOutcome::kKept;
+  if (outcome != SaveOutcome::kSaved) {
+    if (outcome != SaveOutcome::kEndProgram) restore();
+    return outcome;
+  }
+  for (const Pasted& p : named)
+    if (pattern.on && !MatchPattern(p.entry, pattern)) pattern.on = false;
+  ReadAddedAt(store, entry, pattern, output->LastHeaderLine());
+  return SaveOutcome::kSaved;
+}
 
 SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetup& setup) {
   if (store.files.link) {

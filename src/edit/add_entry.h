@@ -4,6 +4,10 @@
 // another while AddMultiple is on, each as soon as it is saved.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "bib/entry.h"
 #include "bib/pattern.h"
 #include "edit/entry_editor.h"
@@ -29,5 +33,17 @@ struct AddSetup {
 // says so. kEndProgram after "Abort" to a failed replace: the
 // program is to end, keeping the file with the latest contents.
 SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetup& setup);
+
+// The BibTeX entries of pasted text (those a file would read, whole up to
+// their closing delimiter), each as its bytes from its "@".
+std::vector<std::string> PastedEntries(std::string_view text);
+
+// Appends pasted entries at the end of the current file, after asking
+// " Add N pasted entries at the end of the file? ": each under a name that
+// passed the checks of Add (a refused one is asked for again; one given
+// up leaves its entry out), written as it was pasted, all in one change.
+// Afterwards `entry` is the entry added last, or the one current before.
+SaveOutcome AddPastedEntries(Store& store, Entry& entry, Pattern& pattern,
+                             const std::vector<std::string>& pasted, StoreReporter& reporter);
 
 }  // namespace kiplex

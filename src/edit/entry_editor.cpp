@@ -62,8 +62,9 @@ class Editor {
   void Which();
   void FieldsCommand();
   void Default();
-  void EditFields(const std::vector<int>& fields);
+  void EditFields(const std::vector<int>& fields, const std::vector<std::string>& own);
   void EditField(int field);
+  void EditSlot(int slot, const std::string& name, bool cap, bool isNew);
   void Compact();
   void RemoveSlot(int slot);
 
@@ -76,12 +77,12 @@ class Editor {
 
 void Editor::Start(bool isNew) {
   const uint8_t frame = Colour(kEntry3);
-  OpenWindow(2, 1, 24, 80, Colour(kEntry1), frame, 2, 0, 0, 0);
+  OpenWindow(2, 1, kScreenRows - 1, kScreenCols, Colour(kEntry1), frame, 2, 0, 0, 0);
   if (MouseInUse) {
     PutChar(2, 1, Cp437(0x1E), frame);
-    PutChar(2, 80, Cp437(0x1E), frame);
-    PutChar(25, 1, Cp437(0x1F), frame);
-    PutChar(25, 80, Cp437(0x1F), frame);
+    PutChar(2, kScreenCols, Cp437(0x1E), frame);
+    PutChar(kScreenRows, 1, Cp437(0x1F), frame);
+    PutChar(kScreenRows, kScreenCols, Cp437(0x1F), frame);
   }
   isNew_ = isNew;
   if (isNew || copy_.entryNumber == 0) {
@@ -122,10 +123,10 @@ bool Editor::Run(Entry& entry, bool isNew, bool pendingClick) {
 // first field drawn under it, which is then edited alone. 0 for nothing.
 int Editor::MapPress() {
   const int row = MouseRow(), col = MouseCol();
-  if (row == 2 || row == 25) {
+  if (row == 2 || row == kScreenRows) {
     const std::string word = GrabWord(row, col, FrameWordChars(copy_.label)).word;
     if (row == 2 && word == copy_.label) return kName;
-    if (row == 25 && LowerAscii(word) == LowerAscii(copy_.type)) return kType;
+    if (row == kScreenRows && LowerAscii(word) == LowerAscii(copy_.type)) return kType;
     return 0;
   }
   if (col < 2 || col > 78) return 0;
@@ -133,7 +134,7 @@ int Editor::MapPress() {
     const FieldSpot& s = FieldSpots.spot[i];
     if (row < s.startRow || row > s.endRow) continue;
     if ((row == s.startRow && col < s.startCol) || (row == s.endRow && col > s.endCol)) continue;
-    EditFields({s.field});
+    EditFields({s.field}, {});
     Compact();
     break;
   }
@@ -186,12 +187,9 @@ void Editor::Execute(int command, int lines, Entry& entry, bool& leave) {
       if (HoldsNothing(setup_.clipboard)) {
         ShowError(" Clipboard is empty! ");
       } else {
-        const Entry place = copy_;
+        const EntryPosition place = copy_.Position();
         copy_ = setup_.clipboard;
-        copy_.matchNumber = place.matchNumber;
-        copy_.entryNumber = place.entryNumber;
-        copy_.headerLine = place.headerLine;
-        copy_.headerAt = place.headerAt;
+        copy_.Position() = place;
         changed_ = true;
       }
       break;
@@ -248,11 +246,12 @@ void Editor::NameCommand() {
 void Editor::Which() {
   int t = 0;
   std::vector<int> chosen;
-  while (chosen.empty()) {
+  std::vector<std::string> own;
+  while (chosen.empty() && own.empty()) {
     t = ChooseType();
     if (t == 0) return;
     std::vector<int> list = EntryTypes.type[t].editFields;
-    if (FieldChooser(t, copy_, list)) {
+    if (FieldChooser(t, copy_, list, own)) {
       EntryTypes.type[t].editFields = list;
       chosen = list;
     }
@@ -261,10 +260,11 @@ void Editor::Which() {
     copy_.type = EntryTypes.type[t].name;
     changed_ = true;
   }
-  EditFields(chosen);
+  EditFields(chosen, own);
 }
 
-// The fields an entry of an undeclared type holds (it has no field lists).
+// The declared fields an entry of an undeclared type holds (it has no
+// field lists).
 std::vector<int> HeldFields(const Entry& entry) {
   std::vector<int> held;
   for (int f = 1; f <= Fields.count; ++f)
@@ -272,37 +272,45 @@ std::vector<int> HeldFields(const Entry& entry) {
   return held;
 }
 
+// The entry's fields of undeclared names, which only alltypes offers.
+std::vector<std::string> OwnFields(const Entry& entry) {
+  return Params.allTypes ? UndeclaredFieldNames(entry) : std::vector<std::string>();
+}
+
 void Editor::FieldsCommand() {
   const int t = DeclaredType(copy_.type);
   std::vector<int> list = t != 0 ? EntryTypes.type[t].editFields : HeldFields(copy_);
-  if (!FieldChooser(t, copy_, list)) return;
+  std::vector<std::string> own = t != 0 ? std::vector<std::string>() : OwnFields(copy_);
+  if (!FieldChooser(t, copy_, list, own)) return;
   if (t != 0) EntryTypes.type[t].editFields = list;
-  EditFields(list);
+  EditFields(list, own);
 }
 
 void Editor::Default() {
   const int t = DeclaredType(copy_.type);
-  if (t == 0 && !HeldFields(copy_).empty()) {
-    EditFields(HeldFields(copy_));
+  if (t == 0 && (!HeldFields(copy_).empty() || !OwnFields(copy_).empty())) {
+    EditFields(HeldFields(copy_), OwnFields(copy_));
     return;
   }
   if (t == 0 || EntryTypes.type[t].editFields.empty()) {
     ShowError(" No default fields defined! ");
     return;
   }
-  EditFields(EntryTypes.type[t].editFields);
+  EditFields(EntryTypes.type[t].editFields, {});
 }
 
-void Editor::EditFields(const std::vector<int>& fields) {
+// The declared fields by number, then the entry's own fields by name.
+void Editor::EditFields(const std::vector<int>& fields, const std::vector<std::string>& own) {
   OpenWindow(3, 2, 22, 78, Colour(kEdit1), Colour(kEdit1), 2, 0, 0, 0);
   for (int f : fields)
     if (f >= 1 && f <= Fields.count) EditField(f);
+  for (const std::string& name : own) {
+    const int slot = SlotNamed(copy_, name);
+    if (slot != 0) EditSlot(slot, name, false, false);
+  }
   CloseWindow();
 }
 
-// Short values (255 characters at most) lose their blanks at both ends; a
-// longer value is kept whole, blanks included. A field emptied goes; one
-// that was empty and is left so stays as it was.
 void Editor::EditField(int f) {
   const bool isNew = !copy_.Has(f);
   if (isNew) {
@@ -310,10 +318,16 @@ void Editor::EditField(int f) {
     copy_.slotName[slot] = Fields.decl[f].name;
     copy_.slotOf[f] = slot;
   }
-  const int slot = copy_.slotOf[f];
+  EditSlot(copy_.slotOf[f], Fields.decl[f].name, Fields.decl[f].cap, isNew);
+}
+
+// Short values (255 characters at most) lose their blanks at both ends; a
+// longer value is kept whole, blanks included. A field emptied goes; one
+// that was empty and is left so stays as it was.
+void Editor::EditSlot(int slot, const std::string& name, bool cap, bool isNew) {
   const std::string remembered = copy_.slotValue[slot];
   std::string text = remembered;
-  FieldTextEditor(Fields.decl[f].name + ": ", text, 3, 2, ForbidControl());
+  FieldTextEditor(name + ": ", text, 3, 2, ForbidControl());
   const int n = TextWidth(text);
   if (n == 0) {
     changed_ = true;
@@ -321,7 +335,7 @@ void Editor::EditField(int f) {
     RemoveSlot(slot);
     return;
   }
-  if (Params.autoCapitalize && Fields.decl[f].cap) {
+  if (Params.autoCapitalize && cap) {
     CapitalizeWords(text);
     changed_ = true;
   }

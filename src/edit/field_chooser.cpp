@@ -6,6 +6,7 @@
 
 #include "bib/fields.h"
 #include "bib/line_text.h"
+#include "config/parameters.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int kTop = 3, kLeft = 3;
 constexpr int kColumnWidth = 17, kMaxRows = 18;
+// The widest box that fits the screen: four columns.
+constexpr int kMaxColumns = 4;
 constexpr int kFirstRow = 6, kFirstCol = 6;
 // A field name is shown in the 15 cells before its column's separator.
 constexpr int kNameWidth = 15;
@@ -35,8 +38,9 @@ enum class Outcome { kGoOn, kConfirm, kCancel };
 
 class Chooser {
  public:
-  Chooser(int type, const Entry& entry, const std::vector<int>& selection)
-      : type_(type), typeName_(type != 0 ? EntryTypes.type[type].name : entry.type) {
+  Chooser(int type, const Entry& entry, const std::vector<int>& selection,
+          const std::vector<std::string>& ownSelection)
+      : typeName_(type != 0 ? EntryTypes.type[type].name : entry.type) {
     const std::vector<int>& list = EntryTypes.type[type].fields;
     for (int f = 1; f <= Fields.count; ++f) {
       // An entry of a type the configuration does not declare offers the
@@ -45,21 +49,29 @@ class Chooser {
       Group g = kIgnored;
       if (std::find(list.begin(), list.end(), f) != list.end()) g = kRequired;
       else if (std::find(list.begin(), list.end(), -f) != list.end()) g = kOptional;
-      Mark& m = marks_[f];
-      m.group = g;
-      m.present = entry.Has(f);
-      m.selected = std::find(selection.begin(), selection.end(), f) != selection.end();
-      members_[g].push_back(f);
+      const bool selected = std::find(selection.begin(), selection.end(), f) != selection.end();
+      Add(g, f, Fields.decl[f].name, entry.Has(f), selected);
     }
+    // With alltypes the fields the entry holds under names the configuration
+    // does not declare follow the ignored ones, as far as the box holds them.
+    if (Params.allTypes)
+      for (const std::string& name : UndeclaredFieldNames(entry)) {
+        if (Columns(members_[kIgnored].size() + 1) > Columns(members_[kIgnored].size()) &&
+            TotalColumns() + 1 > kMaxColumns)
+          break;
+        const bool selected =
+            std::find(ownSelection.begin(), ownSelection.end(), name) != ownSelection.end();
+        Add(kIgnored, 0, name, true, selected);
+      }
     int start = kFirstCol;
     for (int g = 0; g < kGroups; ++g) {
       const int n = static_cast<int>(members_[g].size());
-      columns_[g] = n == 0 ? 0 : (n <= kMaxRows ? 1 : 2);
+      columns_[g] = Columns(n);
       start_[g] = start;
       start += kColumnWidth * columns_[g];
       rows_ = std::max(rows_, std::min(n, kMaxRows));
-      totalColumns_ += columns_[g];
     }
+    totalColumns_ = TotalColumns();
     for (int g = 0; g < kGroups; ++g)
       for (size_t k = 0; k < members_[g].size(); ++k) {
         Mark& m = marks_[members_[g][k]];
@@ -87,15 +99,16 @@ class Chooser {
         FillRect(4, start_[g] - 2, rows_ + 2, 1, Cp437(0xB3), normal);
         PutChar(5, start_[g] - 2, Cp437(0xC5), normal);
       }
-      if (columns_[g] == 2) {
-        FillRect(kFirstRow, start_[g] + 15, rows_, 1, Cp437(0xB3), normal);
-        PutChar(5, start_[g] + 15, Cp437(0xC2), normal);
+      for (int c = 1; c < columns_[g]; ++c) {
+        const int at = start_[g] + kColumnWidth * c - 2;
+        FillRect(kFirstRow, at, rows_, 1, Cp437(0xB3), normal);
+        PutChar(5, at, Cp437(0xC2), normal);
       }
       first = false;
     }
-    for (int f = 1; f <= Fields.count; ++f) {
-      PaintField(f);
-      if (marks_[f].present) PutChar(marks_[f].row, marks_[f].col - 1, U'*', normal);
+    for (size_t i = 0; i < marks_.size(); ++i) {
+      PaintField(i);
+      if (marks_[i].present) PutChar(marks_[i].row, marks_[i].col - 1, U'*', normal);
     }
     if (MouseInUse) {
       WriteOnFrame(1, normal, kCloseWord);
@@ -108,6 +121,7 @@ class Chooser {
   Outcome Step() {
     const uint8_t key = ReadKeyOrMouse();
     const int row = row_, col = col_;
+    int cellRow = 0, cellCol = 0;  // the cell clicked or under the cursor
     std::string word;
     switch (key) {
       case kKeyMouse: {
@@ -115,6 +129,8 @@ class Chooser {
         if (MouseInUse) WaitMouseRelease(255);
         if (c < 4 || c > totalColumns_ * kColumnWidth + 4 || r < kTop || r > rows_ + 6)
           return Outcome::kGoOn;
+        cellRow = r;
+        cellCol = c;
         word = WordAt(r, c);
         break;
       }
@@ -132,24 +148,46 @@ class Chooser {
       case kCtrlC: word = "[erase]"; break;
       case kKeyEsc: word = kCloseWord; break;
       case kKeyEnter: word = "[ok]"; break;
-      case ' ': word = WordAt(row_, col_); break;
+      case ' ':
+        cellRow = row_;
+        cellCol = col_;
+        word = WordAt(row_, col_);
+        break;
       default: return Outcome::kGoOn;
     }
-    return Act(word, row, col);
+    return Act(word, row, col, cellRow, cellCol);
   }
 
-  void Result(std::vector<int>& selection) const {
+  void Result(std::vector<int>& selection, std::vector<std::string>& ownSelection) const {
     selection.clear();
+    ownSelection.clear();
     for (int f = 1; f <= Fields.count; ++f)
-      if (marks_[f].selected) selection.push_back(f);
+      for (const Mark& m : marks_)
+        if (m.field == f && m.selected) selection.push_back(f);
+    for (const Mark& m : marks_)
+      if (m.field == 0 && m.selected) ownSelection.push_back(m.name);
   }
 
  private:
+  // One name in the box: a declared field (its number), or a field the
+  // entry holds under an undeclared name (number 0).
   struct Mark {
-    Group group = kIgnored;
+    int field = 0;
+    std::string name;  // lower case
     bool present = false, selected = false;
     int row = 0, col = 0;
   };
+
+  void Add(Group g, int field, const std::string& name, bool present, bool selected) {
+    members_[g].push_back(static_cast<int>(marks_.size()));
+    marks_.push_back(Mark{field, name, present, selected, 0, 0});
+  }
+  static int Columns(size_t n) { return static_cast<int>((n + kMaxRows - 1) / kMaxRows); }
+  int TotalColumns() const {
+    int total = 0;
+    for (int g = 0; g < kGroups; ++g) total += Columns(members_[g].size());
+    return total;
+  }
 
   // The word under a cell; the cursor goes to its first column.
   std::string WordAt(int row, int col) {
@@ -158,41 +196,58 @@ class Chooser {
     return w.word;
   }
 
-  Outcome Act(const std::string& word, int row, int col) {
+  Outcome Act(const std::string& word, int row, int col, int cellRow, int cellCol) {
     if (word == kCloseWord) return Outcome::kCancel;
     if (word == "[ok]") return Outcome::kConfirm;
     if (word == "Required" || word == "Optional") {
-      for (int f : members_[word == "Required" ? kRequired : kOptional]) {
-        marks_[f].selected = true;
-        PaintField(f);
+      for (int i : members_[word == "Required" ? kRequired : kOptional]) {
+        marks_[i].selected = true;
+        PaintField(i);
       }
       MoveCursor(row, col);
     } else if (word == "[erase]") {
-      for (int f = 1; f <= Fields.count; ++f) {
-        marks_[f].selected = false;
-        PaintField(f);
+      for (size_t i = 0; i < marks_.size(); ++i) {
+        marks_[i].selected = false;
+        PaintField(i);
       }
-    } else if (word.empty() || word == "Ignored") {
-      MoveCursor(row, col);
     } else {
-      const std::string lowered = LowerAscii(word);
-      for (int f = 1; f <= Fields.count; ++f) {
-        if (Shown(f) != lowered) continue;
-        marks_[f].selected = !marks_[f].selected;
-        PaintField(f);
-        break;
+      size_t i = marks_.size();
+      if (!word.empty() && word != "Ignored") {
+        const std::string lowered = LowerAscii(word);
+        i = 0;
+        while (i < marks_.size() && Shown(marks_[i]) != lowered) ++i;
+      }
+      // An undeclared name may hold characters a word stops at: the name
+      // under the cell counts then.
+      if (i == marks_.size()) i = OwnNameAt(cellRow, cellCol);
+      if (i < marks_.size()) {
+        if (marks_[i].field == 0) MoveCursor(marks_[i].row, marks_[i].col);
+        marks_[i].selected = !marks_[i].selected;
+        PaintField(i);
+      } else if (word.empty() || word == "Ignored") {
+        MoveCursor(row, col);
       }
     }
     PaintAttr(row_, col_, 1, 1, kCursorAttr);
     return Outcome::kGoOn;
   }
 
-  static std::string Shown(int f) { return CutText(Fields.decl[f].name, kNameWidth); }
+  static std::string Shown(const Mark& m) { return CutText(m.name, kNameWidth); }
 
-  void PaintField(int f) {
-    const Mark& m = marks_[f];
-    WriteStr(m.row, m.col, Shown(f), m.selected ? WorkingHighlight : WorkingNormal);
-    if (m.row == row_ && col_ >= m.col && col_ < m.col + TextWidth(Shown(f)))
+  // The undeclared name shown under a cell; marks_.size() when none.
+  size_t OwnNameAt(int row, int col) const {
+    for (size_t i = 0; i < marks_.size(); ++i) {
+      const Mark& m = marks_[i];
+      if (m.field == 0 && m.row == row && col >= m.col && col < m.col + TextWidth(Shown(m)))
+        return i;
+    }
+    return marks_.size();
+  }
+
+  void PaintField(size_t i) {
+    const Mark& m = marks_[i];
+    WriteStr(m.row, m.col, Shown(m), m.selected ? WorkingHighlight : WorkingNormal);
+    if (m.row == row_ && col_ >= m.col && col_ < m.col + TextWidth(Shown(m)))
       PaintAttr(row_, col_, 1, 1, kCursorAttr);
   }
 
@@ -243,10 +298,9 @@ class Chooser {
     MoveCursor(row, col);
   }
 
-  const int type_;
   const std::string typeName_;
-  Mark marks_[kMaxFields + 1];
-  std::vector<int> members_[kGroups];  // field numbers of each group, increasing
+  std::vector<Mark> marks_;
+  std::vector<int> members_[kGroups];  // indices into marks_ of each group, in field order
   int columns_[kGroups] = {};
   int start_[kGroups] = {};
   int rows_ = 0;
@@ -256,21 +310,29 @@ class Chooser {
 
 }  // namespace
 
-bool FieldChooser(int type, const Entry& entry, std::vector<int>& selection) {
+bool FieldChooser(int type, const Entry& entry, std::vector<int>& selection,
+                  std::vector<std::string>& ownSelection) {
   if (type < 0 || type > EntryTypes.count || Fields.count == 0) return false;
-  if (type == 0 && std::none_of(entry.slotOf + 1, entry.slotOf + Fields.count + 1,
-                                [](int slot) { return slot != 0; }))
+  if (type == 0 &&
+      std::none_of(entry.slotOf + 1, entry.slotOf + Fields.count + 1,
+                   [](int slot) { return slot != 0; }) &&
+      (!Params.allTypes || UndeclaredFieldNames(entry).empty()))
     return false;
   WorkingColoursScope colours(Colour(kList1), Colour(kList2));
-  Chooser chooser(type, entry, selection);
+  Chooser chooser(type, entry, selection, ownSelection);
   chooser.Draw();
   Outcome outcome;
   do {
     outcome = chooser.Step();
   } while (outcome == Outcome::kGoOn);
-  if (outcome == Outcome::kConfirm) chooser.Result(selection);
+  if (outcome == Outcome::kConfirm) chooser.Result(selection, ownSelection);
   CloseWindow();
   return outcome == Outcome::kConfirm;
+}
+
+bool FieldChooser(int type, const Entry& entry, std::vector<int>& selection) {
+  std::vector<std::string> none;
+  return FieldChooser(type, entry, selection, none);
 }
 
 }  // namespace kiplex

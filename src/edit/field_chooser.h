@@ -1,8 +1,11 @@
 // The field chooser: the known fields of an entry type in three groups
 // (required, optional, ignored) in a box, from which the user selects the
-// fields to edit by keys, group keys or clicks on their names.
+// fields to edit by keys, group keys or clicks on their names. With
+// alltypes the fields the entry holds under undeclared names are offered
+// too, by name.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "bib/entry.h"
@@ -14,5 +17,10 @@ namespace kiplex {
 // user cancelled (Esc or the close button), `selection` then unchanged;
 // otherwise true with the selected field numbers in increasing order.
 bool FieldChooser(int type, const Entry& entry, std::vector<int>& selection);
+// The same, with the entry's undeclared field names (lower case) selected
+// in `ownSelection`: those listed start out selected, and the chosen ones
+// come back in the entry's order.
+bool FieldChooser(int type, const Entry& entry, std::vector<int>& selection,
+                  std::vector<std::string>& ownSelection);
 
 }  // namespace kiplex

@@ -1,6 +1,7 @@
 #include "edit/name_list.h"
 
 #include "config/parameters.h"
+#include "edit/forbidden_set.h"
 #include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "store/aux_file.h"
@@ -16,8 +17,6 @@
 namespace kiplex {
 
 namespace {
-
-bool IsMemoryName(const std::string& name) { return name == "[xms]" || name == "[ems]"; }
 
 std::string FoldLetters(std::string s) {
   for (char& c : s)
@@ -111,11 +110,11 @@ void BuildNameList(Store& store, std::unique_ptr<TextStream>& list, Pattern& pat
                    StoreReporter& reporter) {
   if (!Params.checkDuplicate) return;
   if (!Params.auxName2.empty()) {
-    listName = IsMemoryName(FoldLetters(Params.auxName2)) ? FoldLetters(Params.auxName2)
-                                                          : ExpandPath(Params.auxName2);
+    listName = IsMemoryAux(FoldLetters(Params.auxName2)) ? FoldLetters(Params.auxName2)
+                                                         : ExpandPath(Params.auxName2);
   } else {
     ChooseAuxFile(store, listName, Params.freeListRequired, true, reporter);
-    if (!listName.empty() && !IsMemoryName(listName) && listName == store.auxFileName)
+    if (!listName.empty() && !IsMemoryAux(listName) && listName == store.auxFileName)
       listName = ApartFromAux(store);
   }
   if (listName.empty()) {
@@ -156,6 +155,8 @@ void BuildNameList(Store& store, std::unique_ptr<TextStream>& list, Pattern& pat
 void CheckEntryName(TextStream* list, std::string& name) {
   for (;;) {
     if (name.empty()) ShowError(" Entry must have a name! ");
+    else if (Forbids(LabelForbidden(), name))
+      ShowError(" \"" + name + "\" can't be a key: blanks and , = { } ( ) \" # % ' ~ \\ are not allowed. ");
     else if (!Params.checkDuplicate || !list || Accepted(*list, name)) return;
     if (!AskNewName(name)) {
       name.clear();

@@ -30,7 +30,8 @@ void BuildNameList(Store& store, std::unique_ptr<TextStream>& list, Pattern& pat
 // Returns once `name` is not empty and, with CheckDuplicate on, is not in
 // the list or has been accepted by the user; asks for a new name (changed
 // in place) as often as needed; an empty name is refused (" Entry must
-// have a name! ") and asked again. The user gives the name up with the
+// have a name! ") and asked again, and so is one that breaks the label
+// rule (a name that came from pasted text). The user gives the name up with the
 // close button: `name` comes back empty.
 void CheckEntryName(TextStream* list, std::string& name);
 

@@ -38,7 +38,10 @@ std::string ReadTypedCharacter(uint8_t lead, int& pending) {
 }
 
 uint8_t NextEditorKey(int& pending) {
-  if (pending < 0) return ReadKeyOrMouse();
+  if (pending < 0) {
+    const PasteUseScope typed(PasteUse::kTyped);
+    return ReadKeyOrMouse();
+  }
   const auto key = static_cast<uint8_t>(pending);
   pending = -1;
   return key;

@@ -14,7 +14,7 @@ namespace kiplex {
 std::string ReadTypedCharacter(uint8_t lead, int& pending);
 
 // The key left in `pending` (which is then cleared), else the next key or
-// mouse event.
+// mouse event; text pasted meanwhile is typed.
 uint8_t NextEditorKey(int& pending);
 
 }  // namespace kiplex

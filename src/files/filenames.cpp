@@ -7,6 +7,7 @@
 #include "bib/line_text.h"
 #include "host/filesystem.h"
 #include "host/memory_pool.h"
+#include "host/temporary_files.h"
 
 namespace kiplex {
 
@@ -50,7 +51,7 @@ std::string WithoutSlash(const std::string& path) {
   return path.size() > 1 && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
 }
 
-bool IsMemoryName(const std::string& name) {
+bool IsMemoryNameAnyCase(const std::string& name) {
   std::string lower = LowerAscii(name);
   return lower == "[xms]" || lower == "[ems]";
 }
@@ -58,7 +59,7 @@ bool IsMemoryName(const std::string& name) {
 // The device of the name, or of its directory when the name does not exist;
 // memory names lie on no device.
 bool DeviceOf(const std::string& name, uint64_t* device) {
-  if (IsMemoryName(name)) return false;
+  if (IsMemoryNameAnyCase(name)) return false;
   host::FileStatus status;
   if (host::Stat(name, &status) != 0 && host::Stat(DirectoryOf(name), &status) != 0) return false;
   *device = status.device;
@@ -136,6 +137,7 @@ bool CreateEmptyFile(const std::string& name) {
 int EraseFile(const std::string& name) {
   if (name == "[xms]" || name == "[ems]") return 0;
   if (name.empty()) return kFileNotFound;
+  host::ForgetTemporary(name);
   return ErrorCode(host::Remove(name));
 }
 
@@ -150,9 +152,13 @@ std::string MakeTempFile(const std::string& directory) {
   if (!host::MayWrite(directory.empty() ? "." : directory)) return "";
   host::File file;
   std::string name;
-  if (file.CreateUnique(WithSlash(directory) + "kiplex", &name) != 0) return "";
+  if (host::CreateTemporary(file, WithSlash(directory), &name) != 0) return "";
   file.Close();
-  return ExpandPath(name);
+  // Registered under its full name, as it is erased.
+  host::ForgetTemporary(name);
+  name = ExpandPath(name);
+  host::RegisterTemporary(name);
+  return name;
 }
 
 int ChangeDirectory(const std::string& path) {

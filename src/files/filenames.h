@@ -59,9 +59,10 @@ bool CreateEmptyFile(const std::string& name);
 int EraseFile(const std::string& name);
 // Renames; an existing `newName` is never replaced (kAccessDenied).
 int RenameFile(const std::string& oldName, const std::string& newName);
-// Creates an empty file with a unique name in `directory` (ending in "/",
-// or empty for the current directory) and returns its full name; "" on failure
-// or when the directory has no write permission.
+// Creates an empty temporary file (of the temporaries' pattern, removed at
+// every end of the program unless erased before) in `directory` (ending in
+// "/", or empty for the current directory) and returns its full name; "" on
+// failure or when the directory has no write permission.
 std::string MakeTempFile(const std::string& directory);
 
 // 0, kIllegalDirectory, kPathNotFound (missing, or not a directory),

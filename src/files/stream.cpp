@@ -7,6 +7,7 @@
 #include "files/filenames.h"
 #include "files/io_error.h"
 #include "host/raw_file.h"
+#include "host/temporary_files.h"
 
 namespace kiplex {
 
@@ -48,7 +49,12 @@ int Stream::LinkAs(const std::string&) { return EINVAL; }
 DiskStream::DiskStream(const std::string& name, bool unnamed) {
   unnamed_ = unnamed && file_.CreateUnnamed(DirectoryOf(name)) == 0;
   if (unnamed_) return;
-  if (int error = file_.Create(name)) Error(kStreamInitError, error);
+  if (int error = file_.Create(name)) {
+    Error(kStreamInitError, error);
+    return;
+  }
+  // A scratch file made under its name is the program's to remove at its end.
+  if (unnamed) host::RegisterTemporary(name);
 }
 
 int DiskStream::LinkAs(const std::string& name) {

@@ -1,7 +1,8 @@
 // The program's only door to the Linux file system: status, permissions,
 // open files, unique files, rename, fsync, free space, working directory and
-// environment. The calls that change what is on disk, and free space, go
-// through a FileSystem, which tests may replace (to make them fail).
+// environment. Every call a save makes (open, read, write, sync, truncate,
+// link, rename, unlink, status, free space) goes through a FileSystem,
+// which tests may replace (to make any one of them fail, or end the process).
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,7 @@ struct FileStatus {
   uint32_t mode = 0;  // permission bits (07777)
   uint32_t owner = 0, group = 0;
   uint64_t device = 0, inode = 0;
+  uint64_t links = 1;      // hard links (names) of the file
   int64_t modifiedNs = 0;  // modification time, nanoseconds since the epoch
 };
 
@@ -63,6 +65,19 @@ int ChangeDir(const std::string& path);
 // The variable's value; empty when it is not set.
 std::string GetEnv(const std::string& name);
 
+// `prefix`, six letters and digits chosen at random, `suffix`: a name that
+// is most likely new.
+std::string UniqueName(const std::string& prefix, const std::string& suffix);
+
+// How a file is opened.
+enum class OpenMode {
+  kRead,       // read only
+  kWrite,      // write only, content kept
+  kCreate,     // read/write, created or emptied (mode 0666 less the umask)
+  kCreateNew,  // read/write, mode 0600; EEXIST when the name exists
+  kUnnamed,    // read/write, mode 0600, without a name in the directory `path`
+};
+
 // Opens a regular file for reading: the descriptor, or -errno (EISDIR for a
 // directory, EINVAL for a FIFO, device or socket). The opening itself never
 // waits, not even for a FIFO without a writer.
@@ -82,12 +97,13 @@ class File {
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
 
+  int Open(const std::string& path, OpenMode mode);
   int OpenForReading(const std::string& path);  // a regular file only (OpenRegularForReading)
   int Create(const std::string& path);          // read/write, created or emptied
   int OpenForWriting(const std::string& path);  // write only, content kept
-  // A new file of mode 0600 with a unique name starting with `prefix`
-  // (a directory ending in "/" plus the start of the name).
-  int CreateUnique(const std::string& prefix, std::string* name);
+  // A new file of mode 0600 with a unique name: `prefix` (a directory
+  // ending in "/" plus the start of the name), six letters, `suffix`.
+  int CreateUnique(const std::string& prefix, const std::string& suffix, std::string* name);
   // A new file of mode 0600 in `directory` that has no name yet: a process
   // that ends before LinkAs leaves nothing behind. Fails (EOPNOTSUPP,
   // EISDIR, EINVAL, ...) where the file system cannot do so.
@@ -97,6 +113,10 @@ class File {
   int LinkAs(const std::string& path);
 
   bool IsOpen() const { return fd_ >= 0; }
+  int Descriptor() const { return fd_; }
+  // A name under which the open file (named or not) can be opened again
+  // while this object holds it.
+  std::string OpenName() const { return "/proc/self/fd/" + std::to_string(fd_); }
   // Reads up to `count` bytes; `*got` < count only at the end of the file.
   int ReadAt(int64_t offset, void* buffer, size_t count, size_t* got);
   // Writes all `count` bytes or fails.
@@ -120,18 +140,35 @@ class File {
 // the program with the terminal left raw and a partial file behind.
 void IgnoreFileSizeSignal();
 
-// The calls a test may want to fail: writes (File::WriteAt), syncs
-// (File::Sync, SyncDirectory), renames and the free-space query. The real
-// one goes to Linux; a test installs another in its place.
+// Every call that reaches the disk: File's and the free functions above go
+// through it. The real one goes to Linux; a test installs another in its
+// place. Each returns 0 or an errno.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+  virtual int Open(const std::string& path, OpenMode mode, int* fd) = 0;
+  virtual int Close(int fd) = 0;
+  // One positioned read of up to `count` bytes; `*got` 0 at the end.
+  virtual int Read(int fd, int64_t offset, void* buffer, size_t count, size_t* got) = 0;
+  // All `count` bytes or a failure.
   virtual int Write(int fd, int64_t offset, const void* buffer, size_t count) = 0;
   virtual int Sync(int fd) = 0;
+  virtual int Truncate(int fd, int64_t size) = 0;
+  virtual int Reserve(int fd, int64_t size) = 0;
+  virtual int Status(int fd, FileStatus* status) = 0;
+  virtual int PathStatus(const std::string& path, FileStatus* status) = 0;
+  virtual int Link(const std::string& existing, const std::string& newName) = 0;
+  // Gives the open file (opened kUnnamed) the name `path`, which must not exist.
+  virtual int LinkDescriptor(int fd, const std::string& path) = 0;
+  virtual int Unlink(const std::string& path) = 0;
   virtual int SyncDirectory(const std::string& directory) = 0;
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
   virtual int FreeBytes(const std::string& path, int64_t* bytes) = 0;
+  virtual int SetMode(int fd, uint32_t mode) = 0;
+  virtual int SetOwner(int fd, uint32_t owner, uint32_t group) = 0;
+  // The permission rule of MayWrite.
+  virtual bool MayWrite(const std::string& path) = 0;
 };
 
 // Linux's own.

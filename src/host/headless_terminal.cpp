@@ -1,5 +1,7 @@
 #include "host/headless_terminal.h"
 
+#include "host/key_decoder.h"
+
 namespace kiplex {
 
 bool HeadlessTerminal::Begin() {
@@ -64,6 +66,13 @@ bool HeadlessTerminal::NextEvent(int timeoutMs, InputEvent& ev) {
     ev = item.event;
     return true;
   }
+}
+
+void HeadlessTerminal::PushPaste(const std::string& text) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b[200~" + text + "\x1b[201~");
+  InputEvent ev;
+  while (decoder.Take(ev)) PushEvent(ev);
 }
 
 void HeadlessTerminal::PushKeys(const std::string& bytes) {

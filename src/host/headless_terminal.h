@@ -27,12 +27,16 @@ class HeadlessTerminal : public Terminal {
   void Suspend() override { active_ = false; }
   void Resume() override { active_ = true; }
   void Bell() override { ++bells_; }
+  void SetClipboard(const std::string& text) override { clipboard_ = text; }
 
   // Input, taken by the program in the order given. Each call is one burst,
   // as a user types it: a poll (a wait of 0 ms) takes mouse reports, but
   // keys only from the burst already begun, so keys given ahead of a wait
   // are not flushed.
   void PushKeys(const std::string& bytes);
+  // Text pasted in bracketed paste mode, as the terminal sends it (between
+  // its markers): what the key decoder makes of it is queued.
+  void PushPaste(const std::string& text);
   void PushEvent(const InputEvent& ev);
   void PushMouse(MouseReport::Kind kind, int row, int col, int buttons);
   void PushAdvance(int ms);                       // the fake clock moves on
@@ -52,6 +56,8 @@ class HeadlessTerminal : public Terminal {
   int Presents() const { return presents_; }
   // Bells sounded, for tests of refused keys.
   int Bells() const { return bells_; }
+  // What the program last put on the terminal's clipboard.
+  const std::string& Clipboard() const { return clipboard_; }
   // Begin/End pairs seen, for tests of the terminal's life cycle.
   int Begins() const { return begins_; }
 
@@ -76,6 +82,7 @@ class HeadlessTerminal : public Terminal {
   int presents_ = 0;
   int bells_ = 0;
   int begins_ = 0;
+  std::string clipboard_;
 };
 
 }  // namespace kiplex

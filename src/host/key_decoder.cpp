@@ -9,6 +9,8 @@ namespace {
 constexpr unsigned char kEsc = 0x1B;
 // A control sequence longer than this is not one a terminal sends for a key.
 constexpr size_t kLongestSequence = 32;
+// The markers a terminal puts around pasted text in bracketed paste mode.
+constexpr std::string_view kPasteStart = "\x1b[200~", kPasteEnd = "\x1b[201~";
 
 std::string Extended(uint8_t scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
 
@@ -160,7 +162,8 @@ void KeyDecoder::Feed(std::string_view bytes) {
   buffer_.append(bytes.data(), bytes.size());
   size_t i = 0;
   while (i < buffer_.size()) {
-    const size_t used = Decode(std::string_view(buffer_).substr(i), false);
+    const std::string_view rest = std::string_view(buffer_).substr(i);
+    const size_t used = inPaste_ ? DecodePaste(rest) : Decode(rest, false);
     if (used == 0) break;  // wait for the rest or the Esc delay
     i += used;
   }
@@ -168,6 +171,11 @@ void KeyDecoder::Feed(std::string_view bytes) {
 }
 
 void KeyDecoder::TimeOut() {
+  if (inPaste_) {
+    buffer_.clear();
+    EndPaste();
+    return;
+  }
   size_t i = 0;
   while (i < buffer_.size()) i += Decode(std::string_view(buffer_).substr(i), true);
   buffer_.clear();
@@ -184,6 +192,69 @@ void KeyDecoder::Reset() {
   buffer_.clear();
   events_.clear();
   mouse_.Reset();
+  inPaste_ = inString_ = false;
+  paste_ = InputEvent{};
+}
+
+void KeyDecoder::KeepPasted(char c) {
+  if (paste_.pasteRefused) return;
+  if (paste_.text.size() >= kPasteLimit) {
+    paste_.pasteRefused = true;
+    std::string().swap(paste_.text);
+    return;
+  }
+  paste_.text += c;
+}
+
+void KeyDecoder::EndPaste() {
+  inPaste_ = inString_ = false;
+  paste_.kind = InputEvent::kPaste;
+  events_.push_back(std::move(paste_));
+  paste_ = InputEvent{};
+}
+
+size_t KeyDecoder::DecodePaste(std::string_view rest) {
+  const unsigned char c = rest[0];
+  if (inString_) {
+    // A string sequence is dropped up to BEL or the string terminator
+    // (Esc backslash); any other Esc ends it too.
+    if (c == kEsc) {
+      if (rest.size() < 2) return 0;
+      inString_ = false;
+      return rest[1] == '\\' ? 2 : DecodePaste(rest);
+    }
+    if (c == '\a') inString_ = false;
+    return 1;
+  }
+  if (c != kEsc) {
+    // Tabs and line ends are text; other control characters are dropped.
+    if (c >= 0x20 ? c != 0x7F : (c == '\t' || c == '\n' || c == '\r'))
+      KeepPasted(static_cast<char>(c));
+    return 1;
+  }
+  if (rest.size() < 2) return 0;
+  const unsigned char next = rest[1];
+  if (next == '[') {
+    // A control sequence: parameters, intermediates, one final byte.
+    size_t i = 2;
+    while (i < rest.size() && static_cast<unsigned char>(rest[i]) >= 0x20 &&
+           static_cast<unsigned char>(rest[i]) <= 0x3F)
+      ++i;
+    if (i >= rest.size()) return i > kLongestSequence ? rest.size() : 0;
+    const std::string_view seq = rest.substr(0, i + 1);
+    if (seq == kPasteStart) {
+      ++pasteDepth_;
+    } else if (seq == kPasteEnd && pasteDepth_-- == 0) {
+      EndPaste();
+    }
+    return IsFinal(rest[i]) ? i + 1 : i;
+  }
+  if (next == ']' || next == 'P' || next == '_' || next == '^') {
+    inString_ = true;
+    return 2;
+  }
+  if (next == 'O') return rest.size() < 3 ? 0 : 3;
+  return 2;  // Esc and one byte
 }
 
 void KeyDecoder::PushKeys(const std::string& keys) {
@@ -273,6 +344,13 @@ KeyDecoder::Match KeyDecoder::MatchSequence(std::string_view rest, bool timedOut
 // Decodes what starts rest; returns the bytes used, 0 to wait for more.
 size_t KeyDecoder::Decode(std::string_view rest, bool timedOut) {
   const unsigned char c = rest[0];
+  if (c == kEsc && rest.substr(0, kPasteStart.size()) == kPasteStart) {
+    inPaste_ = true;
+    inString_ = false;
+    pasteDepth_ = 0;
+    paste_ = InputEvent{};
+    return kPasteStart.size();
+  }
   if (c != kEsc) {
     // DEL is Backspace; NUL and 255 would read as an extended key or a click.
     if (c == 0x7F) PushKeys("\x08");

@@ -3,6 +3,9 @@
 // combinations), the wheel as PgUp/PgDn and xterm mouse reports. Escape
 // sequences are matched against the terminal's terminfo entries first and
 // the common xterm/VT forms second; whatever matches nothing is dropped whole.
+// A bracketed paste becomes one paste event whose text is data: the control
+// and escape sequences inside it (a start and end marker nested in it too)
+// are dropped, never decoded as keys.
 #pragma once
 
 #include <cstdint>
@@ -76,9 +79,14 @@ class KeyDecoder {
 
   // Takes bytes as they arrived; complete keys and reports go to Take().
   void Feed(std::string_view bytes);
-  // Whether bytes are held back because they may begin a sequence.
-  bool Pending() const { return !buffer_.empty(); }
-  // The Esc delay ran out: held bytes are taken as they are (a lone Esc is 27).
+  // Whether bytes are held back because they may begin a sequence, or a
+  // paste has begun and not ended.
+  bool Pending() const { return !buffer_.empty() || inPaste_; }
+  bool InPaste() const { return inPaste_; }
+  // The Esc delay ran out: held bytes are taken as they are (a lone Esc is
+  // 27). Inside a paste (after a longer gap) the paste ends with the text
+  // that arrived, as if its end marker had been lost; a sequence cut short
+  // in it is dropped.
   void TimeOut();
 
   bool Take(InputEvent& ev);
@@ -105,12 +113,21 @@ class KeyDecoder {
   Match MatchTerminfo(std::string_view rest) const;
   Match MatchSequence(std::string_view rest, bool timedOut) const;
   size_t Decode(std::string_view rest, bool timedOut);
+  // Inside a paste: takes the text of rest up to a sequence not yet
+  // complete; returns the bytes used, 0 to wait for more.
+  size_t DecodePaste(std::string_view rest);
+  void KeepPasted(char c);
+  void EndPaste();
   void PushKeys(const std::string& keys);
 
   std::map<std::string, TermKey> terminfo_;
   std::string buffer_;
   std::deque<InputEvent> events_;
   MouseDecoder mouse_;
+  bool inPaste_ = false;
+  bool inString_ = false;  // inside a paste, in a string sequence (OSC, DCS, ...)
+  int pasteDepth_ = 0;  // start markers inside the paste not yet ended
+  InputEvent paste_;
 };
 
 }  // namespace kiplex

@@ -1,39 +1,28 @@
 #include "host/raw_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 namespace kiplex {
 
 int RawInputFile::Open(const std::string& path) {
-  Close();
-  const int fd = host::OpenRegularForReading(path);
-  if (fd < 0) return -fd;
-  fd_ = fd;
-#ifdef POSIX_FADV_SEQUENTIAL
-  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
-  return 0;
+  position_ = 0;
+  return file_.OpenForReading(path);
 }
 
-void RawInputFile::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
+void RawInputFile::Close() { file_.Close(); }
 
 long RawInputFile::Read(char* buf, size_t size) {
-  for (;;) {
-    const ssize_t n = ::read(fd_, buf, size);
-    if (n >= 0) return static_cast<long>(n);
-    if (errno != EINTR) return -errno;
-  }
+  size_t got = 0;
+  if (int error = file_.ReadAt(position_, buf, size, &got)) return -error;
+  position_ += static_cast<int64_t>(got);
+  return static_cast<long>(got);
 }
 
 int RawInputFile::Seek(int64_t offset) {
-  return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
+  if (offset < 0) return EINVAL;
+  position_ = offset;
+  return 0;
 }
 
 std::string ErrorText(int err) { return std::strerror(err); }

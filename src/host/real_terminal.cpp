@@ -30,8 +30,13 @@ namespace kiplex {
 namespace {
 
 constexpr int kEscDelayMs = 25;
+// A paste whose end marker has not come after this long ends with what came.
+constexpr int kPasteGapMs = 1000;
 const char kMouseOn[] = "\x1b[?1002h\x1b[?1006h";  // button-event tracking, SGR coordinates
 const char kMouseOff[] = "\x1b[?1006l\x1b[?1002l";
+// Bracketed paste: pasted text comes between markers, so it is never keys.
+const char kPasteOn[] = "\x1b[?2004h";
+const char kPasteOff[] = "\x1b[?2004l";
 
 int64_t MonotonicMs() {
   using namespace std::chrono;
@@ -80,6 +85,21 @@ void WriteRaw(int fd, const std::string& bytes) {
     p += w;
     n -= static_cast<size_t>(w);
   }
+}
+
+std::string Base64(const std::string& bytes) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
+    out += kDigits[(group >> 18) & 63];
+    out += kDigits[(group >> 12) & 63];
+    out += i + 1 < bytes.size() ? kDigits[(group >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kDigits[group & 63] : '=';
+  }
+  return out;
 }
 
 class CursesTerminal : public Terminal {
@@ -138,7 +158,8 @@ class CursesTerminal : public Terminal {
       }
       if (ReadInput()) continue;
       const int64_t now = MonotonicMs();
-      if (decoder_.Pending() && now - lastByteMs_ >= kEscDelayMs) {
+      const int delay = decoder_.InPaste() ? kPasteGapMs : kEscDelayMs;
+      if (decoder_.Pending() && now - lastByteMs_ >= delay) {
         decoder_.TimeOut();
         continue;
       }
@@ -148,7 +169,7 @@ class CursesTerminal : public Terminal {
         wait = static_cast<int>(timeoutMs - (now - start));
       }
       if (decoder_.Pending()) {
-        const int left = static_cast<int>(kEscDelayMs - (now - lastByteMs_));
+        const int left = static_cast<int>(delay - (now - lastByteMs_));
         wait = wait < 0 ? left : std::min(wait, left);
       }
       pollfd fds[2] = {{fd_, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
@@ -176,6 +197,9 @@ class CursesTerminal : public Terminal {
   }
   void Resume() override {
     if (screen_ && !active_) Take();
+  }
+  void SetClipboard(const std::string& text) override {
+    if (active_) WriteRaw(fd_, "\x1b]52;c;" + Base64(text) + "\a");
   }
 
  private:
@@ -245,10 +269,10 @@ class CursesTerminal : public Terminal {
     probed_ = true;
     SetUpColours();
     for (const KeySequence& k : LoadedTerminfoKeys()) decoder_.AddSequence(k.sequence, k.key);
-    mouseOn_ = mouse_ ? kMouseOn : "";
-    mouseOff_ = mouse_ ? kMouseOff : "";
-    giveBack_ = mouseOff_ + Capability("sgr0") + Capability("cnorm") + Capability("rmcup") + Wipe();
-    takeAgain_ = Capability("smcup") + mouseOn_;
+    modesOn_ = std::string(mouse_ ? kMouseOn : "") + kPasteOn;
+    modesOff_ = std::string(kPasteOff) + (mouse_ ? kMouseOff : "");
+    giveBack_ = modesOff_ + Capability("sgr0") + Capability("cnorm") + Capability("rmcup") + Wipe();
+    takeAgain_ = Capability("smcup") + modesOn_;
     civis_ = Capability("civis");
     cnorm_ = Capability("cnorm");
     return true;
@@ -329,8 +353,9 @@ class CursesTerminal : public Terminal {
 
   void ShowTooSmall() {
     erase();
-    const std::string notice = "Kiplex needs 80 x 25; the window is " + std::to_string(COLS) +
-                               " x " + std::to_string(LINES) + ".";
+    const std::string notice = "Kiplex needs " + std::to_string(kScreenCols) + " x " +
+                               std::to_string(kScreenRows) + "; the window is " +
+                               std::to_string(COLS) + " x " + std::to_string(LINES) + ".";
     mvaddnstr(0, 0, notice.c_str(), COLS);
     InOneWrite([&] {
       SetCursorVisible(false);
@@ -385,7 +410,7 @@ class CursesTerminal : public Terminal {
     modes.giveBack = giveBack_;
     modes.takeAgain = takeAgain_;
     GuardTerminal(modes);
-    WriteRaw(fd_, mouseOn_);
+    WriteRaw(fd_, modesOn_);
     HoldOutput();
     decoder_.Reset();
     active_ = true;
@@ -394,7 +419,7 @@ class CursesTerminal : public Terminal {
 
   void Give(bool forChild) {
     if (!active_) return;
-    WriteRaw(fd_, mouseOff_);
+    WriteRaw(fd_, modesOff_);
     const std::string wipe = Wipe();
     endwin();  // the normal screen and the modes the terminal had
     WriteRaw(fd_, wipe);
@@ -448,7 +473,7 @@ class CursesTerminal : public Terminal {
   mutable int colours_ = 0;
   mutable bool mouse_ = false;
   int look_ = 0;  // colours used: 16, 8 or 0
-  std::string mouseOn_, mouseOff_, giveBack_, takeAgain_, civis_, cnorm_;
+  std::string modesOn_, modesOff_, giveBack_, takeAgain_, civis_, cnorm_;
   KeyDecoder decoder_;
   CellGrid shown_{};
   bool shownValid_ = false;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace kiplex {
 
@@ -31,10 +32,17 @@ struct MouseReport {
   int buttons = 0;  // buttons held after this report
 };
 
+// The largest paste taken; a larger one arrives as refused, without its text.
+constexpr size_t kPasteLimit = 1 << 20;
+
 struct InputEvent {
-  enum Kind { kNone, kKey, kMouse, kResize } kind = kNone;
+  enum Kind { kNone, kKey, kMouse, kResize, kPaste } kind = kNone;
   uint8_t key = 0;  // kKey: one byte of the program's key codes (0 + scan for extended keys)
   MouseReport mouse;
+  // kPaste: the pasted text as data (no control or escape sequence left in
+  // it but tabs and line ends), or empty and refused when it was too large.
+  std::string text;
+  bool pasteRefused = false;
 };
 
 class Terminal {
@@ -60,6 +68,8 @@ class Terminal {
   virtual void Resume() = 0;
   // Sounds the terminal's bell (a key that cannot be taken).
   virtual void Bell() = 0;
+  // Puts the text on the terminal's clipboard (the OSC 52 sequence).
+  virtual void SetClipboard(const std::string& text) = 0;
 };
 
 // The terminal in use; set once by the program's entry (real) or by a test

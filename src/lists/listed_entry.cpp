@@ -11,10 +11,7 @@ namespace kiplex {
 
 ListedEntry PlaceOf(const Store& store, const Entry& entry) {
   ListedEntry place;
-  place.matchNumber = entry.matchNumber;
-  place.entryNumber = entry.entryNumber;
-  place.headerLine = entry.headerLine;
-  place.headerAt = entry.headerAt;
+  place.Position() = entry.Position();
   place.linkPosition = store.files.link ? store.files.linkPosition : 1;
   return place;
 }

@@ -14,11 +14,7 @@ namespace kiplex {
 struct Pattern;
 class Store;
 
-struct ListedEntry {
-  int32_t matchNumber = 0;
-  int32_t entryNumber = 0;
-  int32_t headerLine = 0;
-  int32_t headerAt = 0;  // which "@" of that line opens it
+struct ListedEntry : EntryPosition {
   int linkPosition = 1;  // LINK mode: the place of its file in the link order
 };
 

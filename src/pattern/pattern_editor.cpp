@@ -110,7 +110,7 @@ class PatternEditor {
 
 void PatternEditor::DrawScreen() {
   const uint8_t attr = Colour(kPattern1);
-  OpenWindow(2, 1, 24, 80, attr, attr, 2, 0, 0, 0);
+  OpenWindow(2, 1, kScreenRows - 1, kScreenCols, attr, attr, 2, 0, 0, 0);
   WriteOnFrame(2, attr, "Edit Pattern");
   const std::string top1 =
       "[---------------]  [---]  [---]  [-----]  [-----]  [-----------]  [--------]";

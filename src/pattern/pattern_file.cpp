@@ -7,6 +7,7 @@
 #include "files/filenames.h"
 #include "host/filesystem.h"
 #include "host/raw_file.h"
+#include "store/safe_replace.h"
 #include "tui/colours.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
@@ -46,31 +47,18 @@ std::string AskName(const std::string& prompt, const std::string& preset, int ro
   return answer;
 }
 
-enum class WriteResult { kWritten, kCantCreate, kCantWrite };
-
-// The record goes to a new file beside the old one, which takes the old
-// one's place only when it is complete.
-WriteResult WritePatternFile(const std::string& path, const Pattern& pattern) {
-  const PatternRecord record = EncodePatternRecord(pattern);
-  const PathParts parts = SplitPath(path);
-  host::FileStatus old;
-  const bool existed = host::Stat(path, &old) == 0;
-  host::File file;
-  std::string temp;
-  if (file.CreateUnique(parts.directory + "." + parts.name + parts.extension + ".", &temp) != 0)
-    return WriteResult::kCantCreate;
-  int err = file.WriteAt(0, record.data(), record.size());
-  if (!err) err = file.Sync();
-  if (!err) err = file.SetMode(existed ? old.mode : host::NewFileMode());
-  if (!err) err = file.Close();
-  if (!err) err = host::Rename(temp, path);
-  if (!err) return WriteResult::kWritten;
-  file.Close();
-  host::Remove(temp);
-  return WriteResult::kCantWrite;
-}
-
 }  // namespace
+
+// The record goes to the new content of the file (the safe replace),
+// which takes the old one's place only when it is complete.
+PatternWriteResult WritePatternFile(const std::string& path, const Pattern& pattern) {
+  const PatternRecord record = EncodePatternRecord(pattern);
+  Replacement next;
+  if (!next.Begin(path, "").ok()) return PatternWriteResult::kCantCreate;
+  if (next.Write(0, record.data(), record.size()) != 0 || !next.Commit().ok())
+    return PatternWriteResult::kCantWrite;
+  return PatternWriteResult::kWritten;
+}
 
 PatternRecord EncodePatternRecord(const Pattern& p) {
   PatternRecord r{};
@@ -174,9 +162,11 @@ bool SavePattern(const Pattern& pattern, const PatternNameAsker& ask) {
       if (!AskTwo(" File \"" + path + "\" exists. ", "", "Overwrite", "Cancel")) continue;
     }
     switch (WritePatternFile(path, pattern)) {
-      case WriteResult::kWritten: return true;
-      case WriteResult::kCantCreate: ShowError(" Can't write to \"" + path + "\"! "); break;
-      case WriteResult::kCantWrite: ShowError(" Unable to write to \"" + path + "\"! "); break;
+      case PatternWriteResult::kWritten: return true;
+      case PatternWriteResult::kCantCreate: ShowError(" Can't write to \"" + path + "\"! "); break;
+      case PatternWriteResult::kCantWrite:
+        ShowError(" Unable to write to \"" + path + "\"! ");
+        break;
     }
   }
 }

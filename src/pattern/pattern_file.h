@@ -37,6 +37,12 @@ std::string AskPatternSaveName(const std::string& preset, int row);
 // leaves `pattern` as it was.
 bool LoadPattern(Pattern& pattern, const std::string& name, const PatternNameAsker& ask);
 
+// Writes the pattern's record as the file `path` through the safe replace
+// (never in place): written; no new file could be begun beside it; or it
+// could not be written, the file left as it was.
+enum class PatternWriteResult { kWritten, kCantCreate, kCantWrite };
+PatternWriteResult WritePatternFile(const std::string& path, const Pattern& pattern);
+
 // Saves the pattern into a file named by `ask` (".ptn" added, looked for
 // along TexInputs), asking before an existing file is replaced. The file
 // takes its place whole or not at all. Refusals are shown and lead back to

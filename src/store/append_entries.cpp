@@ -1,26 +1,33 @@
-// New entries appended to the current file itself, without an aux file: they
-// are gathered as they come and written behind its last byte in one write
-// when the output is finished. A write that fails, or a file that then does
-// not read back as the old one with the new entries behind it, is cut back
-// to its old size.
+// New entries appended to the current file, without an aux file: they are
+// gathered as they come; when the output is finished the old bytes and the
+// new entries behind them go to the new content of the file (the safe
+// replace), which must read back as the old file with the new entries
+// behind it before it takes the file's place. A failure or a kill leaves
+// the old file.
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "config/parameters.h"
 #include "files/filenames.h"
+#include "files/io_error.h"
 #include "host/filesystem.h"
 #include "host/raw_file.h"
+#include "store/aux_file.h"
 #include "store/backup.h"
 #include "store/bib_reader.h"
 #include "store/entry_extent.h"
 #include "store/insertion.h"
 #include "store/line_ends.h"
+#include "store/rebuild.h"
 #include "store/safe_replace.h"
 #include "store/scanner.h"
 #include "store/splice.h"
 #include "store/store.h"
 #include "store/sync_place.h"
+#include "store/undo.h"
 #include "store/writer.h"
 
 namespace kiplex {
@@ -47,6 +54,16 @@ class Appending : public EntryOutput {
         read_(store.reader.OpenedStatus()) {}
 
   bool Open() override {
+    try {
+      return Begin();
+    } catch (const RuntimeErrorExit& error) {
+      reporter_.Error(" Error reading " + bib_ + " (" + error.text + ") - nothing saved. ");
+      return false;
+    }
+  }
+
+ private:
+  bool Begin() {
     if (FileChangedSince(store_, read_)) {
       reporter_.Error(FileChangedText(lastKey_));
       return false;
@@ -77,10 +94,18 @@ class Appending : public EntryOutput {
       reporter_.Error(FileChangedText(lastKey_));
       return false;
     }
-    if (read_.size > 0 && !EndsWithLineEnd()) pending_ = lineEnd_;
+    bool ended = true;
+    if (read_.size > 0) {
+      if (const int error = EndsWithLineEnd(&ended)) {
+        reporter_.Error(" Error reading " + bib_ + " (" + ErrorText(error) + ") - nothing saved. ");
+        return false;
+      }
+    }
+    if (!ended) pending_ = lineEnd_;
     return true;
   }
 
+ public:
   // With `keeplayout = yes` an entry with bytes of its own (a pasted copy)
   // keeps them; the writer writes any other.
   bool Write(const Entry& entry) override {
@@ -94,12 +119,13 @@ class Appending : public EntryOutput {
       WriteEntry(sink, entry, FieldSelection::All(), kWriteBibTeX, chars, reporter_);
       text = std::move(sink.text);
     }
-    lastHeaderLine_ = lines_ + 1;
-    lastKey_ = entry.label;
-    lines_ += static_cast<int32_t>(CountLineEnds(text.data(), text.size(), ' '));
-    pending_ += text;
-    expected_.Add(entry, std::string_view(text).substr(0, text.size() - lineEnd_.size()));
-    return true;
+    return Take(entry, text);
+  }
+
+  bool WriteAsGiven(const Entry& entry, std::string_view given) override {
+    StringSink sink(lineEnd_);
+    WriteLines(sink, given);
+    return Take(entry, sink.text);
   }
 
   SaveOutcome Finish() override {
@@ -109,31 +135,45 @@ class Appending : public EntryOutput {
       reporter_.Error(FileChangedText(lastKey_));
       return SaveOutcome::kKept;
     }
-    host::File file;
-    int error = file.OpenForWriting(bib_);
-    if (error == 0) error = file.WriteAt(read_.size, pending_.data(), pending_.size());
-    if (error == 0) error = file.Sync();
-    if (error != 0) {
+    store_.undo.Expect(bib_, read_.size, read_.size, static_cast<int64_t>(pending_.size()));
+    Replacement next;
+    ReplaceResult result = next.Begin(bib_, RecoveryPlace(store_));
+    if (result.ok()) result.error = CopyOld(next);
+    if (result.ok()) result.error = next.Write(read_.size, pending_.data(), pending_.size());
+    if (!result.ok()) {
+      next.Abandon();
       store_.index.Drop();
-      if (file.IsOpen()) CutBack(file);
-      reporter_.Error(" Error writing " + bib_ + " (" + ErrorText(error) +
-                      ") - nothing saved; the entry \"" + lastKey_ + "\" is in the clipboard. ");
+      reporter_.Error(FailureText(result));
       return SaveOutcome::kKept;
     }
     EntrySequence found;
     ByteHash bytes, added;
     added.Add(pending_);
-    if (!ScanEntries(bib_, from_, found, bytes) || found != expected_ ||
+    if (!ScanEntries(next.ContentName(), from_, found, bytes) || found != expected_ ||
         bytes.value !=
             ByteHash::Join(oldBytes_.value, added.value, static_cast<int64_t>(pending_.size()))) {
+      next.Abandon();
       store_.index.Drop();
-      CutBack(file);
       reporter_.Error(ReadBackRefusedText(lastKey_));
       return SaveOutcome::kKept;
     }
-    // The new bytes stand behind every checkpoint: the index still holds.
+    if (FileChangedSince(store_, read_)) {
+      next.Abandon();
+      store_.index.Drop();
+      reporter_.Error(FileChangedText(lastKey_));
+      return SaveOutcome::kKept;
+    }
+    result = next.Commit();
+    if (result.keptLinks && firstChange_) reporter_.Message(KeptLinksText(bib_));
+    if (!result.ok()) {
+      store_.index.Drop();
+      reporter_.Error(FailureText(result));
+      return SaveOutcome::kKept;
+    }
+    // The old bytes are where they were and the new ones stand behind every
+    // checkpoint: the index still holds, for the file as it now is.
     host::FileStatus grown;
-    if (file.Close() == 0 && host::Stat(bib_, &grown) == 0) store_.index.FileGrew(grown);
+    if (host::Stat(bib_, &grown) == 0) store_.index.FileGrew(grown);
     else store_.index.Drop();
     return SaveOutcome::kSaved;
   }
@@ -141,41 +181,70 @@ class Appending : public EntryOutput {
   int32_t LastHeaderLine() const override { return lastHeaderLine_; }
 
  private:
-  // The backup before the file's first change in the run, a copy: the file
-  // is written in place. False when it failed and the user chose "Abort".
-  // One made before as a second name of the file itself (for a rebuild's
-  // rename) would change with it, so it is made a copy of its own.
+  // The entry's lines, each with its line end, go behind those before.
+  bool Take(const Entry& entry, const std::string& text) {
+    lastHeaderLine_ = lines_ + 1;
+    lastKey_ = entry.label;
+    lines_ += static_cast<int32_t>(CountLineEnds(text.data(), text.size(), ' '));
+    pending_ += text;
+    expected_.Add(entry, std::string_view(text).substr(0, text.size() - lineEnd_.size()));
+    return true;
+  }
+
+  // The backup before the file's first change in the run; false when it
+  // failed and the user chose "Abort".
   bool Backup() {
-    bool failed = false;
-    if (!store_.files.backupDone) MakeBackup(store_, failed, BackupFor::kWriteInPlace);
-    const std::string backup = BackupName(bib_);
-    if (!failed && SameFile(bib_, backup)) failed = !ReplaceWithCopy(bib_, backup).ok();
-    if (!failed ||
-        !reporter_.AskTwo(" Backup failed - possible full disk. ", "", "Abort", "Continue"))
+    std::string cause;
+    if (store_.files.backupDone || MakeBackup(store_, &cause) ||
+        !reporter_.AskTwo(BackupFailedText(cause), "", "Abort", "Continue"))
       return true;
     reporter_.Error(BackupRefusedText(lastKey_));
     return false;
   }
 
-  bool EndsWithLineEnd() const {
+  // The old file's bytes as they were read, at the start of the new content.
+  int CopyOld(Replacement& next) const {
+    host::File old;
+    if (int error = old.OpenForReading(bib_)) return error;
+    std::vector<char> block(static_cast<size_t>(std::min<int64_t>(read_.size, 1 << 20)) + 1);
+    for (int64_t done = 0; done < read_.size;) {
+      const size_t want = static_cast<size_t>(std::min<int64_t>(read_.size - done, block.size()));
+      size_t got = 0;
+      if (int error = old.ReadAt(done, block.data(), want, &got)) return error;
+      if (got < want) return EIO;
+      if (int error = next.Write(done, block.data(), got)) return error;
+      done += static_cast<int64_t>(got);
+    }
+    return 0;
+  }
+
+  std::string FailureText(const ReplaceResult& result) const {
+    if (!result.refusedPlace.empty())
+      return " No permission to write in " + result.refusedPlace + ": " + bib_ + " was not saved. ";
+    if (!result.recoveryFile.empty())
+      return " Error writing " + bib_ + " (" + ErrorText(result.error) +
+             ") - its new contents are kept in " + result.recoveryFile + ". ";
+    return " Error writing " + bib_ + " (" + ErrorText(result.error) +
+           ") - nothing saved; the entry \"" + lastKey_ + "\" is in the clipboard. ";
+  }
+
+  // Whether the file's last byte is a line end; 0 or the errno of the read.
+  int EndsWithLineEnd(bool* ended) const {
     host::File file;
     char last = 0;
     size_t got = 0;
-    return file.OpenForReading(bib_) == 0 && file.ReadAt(read_.size - 1, &last, 1, &got) == 0 &&
-           got == 1 && (last == '\n' || last == '\r');
-  }
-
-  // The file back to the size it had when it was read.
-  void CutBack(host::File& file) {
-    file.Truncate(read_.size);
-    file.Sync();
+    if (int error = file.OpenForReading(bib_)) return error;
+    if (int error = file.ReadAt(read_.size - 1, &last, 1, &got)) return error;
+    *ended = got == 1 && (last == '\n' || last == '\r');
+    return 0;
   }
 
   Store& store_;
   StoreReporter& reporter_;
   const std::string bib_;
   const host::FileStatus read_;
-  SyncPlace from_;          // where the scans begin
+  const bool firstChange_ = !store_.files.backupDone;  // of this file in the run
+  SyncPlace from_;                                     // where the scans begin
   EntrySequence expected_;  // the entries the file must hold from there when finished
   ByteHash oldBytes_;       // of the file as it was from there
   int32_t lines_ = 0;       // the lines of the file with the entries written so far
@@ -188,7 +257,7 @@ class Appending : public EntryOutput {
 }  // namespace
 
 std::unique_ptr<EntryOutput> AppendEntries(Store& store, StoreReporter& reporter) {
-  return std::make_unique<Appending>(store, reporter);
+  return RecordedForUndo(store, std::make_unique<Appending>(store, reporter));
 }
 
 }  // namespace kiplex

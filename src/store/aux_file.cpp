@@ -6,13 +6,12 @@
 #include "config/dir_list.h"
 #include "config/parameters.h"
 #include "files/filenames.h"
+#include "host/filesystem.h"
 #include "store/store.h"
 
 namespace kiplex {
 
 namespace {
-
-bool IsPseudo(const std::string& name) { return name == "[xms]" || name == "[ems]"; }
 
 void Debug(const Store& store, StoreReporter& reporter, const std::string& text) {
   if (store.debugMessages) reporter.Message(text);
@@ -51,8 +50,8 @@ void AskNewAuxDir(StoreReporter& reporter) {
 void ChooseFixedName(const Store& store, std::string& aux, int64_t needed,
                      StoreReporter& reporter) {
   const std::string fixed = Params.auxName1;
-  aux = IsPseudo(LowerAscii(fixed)) ? LowerAscii(fixed) : ExpandPath(fixed);
-  if (!IsPseudo(aux) && !IsLegalFileName(aux)) {
+  aux = IsMemoryAux(LowerAscii(fixed)) ? LowerAscii(fixed) : ExpandPath(fixed);
+  if (!IsMemoryAux(aux) && !IsLegalFileName(aux)) {
     reporter.Error(" AuxName \"" + aux + "\" is illegal - file editing disabled! ");
     aux.clear();
     return;
@@ -68,7 +67,7 @@ void ChooseFixedName(const Store& store, std::string& aux, int64_t needed,
   }
   if (created) EraseFile(aux);
   // There are no drive letters: the place named is the aux file's directory.
-  const std::string place = IsPseudo(aux) ? aux : DirectoryOf(aux);
+  const std::string place = IsMemoryAux(aux) ? aux : DirectoryOf(aux);
   if (FreeSpace(aux) < needed &&
       reporter.AskTwo(" Not enough disk space in drive " + place + ": for auxiliary file. ", "",
                       "Disable file edit", "Use anyway"))
@@ -100,14 +99,14 @@ void SearchAuxDir(const Store& store, std::string& aux, int64_t needed, StoreRep
     }
     if (!aux.empty() && FreeSpace(aux) < needed) {
       Debug(store, reporter, " Auxdir: Not enough free space in \"" + element + "\". ");
-      if (!IsPseudo(aux)) EraseFile(aux);
+      if (!IsMemoryAux(aux)) EraseFile(aux);
       aux.clear();
     }
     if (!aux.empty()) break;
   }
   if (aux.empty()) {
     reporter.Error(" Can't find a good aux directory! ");
-  } else if (!IsPseudo(aux)) {
+  } else if (!IsMemoryAux(aux)) {
     // The place made a file of that name just now; it must still be ours
     // to write.
     const bool writable = FileExists(aux) && !IsReadOnly(aux);
@@ -138,6 +137,21 @@ void ChooseAuxFile(const Store& store, std::string& aux, int64_t needed, bool ke
   }
   Debug(store, reporter, " Aux file is \"" + aux + "\" ");
 }
+
+std::string RecoveryPlace(const Store& store) {
+  if (!store.auxFileName.empty() && !IsMemoryAux(store.auxFileName))
+    return DirectoryOf(store.auxFileName);
+  // In memory: beside the file, else in the current directory.
+  const std::string beside = DirectoryOf(store.files.currentName);
+  if (!store.files.currentName.empty() && host::MayWrite(beside)) return beside;
+  return host::CurrentDirectory() + "/";
+}
+
+std::vector<std::string> RecoveryPlaces(const Store& store, const std::string& file) {
+  return {RecoveryPlace(store), DirectoryOf(file), host::CurrentDirectory() + "/"};
+}
+
+bool IsMemoryAux(const std::string& auxName) { return auxName == "[xms]" || auxName == "[ems]"; }
 
 int64_t AuxSpaceNeeded(int64_t fileSize) {
   return std::max<int64_t>(Params.freeDiskMinimum, fileSize + Params.freeDiskMargin);

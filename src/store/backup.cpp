@@ -2,49 +2,12 @@
 
 #include "files/filenames.h"
 #include "host/filesystem.h"
+#include "host/raw_file.h"
+#include "store/aux_file.h"
 #include "store/safe_replace.h"
 #include "store/store.h"
 
 namespace kiplex {
-
-namespace {
-
-// A backup made for the first time gets the bibliography file's permission
-// bits, so that a private file does not get a readable copy; true when the
-// (empty) backup file was created here.
-bool PrepareBackupFile(const std::string& backup, uint32_t mode) {
-  host::FileStatus status;
-  if (host::Stat(backup, &status) == 0) return false;
-  host::File file;
-  if (file.Create(backup) != 0) return false;
-  file.SetMode(mode);
-  return true;
-}
-
-// The backup as a second name of the file itself: the rebuild puts the new
-// file in place by a rename, so the old contents stay under the backup's
-// name without being copied. Only where the directory may be written (the
-// rebuild never rewrites such a file in place); false when it cannot be done.
-bool LinkBackup(const std::string& bib, const std::string& backup) {
-  std::string real, realBackup;
-  if (ResolveLinks(bib, &real) != 0 || ResolveLinks(backup, &realBackup) != 0) return false;
-  const std::string directory = DirectoryOf(real);
-  if (!host::MayWrite(directory) || SameFile(real, realBackup)) return false;
-  host::File probe;
-  std::string temporary;
-  if (probe.CreateUnique(directory + ".kiplex-bak.", &temporary) != 0) return false;
-  probe.Close();
-  host::Remove(temporary);
-  if (host::Link(real, temporary) != 0) return false;
-  if (host::Rename(temporary, realBackup) != 0) {
-    host::Remove(temporary);
-    return false;
-  }
-  host::SyncDirectory(directory);
-  return true;
-}
-
-}  // namespace
 
 std::string BackupName(const std::string& bibName) {
   const PathParts parts = SplitPath(bibName);
@@ -53,29 +16,31 @@ std::string BackupName(const std::string& bibName) {
   return name == bibName ? bibName + ".bak" : name;
 }
 
-void MakeBackup(Store& store, bool& failed, BackupFor use) {
+std::string BackupFailedText(const std::string& cause) {
+  return " Backup failed - " + cause + ". ";
+}
+
+bool MakeBackup(Store& store, std::string* cause) {
   const std::string& bib = store.files.currentName;
-  failed = true;
+  *cause = "possible full disk";
   const int64_t size = FileSize(bib);
-  if (size < 0 || FreeSpace(bib) <= size) return;
-  host::FileStatus status;
-  if (host::Stat(bib, &status) != 0) return;
+  if (size < 0 || FreeSpace(bib) <= size) return false;
   const std::string backup = BackupName(bib);
   // A backup made read-only is the user's to keep.
   host::FileStatus kept;
-  if (host::Stat(backup, &kept) == 0 && !host::MayWrite(backup)) return;
-  if (use == BackupFor::kRename && LinkBackup(bib, backup)) {
-    failed = false;
-    store.files.backupDone = true;
-    return;
+  if (host::Stat(backup, &kept) == 0 && !host::MayWrite(backup)) {
+    *cause = backup + " is read-only";
+    return false;
   }
-  const bool created = PrepareBackupFile(backup, status.mode);
-  if (!ReplaceWithCopy(bib, backup).ok()) {
-    if (created) host::Remove(backup);
-    return;
+  const ReplaceResult result = ReplaceWithCopy(bib, backup, RecoveryPlace(store));
+  if (!result.ok()) {
+    if (!result.refusedPlace.empty()) *cause = "no permission to write in " + result.refusedPlace;
+    else *cause = ErrorText(result.error);
+    return false;
   }
-  failed = false;
+  cause->clear();
   store.files.backupDone = true;
+  return true;
 }
 
 }  // namespace kiplex

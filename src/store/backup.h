@@ -1,7 +1,8 @@
 // The ".bak" copy of the current bibliography file, made before its first
-// change in a run (refs.bib gives refs.bak beside it): a second name of the
-// old file where the rebuild replaces it by a rename, else a copy written to
-// a temporary file and renamed into place, with the file's permission bits.
+// change in a run (refs.bib gives refs.bak beside it): always a file of its
+// own, a copy written the safe way (a temporary file renamed into place,
+// or in place through a recovery file) with the file's permission bits,
+// never a second name of the live file.
 #pragma once
 
 #include <string>
@@ -14,15 +15,15 @@ class Store;
 // refs.bak (which would be its own backup) refs.bak.bak.
 std::string BackupName(const std::string& bibName);
 
-// How the file is to be changed after the backup: replaced by a rename
-// (the backup may be a second name of the old file) or written in place
-// (the backup must be a copy).
-enum class BackupFor { kRename, kWriteInPlace };
+// Makes the backup of the store's current file and sets its BackupDone;
+// false when it could not be made (the old backup, if any, then stays as it
+// was), with `cause` saying why in the words of the backup question: a
+// drive with no more free room than the file's size ("possible full
+// disk"), a read-only old backup, a directory that may not be written, or
+// the system's text of the error.
+bool MakeBackup(Store& store, std::string* cause);
 
-// Makes the backup of the store's current file and sets its BackupDone; `failed`
-// when the drive has no more free room than the file's size, an old backup
-// is read-only, or the copy could not be written (the old backup, if any,
-// then stays as it was).
-void MakeBackup(Store& store, bool& failed, BackupFor use = BackupFor::kRename);
+// The question asked when the backup failed, naming its cause.
+std::string BackupFailedText(const std::string& cause);
 
 }  // namespace kiplex

@@ -12,10 +12,11 @@ namespace kiplex {
 namespace {
 
 constexpr size_t kBlockSize = 256 * 1024;
+constexpr size_t kSmallestBuffer = 4096;
 
 }  // namespace
 
-BibReader::BibReader() : buf_(kBlockSize) {}
+BibReader::BibReader() = default;
 
 void BibReader::Reset() {
   begin_ = end_ = lineStart_ = lineEnd_ = 0;
@@ -34,6 +35,10 @@ int BibReader::Open(const std::string& path) {
   opened_ = host::FileStatus{};
   if (err == 0) {
     file_.GetStatus(&opened_);
+    // A small file takes a buffer of its own size, not a whole block.
+    const size_t wanted = static_cast<size_t>(
+        std::clamp<int64_t>(opened_.size + 1, kSmallestBuffer, static_cast<int64_t>(kBlockSize)));
+    if (buf_.size() < wanted) buf_.resize(wanted);
     Refill(0);
   }
   return err;
@@ -72,7 +77,7 @@ void BibReader::Refill(size_t keep) {
     lineStart_ = lineStart_ >= keep ? lineStart_ - keep : 0;
     lineEnd_ = lineEnd_ >= keep ? lineEnd_ - keep : 0;
   }
-  if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
+  if (end_ == buf_.size()) buf_.resize(std::max(buf_.size() * 2, kSmallestBuffer));
   const long n = file_.Read(buf_.data() + end_, buf_.size() - end_);
   if (n < 0) RuntimeError(static_cast<int>(-n));
   if (n == 0) fileDone_ = true;

@@ -19,10 +19,8 @@ class BibReader {
   // Told every byte reading passes over or hands out, whole lines at a time.
   class ByteWatch {
    public:
+    virtual ~ByteWatch() = default;
     virtual void Passed(std::string_view bytes) = 0;
-
-   protected:
-    ~ByteWatch() = default;
   };
 
   BibReader();

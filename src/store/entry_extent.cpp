@@ -326,7 +326,7 @@ void EntryScan::End() {
 
 // The bytes of the line being fed up to `pos` taken into the hash.
 void EntryScan::HashTo(size_t pos) {
-  fed_.Add(line_.substr(hashed_, pos - hashed_));
+  if (hashing_) fed_.Add(line_.substr(hashed_, pos - hashed_));
   hashed_ = pos;
 }
 

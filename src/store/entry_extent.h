@@ -109,7 +109,10 @@ struct ByteHash {
 class EntryScan {
  public:
   using Found = std::function<void(const EntrySpan&)>;
-  explicit EntryScan(Found found) : found_(std::move(found)) {}
+  // Without `hashing` the spans' and the file's hashes are not kept (0):
+  // for a scan that wants the places alone.
+  explicit EntryScan(Found found, bool hashing = true)
+      : found_(std::move(found)), hashing_(hashing) {}
   // The lines fed from now on begin with line `line`, at byte `offset` of
   // the file: a place where the scan can begin afresh (see sync_place.h).
   void StartAt(int32_t line, int64_t offset) {
@@ -150,6 +153,7 @@ class EntryScan {
   void HashTo(size_t pos);
 
   Found found_;
+  bool hashing_;
   State state_ = State::kOutside;
   int32_t lines_ = 0;
   int64_t offset_ = 0;         // of the line being fed

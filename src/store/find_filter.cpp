@@ -61,17 +61,53 @@ size_t Produce(std::string_view b, size_t at, std::u32string& out) {
   return used;
 }
 
+// How often each letter or digit stands in bibliography files, in bytes per
+// thousand, either case: the anchor is put where candidates are fewest.
+int Frequency(char32_t c) {
+  static const int kLetters[26] = {40, 23, 18, 16, 46, 8, 15, 18, 32, 4, 5, 19, 14,
+                                   32, 32, 15, 1, 30, 27, 51, 25, 3, 9, 4, 6, 1};
+  static const int kDigits[10] = {9, 10, 8, 6, 4, 3, 3, 4, 4, 7};
+  if (c >= 'a' && c <= 'z') return kLetters[c - 'a'];
+  if (c >= '0' && c <= '9') return kDigits[c - '0'];
+  return 0;
+}
+// Per thousand bytes: braces, backslashes and UTF-8 bytes together (what
+// may stand between two letters side by side), and the bytes other than
+// letters and digits (what may stand between two words).
+constexpr int kBetweenLetters = 15, kBetweenWords = 400;
+
+// The letters that special letters make: a backslash may begin them.
+bool EndsSpecialLetter(char32_t c) { return c < 0x80 && std::strchr("soaelij", static_cast<char>(c)); }
+
 }  // namespace
 
 FindFilter::FindFilter(const FindText& text) : text_(text), letters_(text.Letters()) {
   usable_ = !letters_.empty();
   if (!usable_) return;
   const std::u32string& folded = text.Folded();
-  for (size_t k = 0; k + 1 < folded.size(); ++k)
-    if (IsWordChar(folded[k])) {
-      adjacent_ = IsWordChar(folded[k + 1]);
-      break;
+  // Whether each letter stands right before the next one in the text.
+  std::vector<bool> nextAdjacent;
+  for (size_t k = 0; k < folded.size(); ++k)
+    if (IsWordChar(folded[k]))
+      nextAdjacent.push_back(k + 1 < folded.size() && IsWordChar(folded[k + 1]));
+  adjacent_ = nextAdjacent[0];
+  // The anchor: the ASCII letter whose candidates (it, then the next letter
+  // or what may stand between) are expected fewest.
+  long best = -1;
+  for (size_t k = 0; k < letters_.size(); ++k) {
+    const char32_t c = letters_[k];
+    if (c >= 0x80) continue;
+    long cost = 1000L * Frequency(c);
+    if (k + 1 < letters_.size())
+      cost = Frequency(c) * (Frequency(letters_[k + 1]) +
+                             (nextAdjacent[k] ? kBetweenLetters : kBetweenWords));
+    if (EndsSpecialLetter(c)) cost += 4000;
+    if (best < 0 || cost < best) {
+      best = cost;
+      anchor_ = k;
     }
+  }
+  anchorNext_ = nextAdjacent[anchor_];
   // A raw value may name a macro whose text holds the letters.
   auto holds = [&](std::string_view shown) {
     return LettersOf(shown).find(letters_) != std::u32string::npos;
@@ -87,7 +123,8 @@ FindFilter::FindFilter(const FindText& text) : text_(text), letters_(text.Letter
 // Whether the letters made from the bytes at i on begin with the text's
 // letters, or run to the end of the bytes while they agree. A letter inside a control
 // word is read from the word's backslash, any letter of it a start.
-FindFilter::Begins FindFilter::MayStartAt(std::string_view b, size_t i) const {
+FindFilter::Begins FindFilter::MayStartAt(std::string_view b, size_t i,
+                                          std::u32string_view letters) const {
   size_t from = i;
   if (IsLetter(static_cast<unsigned char>(b[i]))) {
     size_t q = i;
@@ -98,12 +135,12 @@ FindFilter::Begins FindFilter::MayStartAt(std::string_view b, size_t i) const {
     // Plain letters and digits in a row make themselves: a difference
     // among them decides at once.
     size_t m = 0, j = i;
-    for (; m < letters_.size() && j < b.size(); ++m, ++j) {
+    for (; m < letters.size() && j < b.size(); ++m, ++j) {
       const unsigned char c = static_cast<unsigned char>(b[j]);
       if (!IsAsciiWord(c)) break;
-      if ((IsLetter(c) ? (c | 0x20) : c) != letters_[m]) return Begins::kNo;
+      if ((IsLetter(c) ? (c | 0x20) : c) != letters[m]) return Begins::kNo;
     }
-    if (m == letters_.size()) return Begins::kYes;
+    if (m == letters.size()) return Begins::kYes;
     if (j >= b.size()) return Begins::kRunsOff;
     // Past blanks, punctuation and braces the next letter or digit makes
     // itself too, unless a backslash or a UTF-8 byte comes first.
@@ -115,7 +152,7 @@ FindFilter::Begins FindFilter::MayStartAt(std::string_view b, size_t i) const {
     }
     if (k < b.size() && IsAsciiWord(static_cast<unsigned char>(b[k]))) {
       const unsigned char c = static_cast<unsigned char>(b[k]);
-      if ((IsLetter(c) ? (c | 0x20) : c) != letters_[m]) return Begins::kNo;
+      if ((IsLetter(c) ? (c | 0x20) : c) != letters[m]) return Begins::kNo;
     }
   }
   std::u32string& made = made_;
@@ -126,12 +163,12 @@ FindFilter::Begins FindFilter::MayStartAt(std::string_view b, size_t i) const {
   const size_t starts = plain ? std::min<size_t>(made.size(), 1) : made.size();
   for (size_t o = 0; o < starts; ++o) {
     size_t m = 0;
-    for (; m < letters_.size(); ++m) {
+    for (; m < letters.size(); ++m) {
       while (o + m >= made.size() && at < b.size()) at += Produce(b, at, made);
       if (o + m >= made.size()) return Begins::kRunsOff;
-      if (made[o + m] != letters_[m]) break;
+      if (made[o + m] != letters[m]) break;
     }
-    if (m == letters_.size()) return Begins::kYes;
+    if (m == letters.size()) return Begins::kYes;
   }
   return Begins::kNo;
 }
@@ -141,107 +178,193 @@ void FindFilter::Passed(std::string_view bytes) {
     seen_ = true;
     return;
   }
-  if (!tail_.empty()) {
-    // A start near the end of the bytes before: looked at again with the
-    // first of these bytes behind it.
-    std::string joined;
-    joined.swap(tail_);
-    const size_t starts = joined.size();
-    joined.append(bytes.substr(0, std::min<size_t>(bytes.size(), kTailLimit)));
-    Scan(joined, starts);
-    if (seen_) return;
-    if (!tail_.empty() && bytes.size() > kTailLimit) {
-      seen_ = true;  // the start runs on too far to follow
-      return;
-    }
-    if (!tail_.empty()) return;  // these bytes are in the tail already
+  if (!macroNames_.empty()) {
+    const std::string lower = LowerAscii(bytes);
+    for (const std::string& name : macroNames_)
+      if (lower.find(name) != std::string::npos) {
+        seen_ = true;
+        return;
+      }
   }
-  for (const std::string& name : macroNames_)
-    if (LowerAscii(bytes).find(name) != std::string::npos) {
-      seen_ = true;
-      return;
-    }
-  Scan(bytes, bytes.size());
+  if (ScanAnchors(bytes)) {
+    seen_ = true;
+    return;
+  }
+  // A short piece (a header line) is kept for looking back into from the
+  // pieces after it; a longer one is the entry's body, mostly its last.
+  if (beforeWhole_ && before_.size() + bytes.size() <= kBeforeLimit) {
+    before_.append(bytes);
+  } else {
+    beforeWhole_ = false;
+    before_.clear();
+  }
 }
 
-void FindFilter::Scan(std::string_view bytes, size_t starts) {
+bool FindFilter::WholeTextBefore(std::string_view bytes, size_t at) {
+  if (anchor_ == 0) return true;  // the letters from the anchor on are the text
+  Begins found;
+  if (before_.empty() && beforeWhole_) {
+    found = ScanStarts(bytes, at + 1);
+  } else {
+    if (!beforeWhole_) return true;  // the text may begin in bytes no longer kept
+    joined_.assign(before_);
+    joined_.append(bytes);
+    found = ScanStarts(joined_, before_.size() + at + 1);
+  }
+  // A start running off the end: the bytes after these decide; let it through.
+  return found != Begins::kNo;
+}
+
+FindFilter::Begins FindFilter::ScanStarts(std::string_view bytes, size_t starts) const {
   const char32_t first = letters_[0];
   const char32_t second = letters_.size() > 1 ? letters_[1] : 0;
   const bool firstAscii = first < 0x80, secondAscii = second != 0 && second < 0x80;
   const bool foldFirst = firstAscii && IsLetter(static_cast<unsigned char>(first));
   const bool foldSecond = secondAscii && IsLetter(static_cast<unsigned char>(second));
-  // A backslash can begin the text only when its first letter can come
-  // from a special letter's name.
-  const bool slashes = firstAscii && std::strchr("soalij", static_cast<char>(first)) != nullptr;
+  const bool slashes = firstAscii && EndsSpecialLetter(first);
   const char* p = bytes.data();
   const size_t n = bytes.size();
-  size_t tailFrom = n;
   const bool adjacent = adjacent_;
-  // A candidate: a backslash, a byte that may begin a UTF-8 character, or
-  // the first letter before the second one or before what may stand
-  // between them: when the text has them side by side, only braces, a
-  // backslash or a UTF-8 byte (something that shows as nothing), else
-  // anything but a letter or digit.
-  auto between = [&](unsigned char d) {
-    return adjacent ? (d == '{' || d == '}' || d == '\\' || d >= 0x80) : !IsAsciiWord(d);
+  // A start: a backslash, a byte that may begin a UTF-8 character, or the
+  // first letter before the second one or before what may stand between
+  // them: when the text has them side by side, only braces, a backslash or
+  // a UTF-8 byte (something that shows as nothing), else anything but a
+  // letter or digit.
+  Begins result = Begins::kNo;
+  for (size_t i = 0; i < starts; ++i) {
+    const unsigned char c = static_cast<unsigned char>(p[i]);
+    bool candidate = c >= 0xC0;
+    if (c == '\\') {
+      // A special letter's name (its blanks swallowed after it) is read from
+      // its backslash; other commands are met at their letters.
+      size_t j = i + 1;
+      while (j < n && j - i <= 3 && IsLetter(static_cast<unsigned char>(p[j]))) ++j;
+      candidate = slashes && j > i + 1 && j <= i + 3 &&
+                  SpecialLetter(bytes.substr(i + 1, j - i - 1)) != 0;
+    } else if (firstAscii && (foldFirst ? (c | 0x20) : c) == first) {
+      candidate = true;
+      if (i + 1 < n && second != 0) {
+        const unsigned char d = static_cast<unsigned char>(p[i + 1]);
+        candidate = (adjacent ? (d == '{' || d == '}' || d == '\\' || d >= 0x80)
+                              : !IsAsciiWord(d)) ||
+                    (secondAscii && (foldSecond ? (d | 0x20) : d) == second);
+      }
+    }
+    if (!candidate) continue;
+    const Begins begins = MayStartAt(bytes, i, letters_);
+    if (begins == Begins::kYes) return begins;
+    if (begins == Begins::kRunsOff) result = begins;
+  }
+  return result;
+}
+
+bool FindFilter::ScanAnchors(std::string_view bytes) {
+  const std::u32string_view rest = std::u32string_view(letters_).substr(anchor_);
+  const char32_t first = rest[0];
+  const char32_t second = rest.size() > 1 ? rest[1] : 0;
+  const bool firstAscii = first < 0x80, secondAscii = second != 0 && second < 0x80;
+  const bool foldFirst = firstAscii && IsLetter(static_cast<unsigned char>(first));
+  const bool foldSecond = secondAscii && IsLetter(static_cast<unsigned char>(second));
+  const bool slashes = firstAscii && EndsSpecialLetter(first);
+  const char* p = bytes.data();
+  const size_t n = bytes.size();
+  // A candidate, told from the byte and the one after it (the end of the
+  // bytes counts as anything): as for the text's start above, with the
+  // anchor's letter and the one after it.
+  auto next = [&](unsigned char d) {
+    return (anchorNext_ ? (d == '{' || d == '}' || d == '\\' || d >= 0x80) : !IsAsciiWord(d)) ||
+           (secondAscii && (foldSecond ? (d | 0x20) : d) == second);
   };
   auto candidate = [&](size_t i) {
     const unsigned char c = static_cast<unsigned char>(p[i]);
     if (c >= 0xC0) return true;
     if (c == '\\') {
-      if (!slashes) return false;
-      // A special letter's name (its blanks swallowed after it) is read from
-      // its backslash; other commands are met at their letters.
       size_t j = i + 1;
       while (j < n && j - i <= 3 && IsLetter(static_cast<unsigned char>(p[j]))) ++j;
-      return j > i + 1 && j <= i + 3 && std::strchr("sSoOaAlLij", p[i + 1]) &&
+      return slashes && j > i + 1 && j <= i + 3 &&
              SpecialLetter(bytes.substr(i + 1, j - i - 1)) != 0;
     }
-    if (!firstAscii) return false;
-    if ((foldFirst ? (c | 0x20) : c) != first) return false;
-    if (i + 1 >= n || second == 0) return true;
-    const unsigned char d = static_cast<unsigned char>(p[i + 1]);
-    return between(d) || (secondAscii && (foldSecond ? (d | 0x20) : d) == second);
+    if (!firstAscii || (foldFirst ? (c | 0x20) : c) != first) return false;
+    return i + 1 >= n || second == 0 || next(static_cast<unsigned char>(p[i + 1]));
   };
-  // True when the text is seen.
+  // True when the text may stand at the candidate.
   auto look = [&](size_t at) {
     if (!candidate(at)) return false;
-    switch (MayStartAt(bytes, at)) {
-      case Begins::kYes: return true;
-      case Begins::kRunsOff: tailFrom = std::min(tailFrom, at); return false;
+    switch (MayStartAt(bytes, at, rest)) {
+      case Begins::kYes: return WholeTextBefore(bytes, at);
+      case Begins::kRunsOff: return true;  // the bytes after these decide
       case Begins::kNo: return false;
     }
     return false;
   };
   size_t i = 0;
 #if defined(__SSE2__)
-  // Sixteen bytes at a time: the first letter, a backslash or a byte that
-  // may begin a UTF-8 character; candidate() tells the rest byte by byte.
+  // Sixteen bytes at a time, with the sixteen after each by one: the
+  // anchor's letter before a byte that may follow it, a backslash or a byte
+  // that may begin a UTF-8 character; candidate() tells the rest.
   const __m128i caseBit = _mm_set1_epi8(foldFirst ? 0x20 : 0);
   const __m128i firstV = _mm_set1_epi8(static_cast<char>(firstAscii ? first : 0xFF));
+  const __m128i caseBit2 = _mm_set1_epi8(foldSecond ? 0x20 : 0);
+  const __m128i secondV = _mm_set1_epi8(static_cast<char>(secondAscii ? second : 0xFF));
   const __m128i slashV = _mm_set1_epi8(slashes ? '\\' : 0);
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}');
+  const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi8(-1);
   const __m128i lead = _mm_set1_epi8(static_cast<char>(0xBF));
-  for (; i + 16 <= starts; i += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+  const __m128i lowA = _mm_set1_epi8('a'), spanZ = _mm_set1_epi8('z' - 'a');
+  const __m128i low0 = _mm_set1_epi8('0'), span9 = _mm_set1_epi8(9);
+  const __m128i lowerBit = _mm_set1_epi8(0x20);
+  auto inRange = [](__m128i v, __m128i low, __m128i span) {
+    const __m128i d = _mm_sub_epi8(v, low);
+    return _mm_cmpeq_epi8(_mm_min_epu8(d, span), d);
+  };
+  const bool pair = second != 0 && firstAscii;
+  // The candidates among the sixteen bytes at q (seventeen are read).
+  auto block = [&](const char* q) __attribute__((always_inline)) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
     // Bytes from 0xC0 up: their maximum with 0xBF is not 0xBF.
     const __m128i notLeads = _mm_cmpeq_epi8(_mm_max_epu8(x, lead), lead);
-    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(x, caseBit), firstV),
-                                      _mm_cmpeq_epi8(x, slashV));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)) |
-                (static_cast<unsigned>(_mm_movemask_epi8(notLeads)) ^ 0xFFFFu);
-    for (; mask != 0; mask &= mask - 1)
-      if (look(i + static_cast<size_t>(__builtin_ctz(mask)))) {
-        seen_ = true;
-        return;
+    auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(x, caseBit), firstV)));
+    if (pair && mask != 0) {
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1));
+      __m128i follows = _mm_cmpeq_epi8(_mm_or_si128(y, caseBit2), secondV);
+      if (anchorNext_) {
+        follows = _mm_or_si128(follows, _mm_or_si128(_mm_cmpeq_epi8(y, open),
+                                                     _mm_cmpeq_epi8(y, close)));
+        follows = _mm_or_si128(follows, _mm_or_si128(_mm_cmpeq_epi8(y, backslash),
+                                                     _mm_cmplt_epi8(y, zero)));
+      } else {
+        const __m128i word = _mm_or_si128(inRange(_mm_or_si128(y, lowerBit), lowA, spanZ),
+                                          inRange(y, low0, span9));
+        follows = _mm_or_si128(follows, _mm_xor_si128(word, all));
       }
+      mask &= static_cast<unsigned>(_mm_movemask_epi8(follows));
+    }
+    return mask | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, slashV))) |
+           (static_cast<unsigned>(_mm_movemask_epi8(notLeads)) ^ 0xFFFFu);
+  };
+  for (; i + 17 <= n; i += 16)
+    for (unsigned mask = block(p + i); mask != 0; mask &= mask - 1)
+      if (look(i + static_cast<size_t>(__builtin_ctz(mask)))) return true;
+  if (i < n) {
+    // The last bytes, copied in front of bytes that count as anything after
+    // them and as no candidate themselves.
+    char last[33];
+    std::memset(last, 0x80, sizeof last);
+    std::memcpy(last, p + i, n - i);
+    for (size_t at = 0; at < n - i; at += 16) {
+      unsigned mask = block(last + at);
+      if (n - i - at < 16) mask &= (1u << (n - i - at)) - 1;
+      for (; mask != 0; mask &= mask - 1)
+        if (look(i + at + static_cast<size_t>(__builtin_ctz(mask)))) return true;
+    }
+    return false;
   }
 #endif
-  for (; i < starts; ++i)
-    if (look(i)) {
-      seen_ = true;
-      return;
-    }
-  if (tailFrom < n) tail_.assign(bytes.substr(tailFrom));
+  for (; i < n; ++i)
+    if (look(i)) return true;
+  return false;
 }
 
 }  // namespace kiplex

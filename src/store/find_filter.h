@@ -1,13 +1,15 @@
 // The test that passes over an entry for Find without parsing it: the
 // letters and digits of the text looked for must follow one another in the
 // entry's bytes, once the bytes are read as the decoded view reads them
-// (accent commands and braces, UTF-8 accents and case aside). Candidates
-// are the places where the text's first letter stands, found sixteen bytes
-// at a time where the machine can, then kept only before the second letter
-// or before what may stand between the two; UTF-8 lead bytes and the
-// backslashes of special letters are candidates too. An entry that names a
-// macro whose text holds the letters is let through. Only entries it lets
-// through are parsed.
+// (accent commands and braces, UTF-8 accents and case aside). The search
+// is anchored on the pair of the text's letters rarest in bibliographies:
+// places where the first of the pair stands before the second, or before
+// what may stand between the two, found sixteen bytes at a time where the
+// machine can; UTF-8 lead bytes and the backslashes of special letters are
+// candidates too. Where the letters from the anchor on follow, the whole
+// text is looked for from the entry's start up to the anchor. An entry that
+// names a macro whose text holds the letters is let through. Only entries
+// it lets through are parsed.
 #pragma once
 
 #include <string>
@@ -29,7 +31,8 @@ class FindFilter : public BibReader::ByteWatch {
   // A new entry: nothing seen yet.
   void Start() {
     seen_ = false;
-    tail_.clear();
+    before_.clear();
+    beforeWhole_ = true;
   }
   // Bytes of the entry (its header line, the lines after it).
   void Passed(std::string_view bytes) override;
@@ -38,21 +41,32 @@ class FindFilter : public BibReader::ByteWatch {
 
  private:
   enum class Begins { kNo, kYes, kRunsOff };
-  // Most bytes a start near the end of some bytes is followed into the next.
-  static constexpr size_t kTailLimit = 4096;
-  Begins MayStartAt(std::string_view bytes, size_t i) const;
-  // Looks at the candidates before `starts`; a start that runs off the end
-  // leaves the bytes from it in tail_.
-  void Scan(std::string_view bytes, size_t starts);
+  // Most bytes of an entry's earlier pieces kept for looking back into.
+  static constexpr size_t kBeforeLimit = 512;
+  // Whether the letters made from bytes[i] on begin with `letters`.
+  Begins MayStartAt(std::string_view bytes, size_t i, std::u32string_view letters) const;
+  // True when the letters from the anchor on follow at a candidate of the
+  // bytes and the whole text may end there.
+  bool ScanAnchors(std::string_view bytes);
+  // Whether the whole text begins at a start before `starts`: kYes, kNo,
+  // or kRunsOff when a start runs to the end of the bytes.
+  Begins ScanStarts(std::string_view bytes, size_t starts) const;
+  // After a hit of the letters from the anchor on at bytes[at]: the whole
+  // text may begin there or before, in this piece or an earlier one.
+  bool WholeTextBefore(std::string_view bytes, size_t at);
 
   const FindText& text_;
   std::u32string letters_;
+  size_t anchor_ = 0;     // the letter the search is anchored on
+  bool anchorNext_ = false;  // the letter after it stands right after it in the text
   std::vector<std::string> macroNames_;  // lower case: their text holds the letters
   mutable std::u32string made_;          // the letters MayStartAt made
   bool usable_ = false;
   bool adjacent_ = false;  // the text's first two letters stand side by side
   bool seen_ = false;
-  std::string tail_;  // the last bytes passed, from a start that ran off their end
+  std::string before_;       // the entry's earlier pieces, while short
+  bool beforeWhole_ = true;  // before_ holds every earlier piece
+  std::string joined_;       // before_ and a piece, to look back over both
 };
 
 }  // namespace kiplex

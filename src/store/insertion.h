@@ -30,6 +30,9 @@ class EntryOutput {
   // The entry behind those written before it. False when no place is left
   // for the output: it is dropped and the file stays as it was.
   virtual bool Write(const Entry& entry) = 0;
+  // The same with the entry written as `text` stands (its bytes from its
+  // "@" to its closing delimiter, the line ends the file's own).
+  virtual bool WriteAsGiven(const Entry& entry, std::string_view text) = 0;
   // The rest of the file; the new file read back must hold one more entry
   // for each one written, and the file must still be the one that was
   // read; then it takes the old one's place.

@@ -1,5 +1,6 @@
 #include "store/parser.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -81,9 +82,10 @@ void TakeBodyPart(std::string_view raw, size_t at) {
 // what follows the end on its line is kept in B.after.
 // The entry's own bytes gather in entry.source: the header line as read
 // (`rawHeader`, which `header` equals up to its end) with the file's line end,
-// then each line with its own end, up to the closing delimiter.
+// then each line with its own end, up to the closing delimiter. Without
+// `takeLines` only the bytes gather: the body's lines are not cleaned.
 void GatherBody(Store& store, const std::string& header, std::string_view rawHeader,
-                size_t bodyStart) {
+                size_t bodyStart, bool takeLines = true) {
   B.used = 0;
   B.next = 0;
   B.after.clear();
@@ -93,13 +95,14 @@ void GatherBody(Store& store, const std::string& header, std::string_view rawHea
   if (close != std::string::npos) {
     source.assign(rawHeader.substr(0, close));
     B.entry->sourceWhole = true;
-    TakeBodyPart(std::string_view(header).substr(bodyStart, close - bodyStart), bodyStart);
+    if (takeLines)
+      TakeBodyPart(std::string_view(header).substr(bodyStart, close - bodyStart), bodyStart);
     B.after.assign(header, close, std::string::npos);
     return;
   }
   source.assign(rawHeader);
   const size_t from = std::min(bodyStart, header.size());
-  TakeBodyPart(std::string_view(header).substr(from), from);
+  if (takeLines) TakeBodyPart(std::string_view(header).substr(from), from);
   // The end of the line before (the header's is the file's own convention).
   std::string_view lineEnd = store.reader.LineEnd();
   std::string_view raw;
@@ -114,19 +117,19 @@ void GatherBody(Store& store, const std::string& header, std::string_view rawHea
     if (close == std::string_view::npos) {
       source.append(raw);
       lineEnd = FirstLineEnd(store.reader.LastLineWithEnd().substr(raw.size()));
-      TakeBodyPart(raw, at);
+      if (takeLines) TakeBodyPart(raw, at);
       continue;
     }
     source.append(raw.substr(0, close));
     B.entry->sourceWhole = true;
-    TakeBodyPart(raw.substr(0, close), at);
+    if (takeLines) TakeBodyPart(raw.substr(0, close), at);
     B.after.assign(raw.substr(close));
     return;
   }
 }
 
 // Every character is a decimal digit (the last may be a blank).
-bool AllDigits(const std::string& s) {
+bool DigitsWithTrailingBlank(const std::string& s) {
   if (s.empty()) return false;
   for (size_t i = 0; i < s.size(); ++i)
     if (!(s[i] >= '0' && s[i] <= '9') && !(i + 1 == s.size() && s[i] == ' ' && i > 0)) return false;
@@ -279,8 +282,11 @@ void ParseField(Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
     if (keep) stored += ' ';
   }
   const std::string& source = entry.source;
-  span.valueEnd = span.endAt >= 0 ? span.endAt : static_cast<int32_t>(source.size());
-  while (span.valueEnd > span.valueBegin &&
+  // A key joined from the next line puts the working text past the bytes
+  // gathered (the entry is then not whole, and its spans go unused).
+  const int32_t size = static_cast<int32_t>(source.size());
+  span.valueEnd = span.endAt >= 0 ? std::min(span.endAt, size) : size;
+  while (span.valueEnd > std::max(span.valueBegin, 0) &&
          std::string_view(" \t\r\n").find(source[span.valueEnd - 1]) != std::string_view::npos)
     --span.valueEnd;
   entry.spans.push_back(span);
@@ -301,7 +307,7 @@ void ParseField(Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
       const size_t close = stored.rfind(opener == '{' ? '}' : '"');
       if (close != std::string::npos) stored.erase(close);
     }
-  } else if (walk.bareSeen && (walk.delimitedSeen || !AllDigits(stored))) {
+  } else if (walk.bareSeen && (walk.delimitedSeen || !DigitsWithTrailingBlank(stored))) {
     stored.insert(0, 1, '@');
     entry.slotKind[slot] = ValueKind::kRaw;
   }
@@ -446,20 +452,17 @@ bool FindHeaderSpans(Entry& entry, size_t bodyStart) {
          label == entry.label;
 }
 
-void Parse(Store& store, Entry& entry, const std::string& headerLine, bool withFields,
-           const FieldSet* kept) {
-  std::string& h = B.header;
+// The header line as it is taken apart: tabs as blanks, no blanks at the end.
+void CleanHeaderInto(const std::string& headerLine, std::string& h) {
   h = headerLine;
   for (char& c : h)
     if (c == '\t') c = ' ';
   TrimRight(h);
-  if (Params.alwaysReadFields) withFields = true;
-  if (KeyContinues(h)) TakeKeyContinuation(store, h, withFields);
-  const HeaderSplit split = SplitHeader(h);
-  entry.type = split.key.type;
-  entry.label = split.key.label;
-  if (!withFields) return;
+}
 
+// The entry's state before its body is read: no fields, no text, its own
+// bytes not yet whole.
+void StartBody(Store& store, Entry& entry) {
   FieldsWereRead(store);
   entry.slotCount = 0;
   for (int& s : entry.slotOf) s = 0;
@@ -467,6 +470,20 @@ void Parse(Store& store, Entry& entry, const std::string& headerLine, bool withF
   entry.spans.clear();
   entry.sourceWhole = false;
   B.entry = &entry;
+}
+
+void Parse(Store& store, Entry& entry, const std::string& headerLine, bool withFields,
+           const FieldSet* kept) {
+  std::string& h = B.header;
+  CleanHeaderInto(headerLine, h);
+  if (Params.alwaysReadFields) withFields = true;
+  if (KeyContinues(h)) TakeKeyContinuation(store, h, withFields);
+  const HeaderSplit split = SplitHeader(h);
+  entry.type = split.key.type;
+  entry.label = split.key.label;
+  if (!withFields) return;
+
+  StartBody(store, entry);
   const bool joined = h.size() > headerLine.size();
   GatherBody(store, h, headerLine, split.bodyStart);
   ParseBody(entry, kept);
@@ -483,6 +500,30 @@ void ParseEntry(Store& store, Entry& entry, const std::string& headerLine, bool 
 void ParseEntryKeeping(Store& store, Entry& entry, const std::string& headerLine,
                        const FieldSet& kept) {
   Parse(store, entry, headerLine, true, &kept);
+}
+
+bool ReadEntryBytes(Store& store, Entry& entry) {
+  if (!store.unread.pending || store.unread.generation != store.reader.Generation()) return false;
+  const BibReader::Place afterHeader = store.unread.afterHeader;
+  const std::string header = store.unread.header;
+  // A key that went on on the next line has moved the reading past it.
+  if (store.reader.Here().offset != afterHeader.offset) store.reader.ReturnTo(afterHeader);
+  std::string& h = B.header;
+  CleanHeaderInto(header, h);
+  if (!KeyContinues(h)) {
+    const HeaderSplit split = SplitHeader(h);
+    entry.type = split.key.type;
+    entry.label = split.key.label;
+    StartBody(store, entry);
+    GatherBody(store, h, header, split.bodyStart, false);
+    if (entry.sourceWhole && FindHeaderSpans(entry, split.bodyStart)) {
+      store.remainder.assign(Trimmed(B.after));
+      return true;
+    }
+    store.reader.ReturnTo(afterHeader);
+  }
+  Parse(store, entry, header, true, nullptr);
+  return false;
 }
 
 bool ParseEntryText(std::string_view text, Entry& entry) {

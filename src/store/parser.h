@@ -27,6 +27,14 @@ void ParseEntry(Store& store, Entry& entry, const std::string& headerLine, bool 
 void ParseEntryKeeping(Store& store, Entry& entry, const std::string& headerLine,
                        const FieldSet& kept);
 
+// The entry the header search found last, whose fields were not read,
+// read for its own bytes alone: when they come out whole (entry.source,
+// sourceWhole set) the entry is left without fields and true returned;
+// otherwise it is read in full as ParseEntry reads it. Either way reading
+// goes on behind it as after ParseEntry. False, nothing done, when that
+// entry's fields were read already.
+bool ReadEntryBytes(Store& store, Entry& entry);
+
 // Reads the entry that `text` begins with (its header first on its first
 // line) as ParseEntry reads it from a file, its own bytes included; false
 // when the text begins no entry.

@@ -19,6 +19,8 @@ bool Checkable(const Pattern& p, int t) {
     // Blanks join a value's lines; "@" marks a raw value; the escape codec
     // turns hidden escapes into backslashes, braces, "%" and quotes.
     if (u < 0x20 || std::strchr(" @\\{}%\"", c)) return false;
+    // Letters beyond ASCII fold their case by characters, not bytes.
+    if (u >= 0x80 && p.ignoreCase) return false;
   }
   const int fields = p.fieldCounts[t] <= kTermFields ? p.fieldCounts[t] : kTermFields;
   if (fields == 0) return false;

@@ -16,7 +16,7 @@
 
 namespace kiplex {
 
-class RawFilter : public BibReader::ByteWatch {
+class RawFilter final : public BibReader::ByteWatch {
  public:
   // For `pattern` (on); Usable() is false when no term can be told from bytes.
   explicit RawFilter(const Pattern& pattern);

@@ -8,6 +8,7 @@
 #include "bib/line_text.h"
 #include "config/parameters.h"
 #include "files/filenames.h"
+#include "files/io_error.h"
 #include "host/raw_file.h"
 #include "host/temporary_files.h"
 #include "store/aux_file.h"
@@ -24,6 +25,7 @@
 #include "store/store.h"
 #include "store/stream_hash.h"
 #include "store/sync_place.h"
+#include "store/undo.h"
 #include "store/writer.h"
 
 namespace kiplex {
@@ -59,6 +61,12 @@ std::string BackupRefusedText(const std::string& key) {
          Quoted(" ", key) + " is in the clipboard. ";
 }
 
+std::string KeptLinksText(const std::string& file) {
+  return " " + file +
+         " has more than one name (hard links): it is saved in place, so that"
+         " every name keeps it. ";
+}
+
 namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
@@ -69,8 +77,6 @@ RebuildHook Hook = nullptr;
 void At(RebuildPoint point) {
   if (Hook) Hook(point);
 }
-
-bool IsMemoryName(const std::string& name) { return name == "[xms]" || name == "[ems]"; }
 
 bool AllBlank(std::string_view text) {
   return text.find_first_not_of(" \t") == std::string_view::npos;
@@ -203,7 +209,7 @@ void ReadAgainAt(Store& store, Entry& entry, Pattern& pattern, const HeaderPlace
 
 std::string WriteErrorText(const Store& store, TextStream& aux, const std::string& key) {
   const std::string kept = "; the entry" + Quoted(" ", key) + " is in the clipboard. ";
-  if (IsMemoryName(store.auxFileName))
+  if (IsMemoryAux(store.auxFileName))
     return " Not enough room in " + store.auxFileName + " for the aux file - nothing saved" + kept;
   std::string why = "write error";
   const int64_t info = aux.Base().ErrorInfo();
@@ -212,20 +218,46 @@ std::string WriteErrorText(const Store& store, TextStream& aux, const std::strin
 }
 
 // The name of a file that holds the latest contents, for the user to take
-// them from: the aux file itself on a disk, else a new file written from
-// memory beside the bibliography file or in the current directory; "" when
-// none could be written.
-std::string KeepLatestContents(const Store& store, std::unique_ptr<TextStream>& aux) {
-  if (!IsMemoryName(store.auxFileName)) {
-    if (aux && aux->Base().LinkAs(store.auxFileName) != 0) return "";
-    aux.reset();
-    return store.auxFileName;
+// them from and for the next start to offer back: the recovery file a
+// failed save in place left, else the aux file put under the recovery name
+// in its place, else its contents written to a recovery file in the first
+// place that takes one; "" when none could be written.
+std::string KeepLatestContents(const Store& store, std::unique_ptr<TextStream>& aux,
+                               const ReplaceResult& result) {
+  if (!result.recoveryFile.empty()) return result.recoveryFile;
+  const std::string& bib = store.files.currentName;
+  if (!IsMemoryAux(store.auxFileName)) {
+    const std::string name = RecoveryName(DirectoryOf(store.auxFileName), bib);
+    if (aux && aux->Base().Unnamed()) {
+      if (aux->Base().LinkAs(name) == 0) {
+        aux.reset();
+        return name;
+      }
+    } else {
+      // The aux file has its own name already.
+      aux.reset();
+      host::ForgetTemporary(store.auxFileName);
+      if (host::Rename(store.auxFileName, name) == 0) return name;
+      return FileExists(store.auxFileName) ? store.auxFileName : "";
+    }
   }
-  for (const std::string& place : {DirectoryOf(store.files.currentName), std::string()}) {
-    const std::string name = MakeTempFile(place);
-    if (name.empty()) continue;
-    if (ReplaceFileContent(*aux, name).ok()) return name;
-    EraseFile(name);
+  if (!aux) return "";
+  for (const std::string& place : RecoveryPlaces(store, bib)) {
+    const std::string name = RecoveryName(place, bib);
+    const int64_t size = aux->GetSize();
+    Replacement copy;
+    if (!copy.Begin(name, "").ok()) continue;
+    copy.SetModeIfNew(0600);
+    std::vector<char> block(kBlockSize);
+    aux->Seek(0);
+    bool written = aux->StatusOk();
+    for (int64_t done = 0; written && done < size;) {
+      const size_t count = static_cast<size_t>(std::min<int64_t>(size - done, kBlockSize));
+      aux->Read(block.data(), count);
+      written = aux->StatusOk() && copy.Write(done, block.data(), count) == 0;
+      done += static_cast<int64_t>(count);
+    }
+    if (written && copy.Commit().ok()) return name;
   }
   return "";
 }
@@ -284,11 +316,34 @@ class Rebuild {
         rememberedMatch_(entry.matchNumber) {}
 
   SaveOutcome Run() {
-    if (!Begin()) return outcome_;
-    if (Writes()) WriteNewEntry(entry_);
-    const SaveOutcome outcome = End();
-    if (outcome == SaveOutcome::kSaved) ReadAgain();
-    return outcome;
+    try {
+      if (!Begin()) return outcome_;
+      if (Writes()) WriteNewEntry(entry_);
+      const SaveOutcome outcome = End();
+      if (outcome == SaveOutcome::kSaved) ReadAgain();
+      return outcome;
+    } catch (const RuntimeErrorExit& error) {
+      return ReadFailed(error);
+    }
+  }
+
+  // A read of the file failed on the way: before the replace nothing is
+  // saved, after it the file is saved but cannot be read again there. The
+  // program goes on, reading the file from where it can.
+  SaveOutcome ReadFailed(const RuntimeErrorExit& error) {
+    Drop();
+    reporter_.EndNameCheck();
+    if (saved_)
+      reporter_.Error(" " + bib_ + " was saved, but could not be read again (" + error.text +
+                      "). ");
+    else reporter_.Error(" Error reading " + bib_ + " (" + error.text + ") - nothing saved. ");
+    try {
+      if (saved_) Rewind(store_, entry_);
+      else Reposition(store_, entry_, pattern_);
+    } catch (const RuntimeErrorExit&) {
+      store_.reader.Close();
+    }
+    return saved_ ? SaveOutcome::kSaved : SaveOutcome::kKept;
   }
 
   // An insertion: in front of the entry at the start line, or behind it
@@ -315,7 +370,7 @@ class Rebuild {
       Reposition(store_, entry_, pattern_);
       return false;
     }
-    if (!CheckName() || !PlaceAux()) {
+    if (!CheckName() || !PlaceAux() || !OpenAux()) {
       outcome_ = GiveUp();
       return false;
     }
@@ -337,8 +392,9 @@ class Rebuild {
   // and what stood behind the old one follows it. With `keeplayout = yes`
   // an entry with bytes of its own keeps them, its changes spliced in (an
   // entry replaced in its place into the bytes it has there); the writer
-  // writes any other.
-  int32_t WriteNewEntry(const Entry& entry) {
+  // writes any other. With `given`, the entry is written as that text
+  // stands.
+  int32_t WriteNewEntry(const Entry& entry, const std::string_view* given = nullptr) {
     int32_t chars = 0;
     std::string text;
     std::vector<ByteEdit> edits;
@@ -347,7 +403,13 @@ class Rebuild {
                          (entry.source == oldEntry_ || RebaseEntry(entry, oldEntry_, rebased));
     const Entry& own = inPlace && entry.source != oldEntry_ ? rebased : entry;
     bool spliced = false;
-    if (Params.keepLayout) {
+    if (given) {
+      StringSink sink(lineEnd_);
+      WriteLines(sink, *given);
+      text = std::move(sink.text);
+      text.resize(text.size() - lineEnd_.size());
+      spliced = true;
+    } else if (Params.keepLayout) {
       if (SpliceEntry(own, lineEnd_, reporter_, text, edits)) {
         spliced = true;
         if (inPlace) {
@@ -381,9 +443,12 @@ class Rebuild {
     if (!CloseAux()) return DropAux();
     At(RebuildPoint::kAuxWritten);
     if (!ReadBackCheck()) return refusedForChange_ ? Changed() : GiveUp();
+    // What the change takes out, kept for Undo while the old file is there.
+    store_.undo.Expect(bib_, cutStart_, cutEnd_, between_.size);
     const SaveOutcome replaced = Replace();
     if (replaced == SaveOutcome::kEndProgram) return replaced;
     if (replaced != SaveOutcome::kSaved) return GiveUp();
+    saved_ = true;
     // The index is of the old file: it is built again as the new one is read.
     store_.index.Drop();
     return SaveOutcome::kSaved;
@@ -409,9 +474,9 @@ class Rebuild {
     }
     if (store_.auxFileName != old) {
       label_ = label_ == kInsertLabel ? kMovedInsertLabel : kInsertLabel;
-      std::unique_ptr<TextStream> moved = MakeStream(store_.auxFileName, 2048, label_, true);
-      const bool copied = CopyContent(*aux_, *moved);
-      if (!copied) error_ = WriteErrorText(store_, *moved, SavedKey());
+      std::unique_ptr<TextStream> moved = MakeAux(store_.auxFileName);
+      const bool copied = moved && CopyContent(*aux_, *moved);
+      if (moved && !copied) error_ = WriteErrorText(store_, *moved, SavedKey());
       DisposeStreamAndErase(aux_, old);
       aux_ = std::move(moved);
       if (!copied) {
@@ -449,10 +514,9 @@ class Rebuild {
   // failed and the user chose "Abort".
   bool Backup() {
     if (store_.files.backupDone) return true;
-    bool failed = false;
-    MakeBackup(store_, failed);
-    if (!failed ||
-        !reporter_.AskTwo(" Backup failed - possible full disk. ", "", "Abort", "Continue"))
+    std::string cause;
+    if (MakeBackup(store_, &cause) ||
+        !reporter_.AskTwo(BackupFailedText(cause), "", "Abort", "Continue"))
       return true;
     reporter_.Error(BackupRefusedText(SavedKey()));
     return false;
@@ -489,8 +553,10 @@ class Rebuild {
   // the file cannot be read, is not the one that was read, or holds no such
   // entry: the aux text is dropped again.
   bool CopyToCut() {
-    if (old_.Open(bib_) != 0) return false;
-    OpenAux();
+    if (old_.Open(bib_) != 0) {
+      DisposeStreamAndErase(aux_, store_.auxFileName);
+      return false;
+    }
     PassHead();
     if (!ScanFromSyncPlace()) {
       old_.Close();
@@ -675,13 +741,26 @@ class Rebuild {
     }
   }
 
-  // The aux text, empty and open for writing.
-  void OpenAux() {
+  // The aux text, empty and open for writing; false (the reason in
+  // `error_`) when it cannot be made.
+  bool OpenAux() {
     // Unnamed until it is complete and proved: a save killed on the way
     // leaves nothing behind.
-    aux_ = MakeStream(store_.auxFileName, 2048, label_, true);
+    aux_ = MakeAux(store_.auxFileName);
+    if (!aux_) return false;
     aux_->Rewrite();
     out_ = std::make_unique<AuxWriter>(*aux_);
+    return true;
+  }
+
+  // The aux stream for `name`; none when it cannot be made (the reason in `error_`).
+  std::unique_ptr<TextStream> MakeAux(const std::string& name) {
+    try {
+      return MakeStream(name, 2048, label_, true);
+    } catch (const FatalError& failed) {
+      error_ = failed.message + "Nothing saved. ";
+      return nullptr;
+    }
   }
 
   // What follows the entries written: an empty line where no entry followed
@@ -806,14 +885,18 @@ class Rebuild {
     At(RebuildPoint::kBeforeReplace);
     std::string real;
     if (ResolveLinks(bib_, &real) != 0) real = bib_;
-    const bool byRename = !IsMemoryName(store_.auxFileName) &&
+    // A file with other names (hard links) is rewritten in place, so that
+    // every name keeps seeing it.
+    host::FileStatus status;
+    const int statError = host::Stat(real, &status);
+    const bool linked = statError == 0 && status.links > 1;
+    const bool byRename = !IsMemoryAux(store_.auxFileName) && !linked &&
                           SameFileSystem(store_.auxFileName, real) &&
                           host::MayWrite(DirectoryOf(real));
     ReplaceResult result;
-    if (!host::MayWrite(DirectoryOf(real)) && SameFile(real, BackupName(bib_))) {
-      // Rewritten in place, the file would take its backup (a second name
-      // of it) along.
-      result.error = EACCES;
+    if (statError != 0) {
+      // What the file is now cannot be told: it is not replaced.
+      result.error = statError;
     } else if (byRename) {
       // The aux file takes its name only now, and keeps it for the moment
       // before the rename.
@@ -822,21 +905,30 @@ class Rebuild {
         host::RegisterTemporary(store_.auxFileName);
         aux_.reset();
         result = ReplaceByRename(store_.auxFileName, bib_);
-        host::ForgetTemporary(store_.auxFileName);
+        if (result.ok()) host::ForgetTemporary(store_.auxFileName);
       }
     } else {
-      result = ReplaceFileContent(*aux_, bib_);
+      result = ReplaceFileContent(*aux_, bib_, RecoveryPlace(store_));
     }
+    if (result.keptLinks && firstChange_) reporter_.Message(KeptLinksText(bib_));
     if (result.ok()) {
       if (aux_) DisposeStreamAndErase(aux_, store_.auxFileName);
       return SaveOutcome::kSaved;
     }
+    if (!result.refusedPlace.empty()) {
+      // Refused before anything was written: the file is as it was.
+      DisposeStreamAndErase(aux_, store_.auxFileName);
+      reporter_.Error(" No permission to write in " + result.refusedPlace + ": " + bib_ +
+                      " was not saved. ");
+      return SaveOutcome::kKept;
+    }
     const bool abort =
         reporter_.AskTwo(" Error in renaming BIB or AUX file. ", "", "Abort", "Continue");
     if (abort || result.targetChanged) {
-      const std::string holder = KeepLatestContents(store_, aux_);
+      const std::string holder = KeepLatestContents(store_, aux_, result);
       if (holder.empty()) reporter_.Error(" The latest BIB contents could not be kept anywhere! ");
       else reporter_.Message(latestText_ + holder + ". ");
+      if (holder != store_.auxFileName) DisposeStreamAndErase(aux_, store_.auxFileName);
       if (abort) {
         reporter_.EndNameCheck();
         return SaveOutcome::kEndProgram;
@@ -917,12 +1009,14 @@ class Rebuild {
   const std::string bib_;
   const EntryKey oldKey_;
   const int32_t rememberedEntry_, rememberedMatch_;
+  const bool firstChange_ = !store_.files.backupDone;  // of this file in the run
 
   SaveOutcome outcome_ = SaveOutcome::kKept;  // of a Begin that failed
   std::string error_;                         // what GiveUp shows
   bool changed_ = false;                      // GiveUp tells of another program's change
   std::string savedKey_;                      // of the entry written last
   bool refusedForChange_ = false;
+  bool saved_ = false;    // the new file has taken the old one's place
   bool anyLine_ = false;  // an insertion: the file may end before the start line
   bool behind_ = false;   // an insertion behind the entry at the start line
   const char* label_ = kRebuildLabel;
@@ -978,27 +1072,40 @@ class RebuildInsertion : public EntryOutput {
   }
 
   bool Open() override {
-    open_ = rebuild_.Begin();
+    try {
+      open_ = rebuild_.Begin();
+    } catch (const RuntimeErrorExit& error) {
+      rebuild_.ReadFailed(error);
+      open_ = false;
+    }
     running_ = FileSize(store_.files.currentName);
     free_ = FreeSpace(store_.auxFileName);
     return open_;
   }
-  bool Write(const Entry& entry) override {
+  bool Write(const Entry& entry) override { return WriteOne(entry, nullptr); }
+  bool WriteAsGiven(const Entry& entry, std::string_view text) override {
+    return WriteOne(entry, &text);
+  }
+  SaveOutcome Finish() override {
+    open_ = false;
+    try {
+      return rebuild_.End();
+    } catch (const RuntimeErrorExit& error) {
+      return rebuild_.ReadFailed(error);
+    }
+  }
+  int32_t LastHeaderLine() const override { return rebuild_.NewHeaderLine(); }
+
+ private:
+  bool WriteOne(const Entry& entry, const std::string_view* given) {
     if (running_ + Params.freeDiskMargin > free_) {
       open_ = rebuild_.MoveAux(AuxSpaceNeeded(running_));
       if (!open_) return false;
       free_ = FreeSpace(store_.auxFileName);
     }
-    running_ += rebuild_.WriteNewEntry(entry);
+    running_ += rebuild_.WriteNewEntry(entry, given);
     return true;
   }
-  SaveOutcome Finish() override {
-    open_ = false;
-    return rebuild_.End();
-  }
-  int32_t LastHeaderLine() const override { return rebuild_.NewHeaderLine(); }
-
- private:
   static Entry PlaceAt(int32_t headerAt) {
     Entry place;
     place.headerAt = headerAt;
@@ -1017,7 +1124,8 @@ class RebuildInsertion : public EntryOutput {
 
 std::unique_ptr<EntryOutput> InsertEntries(Store& store, int32_t line, int32_t headerAt,
                                            bool behind, Pattern& pattern, StoreReporter& reporter) {
-  return std::make_unique<RebuildInsertion>(store, line, headerAt, behind, pattern, reporter);
+  return RecordedForUndo(
+      store, std::make_unique<RebuildInsertion>(store, line, headerAt, behind, pattern, reporter));
 }
 
 void SetRebuildHook(RebuildHook hook) { Hook = hook; }
@@ -1034,7 +1142,9 @@ bool FileChangedSince(const Store& store, const host::FileStatus& read) {
 
 SaveOutcome RewriteEntry(Store& store, int32_t startLine, Entry& entry, RewriteMode mode,
                          Pattern& pattern, const std::string& oldName, StoreReporter& reporter) {
-  return Rebuild(store, startLine, entry, mode, pattern, oldName, reporter).Run();
+  const SaveOutcome outcome = Rebuild(store, startLine, entry, mode, pattern, oldName, reporter).Run();
+  store.undo.After(store.files.currentName, outcome == SaveOutcome::kSaved);
+  return outcome;
 }
 
 }  // namespace kiplex

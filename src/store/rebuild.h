@@ -68,6 +68,8 @@ std::string FileChangedText(const std::string& key);
 std::string FileReadAgainText(const std::string& key);
 std::string ReadBackRefusedText(const std::string& key);
 std::string BackupRefusedText(const std::string& key);
+// The notice of a save in place that keeps the file's other names.
+std::string KeptLinksText(const std::string& file);
 
 // Destroys the stream (if any) and erases the named file (nothing for
 // "[xms]" and "[ems]").

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
+#include <cstdio>
 #include <vector>
 
 #include "files/filenames.h"
@@ -16,123 +16,62 @@ namespace {
 constexpr int kMaxLinkHops = 40;
 constexpr size_t kCopyChunk = 1 << 20;
 
-// Writes the new content into `out` from offset 0; 0 or an errno.
-using ContentWriter = std::function<int(host::File& out)>;
-
 std::string PlaceOf(const std::string& directory) { return directory.empty() ? "." : directory; }
-
-int CopyStream(Stream& content, host::File& out) {
-  content.Seek(0);
-  int64_t size = content.GetSize();
-  std::vector<char> chunk(
-      static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(size, 1), kCopyChunk)));
-  for (int64_t done = 0; content.Status() == kStreamOk && done < size;) {
-    size_t count =
-        static_cast<size_t>(std::min<int64_t>(size - done, static_cast<int64_t>(chunk.size())));
-    content.Read(chunk.data(), count);
-    if (content.Status() != kStreamOk) break;
-    if (int error = out.WriteAt(done, chunk.data(), count)) return error;
-    done += static_cast<int64_t>(count);
-  }
-  return content.Status() == kStreamOk ? 0 : EIO;
-}
-
-int CopyFile(host::File& in, int64_t size, host::File& out) {
-  std::vector<char> chunk(
-      static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(size, 1), kCopyChunk)));
-  for (int64_t done = 0;;) {
-    size_t got = 0;
-    if (int error = in.ReadAt(done, chunk.data(), chunk.size(), &got)) return error;
-    if (got == 0) return 0;
-    if (int error = out.WriteAt(done, chunk.data(), got)) return error;
-    done += static_cast<int64_t>(got);
-  }
+std::string WithSlashOrEmpty(const std::string& directory) {
+  return directory.empty() || directory.back() == '/' ? directory : directory + "/";
 }
 
 // The new file takes the old one's permission bits and, where allowed, its
 // owner; a file that did not exist gets the usual mode of a new file.
-void TakeOver(host::File& file, bool existed, const host::FileStatus& old) {
-  file.SetMode(existed ? old.mode : host::NewFileMode());
+void TakeOver(host::File& file, bool existed, const host::FileStatus& old, uint32_t newMode) {
+  file.SetMode(existed ? old.mode : newMode);
   if (existed) file.SetOwner(old.owner, old.group);  // refused unless allowed; the mode stands
 }
 
-ReplaceResult ThroughTemporary(const std::string& real, bool existed, const host::FileStatus& old,
-                               const ContentWriter& write) {
-  PathParts parts = SplitPath(real);
-  const std::string prefix = parts.directory + "." + parts.name + parts.extension + ".";
-  host::File temp;
-  std::string tempName;
+// The bytes of `in` from 0 to `size` written over `out` from 0.
+int CopyFile(host::File& in, int64_t size, host::File& out) {
+  std::vector<char> chunk(
+      static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(size, 1), kCopyChunk)));
+  for (int64_t done = 0; done < size;) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(size - done, chunk.size()));
+    size_t got = 0;
+    if (int error = in.ReadAt(done, chunk.data(), want, &got)) return error;
+    if (got < want) return EIO;  // the source ended early
+    if (int error = out.WriteAt(done, chunk.data(), got)) return error;
+    done += static_cast<int64_t>(got);
+  }
+  return 0;
+}
+
+// The same bytes in both files.
+bool SameContent(const std::string& a, const std::string& b) {
+  host::File fa, fb;
+  host::FileStatus sa, sb;
+  if (fa.OpenForReading(a) != 0 || fb.OpenForReading(b) != 0 || fa.GetStatus(&sa) != 0 ||
+      fb.GetStatus(&sb) != 0 || sa.size != sb.size)
+    return false;
+  std::vector<char> ca(kCopyChunk), cb(kCopyChunk);
+  for (int64_t done = 0; done < sa.size;) {
+    size_t ga = 0, gb = 0;
+    if (fa.ReadAt(done, ca.data(), ca.size(), &ga) != 0 ||
+        fb.ReadAt(done, cb.data(), cb.size(), &gb) != 0 || ga != gb || ga == 0 ||
+        !std::equal(ca.begin(), ca.begin() + static_cast<long>(ga), cb.begin()))
+      return false;
+    done += static_cast<int64_t>(ga);
+  }
+  return true;
+}
+
+ReplaceResult Failed(int error) {
   ReplaceResult result;
-  // Unnamed while it is written, where the file system allows, so that a
-  // save killed on the way leaves nothing; it takes a name (chosen unique)
-  // only when complete, just before the rename.
-  const bool unnamed = temp.CreateUnnamed(PlaceOf(parts.directory)) == 0;
-  if (!unnamed) {
-    result.error = temp.CreateUnique(prefix, &tempName);
-    if (!result.ok()) return result;
-    host::RegisterTemporary(tempName);
-  }
-  result.error = write(temp);
-  if (result.ok()) result.error = temp.Sync();
-  if (result.ok()) TakeOver(temp, existed, old);
-  if (result.ok() && unnamed) {
-    host::File reserved;
-    result.error = reserved.CreateUnique(prefix, &tempName);
-    if (result.ok()) {
-      reserved.Close();
-      host::Remove(tempName);
-      host::RegisterTemporary(tempName);
-      result.error = temp.LinkAs(tempName);
-    }
-  }
-  if (result.ok()) result.error = temp.Close();
-  if (result.ok()) result.error = host::Rename(tempName, real);
-  if (!result.ok()) {
-    temp.Close();
-    if (!tempName.empty()) host::Remove(tempName);
-    host::ForgetTemporary(tempName);
-    return result;
-  }
-  host::ForgetTemporary(tempName);
-  // The new content is in place; a directory that cannot be synced does not undo that.
-  host::SyncDirectory(PlaceOf(parts.directory));
+  result.error = error;
   return result;
 }
 
-ReplaceResult InPlace(const std::string& real, bool existed, int64_t size,
-                      const ContentWriter& write) {
-  ReplaceResult result;
-  if (!existed || !host::MayWrite(real)) {
-    result.error = EACCES;
-    return result;
-  }
-  host::File file;
-  result.error = file.OpenForWriting(real);
-  if (result.ok()) result.error = file.Reserve(size);
-  if (!result.ok()) return result;
-  result.targetChanged = true;
-  result.error = write(file);
-  if (result.ok()) result.error = file.Truncate(size);
-  if (result.ok()) result.error = file.Sync();
-  if (result.ok()) result.error = file.Close();
-  result.targetChanged = !result.ok();
-  return result;
-}
-
-ReplaceResult Replace(const std::string& target, int64_t size, const ContentWriter& write) {
-  ReplaceResult result;
-  std::string real;
-  result.error = ResolveLinks(target, &real);
-  if (!result.ok()) return result;
-  host::FileStatus old;
-  bool existed = host::Stat(real, &old) == 0;
-  if (existed && old.isDirectory) {
-    result.error = EISDIR;
-    return result;
-  }
-  if (host::MayWrite(PlaceOf(SplitPath(real).directory)))
-    return ThroughTemporary(real, existed, old, write);
-  return InPlace(real, existed, size, write);
+uint32_t PathHash(const std::string& text) {
+  uint32_t hash = 2166136261u;
+  for (unsigned char c : text) hash = (hash ^ c) * 16777619u;
+  return hash;
 }
 
 }  // namespace
@@ -152,21 +91,204 @@ int ResolveLinks(const std::string& name, std::string* resolved) {
   return ELOOP;
 }
 
-ReplaceResult ReplaceFileContent(Stream& content, const std::string& target) {
-  int64_t size = content.GetSize();
-  if (content.Status() != kStreamOk) return ReplaceResult{EIO, false};
-  return Replace(target, size, [&content](host::File& out) { return CopyStream(content, out); });
+std::string RecoveryName(const std::string& place, const std::string& target) {
+  std::string real;
+  if (ResolveLinks(target, &real) != 0) real = target;
+  real = ExpandPath(real);
+  const PathParts parts = SplitPath(real);
+  char hash[16];
+  std::snprintf(hash, sizeof hash, "%08x", PathHash(real));
+  return WithSlashOrEmpty(place) + parts.name + parts.extension + "." + hash + ".kiplex-recovery";
 }
 
-ReplaceResult ReplaceWithCopy(const std::string& source, const std::string& target) {
+std::string FindRecoveryFile(const std::vector<std::string>& places, const std::string& target) {
+  for (const std::string& place : places) {
+    const std::string name = RecoveryName(place, target);
+    host::FileStatus status;
+    if (host::Stat(name, &status) == 0 && status.isRegular) return name;
+  }
+  return "";
+}
+
+ReplaceResult RestoreFromRecovery(const std::string& recovery, const std::string& target,
+                                  const std::string& recoveryPlace) {
+  ReplaceResult result;
+  if (!SameContent(recovery, target)) result = ReplaceWithCopy(recovery, target, recoveryPlace);
+  if (result.ok()) host::Remove(recovery);
+  return result;
+}
+
+// --- Replacement ---
+
+ReplaceResult Replacement::Begin(const std::string& target, const std::string& recoveryPlace) {
+  Abandon();
+  ReplaceResult result;
+  result.error = ResolveLinks(target, &real_);
+  if (!result.ok()) return result;
+  const int statError = host::Stat(real_, &old_);
+  existed_ = statError == 0;
+  if (statError != 0 && statError != ENOENT) {
+    // Unknown whether it exists, or what it is: nothing is risked on it.
+    result.error = statError;
+    return result;
+  }
+  if (existed_ && !old_.isRegular) {
+    result.error = EISDIR;
+    return result;
+  }
+  const std::string directory = SplitPath(real_).directory;
+  keptLinks_ = existed_ && old_.links > 1;
+  inPlace_ = keptLinks_ || !host::MayWrite(PlaceOf(directory));
+  result.keptLinks = keptLinks_;
+  directory_ = directory;
+  if (inPlace_) {
+    // Rewritten in place: the target must be writable, and the complete
+    // new content must first be kept in the recovery place.
+    if (!existed_ || !host::MayWrite(real_)) {
+      result.error = EACCES;
+      result.refusedPlace = PlaceOf(directory);
+      return result;
+    }
+    if (recoveryPlace.empty() || !host::MayWrite(PlaceOf(recoveryPlace))) {
+      result.error = EACCES;
+      result.refusedPlace = recoveryPlace.empty() ? PlaceOf(directory) : recoveryPlace;
+      return result;
+    }
+    directory_ = WithSlashOrEmpty(recoveryPlace);
+  }
+  size_ = 0;
+  result.error = host::OpenTemporary(temp_, directory_, &tempName_);
+  return result;
+}
+
+int Replacement::Write(int64_t offset, const void* data, size_t count) {
+  if (!temp_.IsOpen()) return EBADF;
+  if (count == 0) return 0;
+  if (int error = temp_.WriteAt(offset, data, count)) return error;
+  size_ = std::max(size_, offset + static_cast<int64_t>(count));
+  return 0;
+}
+
+ReplaceResult Replacement::Commit() {
+  if (!temp_.IsOpen()) return Failed(EBADF);
+  ReplaceResult result = inPlace_ ? CommitInPlace() : CommitByRename();
+  result.keptLinks = keptLinks_;
+  Abandon();
+  return result;
+}
+
+ReplaceResult Replacement::CommitByRename() {
+  ReplaceResult result;
+  result.error = temp_.Sync();
+  if (result.ok()) TakeOver(temp_, existed_, old_, newMode_);
+  // The file takes a name (of the temporaries' pattern) only now, just
+  // before the rename.
+  if (result.ok()) result.error = host::NameTemporary(temp_, directory_, &tempName_);
+  if (result.ok()) result.error = temp_.Close();
+  if (result.ok()) result.error = host::Rename(tempName_, real_);
+  if (!result.ok()) return result;
+  host::ForgetTemporary(tempName_);
+  tempName_.clear();
+  // The new content is in place; a directory that cannot be synced does not undo that.
+  host::SyncDirectory(PlaceOf(directory_));
+  return result;
+}
+
+ReplaceResult Replacement::CommitInPlace() {
+  ReplaceResult result;
+  const std::string recovery = RecoveryName(directory_, real_);
+  // The whole new content under the recovery name first, synced: from
+  // then on a kill leaves it for the next start to restore.
+  result.error = temp_.Sync();
+  if (result.ok()) result.error = host::NameTemporary(temp_, directory_, &tempName_);
+  if (result.ok()) result.error = host::Rename(tempName_, recovery);
+  if (!result.ok()) return result;
+  host::ForgetTemporary(tempName_);
+  tempName_.clear();
+  result.error = host::SyncDirectory(PlaceOf(directory_));
+  host::File target;
+  if (result.ok()) result.error = target.OpenForWriting(real_);
+  if (result.ok()) result.error = target.Reserve(size_);
+  if (!result.ok()) {
+    host::Remove(recovery);
+    return result;
+  }
+  result.error = CopyFile(temp_, size_, target);
+  if (result.ok()) result.error = target.Truncate(size_);
+  if (result.ok()) result.error = target.Sync();
+  if (result.ok()) result.error = target.Close();
+  if (!result.ok()) {
+    result.targetChanged = true;
+    result.recoveryFile = recovery;
+    return result;
+  }
+  // A recovery file that cannot be removed now holds what the target
+  // holds; the next start removes it without a question.
+  if (host::Remove(recovery) == 0) host::SyncDirectory(PlaceOf(directory_));
+  return result;
+}
+
+void Replacement::Abandon() {
+  temp_.Close();
+  host::RemoveTemporary(tempName_);
+  tempName_.clear();
+}
+
+// --- whole contents ---
+
+ReplaceResult ReplaceFileContent(Stream& content, const std::string& target,
+                                 const std::string& recoveryPlace) {
+  const int64_t size = content.GetSize();
+  if (content.Status() != kStreamOk) return Failed(EIO);
+  Replacement replacement;
+  ReplaceResult result = replacement.Begin(target, recoveryPlace);
+  if (!result.ok()) return result;
+  content.Seek(0);
+  std::vector<char> chunk(
+      static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(size, 1), kCopyChunk)));
+  for (int64_t done = 0; done < size;) {
+    const size_t count = static_cast<size_t>(std::min<int64_t>(size - done, chunk.size()));
+    content.Read(chunk.data(), count);
+    if (content.Status() != kStreamOk) return Failed(EIO);
+    if (int error = replacement.Write(done, chunk.data(), count)) return Failed(error);
+    done += static_cast<int64_t>(count);
+  }
+  return replacement.Commit();
+}
+
+ReplaceResult ReplaceWithCopy(const std::string& source, const std::string& target,
+                              const std::string& recoveryPlace) {
   host::File in;
   host::FileStatus status;
   ReplaceResult result;
   result.error = in.OpenForReading(source);
   if (result.ok()) result.error = in.GetStatus(&status);
   if (!result.ok()) return result;
-  return Replace(target, status.size,
-                 [&in, &status](host::File& out) { return CopyFile(in, status.size, out); });
+  Replacement replacement;
+  result = replacement.Begin(target, recoveryPlace);
+  if (!result.ok()) return result;
+  // A copy made for the first time is as private as its source.
+  replacement.SetModeIfNew(status.mode);
+  std::vector<char> chunk(
+      static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(status.size, 1), kCopyChunk)));
+  for (int64_t done = 0; done < status.size;) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(status.size - done, chunk.size()));
+    size_t got = 0;
+    if (int error = in.ReadAt(done, chunk.data(), want, &got)) return Failed(error);
+    if (got < want) return Failed(EIO);
+    if (int error = replacement.Write(done, chunk.data(), got)) return Failed(error);
+    done += static_cast<int64_t>(got);
+  }
+  return replacement.Commit();
+}
+
+ReplaceResult ReplaceWithBytes(std::string_view bytes, const std::string& target,
+                               const std::string& recoveryPlace) {
+  Replacement replacement;
+  ReplaceResult result = replacement.Begin(target, recoveryPlace);
+  if (!result.ok()) return result;
+  if (int error = replacement.Write(0, bytes.data(), bytes.size())) return Failed(error);
+  return replacement.Commit();
 }
 
 ReplaceResult ReplaceByRename(const std::string& newFile, const std::string& target) {
@@ -179,12 +301,14 @@ ReplaceResult ReplaceByRename(const std::string& newFile, const std::string& tar
     return result;
   }
   host::FileStatus old;
-  bool existed = host::Stat(real, &old) == 0;
+  const int statError = host::Stat(real, &old);
+  if (statError != 0 && statError != ENOENT) return Failed(statError);
+  const bool existed = statError == 0;
   host::File file;
   result.error = file.OpenForReading(newFile);
   if (result.ok()) result.error = file.Sync();
   if (result.ok()) {
-    TakeOver(file, existed, old);
+    TakeOver(file, existed, old, host::NewFileMode());
     result.error = file.Close();
   }
   if (result.ok()) result.error = host::Rename(newFile, real);

@@ -1,5 +1,6 @@
 // The store's state in one object, created and held by core and passed to
-// whoever reads or changes the bibliography: the current file and its
+// whoever reads or changes the bibliography (and the changes of the run,
+// for Undo): the current file and its
 // reading state (the reader with its line counter, the line remainder the
 // next header search starts with, the entry whose fields were not read, the
 // header line last reached and the entry index, with those of the files
@@ -14,6 +15,7 @@
 #include "store/bib_reader.h"
 #include "store/bibfiles.h"
 #include "store/entry_index.h"
+#include "store/undo.h"
 
 namespace kiplex {
 
@@ -43,6 +45,7 @@ class Store {
   bool emsAllowed = true;
   bool debugMessages = false;  // diagnostic boxes while choosing places
   bool readOnlyRun = false;    // /readonly: no bibliography file is changed in this run
+  UndoHistory undo;            // the changes of this run, for Undo
 
   // Opens the current file (files.currentName) at its start with nothing
   // left over from a line; a failure ends the program (RuntimeError).

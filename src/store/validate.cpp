@@ -182,6 +182,36 @@ bool IsMonthMacro(const std::string& name) {
   return months.count(name) != 0;
 }
 
+// The items BibTeX sees: an item opens a line outside every entry the
+// reader finds and outside the body of the item before it (the reader's
+// depth walk tells where that body ends). A @comment has no body for BibTeX.
+class ItemTally {
+ public:
+  // The type of the item that the line opens (lower case), or "" when it
+  // opens none that BibTeX sees; `inEntry`: the reader has an entry open at
+  // this line.
+  std::string Line(std::string_view line, int32_t number, bool inEntry) {
+    const std::string_view part = HeaderPart(line, number);
+    if (inEntry || (!part.empty() && IsDeclaredHeader(part))) {
+      open_ = false;
+      return "";
+    }
+    if (open_) {
+      if (walk_.Feed(line) != std::string_view::npos) open_ = false;
+      return "";
+    }
+    std::string type = ItemType(part);
+    if (type.empty() || type == "comment") return type;
+    walk_ = BodyWalk();
+    open_ = walk_.Feed(part, FindAny(part, "{(") + 1) == std::string_view::npos;
+    return type;
+  }
+
+ private:
+  bool open_ = false;  // an item's body goes on
+  BodyWalk walk_;
+};
+
 class Validator {
  public:
   explicit Validator(const ValidateProgress& progress)
@@ -192,6 +222,7 @@ class Validator {
     if (const int err = reader.Open(path)) RuntimeError(err);
     position_ = position;
     scan_ = EntryScan([this](const EntrySpan& span) { OnEntry(span); });
+    items_ = ItemTally();
     buffer_.clear();
     bufferStart_ = 0;
     std::string_view line;
@@ -204,7 +235,7 @@ class Validator {
       }
       const std::string_view withEnd = reader.LastLineWithEnd();
       buffer_.append(withEnd);
-      Item(line, lines);
+      Item(items_.Line(line, lines, scan_.OpenHeaderLine() != 0), line, lines);
       scan_.Line(withEnd);
       if ((lines & 0xFFFF) == 0 && progress_) progress_(done_ + scan_.Bytes(), total);
     }
@@ -226,13 +257,11 @@ class Validator {
   }
 
  private:
-  // A line that opens an item: @string names are noted, items of
-  // undeclared types reported.
-  void Item(std::string_view line, int32_t number) {
-    const std::string_view part = HeaderPart(line, number);
-    if (part.empty()) return;
-    const std::string type = ItemType(part);
+  // A line that opens an item of that type: @string names are noted, items
+  // of undeclared types reported.
+  void Item(const std::string& type, std::string_view line, int32_t number) {
     if (type.empty()) return;
+    const std::string_view part = HeaderPart(line, number);
     if (type == "string") {
       const std::string name = StringName(part);
       if (!name.empty()) defined_.insert(name);
@@ -320,6 +349,7 @@ class Validator {
 
   const ValidateProgress& progress_;
   EntryScan scan_;
+  ItemTally items_;
   std::string buffer_;  // the lines of the entry being read, from bufferStart_
   int64_t bufferStart_ = 0;
   int64_t done_ = 0;
@@ -363,13 +393,28 @@ Validation ValidateFiles(const std::vector<std::string>& paths, const ValidatePr
 std::map<std::string, int32_t> UndeclaredItems(const std::vector<std::string>& paths) {
   std::map<std::string, int32_t> tally;
   for (const std::string& path : paths) {
+    // Most files hold no line that opens an undeclared item at all: those
+    // are read once at header speed.
     BibReader reader;
     if (const int err = reader.Open(path)) RuntimeError(err);
     std::string_view line;
-    while (reader.NextLineStartingWith('@', line)) {
+    bool any = false;
+    while (!any && reader.NextLineStartingWith('@', line)) {
       const std::string_view part = HeaderPart(line, reader.LineCount());
       const std::string type = ItemType(part);
-      if (!type.empty() && !IsSpecialItem(type) && !IsDeclaredHeader(part)) ++tally[type];
+      any = !type.empty() && !IsSpecialItem(type) && !IsDeclaredHeader(part);
+    }
+    if (!any) continue;
+    // Only the items outside the entries the reader finds count.
+    BibReader again;
+    if (const int err = again.Open(path)) RuntimeError(err);
+    EntryScan scan([](const EntrySpan&) {});
+    ItemTally items;
+    int32_t number = 0;
+    while (again.NextLine(line)) {
+      const std::string type = items.Line(line, ++number, scan.OpenHeaderLine() != 0);
+      if (!type.empty() && !IsSpecialItem(type)) ++tally[type];
+      scan.Line(again.LastLineWithEnd());
     }
   }
   return tally;

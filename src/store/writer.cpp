@@ -161,15 +161,32 @@ void WriteExtraText(Writer& w, const Entry& entry) {
   W.line += closers;
 }
 
+// The value's text as read may stand in a new entry only when BibTeX reads
+// it as this program does: the check on writing would leave it as it is,
+// and a value in double quotes holds none (BibTeX ends it at a \" too).
+// Else the entry's own "}" behind it would close the value for BibTeX (or
+// be taken into it), and the fields after it would be lost; such a value
+// takes the writer's form, repaired.
+bool ReadsAlike(const Entry& entry, int slot, std::string_view asRead) {
+  const std::string& value = entry.slotValue[slot];
+  const bool raw = entry.IsRaw(slot);
+  const BalanceCheck check = IsBalanced(value, raw);
+  if (!check.balanced || (!raw && EndsWithLoneBackslash(value))) return false;
+  return raw || asRead.front() != '"' || !check.hasQuote;
+}
+
 // The slot's value as it was read, when it was not changed since: its text
-// in the entry's own bytes (empty view when it has none to give).
+// in the entry's own bytes (empty view when it has none to give, or when
+// BibTeX would read it otherwise).
 std::string_view ValueAsRead(const Entry& entry, int slot) {
   if (!entry.sourceWhole || slot < 1 || slot > entry.slotCount || entry.slotEdited[slot]) return {};
   const int32_t k = entry.slotSpan[slot];
   if (k < 0 || k >= static_cast<int32_t>(entry.spans.size())) return {};
   const FieldSpan& span = entry.spans[k];
   if (span.endAt < 0 || span.valueEnd <= span.valueBegin) return {};
-  return std::string_view(entry.source).substr(span.valueBegin, span.valueEnd - span.valueBegin);
+  const std::string_view text =
+      std::string_view(entry.source).substr(span.valueBegin, span.valueEnd - span.valueBegin);
+  return ReadsAlike(entry, slot, text) ? text : std::string_view();
 }
 
 // One field: as read when it was not changed, else in the writer's form.
@@ -229,16 +246,12 @@ void WriteValues(Writer& w, const Entry& entry, const FieldSelection& selection)
 
 FieldSelection FieldSelection::All() {
   FieldSelection s;
-  for (bool& b : s.field) b = true;
+  s.field.set();
   s.others = true;
   return s;
 }
 
-bool FieldSelection::IsAll() const {
-  for (bool b : field)
-    if (!b) return false;
-  return others;
-}
+bool FieldSelection::IsAll() const { return field.all() && others; }
 
 bool WriteEntryAsRead(LineSink& out, const Entry& entry, int32_t& chars) {
   chars = 0;
@@ -254,11 +267,24 @@ bool WriteEntryAsRead(LineSink& out, const Entry& entry, int32_t& chars) {
   }
 }
 
-void WriteEntry(LineSink& out, const Entry& entry, const FieldSelection& selection, int mode,
+void WriteEntry(LineSink& out, const Entry& entry, const FieldSelection& selection, WriteMode mode,
                 int32_t& chars, StoreReporter& reporter) {
   Writer w(out, chars, reporter);
   if (mode == kWriteValues) WriteValues(w, entry, selection);
   else WriteBibTeX(w, entry, selection);
+}
+
+void WriteLines(LineSink& out, std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size()) {
+    const size_t end = text.find_first_of("\r\n", begin);
+    if (end == std::string_view::npos) {
+      out.WriteLine(text.substr(begin));
+      return;
+    }
+    out.WriteLine(text.substr(begin, end - begin));
+    begin = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+  }
 }
 
 }  // namespace kiplex

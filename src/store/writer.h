@@ -34,22 +34,29 @@ class StringSink : public LineSink {
   std::string lineEnd_;
 };
 
+// Writes text as it stands, line by line (cut at LF, CR LF or a lone CR;
+// a last line without its end is written too), so that the sink gives it
+// its own line ends.
+void WriteLines(LineSink& out, std::string_view text);
+
 // Which fields to write, by field number; `others` covers the slots that
 // have no field number in the table (fields met past a full table, a field
 // given twice), which are written after the rest with their names as read.
 struct FieldSelection {
-  bool field[kMaxFields + 1] = {};
+  FieldSet field;
   bool others = false;
   static FieldSelection All();
   bool IsAll() const;
 };
 
-enum WriteMode { kWriteBibTeX = 0, kWriteValues = 1 };
+// BibTeX as a bibliography file holds it, or the one line of values of a
+// sorted dump.
+enum WriteMode { kWriteBibTeX, kWriteValues };
 
 // Writes the entry; `chars` is set to the number of characters written,
 // each line end counting as 2. Unbalanced values are shown through
 // `reporter` before they are repaired.
-void WriteEntry(LineSink& out, const Entry& entry, const FieldSelection& selection, int mode,
+void WriteEntry(LineSink& out, const Entry& entry, const FieldSelection& selection, WriteMode mode,
                 int32_t& chars, StoreReporter& reporter);
 
 // Writes the entry's own bytes as read (Entry::source), a line at a time;

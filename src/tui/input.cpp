@@ -18,6 +18,38 @@ int gMouseRow = 1, gMouseCol = 1;
 int gButtons = 0;
 int gShowCounter = 0;
 void (*gResizeHandler)() = nullptr;
+PasteUse gPasteUse = PasteUse::kDropped;
+struct WaitingPaste {
+  bool waiting = false;
+  bool refused = false;
+  std::string text;
+};
+WaitingPaste gPaste;
+
+// The keys of pasted text typed into an editor.
+void TypePaste(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (c == '\r' || c == '\n' || c == '\t') gKeys.push_back(' ');
+    else if (c >= 0x20 && c != 0x7F && c != 0xFF) gKeys.push_back(c);
+  }
+}
+
+void TakeIn(const InputEvent& ev) {
+  switch (gPasteUse) {
+    case PasteUse::kDropped: TheTerminal().Bell(); break;
+    case PasteUse::kTyped:
+      if (ev.pasteRefused) TheTerminal().Bell();
+      else TypePaste(ev.text);
+      break;
+    case PasteUse::kWhole:
+      gPaste = {true, ev.pasteRefused, ev.text};
+      gKeys.push_back(0);
+      gKeys.push_back(kPasteScanCode);
+      break;
+  }
+}
 
 constexpr int64_t kDoubleClickMs = 400;
 struct ClosingClick {
@@ -65,6 +97,7 @@ void Apply(const InputEvent& ev) {
       if (gResizeHandler) gResizeHandler();
       FlushScreen();
       break;
+    case InputEvent::kPaste: TakeIn(ev); break;
     case InputEvent::kNone: break;
   }
 }
@@ -98,6 +131,13 @@ uint8_t ReadKey() {
 
 void FlushKeyboard() {
   while (KeyPressed()) gKeys.clear();
+  // A paste is no key typed ahead: the main screen still takes it.
+  if (gPaste.waiting && gPasteUse == PasteUse::kWhole) {
+    gKeys.push_back(0);
+    gKeys.push_back(kPasteScanCode);
+  } else {
+    gPaste = WaitingPaste{};
+  }
 }
 
 bool WaitForInput(int timeoutMs) {
@@ -118,6 +158,17 @@ bool WaitForInput(int timeoutMs) {
 bool WaitForEvent(int timeoutMs) {
   FlushScreen();
   return Pump(timeoutMs);
+}
+
+PasteUseScope::PasteUseScope(PasteUse use) : before_(gPasteUse) { gPasteUse = use; }
+PasteUseScope::~PasteUseScope() { gPasteUse = before_; }
+
+bool TakePaste(std::string& text, bool& refused) {
+  if (!gPaste.waiting) return false;
+  text = std::move(gPaste.text);
+  refused = gPaste.refused;
+  gPaste = WaitingPaste{};
+  return true;
 }
 
 bool MouseReset() {
@@ -167,6 +218,8 @@ void ResetInput() {
   gButtons = 0;
   gMouseRow = gMouseCol = 1;
   gShowCounter = 0;
+  gPasteUse = PasteUse::kDropped;
+  gPaste = WaitingPaste{};
 }
 
 void SetResizeHandler(void (*handler)()) { gResizeHandler = handler; }

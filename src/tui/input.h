@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace kiplex {
 
@@ -21,6 +22,28 @@ bool WaitForInput(int timeoutMs);
 // resize) and takes it, or until timeoutMs passed (negative: no limit).
 // Returns false on time-out. Used to follow a held button without polling.
 bool WaitForEvent(int timeoutMs);
+
+// A paste is text, never keys. Where it arrives it is dropped (with a
+// bell: no box, list or menu takes one), typed as its characters (the text
+// editors: line ends and tabs become blanks, no other control character
+// passes) or handed whole to the main screen, which then reads the key
+// 0 + kPasteScanCode and takes the text with TakePaste.
+enum class PasteUse { kDropped, kTyped, kWhole };
+constexpr uint8_t kPasteScanCode = 0xF0;
+// Sets the use of pastes for its lifetime; the one before comes back after.
+class PasteUseScope {
+ public:
+  explicit PasteUseScope(PasteUse use);
+  ~PasteUseScope();
+  PasteUseScope(const PasteUseScope&) = delete;
+  PasteUseScope& operator=(const PasteUseScope&) = delete;
+
+ private:
+  PasteUse before_;
+};
+// The paste handed to the main screen: its text, or refused (larger than
+// kPasteLimit). False when none waits.
+bool TakePaste(std::string& text, bool& refused);
 
 // Mouse driver operations.
 bool MouseReset();  // whether a mouse is there; show counter := 0

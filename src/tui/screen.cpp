@@ -82,15 +82,15 @@ void DrawGeometry(int t, int l, int h, int w, uint8_t boxAttr, uint8_t frameAttr
   PutChar(t + h - 1, l, f.bl, frameAttr);
   PutChar(t + h - 1, l + w - 1, f.br, frameAttr);
   if (shadowSide >= 1 && shadowSide <= 10 && shadowSide % 2 == 0) {
-    const int r = std::min(l + w + 1, 80);
-    const int b = std::min(t + h, 25);
+    const int r = std::min(l + w + 1, kScreenCols);
+    const int b = std::min(t + h, kScreenRows);
     for (int col = l + w; col <= r; ++col) PaintAttr(t + 1, col, b - t, 1, shadowAttr);
-    if (t + h <= 25) PaintAttr(t + h, l + 2, 1, r - (l + 2) + 1, shadowAttr);
+    if (t + h <= kScreenRows) PaintAttr(t + h, l + 2, 1, r - (l + 2) + 1, shadowAttr);
   } else if (shadowSide >= 1 && shadowSide <= 9) {
     const int s = std::max(l - 2, 1);
-    const int b = std::min(t + h, 25);
+    const int b = std::min(t + h, kScreenRows);
     for (int col = s; col <= l - 1; ++col) PaintAttr(t + 1, col, b - t, 1, shadowAttr);
-    if (t + h <= 25) PaintAttr(t + h, s, 1, (l + w - 3) - s + 1, shadowAttr);
+    if (t + h <= kScreenRows) PaintAttr(t + h, s, 1, (l + w - 3) - s + 1, shadowAttr);
   }
 }
 
@@ -112,7 +112,8 @@ void WriteStr(int row, int col, std::string_view text, uint8_t attr) {
 }
 
 void FillRect(int top, int left, int height, int width, char32_t ch, uint8_t attr) {
-  if (height < 1 || width < 1 || top < 1 || top > 25 || left < 1 || left > 80) return;
+  if (height < 1 || width < 1 || top < 1 || top > kScreenRows || left < 1 || left > kScreenCols)
+    return;
   width = std::min(width, 81 - left);
   ch = Shown(ch);
   for (int r = top; r < top + height && r <= kScreenRows; ++r)

@@ -6,7 +6,7 @@ namespace kiplex {
 
 namespace {
 
-char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -21,14 +21,14 @@ const std::string& TypedPrefix::Add(uint8_t key) {
 bool TypedPrefix::Repeats() const {
   if (text_.size() < 2) return false;
   for (char c : text_)
-    if (Fold(c) != Fold(text_[0])) return false;
+    if (LowerLetter(c) != LowerLetter(text_[0])) return false;
   return true;
 }
 
 bool TypedPrefix::Begins(std::string_view text, std::string_view prefix) {
   if (prefix.empty() || prefix.size() > text.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
-    if (Fold(text[i]) != Fold(prefix[i])) return false;
+    if (LowerLetter(text[i]) != LowerLetter(prefix[i])) return false;
   return true;
 }
 

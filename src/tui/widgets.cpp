@@ -106,7 +106,7 @@ int ButtonBox(const std::string& text, const std::string& title,
   e = std::min(e, kWidestText);
   const std::vector<std::string> wrapped = WrapAtBlanks(text, e);
   const int textLines = TextLines(wrapped, 6, 5);
-  const int top = 6, left = (80 - e) / 2, width = e + 2, height = textLines + 5;
+  const int top = 6, left = (kScreenCols - e) / 2, width = e + 2, height = textLines + 5;
   const uint8_t boxAttr = Colour(kMessage1), litAttr = Colour(kMessage2);
 
   SwallowClick();
@@ -268,10 +268,10 @@ bool IsFrameChar(int row, int col) {
 
 // The navigation code of a press below row 1.
 int WorkAreaCode(int row, int col) {
-  if (row == 2 && (col == 1 || col == 80)) return kBarPrevPage;
-  if (row == 25 && (col == 1 || col == 80)) return kBarNextPage;
+  if (row == 2 && (col == 1 || col == kScreenCols)) return kBarPrevPage;
+  if (row == kScreenRows && (col == 1 || col == kScreenCols)) return kBarNextPage;
   if (row == 2 && IsFrameChar(row, col)) return kBarFirst;
-  if (row == 25 && IsFrameChar(row, col)) return kBarLast;
+  if (row == kScreenRows && IsFrameChar(row, col)) return kBarLast;
   return kBarWorkArea;
 }
 
@@ -310,6 +310,7 @@ bool BarKey(const MenuBarRecord& bar, uint8_t key, int& selected) {
         case kScanPgUp: SelectOnBar(bar, selected, kBarPrevPage); return true;
         case kScanHome: SelectOnBar(bar, selected, kBarFirst); return true;
         case kScanEnd: SelectOnBar(bar, selected, kBarLast); return true;
+        case kPasteScanCode: SelectOnBar(bar, selected, kBarPaste); return true;
         default: return false;
       }
     default:
@@ -408,7 +409,7 @@ void MessageBox(const std::string& text, uint8_t boxAttr, uint8_t buttonAttr) {
   const int w = std::min(std::max(8, length), kWidestText);
   const std::vector<std::string> wrapped = WrapAtBlanks(text, w);
   const int n = TextLines(wrapped, 8, 5);
-  const int top = 8, left = (80 - w) / 2;
+  const int top = 8, left = (kScreenCols - w) / 2;
   SwallowClick();
   OpenWidgetBox(top, left, n + 5, w + 2, boxAttr);
   for (int r = 0; r < n; ++r) WriteInWindow(r + 1, 1, wrapped[r]);
@@ -512,7 +513,7 @@ void MenuBar(const MenuBarRecord& bar, int& selected, bool& pending) {
   const bool handOver = pending;
   pending = false;
   FlushKeyboard();
-  FillRect(1, 1, 1, 80, U' ', Colour(kTopMenu1));
+  FillRect(1, 1, 1, kScreenCols, U' ', Colour(kTopMenu1));
   for (int i = 1; i <= bar.count; ++i) WriteBarItem(bar, i, false);
 
   // A handed-over click is taken from the mouse's position; it keeps being

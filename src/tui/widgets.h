@@ -66,6 +66,7 @@ enum MenuBarCode {
   kBarLast = 14,
   kBarFind = 15,
   kBarFindBack = 16,
+  kBarPaste = 17,  // text was pasted (see TakePaste)
   kBarWorkArea = 127
 };
 

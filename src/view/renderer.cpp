@@ -21,22 +21,22 @@ FieldSpotTable FieldSpots;
 
 namespace {
 
-constexpr int kTextWidth = 78;  // output columns 1..78 = screen columns 2..79
-constexpr int kTextRows = 22;   // screen rows 3..24
+constexpr int kTextWidth = kScreenCols - 2;  // output columns 1..78 = screen columns 2..79
+constexpr int kTextRows = kScreenRows - 3;   // screen rows 3..24
 
 void DrawFrame(uint8_t frameAttr) {
-  FillRect(2, 2, 1, 78, Cp437(0xCD), frameAttr);
-  FillRect(25, 2, 1, 78, Cp437(0xCD), frameAttr);
+  FillRect(2, 2, 1, kTextWidth, Cp437(0xCD), frameAttr);
+  FillRect(kScreenRows, 2, 1, kTextWidth, Cp437(0xCD), frameAttr);
   FillRect(3, 1, kTextRows, 1, Cp437(0xBA), frameAttr);
-  FillRect(3, 80, kTextRows, 1, Cp437(0xBA), frameAttr);
+  FillRect(3, kScreenCols, kTextRows, 1, Cp437(0xBA), frameAttr);
   if (MouseInUse) {
     PutChar(2, 1, Cp437(0x1E), frameAttr);
-    PutChar(2, 80, Cp437(0x1E), frameAttr);
-    PutChar(25, 1, Cp437(0x1F), frameAttr);
-    PutChar(25, 80, Cp437(0x1F), frameAttr);
+    PutChar(2, kScreenCols, Cp437(0x1E), frameAttr);
+    PutChar(kScreenRows, 1, Cp437(0x1F), frameAttr);
+    PutChar(kScreenRows, kScreenCols, Cp437(0x1F), frameAttr);
   }
-  PaintAttr(2, 1, 24, 1, frameAttr);
-  PaintAttr(2, 80, 24, 1, frameAttr);
+  PaintAttr(2, 1, kScreenRows - 1, 1, frameAttr);
+  PaintAttr(2, kScreenCols, kScreenRows - 1, 1, frameAttr);
 }
 
 void DrawFrameTexts(const Entry& entry, const std::string& type, uint8_t frameAttr, bool editing,
@@ -49,9 +49,9 @@ void DrawFrameTexts(const Entry& entry, const std::string& type, uint8_t frameAt
   // The key is centred on the top line; one that would reach the numbers at
   // the right starts at the left instead and is cut so that one frame
   // character stays between it and them.
-  const int numbersCol = 79 - TextWidth(numbers);
+  const int numbersCol = kScreenCols - 1 - TextWidth(numbers);
   const int keyLength = TextWidth(entry.label);
-  if (numbers.empty() || 1 + (80 - keyLength) / 2 + keyLength <= numbersCol - 1)
+  if (numbers.empty() || 1 + (kScreenCols - keyLength) / 2 + keyLength <= numbersCol - 1)
     WriteOnFrame(2, Colour(kEntry1), entry.label);
   else WriteOnFrame(1, Colour(kEntry1), CutText(entry.label, numbersCol - 4));
   if (!numbers.empty()) WriteOnFrame(3, frameAttr, numbers);
@@ -109,7 +109,8 @@ class Renderer {
   void BlankBelow() {
     BlankRest();
     const int top = std::max(3, Row(line_) + 1);
-    if (top <= 24) FillRect(top, 2, 24 - top + 1, kTextWidth, U' ', Colour(kEntry1));
+    if (top <= kScreenRows - 1)
+      FillRect(top, 2, kScreenRows - top, kTextWidth, U' ', Colour(kEntry1));
   }
 
  private:

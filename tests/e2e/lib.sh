@@ -121,8 +121,10 @@ e2e_start() {
   E2E_SOCKET="kiplex-e2e-$$-$RANDOM-${#E2E_SOCKETS[@]}"
   E2E_SOCKETS+=("$E2E_SOCKET")
   rm -f "$E2E_DIR/status"
+  # The shell keeps no history: bash writes it as the server ends it, which
+  # may be after the cleanup has removed E2E_DIR.
   e2e_tmux new-session -d -s e2e -x 80 -y 25 \
-    "cd '$E2E_DIR' && env -i HOME='$E2E_DIR' PATH='$PATH' TERM=${E2E_TERM:-xterm-256color} LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
+    "cd '$E2E_DIR' && env -i HOME='$E2E_DIR' HISTFILE=/dev/null PATH='$PATH' TERM=${E2E_TERM:-xterm-256color} LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
   e2e_until "the shell" e2e_has_text '$'
   e2e_keys "clear; echo 'e2e: the screen before the program'" Enter
   e2e_wait_for "e2e: the screen before the program"

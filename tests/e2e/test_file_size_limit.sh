@@ -21,8 +21,12 @@ e2e_wait_for "Replace"
 e2e_keys C
 e2e_wait_for " Delete k1? "
 e2e_keys Y
+# The backup is a copy of its own, which the limit refuses too: the question
+# names that cause; going on, the rebuild fails the same way.
+e2e_wait_for " Backup failed - File too large. "
+e2e_keys C
 e2e_wait_for " Error writing aux file "
-e2e_has_text "(File too" || e2e_fail "the box does not give the cause"
+e2e_has_text "large) - nothing saved" || e2e_fail "the box does not give the cause"
 e2e_keys Enter
 e2e_wait_gone " Error writing aux file "
 [ -s "$E2E_DIR/status" ] && e2e_fail "the program ended with $(cat "$E2E_DIR/status")"

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "session.h"
 
@@ -62,6 +63,59 @@ TEST(AllTypes, EveryItemButTheThreeIsAnEntry) {
   s.Type("<esc>Q");
   s.Type("N");
   EXPECT_EQ(TopLine(s), "▲ f 3 ▲");
+}
+
+// The row and column of the first cell showing `text`; {0, 0} when none.
+std::pair<int, int> CellOf(const Session& s, const std::string& text) {
+  for (int r = 1; r <= 25; ++r) {
+    const std::string row = s.Row(r);
+    const size_t at = row.find(text);
+    if (at == std::string::npos) continue;
+    int col = 1;
+    for (size_t i = 0; i < at; ++i)
+      if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++col;
+    return {r, col};
+  }
+  return {0, 0};
+}
+
+// The chooser offers the entry's fields of undeclared names, of a declared
+// type or not; editing one changes only its value in the file.
+TEST(AllTypes, UndeclaredFieldsAreChosenAndEditedByName) {
+  const struct {
+    const char* bib;
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"% film\n@Movie{pic,\n  title  = {A Picture},\n  Medium = \"35 mm film\",\n"
+       "  note = {n}}\n@misc{m, title = {Plain}}\n",
+       "\"35 mm film\"", "\"35 mm films\""},
+      {"@MISC{m,\n  Title = {Plain},\n  medium =   {35 mm\n     film},\n}\n",
+       "{35 mm\n     film}", "{35 mm\n     films}"},
+  };
+  for (const auto& c : cases) {
+    SessionOptions o = OnFile(c.bib);
+    o.config = ShippedConfig(true);
+    Session s(o);
+    s.Type("NEEFe");  // the chooser, everything unselected
+    const std::pair<int, int> at = CellOf(s, "medium");
+    ASSERT_GT(at.first, 0) << s.Screen();
+    EXPECT_EQ(s.Row(at.first).substr(0, s.Row(at.first).find("medium")).back(), '*');
+    s.Click(at.first, at.second + 2);
+    s.Type("<enter>");
+    EXPECT_TRUE(OnScreen(s, "medium: 35 mm film")) << s.Screen();
+    s.Type("<end>s<enter>S");
+    std::string expected = c.bib;
+    expected.replace(expected.find(c.before), std::string(c.before).size(), c.after);
+    EXPECT_EQ(s.ReadFile("refs.bib"), expected);
+  }
+  // Without alltypes the chooser of a declared type stays as it was.
+  SessionOptions o = OnFile(cases[1].bib);
+  o.config = ShippedConfig(false);
+  Session s(o);
+  s.Type("NEEF");
+  EXPECT_TRUE(OnScreen(s, "Ignored")) << s.Screen();
+  EXPECT_FALSE(OnScreen(s, "medium")) << s.Screen();
 }
 
 TEST(AllTypes, OffLeavesOtherTypesUnseen) {

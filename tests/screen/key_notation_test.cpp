@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace kiplex {
@@ -71,6 +73,22 @@ TEST(KeyNotation, MouseClockAndScreenSteps) {
   EXPECT_EQ(steps[0].col, 80);
   EXPECT_EQ(steps[3].row, 2);
   EXPECT_EQ(steps[5].ms, 2550);
+}
+
+// A paste takes the file's bytes whole (the name's case kept); a file that
+// cannot be read is refused.
+TEST(KeyNotation, PasteStepHoldsTheFilesBytes) {
+  const std::string name = ::testing::TempDir() + "Paste-Notation.txt";
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("@misc{a,\r\n x=<y>}", f);
+  std::fclose(f);
+  const std::vector<ScriptStep> steps = ParseKeyNotation("a<paste:" + name + ">b");
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[1].kind, ScriptStep::kPaste);
+  EXPECT_EQ(steps[1].keys, "@misc{a,\r\n x=<y>}");
+  std::remove(name.c_str());
+  EXPECT_THROW(ParseKeyNotation("<paste:" + name + ">"), NotationError);
 }
 
 TEST(KeyNotation, RefusesWhatItDoesNotKnow) {

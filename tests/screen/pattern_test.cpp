@@ -249,15 +249,20 @@ TEST(PatternFiles, NothingToSaveAShortFileAndAReadOnlyFileAreRefused) {
   EXPECT_EQ(s.ReadFile("locked.ptn"), HandWrittenRecord());
 }
 
-// A term typed with UTF-8 letters keeps them and finds them.
+// A term typed with UTF-8 letters keeps them and finds them, in either
+// case while case is not respected (the default); accents still count.
 TEST(PatternCommand, ATermWithAccentedLettersMatchesThem) {
-  Session s(OnFile("@misc{plain, author = {Luis Gomez}}\n"
-                   "@misc{utf, author = {Luis G\xc3\xb3mez}}\n"));
-  s.Type("NPA");
-  s.Type("Gómez<enter>");
-  EXPECT_EQ(Display(s), "\"author+editor: Gómez\"");
-  s.Type("<enter>");
-  EXPECT_EQ(Browse(s), std::vector<std::string>{"▲ utf 1 2 ▲"});
+  for (const std::string typed : {"Gómez", "GÓMEZ", "gÓmez"}) {
+    SCOPED_TRACE(typed);
+    Session s(OnFile("@misc{plain, author = {Luis Gomez}}\n"
+                     "@misc{utf, author = {Luis G\xc3\xb3mez}}\n"
+                     "@misc{upper, author = {LUIS G\xc3\x93MEZ}}\n"));
+    s.Type("NPA");
+    s.Type(typed + "<enter>");
+    EXPECT_EQ(Display(s), "\"author+editor: " + typed + "\"");
+    s.Type("<enter>");
+    EXPECT_EQ(Browse(s), (std::vector<std::string>{"▲ utf 1 2 ▲", "▲ upper 2 3 ▲"}));
+  }
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 // another program before the save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
+#include "../unit/temp_dir.h"
 #include "session.h"
+#include "store/safe_replace.h"
 
 namespace kiplex {
 namespace {
@@ -121,6 +125,98 @@ TEST(Save, CuttingTheOnlyEntryLeavesTheWindowEmpty) {
   EXPECT_FALSE(Shows(s, "Alone")) << s.Screen();
   EXPECT_EQ(TopLine(s), "▲ ▲");
   EXPECT_NE(s.Row(25).find("refs.bib"), std::string::npos) << s.Screen();
+}
+
+// What a killed run left beside the file is dealt with at the next start:
+// its temporaries go (said once), and a recovery file is offered back.
+class Leftovers : public testing::Test {
+ protected:
+  testing_files::TempDir dir;
+  std::string bib = dir.Path("refs.bib");
+  SessionOptions Options() const {
+    SessionOptions options;
+    options.args = {bib};
+    return options;
+  }
+};
+
+TEST_F(Leftovers, AStartRemovesTheTemporariesAnEarlierRunLeftAndSaysSoOnce) {
+  namespace fs = std::filesystem;
+  testing_files::WriteFile(bib, "@misc{a, title={A}}\n");
+  const char* const stale[] = {".kiplex-Ab12Cd.tmp", ".kiplex-zz99yy.tmp"};
+  const char* const kept[] = {".kiplex-note.tmp", "kiplex-Ab12Cd.tmp", ".kiplex-Ab12Cd.tmpx",
+                              ".kiplex-new123.tmp"};
+  for (const char* name : stale) testing_files::WriteFile(dir.Path(name), "left");
+  for (const char* name : kept) testing_files::WriteFile(dir.Path(name), "keep");
+  const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const char* name : stale) fs::last_write_time(dir.Path(name), past);
+  for (int i = 0; i < 3; ++i) fs::last_write_time(dir.Path(kept[i]), past);
+  // ".kiplex-new123.tmp" is newer than this run: another run's, it stays.
+  fs::last_write_time(dir.Path(kept[3]),
+                      fs::file_time_type::clock::now() + std::chrono::minutes(1));
+  Session s(Options());
+  EXPECT_TRUE(Shows(s, " Removed 2 temporary files left by an earlier run. ")) << s.Screen();
+  s.Type("<enter>");
+  EXPECT_FALSE(Shows(s, "Removed")) << s.Screen();
+  for (const char* name : stale) EXPECT_FALSE(fs::exists(dir.Path(name))) << name;
+  for (const char* name : kept) EXPECT_TRUE(fs::exists(dir.Path(name))) << name;
+  s.Type("N");
+  EXPECT_EQ(TopLine(s), "▲ a 1 ▲") << s.Screen();
+}
+
+TEST_F(Leftovers, AStartOffersTheRecoveryFileOfASaveThatWasStopped) {
+  const std::string torn = "@misc{new, title={New}}\n@misc{b, tit";
+  const std::string saved = "@misc{new, title={New}}\n@misc{b, title={B}}\n";
+  struct Case {
+    const char* answer;
+    std::string bibAfter;
+    bool recoveryStays;
+  };
+  for (const Case& c : {Case{"Y", saved, false}, Case{"N", torn, true}}) {
+    SCOPED_TRACE(c.answer);
+    testing_files::WriteFile(bib, torn);
+    const std::string recovery = RecoveryName(dir.Path(""), bib);
+    testing_files::WriteFile(recovery, saved);
+    Session s(Options());
+    ASSERT_TRUE(Shows(s, "refs.bib was being saved when the") && Shows(s, "restore it?"))
+        << s.Screen();
+    s.Type(c.answer);
+    EXPECT_EQ(testing_files::ReadFile(bib), c.bibAfter);
+    EXPECT_EQ(std::filesystem::exists(recovery), c.recoveryStays);
+    // The file is read as it now is, and can be saved.
+    s.Type("N");
+    EXPECT_EQ(TopLine(s), "▲ new 1 ▲") << s.Screen();
+    if (c.answer[0] == 'Y') {
+      s.Type("ECY");
+      EXPECT_EQ(testing_files::ReadFile(bib), "@misc{b, title={B}}\n");
+    }
+    std::filesystem::remove(recovery);
+  }
+}
+
+// A file with a second name (a hard link) keeps it: it is saved in place,
+// through the recovery file, and the first save says so; the backup is a
+// file of its own with the old contents.
+TEST_F(Leftovers, AFileWithOtherNamesIsSavedInPlaceAndKeepsThem) {
+  const std::string original = "@misc{a, title={A}}\n@misc{b, title={B}}\n";
+  testing_files::WriteFile(bib, original);
+  std::filesystem::create_hard_link(bib, dir.Path("other.bib"));
+  Session s(Options());
+  s.Type("NECY");
+  EXPECT_TRUE(Shows(s, "has more than one name (hard links)")) << s.Screen();
+  s.Type("<enter>");
+  EXPECT_EQ(testing_files::ReadFile(bib), "@misc{b, title={B}}\n");
+  EXPECT_EQ(testing_files::ReadFile(dir.Path("other.bib")), "@misc{b, title={B}}\n");
+  EXPECT_EQ(testing_files::ReadFile(dir.Path("refs.bak")), original);
+  EXPECT_EQ(std::filesystem::hard_link_count(dir.Path("refs.bak")), 1u);
+  s.Type("ECY");  // the second save says nothing more
+  EXPECT_FALSE(Shows(s, "hard links")) << s.Screen();
+  EXPECT_EQ(testing_files::ReadFile(dir.Path("other.bib")), "");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path("")))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"other.bib", "refs.bak", "refs.bib"}));
 }
 
 }  // namespace

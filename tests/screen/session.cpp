@@ -158,6 +158,15 @@ void Session::Type(std::string_view notation) {
 
 void Session::Keys(std::string_view bytes) { Give(KeystrokesOf(bytes)); }
 
+void Session::Paste(std::string_view text) {
+  ScriptStep step;
+  step.kind = ScriptStep::kPaste;
+  step.keys = std::string(text);
+  Give({step});
+}
+
+std::string Session::TerminalClipboard() const { return terminal_.Clipboard(); }
+
 void Session::Click(int row, int col) {
   Type("<click:" + std::to_string(row) + "," + std::to_string(col) + ">");
 }

@@ -60,6 +60,7 @@ class Session {
   // Input; <screen> in the notation does nothing here.
   void Type(std::string_view notation);
   void Keys(std::string_view bytes);  // raw key bytes
+  void Paste(std::string_view text);  // text pasted, as the terminal sends it between its markers
   void Click(int row, int col);
   void Press(int row, int col);
   void Move(int row, int col);
@@ -74,6 +75,7 @@ class Session {
   // The screen as last sent to the terminal; rows and columns from 1.
   std::string Row(int row) const;  // 80 characters, UTF-8
   std::string Screen() const;      // the 25 rows, each ended by a newline
+  std::string TerminalClipboard() const;  // what the program put on the terminal's clipboard
   char32_t CharAt(int row, int col) const;
   uint8_t AttrAt(int row, int col) const;
   int CursorRow() const { return terminal_.CursorRow(); }

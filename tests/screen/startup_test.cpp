@@ -450,7 +450,7 @@ TEST(StartUp, TheDebugReportShowsItsBoxesInOrder) {
     EXPECT_EQ(AttrOfText(s, box), Colour(kMessage1)) << box << "\n" << s.Screen();
     s.Type("<enter>");
   }
-  EXPECT_NE(s.Screen().find(" Aux file is \"" + s.Dir().string() + "/kiplex"), std::string::npos)
+  EXPECT_NE(s.Screen().find(" Aux file is \"" + s.Dir().string() + "/.kiplex-"), std::string::npos)
       << s.Screen();
   s.Type("<enter>");
   EXPECT_TRUE(MainScreen(s)) << s.Screen();

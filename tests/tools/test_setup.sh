@@ -60,7 +60,7 @@ cases=(
   "0|no|install||    (apt-get update && )?apt-get install -y cmake g\+\+|"
   "0||run||Still missing after apt-get: cmake g\+\+|$apt cmake g++"
   "0||test|cmake|Still missing after apt-get: g\+\+ tmux|$apt g++ tmux"
-  "1000||run|cmake g++||cmake -S . -B $work/build -DCMAKE_INSTALL_PREFIX=/usr/local"
+  "1000||run|cmake g++||cmake -S . -B $work/build -DCMAKE_INSTALL_PREFIX=/usr/local -DKIPLEX_WERROR=OFF"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r uid mode target tools last calls <<<"$c"

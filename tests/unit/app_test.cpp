@@ -143,7 +143,7 @@ TEST_F(AppTest, GotoIsChosenByDraggingAndKeepsItsChoice) {
 TEST_F(AppTest, EditAlwaysOpensOnItsFirstItem) {
   Type("e" + Ext(kScanUp) + "\r" + "e");  // Up wraps to Quit; the next time it opens on Edit Entry
   WhileWaiting([] {
-    EXPECT_EQ(Row(3, 23, 36), "│ Edit Entry │");
+    EXPECT_EQ(Row(3, 23, 42), "│ Edit Entry       │");
     EXPECT_EQ(GetAttrAt(3, 25), Colour(kMenu2));
     EXPECT_EQ(GetAttrAt(4, 25), Colour(kMenu1));
   });

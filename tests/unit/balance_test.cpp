@@ -32,7 +32,7 @@ TEST(IsBalanced, PlainAndRawValues) {
       {"a\\\\}", false, false},  // an escaped backslash does not hide the brace
       {"say \"hi\"", true, true},
       {"\\\"quoted\\\"", true, true},  // BibTeX would end a quoted value there
-      {"{\\\"o}", true, false},          // inside braces it would not
+      {"{\\\"o}", true, false},        // inside braces it would not
       {"@jan", true, false},
       {"@\"A\" # {B}", true, false},
       {"@{a\"b}", true, false},  // a double quote inside braces is neutral
@@ -42,6 +42,10 @@ TEST(IsBalanced, PlainAndRawValues) {
       {"@jan}", false, false},     // a bare "}" would end the entry
       {"@\"a}", false, false},     // a "}" cannot end a quoted group
       {"@\"a\\\"", false, false},  // the escaped quote does not close
+      {"@jan, 1", false, false},   // a bare "," or ")" would end the field
+      {"@x \\,", false, false},    // BibTeX does not hide it behind a backslash
+      {"@x)", false, false},
+      {"@{a, b} # \"c)\"", true, false},
       {"@", true, false},
   };
   for (const CheckCase& c : cases) {
@@ -87,6 +91,11 @@ TEST(RepairBalance, ShortFormOpensAtTheFrontLongFormDeletes) {
       {"@jan}", none, "@jan", "@jan"},
       {"@\"a}b", none, "@\"a\"b", "@\"a\"b"},
       {"@\"ab", 4, "@ab", "@ab"},
+      // A "," or ")" that a repair leaves bare goes in a group of its own.
+      {"@\\\"P\", i = \"2\", u = \"h\",", none, "@\\P{,} i = 2{,} u = h{,}",
+       "@\\P{,} i = 2{,} u = h{,}"},
+      {"@a, b\\, c)", none, "@a{,} b{\\,} c{)}", "@a{,} b{\\,} c{)}"},
+      {"@a, b", 4, "@a b", "@a b"},
   };
   for (const RepairCase& c : cases) {
     std::string s = c.value;
@@ -111,7 +120,7 @@ TEST(RepairBalance, KeepsUtf8WholeAndCountsCharactersForTheLimit) {
 // the limit when it was within it.
 TEST(RepairBalance, AlwaysEndsBalancedWithinTheLimit) {
   std::mt19937 rng(7);
-  const char alphabet[] = {'{', '}', '"', '\\', 'a', ' ', '@'};
+  const char alphabet[] = {'{', '}', '"', '\\', 'a', ' ', '@', ','};
   for (int round = 0; round < 20000; ++round) {
     std::string v;
     const int len = static_cast<int>(rng() % 12);

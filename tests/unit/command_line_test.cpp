@@ -21,7 +21,8 @@ struct Outcome {
 // Validates a command line the way start-up does, catching the exit.
 Outcome Validate(std::vector<std::string> args) {
   CommandArgs = std::move(args);
-  StartupStage = 0;  // the command line is read before the configuration
+  // The command line is read before the configuration.
+  StartupStage = StartStage::kBeforeConfiguration;
   std::ostringstream captured;
   std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
   Outcome run;

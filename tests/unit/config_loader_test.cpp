@@ -56,7 +56,7 @@ TEST_F(LoaderTest, FatalErrorsAfterTheFirstPassShowABoxThenShutDown) {
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(r.BoxShowed(c.message));
     EXPECT_FALSE(ScreenTaken());  // shut down after the box
-    EXPECT_EQ(StartupStage, 2);
+    EXPECT_EQ(StartupStage, StartStage::kConfigured);
   }
 }
 
@@ -75,7 +75,7 @@ TEST_F(LoaderTest, AnUnreadableFileEndsThroughTheRunTimeErrorReporter) {
   } catch (const RuntimeErrorExit& e) {
     EXPECT_EQ(e.err, 2);
   }
-  EXPECT_EQ(StartupStage, 0);
+  EXPECT_EQ(StartupStage, StartStage::kBeforeConfiguration);
 }
 
 TEST_F(LoaderTest, FileLayouts) {

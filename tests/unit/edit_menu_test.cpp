@@ -309,11 +309,11 @@ TEST_F(EditMenuTest, AbortAfterAFailedReplaceEndsKeepingTheAuxFile) {
         host::ClearFaults();
       },
       "A");
-  const std::string where = dir.Path().substr(0, 20);
+  const std::string recovery = RecoveryName(DirectoryOf(store.auxFileName), bib);
   AtBox(
-      [where] {  // the name on a line of its own: the box breaks the text at a blank
+      [] {  // the name on a line of its own: the box breaks the text at a blank
         EXPECT_TRUE(OnScreen("Latest BIB contents may be found in file"));
-        EXPECT_TRUE(OnScreen(where));
+        EXPECT_TRUE(OnScreen(".kiplex-recovery"));
       },
       "\r");
   try {
@@ -325,7 +325,7 @@ TEST_F(EditMenuTest, AbortAfterAFailedReplaceEndsKeepingTheAuxFile) {
   EXPECT_TRUE(ScriptDone());
   EXPECT_FALSE(ScreenTaken());
   EXPECT_EQ(OnDisk(), kTwo);
-  EXPECT_EQ(ReadFile(store.auxFileName), Written(Clipboard) + "@misc{b, title={B}}\n\n");
+  EXPECT_EQ(ReadFile(recovery), Written(Clipboard) + "@misc{b, title={B}}\n\n");
   InitScreen();
 }
 

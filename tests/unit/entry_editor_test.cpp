@@ -176,6 +176,32 @@ TEST_F(EntryEditorTest, AnUndeclaredTypeOffersTheFieldsItHolds) {
   EXPECT_FALSE(Run(bare));
 }
 
+// With alltypes an entry that holds only fields of undeclared names still
+// has them to choose and as its defaults; an emptied one goes.
+TEST_F(EntryEditorTest, AllTypesEditsTheFieldsOfUndeclaredNames) {
+  Params.allTypes = true;
+  Entry e;
+  e.type = "foo";
+  e.label = "b";
+  e.matchNumber = e.entryNumber = 1;
+  for (const char* name : {"Medium", "venue"}) {
+    const int s = e.NewSlot();
+    e.slotName[s] = name;
+    e.slotValue[s] = "v";
+  }
+  Type("D");  // medium left, venue typed over
+  ExpectShown("medium: v");
+  Type("\rX\rF");
+  ExpectShown("Permissible fi");
+  Type("e" + Ext(kScanDown) + " \r\x1b\rS");  // venue alone, emptied
+  EXPECT_TRUE(Run(e));
+  Params.allTypes = false;
+  EXPECT_EQ(e.slotCount, 1);
+  EXPECT_EQ(e.slotName[1], "Medium");
+  EXPECT_EQ(e.slotValue[1], "v");
+  EXPECT_EQ(e.slotEdited[1], 0);
+}
+
 TEST_F(EntryEditorTest, WhichGoesBackToTheTypeListUntilFieldsAreChosen) {
   Entry e = Article();
   Type("W\r");   // article

@@ -1,6 +1,7 @@
 #include "edit/field_chooser.h"
 
 #include "bib/fields.h"
+#include "config/parameters.h"
 #include "headless_fixture.h"
 
 namespace kiplex {
@@ -149,6 +150,41 @@ TEST_F(FieldChooserTest, NamesWithOtherCharactersAreSelectedOnlyByGroupsAndPrese
   EXPECT_EQ(Run(t, Entry{}, {}), std::vector<int>());
   Type("r\r");
   EXPECT_EQ(Run(t, Entry{}, {}), std::vector<int>({2}));
+}
+
+// With alltypes the entry's fields of undeclared names follow the ignored
+// ones, starred, once each; a click anywhere on such a name selects it.
+TEST_F(FieldChooserTest, AllTypesOffersTheEntrysUndeclaredFieldsByName) {
+  Declare({"author", "title"});
+  const int t = AddType("article", {1});
+  Entry e = With({1});
+  for (const char* name : {"ISBN-13", "medium", "isbn-13"}) {
+    const int s = e.NewSlot();
+    e.slotName[s] = name;
+    e.slotValue[s] = "x";
+  }
+  Params.allTypes = true;
+  WhileWaiting([] {
+    EXPECT_EQ(Row(4, 23, 30), " Ignored");
+    EXPECT_EQ(Row(6, 22, 27), " title");
+    EXPECT_EQ(Row(7, 22, 29), "*isbn-13");
+    EXPECT_EQ(Row(8, 22, 28), "*medium");
+    EXPECT_EQ(CodeAt(9, 3), 0xC8);  // the repeated name is listed once: 3 rows
+  });
+  Click(7, 28);  // on "13"
+  Type("\r");
+  std::vector<int> selection;
+  std::vector<std::string> own = {"medium"};
+  EXPECT_TRUE(FieldChooser(t, e, selection, own));
+  EXPECT_EQ(own, std::vector<std::string>({"isbn-13", "medium"}));
+  EXPECT_TRUE(selection.empty());
+
+  Params.allTypes = false;  // the box as without them
+  WhileWaiting([] { EXPECT_EQ(CodeAt(7, 3), 0xC8); });  // 1 row
+  Type("\r");
+  EXPECT_TRUE(FieldChooser(t, e, selection, own));
+  EXPECT_TRUE(own.empty());
+  Params.allTypes = false;
 }
 
 TEST_F(FieldChooserTest, TypeWithoutListsShowsPermissibleFieldsInTwoColumns) {

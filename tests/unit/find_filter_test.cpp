@@ -46,6 +46,9 @@ TEST_F(FindFilterTest, LetsThroughEverySpellingOfTheText) {
       // a text running from one piece into the next
       {"donald knuth", {"@book{k, author = {Donald\n", "   Knuth}}\n"}},
       {"gomez", {"@book{k, author = {G{\\'o}", "mez}}\n"}},
+      // the rarest letters of the text behind a special letter's name
+      {"aequator", {"@book{k, title = {\\ae quator}}\n"}},
+      {"euvre", {"@book{k, title = {\\OE uvres}}\n"}},  // from a special letter's middle
   };
   // Each also behind a long field, so that the sixteen-byte search meets it.
   const std::string note = " note = {" + std::string(70, 'x') + "},\n";
@@ -61,14 +64,18 @@ TEST_F(FindFilterTest, LetsThroughEverySpellingOfTheText) {
 TEST_F(FindFilterTest, PassesOverEntriesWhoseLettersCannotMakeTheText) {
   struct Case {
     const char* text;
-    const char* bytes;
+    std::initializer_list<std::string> pieces;
   } cases[] = {
-      {"gomez", "@book{k, author = {Gomes}, title = {Mez}}\n"},
-      {"knuth", "@book{k, author = {Knud Thomsen}}\n"},
-      {"strasse", "@book{k, title = {Strabe}}\n"},
-      {"angstrom", "@book{k, title = {Angst rum}}\n"},
+      {"gomez", {"@book{k, author = {Gomes}, title = {Mez}}\n"}},
+      {"knuth", {"@book{k, author = {Knud Thomsen}}\n"}},
+      {"strasse", {"@book{k, title = {Strabe}}\n"}},
+      {"angstrom", {"@book{k, title = {Angst rum}}\n"}},
+      // the text's end stands, its start not, in this piece or the one before
+      {"donald knuth", {"@book{k, author = {Ronald Knuth}}\n"}},
+      {"donald knuth", {"@book{k, author = {Ronald\n", "   Knuth}}\n"}},
   };
-  for (const Case& c : cases) EXPECT_FALSE(MayHold(c.text, {c.bytes})) << c.text << " in " << c.bytes;
+  for (const Case& c : cases)
+    EXPECT_FALSE(MayHold(c.text, c.pieces)) << c.text << " in " << *c.pieces.begin();
 }
 
 TEST_F(FindFilterTest, AnEntryNamingAMacroWhoseTextHoldsItIsLetThrough) {

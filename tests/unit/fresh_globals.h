@@ -49,7 +49,7 @@ inline void ResetGlobals() {
   StringMacros = StringMacroTable{};
   // config
   Params = Parameters{};
-  StartupStage = 0;
+  StartupStage = StartStage::kBeforeConfiguration;
   PatternFormats = MenuFormatTable{};
   DumpFormats = MenuFormatTable{};
   ClearShowFormat();

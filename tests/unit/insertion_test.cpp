@@ -129,11 +129,12 @@ TEST_F(Insertion, AbortAfterAFailedReplaceNamesTheAuxFileInTheWordsOfAdd) {
   ASSERT_TRUE(out->Write(first));
   host::InjectFault(host::FaultOp::kRename, 1, EIO);
   ExpectBox("Error in renaming BIB or AUX file.", "Abort", [] { host::ClearFaults(); });
-  ExpectBox(" Latest BIB contents can be found in file " + store.auxFileName + ". ");
+  const std::string recovery = RecoveryName(DirectoryOf(store.auxFileName), bib);
+  ExpectBox(" Latest BIB contents can be found in file " + recovery + ". ");
   EXPECT_EQ(out->Finish(), SaveOutcome::kEndProgram);
   EXPECT_TRUE(ScriptDone());
   EXPECT_EQ(OnDisk(), kOriginal);
-  EXPECT_EQ(testing_files::ReadFile(store.auxFileName), Expected(false, Written(first)));
+  EXPECT_EQ(testing_files::ReadFile(recovery), Expected(false, Written(first)));
 }
 
 TEST_F(Insertion, AppendingAfterABackupThatIsTheFileItselfLeavesTheBackupAsItWas) {

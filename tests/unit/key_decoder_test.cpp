@@ -26,6 +26,8 @@ std::string Describe(KeyDecoder& d) {
       out += kinds[ev.mouse.kind];
       out += std::to_string(ev.mouse.row) + "," + std::to_string(ev.mouse.col) + "," +
              std::to_string(ev.mouse.buttons);
+    } else if (ev.kind == InputEvent::kPaste) {
+      out += ev.pasteRefused ? "paste refused" : "paste[" + ev.text + "]";
     }
   }
   return out;
@@ -79,7 +81,7 @@ TEST(KeyDecoder, SequencesThatNameNoKeyAreDroppedToTheirFinalByte) {
   const std::vector<Case> cases = {
       {"\x1b[99~x", "120"},      {"\x1b[?1;2cx", "120"},         // a device attributes answer
       {"\x1b[>0;95;0cx", "120"}, {"\x1b[Ix\x1b[Oy", "120 121"},  // focus in and out
-      {"\x1b[200~x", "120"},     {"\x1b[1;2Ex", "120"},          // the keypad's 5
+      {"\x1b[202~x", "120"},     {"\x1b[1;2Ex", "120"},          // the keypad's 5
       {"\x1b[[Zx", "120"},       // the Linux console form with no key
       {"\x1bOjx", "120"},        // keypad "*" in application mode
       {"\x1bO2Px", "0 84 120"},  // old xterm's Shift-F1
@@ -291,6 +293,47 @@ TEST(LetterScanCode, FollowsTheKeyboardRows) {
   EXPECT_EQ(LetterScanCode('Z'), 0x2C);
   EXPECT_EQ(LetterScanCode('m'), 0x32);
   EXPECT_EQ(LetterScanCode('1'), 0);
+}
+
+// A paste is one event of text: what it holds is never decoded as keys.
+TEST(KeyDecoder, PasteIsOneEventOfText) {
+  const std::vector<Case> cases = {
+      {"\x1b[200~@misc{a}\x1b[201~", "paste[@misc{a}]"},
+      {"x\x1b[200~a\r\nb\tc\x1b[201~y", "120 paste[a\r\nb\tc] 121"},
+      // Control characters, CSI and SS3 keys, Alt, OSC and DCS strings dropped.
+      {"\x1b[200~a\x01\x03\x7f\x1b[A\x1bOP\x1bx\x1b]52;c;eA==\x07\x1bPq\x1b\\b\x1b[201~",
+       "paste[ab]"},
+      // A paste nested inside: its markers go, its text stays, and its end
+      // does not end the outer paste.
+      {"\x1b[200~a\x1b[200~b\x1b[201~c\x1b[201~\r", "paste[abc] 13"},
+      // An end marker alone is no key.
+      {"\x1b[201~a", "97"},
+      // UTF-8 stays whole.
+      {"\x1b[200~\xc3\xa9\x1b[201~", "paste[\xc3\xa9]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.events) << c.bytes;
+}
+
+TEST(KeyDecoder, PasteWaitsForItsEndAcrossReads) {
+  KeyDecoder d;
+  d.Feed("\x1b[200~ab\x1b");
+  EXPECT_TRUE(d.InPaste());
+  d.Feed("[31mc\x1b[20");
+  EXPECT_EQ(Describe(d), "");
+  d.Feed("1~d");
+  EXPECT_EQ(Describe(d), "paste[abc] 100");
+  // A paste whose end never comes ends at the time-out with what came; a
+  // sequence cut short there is dropped.
+  d.Feed("\x1b[200~ef\x1b[3");
+  d.TimeOut();
+  EXPECT_EQ(Describe(d), "paste[ef]");
+  EXPECT_FALSE(d.Pending());
+}
+
+TEST(KeyDecoder, PasteLargerThanTheLimitIsRefused) {
+  const std::string text(kPasteLimit, 'x');
+  EXPECT_EQ(Decode("\x1b[200~" + text + "\x1b[201~"), "paste[" + text + "]");
+  EXPECT_EQ(Decode("\x1b[200~" + text + "y\x1b[201~z"), "paste refused 122");
 }
 
 }  // namespace

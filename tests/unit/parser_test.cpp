@@ -64,6 +64,16 @@ TEST_F(ParserTest, HeaderGivesTypeAndLabel) {
   }
 }
 
+// A header without a key takes the next line as its key's rest: the joined
+// header stands past the bytes gathered, which are then not the entry whole.
+TEST_F(ParserTest, AHeaderJoinedToItsNextLineReadsItsFieldsWithinItsBytes) {
+  UseText("@article{\n  author = {Huang, Y. and Mucke, L.},\n  title = {T}\n}\n");
+  ASSERT_TRUE(Next());
+  EXPECT_EQ(e.type, "article");
+  EXPECT_EQ(e.Value(FieldNumber("title")), "T");
+  EXPECT_FALSE(e.sourceWhole);
+}
+
 TEST_F(ParserTest, LongValuesAreKeptWhole) {
   std::string v3000, v20000;
   for (int i = 0; v3000.size() < 3000; ++i) v3000 += "word" + std::to_string(i) + " ";

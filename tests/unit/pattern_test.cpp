@@ -59,6 +59,35 @@ TEST_F(PatternTest, CaseFolding) {
   EXPECT_TRUE(Match());
 }
 
+TEST_F(PatternTest, CaseFoldingOfLettersBeyondAscii) {
+  const struct {
+    const char* term;
+    const char* value;
+    bool folded, respected;  // matches with case ignored, with case respected
+  } cases[] = {
+      {"GÓMEZ", "José Gómez", true, false},
+      {"gómez", "JOSÉ GÓMEZ", true, false},
+      {"Gómez", "José Gómez", true, true},
+      {"GOMEZ", "José Gómez", false, false},  // accents still count
+      {"ŁÓDŹ", "łódź", true, false},          // capitals on odd codes
+      {"ĀĞŐ", "āğő", true, false},            // capitals on even codes
+      {"ΑΘΗΝΑ", "Αθηνα", true, false},
+      {"МОСКВА", "Москва", true, false},
+      {"ЁЖ", "ёж", true, false},
+      {"ÿ", "Ÿ", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " in " + c.value);
+    p = Pattern{};
+    e = Entry{};
+    Set("author", c.value);
+    Term(c.term, {"author"});
+    EXPECT_EQ(Match(), c.folded);
+    p.ignoreCase = false;
+    EXPECT_EQ(Match(), c.respected);
+  }
+}
+
 TEST_F(PatternTest, FieldListsAndEntryName) {
   Term("doe", {});
   EXPECT_FALSE(Match());  // no fields: false

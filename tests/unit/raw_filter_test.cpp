@@ -80,5 +80,17 @@ TEST_F(RawFilterTest, FindsTheTextAtEveryPlaceAndOnlyThere) {
   EXPECT_FALSE(MayMatch("knu\nth", true));
 }
 
+TEST_F(RawFilterTest, ATermWithLettersBeyondAsciiInTheOtherCaseIsNotPassedOver) {
+  Term("G\xc3\x93MEZ", true);  // "GÓMEZ"
+  RawFilter filter(p);
+  filter.Start();
+  filter.Passed("author = {G\xc3\xb3mez}");
+  EXPECT_FALSE(filter.Usable() && filter.CannotMatch());
+  // With case respected the bytes still decide.
+  Term("G\xc3\x93MEZ", false);
+  EXPECT_TRUE(MayMatch("author = {G\xc3\x93MEZ}", false));
+  EXPECT_FALSE(MayMatch("author = {G\xc3\xb3mez}", false));
+}
+
 }  // namespace
 }  // namespace kiplex

@@ -25,6 +25,8 @@
 #include "store/bibfiles.h"
 #include "store/navigation.h"
 #include "store/rebuild.h"
+#include "store/safe_replace.h"
+#include "files/filenames.h"
 #include "store/scanner.h"
 #include "store/store.h"
 #include "store/writer.h"

@@ -278,7 +278,10 @@ TEST_F(Rebuild, BackupFailureAsksAbortOrContinue) {
       if (cause == kExactlyFreeSpace) host::InjectFreeSpace(static_cast<int64_t>(original.size()));
       else fs::create_directory(dir.Path("test.bak"));
       ASSERT_TRUE(GotoNumber(1));
-      ExpectBox("Backup failed - possible full disk.", answer, [] { host::ClearFaults(); });
+      // The question names the cause.
+      ExpectBox(cause == kExactlyFreeSpace ? "Backup failed - possible full disk."
+                                           : "Backup failed - Is a directory.",
+                answer, [] { host::ClearFaults(); });
       if (answer[0] == 'A') ExpectBox("entry \"new\" is in the clipboard.");
       const bool saved = Change('R');
       EXPECT_TRUE(ScriptDone());
@@ -459,19 +462,18 @@ TEST_F(Rebuild, FailedRenameAbortEndsNamingTheFileWithTheLatestContents) {
     // file must work, so the fault is on the replace only.
     host::InjectFault(place == "[xms]" ? host::FaultOp::kSync : host::FaultOp::kRename, 1, EIO);
     ExpectBox("Error in renaming BIB or AUX file.", "Abort", [] { host::ClearFaults(); });
-    ExpectBox("Latest BIB contents may be found in file " + dir.Path().substr(0, 20));
+    // The file named is the recovery file, which the next start offers
+    // back: the aux file under that name, or one written from memory
+    // beside the bibliography file.
+    const std::string named = RecoveryName(dir.Path(""), bib);
+    ExpectBox("Latest BIB contents may be found in file " + named + ". ");
     EXPECT_FALSE(Change('R'));
     EXPECT_EQ(outcome, SaveOutcome::kEndProgram);
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(OnDisk(), original);
-    // The file named holds the new contents: the aux file, or one written
-    // from memory beside the bibliography file.
-    std::string named = store.auxFileName;
-    if (place == "[xms]") {
-      for (const std::string& name : Names())
-        if (name.rfind("kiplex", 0) == 0) named = dir.Path(name);
-    }
     EXPECT_EQ(ReadFile(named), Written(fresh) + "@misc{b, title={B}}\n\n");
+    EXPECT_EQ(testing_files::Mode(named) & ~testing_files::Mode(bib), 0u)
+        << "no more open than the bibliography file";
     fs::remove(named);
     host::ClearFaults();
   }

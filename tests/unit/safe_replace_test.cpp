@@ -123,8 +123,12 @@ TEST_F(SafeReplace, AFailedContentStreamReplacesNothing) {
   EXPECT_EQ(ReadFile(At("refs.bib")), "old");
 }
 
+// In place only through a recovery file: the complete new content is kept
+// in the recovery place first, and goes once the file holds it; with no
+// writable recovery place the save is refused, naming the directory.
 TEST_F(SafeReplace, AnUnwritableDirectoryMeansRewritingInPlace) {
   fs::create_directory(At("ro"));
+  fs::create_directory(At("aux"));
   WriteFile(At("ro/refs.bib"), "a rather longer old content\n");
   SetMode(At("ro/refs.bib"), 0620);
   WriteFile(At("ro/locked.bib"), "locked");
@@ -133,21 +137,41 @@ TEST_F(SafeReplace, AnUnwritableDirectoryMeansRewritingInPlace) {
   SetMode(At("ro"), 0555);  // no write bit: not writable even for root
 
   auto content = MemoryWith("short\n");
-  ASSERT_TRUE(ReplaceFileContent(*content, At("ro/refs.bib")).ok());
+  const std::string aux = At("aux/");
+  ASSERT_TRUE(ReplaceFileContent(*content, At("ro/refs.bib"), aux).ok());
   EXPECT_EQ(ReadFile(At("ro/refs.bib")), "short\n");
   EXPECT_EQ(InodeOf(At("ro/refs.bib")), inode);
   EXPECT_EQ(Mode(At("ro/refs.bib")), 0620u);
+  EXPECT_EQ(Names(aux), std::vector<std::string>{});
 
-  ReplaceResult refused = ReplaceFileContent(*content, At("ro/locked.bib"));
+  ReplaceResult refused = ReplaceFileContent(*content, At("ro/locked.bib"), aux);
   EXPECT_EQ(refused.error, EACCES);
   EXPECT_FALSE(refused.targetChanged);
   EXPECT_EQ(ReadFile(At("ro/locked.bib")), "locked");
-  EXPECT_EQ(ReplaceFileContent(*content, At("ro/new.bib")).error, EACCES);
+  EXPECT_EQ(ReplaceFileContent(*content, At("ro/new.bib"), aux).error, EACCES);
+  // Without a place for the recovery file, nothing is written.
+  ReplaceResult noPlace = ReplaceFileContent(*MemoryWith("other\n"), At("ro/refs.bib"));
+  EXPECT_EQ(noPlace.error, EACCES);
+  EXPECT_EQ(noPlace.refusedPlace, At("ro/"));
+  SetMode(aux, 0555);
+  noPlace = ReplaceFileContent(*MemoryWith("other\n"), At("ro/refs.bib"), aux);
+  EXPECT_EQ(noPlace.refusedPlace, aux);
+  EXPECT_EQ(ReadFile(At("ro/refs.bib")), "short\n");
+  SetMode(aux, 0755);
 
-  host::InjectFault(host::FaultOp::kWrite, 1, EIO);
-  ReplaceResult failed = ReplaceFileContent(*content, At("ro/refs.bib"));
+  // A failure while the file is rewritten leaves the whole new content in
+  // the recovery file, which restores it.
+  host::InjectFault(host::FaultOp::kWrite, 2, EIO);
+  ReplaceResult failed = ReplaceFileContent(*MemoryWith("the new text\n"), At("ro/refs.bib"), aux);
+  host::ClearFaults();
   EXPECT_EQ(failed.error, EIO);
   EXPECT_TRUE(failed.targetChanged);  // the caller must say the file may be damaged
+  EXPECT_EQ(failed.recoveryFile, RecoveryName(aux, At("ro/refs.bib")));
+  EXPECT_EQ(ReadFile(failed.recoveryFile), "the new text\n");
+  EXPECT_EQ(FindRecoveryFile({At("ro/"), aux}, At("ro/refs.bib")), failed.recoveryFile);
+  ASSERT_TRUE(RestoreFromRecovery(failed.recoveryFile, At("ro/refs.bib"), aux).ok());
+  EXPECT_EQ(ReadFile(At("ro/refs.bib")), "the new text\n");
+  EXPECT_EQ(Names(aux), std::vector<std::string>{});
 }
 
 TEST_F(SafeReplace, ReplaceWithCopyTakesEveryByte) {

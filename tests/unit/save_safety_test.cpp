@@ -132,7 +132,7 @@ TEST_F(SaveSafety, ReadOnlyBackupIsNotOverwritten) {
     WriteFile(backup, "kept by the user\n");
     testing_files::SetMode(backup, 0444);
     ASSERT_TRUE(GotoNumber(1));
-    ExpectBox("Backup failed - possible full disk.", answer);
+    ExpectBox("Backup failed - " + backup + " is read-only.", answer);
     if (answer[0] == 'A') ExpectBox("Without a backup nothing was saved");
     const bool saved = Change('R');
     EXPECT_TRUE(ScriptDone());

@@ -23,12 +23,6 @@ std::string Sub(std::string text, const std::string& from, const std::string& to
   return text;
 }
 
-int SlotNamed(const Entry& e, const std::string& name) {
-  for (int s = 1; s <= e.slotCount; ++s)
-    if (LowerName(e, s) == name) return s;
-  return 0;
-}
-
 // The changes, as the entry editor makes them.
 void AppendToTitle(Entry& e) {
   const int s = SlotNamed(e, "title");
@@ -100,14 +94,14 @@ TEST_F(SpliceTest, EachChangeTouchesOnlyItsOwnBytes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bib);
     for (const bool apply : {true, false}) {  // the change, and Replace by itself
-      Entry e;
-      ASSERT_TRUE(ParseEntryText(c.bib, e));
-      ASSERT_TRUE(e.sourceWhole);
-      if (apply) c.change(e);
+      Entry entry;
+      ASSERT_TRUE(ParseEntryText(c.bib, entry));
+      ASSERT_TRUE(entry.sourceWhole);
+      if (apply) c.change(entry);
       std::string text;
       std::vector<ByteEdit> edits;
       ScriptedReporter reporter;
-      ASSERT_TRUE(SpliceEntry(e, "\n", reporter, text, edits));
+      ASSERT_TRUE(SpliceEntry(entry, "\n", reporter, text, edits));
       EXPECT_EQ(text, apply ? c.expected : c.bib);
       EXPECT_TRUE(SameOutsideEdits(c.bib, text, edits));
     }
@@ -134,29 +128,29 @@ TEST_F(SpliceTest, ChangedValuesKeepTheirOwnLineBreaksAndDelimiters) {
       {"year", [](std::string) { return "in press"; }, Sub(bib, "1977", "{in press}")},
   };
   for (const auto& c : cases) {
-    Entry e;
-    ASSERT_TRUE(ParseEntryText(bib, e));
-    const int s = SlotNamed(e, c.field);
-    e.slotValue[s] = c.edit(e.slotValue[s]);
-    e.slotEdited[s] = 1;
+    Entry entry;
+    ASSERT_TRUE(ParseEntryText(bib, entry));
+    const int s = SlotNamed(entry, c.field);
+    entry.slotValue[s] = c.edit(entry.slotValue[s]);
+    entry.slotEdited[s] = 1;
     std::string text;
     std::vector<ByteEdit> edits;
     ScriptedReporter reporter;
-    ASSERT_TRUE(SpliceEntry(e, "\n", reporter, text, edits));
+    ASSERT_TRUE(SpliceEntry(entry, "\n", reporter, text, edits));
     EXPECT_EQ(text, c.expected);
   }
 }
 
 // Without bytes of its own (built in the editor) an entry is not spliced.
 TEST_F(SpliceTest, AnEntryWithoutItsOwnBytesIsLeftToTheWriter) {
-  Entry e;
-  e.type = "article";
-  e.label = "k";
-  AddNote(e);
+  Entry entry;
+  entry.type = "article";
+  entry.label = "k";
+  AddNote(entry);
   std::string text;
   std::vector<ByteEdit> edits;
   ScriptedReporter reporter;
-  EXPECT_FALSE(SpliceEntry(e, "\n", reporter, text, edits));
+  EXPECT_FALSE(SpliceEntry(entry, "\n", reporter, text, edits));
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ class ValidateTest : public StoreTest {
       paths.push_back(WriteFile("v" + std::to_string(k) + ".bib", files[k]));
     const Validation v = ValidateFiles(paths, {});
     std::vector<std::string> lines;
-    for (const Problem& p : v.problems)
-      lines.push_back(p.key + "|" + p.text + "|" + std::to_string(p.entryNumber));
+    for (const Problem& problem : v.problems)
+      lines.push_back(problem.key + "|" + problem.text + "|" + std::to_string(problem.entryNumber));
     lines.push_back("entries " + std::to_string(v.entries));
     return lines;
   }
@@ -109,6 +109,25 @@ TEST_F(ValidateTest, UndeclaredItemsAreCountedByType) {
                 "text @video{inside}\n");
   const std::map<std::string, int32_t> tally = UndeclaredItems({path});
   EXPECT_EQ(tally, (std::map<std::string, int32_t>{{"image", 1}, {"video", 2}}));
+}
+
+// A line beginning "@name{" inside an entry or inside an item's body is
+// text for BibTeX: neither the tally nor Validate counts it. A @comment has
+// no body for BibTeX, so an item on a line inside it counts.
+TEST_F(ValidateTest, ItemsInsideOtherItemsAreNotCounted) {
+  const std::string bib =
+      "@misc{m, note = {a\n@video{in1, title={T}}\n}}\n"
+      "@video{v1, note = {x\n  @video{in2}\n}}\n"
+      "@comment{\n@video{c1}\n}\n"
+      "@string{s = {x\n@image{in3}\n}}\n"
+      "@misc{k, note = s}\n"
+      "@misc{open, note = {x}\n@video{in4}\n";
+  const std::string path = WriteFile("n.bib", bib);
+  EXPECT_EQ(UndeclaredItems({path}), (std::map<std::string, int32_t>{{"video", 2}}));
+  EXPECT_EQ(Lines({bib}), (std::vector<std::string>{"v1|@video: type not in the configuration|0",
+                                                    "c1|@video: type not in the configuration|0",
+                                                    "open|braces or quotes left open|3",
+                                                    "entries 3"}));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ class WriterTest : public FreshGlobalsTest {
     e.slotValue[slot] = value;
     if (int f = FieldNumber(name)) e.slotOf[f] = slot;
   }
-  std::string Write(int mode = kWriteBibTeX, FieldSelection sel = FieldSelection::All()) {
+  std::string Write(WriteMode mode = kWriteBibTeX, FieldSelection sel = FieldSelection::All()) {
     StringSink out;
     WriteEntry(out, e, sel, mode, chars, reporter);
     return out.text;
@@ -240,6 +240,41 @@ TEST_F(RoundTripTest, UntouchedValuesAreWrittenAsRead) {
     ScriptedReporter reporter;
     WriteEntry(out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
     EXPECT_EQ(out.text, c.written);
+  }
+}
+
+// A value that BibTeX reads otherwise than this program (an escaped brace
+// or double quote it counts) is not written as read: behind it the entry's
+// own "}" would close or join the value for BibTeX, and the fields after it
+// would be lost. It takes the writer's form, repaired and shown; a value
+// both read alike keeps its text. (In the first case this program's entry
+// ends at "bner}", so "year" stands outside it.)
+TEST_F(RoundTripTest, ValuesBibtexReadsOtherwiseTakeTheWritersForm) {
+  const struct {
+    const char* value;  // as it stands in the file
+    const char* written;
+    bool shown;  // as unbalanced
+  } cases[] = {
+      {"{Hen zHi\\{\"u}bner}", "author = {Hen zHi\"u}bner\n}\n", true},   // \{ unpaired
+      {"{a\\}b}", "author = {ab},\n  year = 1996\n}\n", true},            // \} stray
+      {"\"a\\\"b\"", "author = {a\\\"b},\n  year = 1996\n}\n", false},    // \" outside braces
+      {"{ab\\{}", "author = {ab\\{\\}},\n  year = 1996\n}\n", true},      // \{ at the end
+      {"{a {b\\{} c}", "author = {a {b} c},\n  year = 1996\n}\n", true},  // nested
+      {"\"a\\{b\"", "author = {a\\{b\\}},\n  year = 1996\n}\n", true},    // quoted, with \{
+      {"x # {a\\{b}", "author = x # {ab},\n  year = 1996\n}\n", true},    // raw
+      {"{a \\{b\\}\n   c}", "author = {a \\{b\\}\n   c},\n  year = 1996\n}\n",
+       false},  // alike: as read
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    UseText(std::string("@article{k,\n  author = ") + c.value + ",\n  year = 1996\n}\n\n");
+    ASSERT_TRUE(Next());
+    StringSink out;
+    int32_t chars;
+    ScriptedReporter reporter;
+    WriteEntry(out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
+    EXPECT_EQ(out.text, std::string("@ARTICLE{k,\n  ") + c.written);
+    EXPECT_EQ(!reporter.unbalanced.empty(), c.shown);
   }
 }
 
