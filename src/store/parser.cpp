@@ -281,9 +281,9 @@ void ParseField(Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
     }
     if (keep) stored += ' ';
   }
-  const std::string& source = entry.source;
   // A key joined from the next line puts the working text past the bytes
   // gathered (the entry is then not whole, and its spans go unused).
+  const std::string& source = entry.source;
   const int32_t size = static_cast<int32_t>(source.size());
   span.valueEnd = span.endAt >= 0 ? std::min(span.endAt, size) : size;
   while (span.valueEnd > std::max(span.valueBegin, 0) &&

@@ -141,16 +141,22 @@ TEST_F(SpliceTest, ChangedValuesKeepTheirOwnLineBreaksAndDelimiters) {
   }
 }
 
-// Without bytes of its own (built in the editor) an entry is not spliced.
+// Without bytes of its own (built in the editor), or with a header that
+// reading joined to the line after it, an entry is not spliced.
 TEST_F(SpliceTest, AnEntryWithoutItsOwnBytesIsLeftToTheWriter) {
-  Entry entry;
-  entry.type = "article";
-  entry.label = "k";
-  AddNote(entry);
-  std::string text;
-  std::vector<ByteEdit> edits;
-  ScriptedReporter reporter;
-  EXPECT_FALSE(SpliceEntry(entry, "\n", reporter, text, edits));
+  Entry built;
+  built.type = "article";
+  built.label = "k";
+  Entry joined;
+  ASSERT_TRUE(ParseEntryText("@article{\n  author = {Huang, Y.},\n  title = {T}\n}\n", joined));
+  EXPECT_FALSE(joined.sourceWhole);
+  for (Entry* entry : {&built, &joined}) {
+    AddNote(*entry);
+    std::string text;
+    std::vector<ByteEdit> edits;
+    ScriptedReporter reporter;
+    EXPECT_FALSE(SpliceEntry(*entry, "\n", reporter, text, edits));
+  }
 }
 
 }  // namespace

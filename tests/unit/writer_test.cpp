@@ -278,5 +278,18 @@ TEST_F(RoundTripTest, ValuesBibtexReadsOtherwiseTakeTheWritersForm) {
   }
 }
 
+// An untouched value that is unbalanced (a brace ends its quoted group) is
+// not copied as read, where it could read otherwise: it gets the check and
+// the repair.
+TEST_F(RoundTripTest, AnUnbalancedValueIsNotCopiedAsRead) {
+  UseText("@misc{k,\n  title = \"{H}\nb} c)\n\n");
+  ASSERT_TRUE(Next());
+  StringSink out;
+  int32_t chars;
+  ScriptedReporter reporter;
+  WriteEntry(out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
+  EXPECT_EQ(reporter.unbalanced.size(), 1u) << out.text;
+}
+
 }  // namespace
 }  // namespace kiplex
