@@ -184,7 +184,10 @@ bool Undo(Store& store, Entry& entry, Pattern& pattern) {
       ShowError(" Error writing " + store.files.currentName + " (" + ErrorText(error) +
                 ") - nothing was undone. ");
       break;
-    case UndoResult::kReadBackFailed: ShowError(kReadBackRefusedText); break;
+    case UndoResult::kReadBackFailed:
+      ShowError(" The file did not read back as it should with the change undone, so nothing"
+                " was undone: the file is left as it was. ");
+      break;
     case UndoResult::kDone: break;
   }
   Rewind(store, entry);

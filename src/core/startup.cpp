@@ -178,10 +178,8 @@ void OpenCurrentFile(Store& store) {
 void TakeReadOnly(Store& store) {
   const std::string& name = store.files.currentName;
   const std::string wide = WideTextEncoding(name);
-  const bool loneCr = wide.empty() && HasLoneCrLineEnds(name);
-  store.files.SetReadOnly(IsReadOnly(name) || !wide.empty() || loneCr);
+  store.files.SetReadOnly(IsReadOnly(name) || !wide.empty());
   if (!wide.empty()) ShowMessage(WideTextNotice(name, wide));
-  if (loneCr) ShowMessage(" Lone CR line ends - opened read only: " + name + " ");
 }
 
 namespace {

@@ -34,7 +34,7 @@ class Store;
 void StartUp(Store& store, Entry& entry);
 
 // Whether the file now current may be changed: not when it is read-only,
-// nor when it is wide text or has lone CR line ends (told with a notice).
+// nor when it is wide text (told with a notice).
 void TakeReadOnly(Store& store);
 
 // Finds the configuration file: `given` (the /c name, or "" for the

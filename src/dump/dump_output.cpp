@@ -41,7 +41,7 @@ int EndsLine(const std::string& path, int64_t size, bool* ends) {
   size_t got = 0;
   if (int err = file.OpenForReading(path)) return err;
   if (int err = file.ReadAt(size - 1, &last, 1, &got)) return err;
-  *ends = got == 0 || last == '\n';
+  *ends = got == 0 || last == '\n' || last == '\r';
   return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "store/bib_reader.h"
 #include "store/entry_extent.h"
+#include "store/line_ends.h"
 
 namespace kiplex {
 
@@ -13,17 +14,17 @@ namespace {
 // begins, as lines.
 std::vector<std::string> LinesOf(std::string_view text) {
   std::vector<std::string> lines;
-  const size_t firstEnd = text.find('\n');
+  const size_t firstEnd = text.find_first_of("\r\n");
   const std::string_view rest = text.substr(0, firstEnd);
-  const bool blankRest = rest.find_first_not_of(" \t\r") == std::string_view::npos;
-  if (blankRest) text.remove_prefix(firstEnd == std::string_view::npos ? text.size() : firstEnd + 1);
+  const bool blankRest = rest.find_first_not_of(" \t") == std::string_view::npos;
+  if (blankRest)
+    text.remove_prefix(firstEnd == std::string_view::npos ? text.size()
+                                                          : firstEnd + LineEndSize(text, firstEnd));
   while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
+    const size_t end = text.find_first_of("\r\n");
+    lines.emplace_back(text.substr(0, end));
     if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
+    text.remove_prefix(end + LineEndSize(text, end));
   }
   return lines;
 }

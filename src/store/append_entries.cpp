@@ -20,6 +20,7 @@
 #include "store/bib_reader.h"
 #include "store/entry_extent.h"
 #include "store/insertion.h"
+#include "store/line_ends.h"
 #include "store/rebuild.h"
 #include "store/safe_replace.h"
 #include "store/scanner.h"
@@ -64,7 +65,7 @@ class Appending : public EntryOutput {
  private:
   bool Begin() {
     if (FileChangedSince(store_, read_)) {
-      reporter_.Error(kFileChangedText);
+      reporter_.Error(FileChangedText(lastKey_));
       return false;
     }
     if (!Backup()) return false;
@@ -75,7 +76,7 @@ class Appending : public EntryOutput {
     BibReader reader;
     std::string_view first;
     if (reader.Open(bib_) != 0) {
-      reporter_.Error(kFileChangedText);
+      reporter_.Error(FileChangedText(lastKey_));
       return false;
     }
     reader.NextLine(first);  // the first line tells the line ends
@@ -86,11 +87,11 @@ class Appending : public EntryOutput {
     }
     reader.PassLines(INT32_MAX);
     lines_ = reader.LineCount();
-    lineEnd_ = reader.CrLf() ? "\r\n" : "\n";
+    lineEnd_ = std::string(reader.LineEnd());
     from_ = SyncPlaceBefore(bib_, reader.Here().offset, lines_ + 1);
     reader.Close();
     if (!ScanEntries(bib_, from_, expected_, oldBytes_) || FileChangedSince(store_, read_)) {
-      reporter_.Error(kFileChangedText);
+      reporter_.Error(FileChangedText(lastKey_));
       return false;
     }
     bool ended = true;
@@ -131,7 +132,7 @@ class Appending : public EntryOutput {
     store_.reader.Close();
     if (FileChangedSince(store_, read_)) {
       store_.index.Drop();
-      reporter_.Error(kFileChangedText);
+      reporter_.Error(FileChangedText(lastKey_));
       return SaveOutcome::kKept;
     }
     store_.undo.Expect(bib_, read_.size, read_.size, static_cast<int64_t>(pending_.size()));
@@ -153,13 +154,13 @@ class Appending : public EntryOutput {
             ByteHash::Join(oldBytes_.value, added.value, static_cast<int64_t>(pending_.size()))) {
       next.Abandon();
       store_.index.Drop();
-      reporter_.Error(kReadBackRefusedText);
+      reporter_.Error(ReadBackRefusedText(lastKey_));
       return SaveOutcome::kKept;
     }
     if (FileChangedSince(store_, read_)) {
       next.Abandon();
       store_.index.Drop();
-      reporter_.Error(kFileChangedText);
+      reporter_.Error(FileChangedText(lastKey_));
       return SaveOutcome::kKept;
     }
     result = next.Commit();
@@ -183,7 +184,8 @@ class Appending : public EntryOutput {
   // The entry's lines, each with its line end, go behind those before.
   bool Take(const Entry& entry, const std::string& text) {
     lastHeaderLine_ = lines_ + 1;
-    for (char c : text) lines_ += c == '\n';
+    lastKey_ = entry.label;
+    lines_ += static_cast<int32_t>(CountLineEnds(text.data(), text.size(), ' '));
     pending_ += text;
     expected_.Add(entry, std::string_view(text).substr(0, text.size() - lineEnd_.size()));
     return true;
@@ -193,8 +195,11 @@ class Appending : public EntryOutput {
   // failed and the user chose "Abort".
   bool Backup() {
     std::string cause;
-    return store_.files.backupDone || MakeBackup(store_, &cause) ||
-           !reporter_.AskTwo(BackupFailedText(cause), "", "Abort", "Continue");
+    if (store_.files.backupDone || MakeBackup(store_, &cause) ||
+        !reporter_.AskTwo(BackupFailedText(cause), "", "Abort", "Continue"))
+      return true;
+    reporter_.Error(BackupRefusedText(lastKey_));
+    return false;
   }
 
   // The old file's bytes as they were read, at the start of the new content.
@@ -219,7 +224,8 @@ class Appending : public EntryOutput {
     if (!result.recoveryFile.empty())
       return " Error writing " + bib_ + " (" + ErrorText(result.error) +
              ") - its new contents are kept in " + result.recoveryFile + ". ";
-    return " Error writing " + bib_ + " (" + ErrorText(result.error) + ") - nothing saved. ";
+    return " Error writing " + bib_ + " (" + ErrorText(result.error) +
+           ") - nothing saved; the entry \"" + lastKey_ + "\" is in the clipboard. ";
   }
 
   // Whether the file's last byte is a line end; 0 or the errno of the read.
@@ -229,7 +235,7 @@ class Appending : public EntryOutput {
     size_t got = 0;
     if (int error = file.OpenForReading(bib_)) return error;
     if (int error = file.ReadAt(read_.size - 1, &last, 1, &got)) return error;
-    *ended = got == 1 && last == '\n';
+    *ended = got == 1 && (last == '\n' || last == '\r');
     return 0;
   }
 
@@ -243,6 +249,7 @@ class Appending : public EntryOutput {
   ByteHash oldBytes_;       // of the file as it was from there
   int32_t lines_ = 0;       // the lines of the file with the entries written so far
   int32_t lastHeaderLine_ = 0;
+  std::string lastKey_;  // of the entry written last
   std::string lineEnd_ = "\n";
   std::string pending_;  // the bytes to append
 };

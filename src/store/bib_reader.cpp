@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "files/io_error.h"
+#include "store/line_ends.h"
 
 namespace kiplex {
 
@@ -15,34 +13,6 @@ namespace {
 
 constexpr size_t kBlockSize = 256 * 1024;
 constexpr size_t kSmallestBuffer = 4096;
-
-// Line ends in [p, p + n). Sixteen bytes are compared at a time where the
-// machine can: each lane of `sums` counts up to 255 LFs before the lanes
-// are added up.
-size_t CountNewlines(const char* p, size_t n) {
-  size_t count = 0;
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  while (n >= 16) {
-    __m128i sums = _mm_setzero_si128();
-    for (int k = 0; k < 255 && n >= 16; ++k, p += 16, n -= 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(bytes, lf));
-    }
-    const __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
-    count += static_cast<size_t>(_mm_cvtsi128_si32(total)) +
-             static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(total, 8)));
-  }
-#endif
-  for (size_t i = 0; i < n; ++i) count += p[i] == '\n';
-  return count;
-}
-
-const char* LastNewline(const char* p, size_t n) {
-  while (n > 0)
-    if (p[--n] == '\n') return p + n;
-  return nullptr;
-}
 
 }  // namespace
 
@@ -54,7 +24,7 @@ void BibReader::Reset() {
   lineCount_ = 0;
   marksInside_ = 0;
   ++generation_;
-  crlf_ = false;
+  firstEnd_ = "\n";
   fileDone_ = !file_.IsOpen();
 }
 
@@ -138,36 +108,52 @@ void BibReader::ReturnTo(const Place& place) {
 
 bool BibReader::NextLine(std::string_view& line) {
   size_t scanFrom = begin_;
+  size_t stop = 0;  // where the line's text ends
   for (;;) {
     const char* base = buf_.data();
-    const void* nl = std::memchr(base + scanFrom, '\n', end_ - scanFrom);
-    if (nl) {
+    const char* hit = FindLfOrCr(base + scanFrom, end_ - scanFrom);
+    if (hit) {
+      const size_t at = static_cast<size_t>(hit - base);
+      if (*hit == '\r' && at + 1 == end_ && !fileDone_) {
+        // Whether an LF follows this CR is in the next block.
+        const size_t scanned = at - begin_;
+        Refill(begin_);
+        scanFrom = begin_ + scanned;
+        continue;
+      }
       lineStart_ = begin_;
-      lineEnd_ = static_cast<size_t>(static_cast<const char*>(nl) - base);
+      stop = at;
+      lineEnd_ = *hit == '\r' && at + 1 < end_ && base[at + 1] == '\n' ? at + 1 : at;
       begin_ = lineEnd_ + 1;
       break;
     }
     if (fileDone_) {
       if (begin_ == end_) return false;
       lineStart_ = begin_;
-      lineEnd_ = begin_ = end_;
+      stop = lineEnd_ = begin_ = end_;
       break;
     }
     const size_t scanned = end_ - begin_;
     Refill(begin_);
     scanFrom = begin_ + scanned;
   }
+  const size_t start = lineStart_;
   // Look ahead so that AtEnd is known, keeping the line in the buffer.
   if (begin_ == end_ && !fileDone_) Refill(lineStart_);
-  size_t stop = lineEnd_;
-  if (stop > lineStart_ && buf_[stop - 1] == '\r') {
-    --stop;
-    if (lineCount_ == 0) crlf_ = true;
-  }
+  stop -= start - lineStart_;
+  if (lineCount_ == 0 && begin_ > stop)
+    firstEnd_ = begin_ - stop == 2 ? "\r\n" : buf_[stop] == '\r' ? "\r" : "\n";
   ++lineCount_;
   line = std::string_view(buf_.data() + lineStart_, stop - lineStart_);
   if (watch_) watch_->Passed(LastLineWithEnd());
   return true;
+}
+
+bool BibReader::LineEndsAt(size_t at) const {
+  const char c = buf_[at];
+  if (c == '\n') return true;
+  if (c != '\r') return false;
+  return at + 1 < end_ ? buf_[at + 1] != '\n' : fileDone_;
 }
 
 int32_t BibReader::PassLines(int32_t count, const std::function<void(std::string_view)>& copy) {
@@ -180,24 +166,28 @@ int32_t BibReader::PassLines(int32_t count, const std::function<void(std::string
   }
   bool openLine = false;  // bytes of a line whose end is still to come were passed
   while (passed < count) {
-    if (begin_ == end_) {
+    // A CR last in the buffer waits for the next block to tell whether an
+    // LF follows it.
+    const size_t limit = !fileDone_ && end_ > begin_ && buf_[end_ - 1] == '\r' ? end_ - 1 : end_;
+    if (begin_ == limit) {
       if (fileDone_) break;
       Refill(begin_);
       continue;
     }
     const char* base = buf_.data();
-    size_t stop = end_;
-    size_t found = CountNewlines(base + begin_, end_ - begin_);
+    size_t stop = limit;
+    const char next = limit < end_ ? base[limit] : ' ';
+    size_t found = CountLineEnds(base + begin_, limit - begin_, next);
     const size_t wanted = static_cast<size_t>(count - passed);
     if (found >= wanted) {
-      const char* p = base + begin_;
-      for (size_t k = 0; k < wanted; ++k)
-        p = static_cast<const char*>(std::memchr(p, '\n', base + end_ - p)) + 1;
-      stop = static_cast<size_t>(p - base);
+      size_t at = begin_;
+      for (size_t k = 0; k < wanted; ++at)
+        if (LineEndsAt(at)) ++k;
+      stop = at;
       found = wanted;
     }
     if (copy) copy(std::string_view(base + begin_, stop - begin_));
-    openLine = base[stop - 1] != '\n';
+    openLine = !LineEndsAt(stop - 1);
     passed += static_cast<int32_t>(found);
     lineCount_ += static_cast<int32_t>(found);
     begin_ = stop;
@@ -225,9 +215,11 @@ bool BibReader::NextLineHolding(char mark, bool first, std::string_view& line) {
     const char* base = buf_.data();
     const void* hit = std::memchr(base + from, mark, end_ - from);
     if (!hit) {
-      const char* nl = LastNewline(base + begin_, end_ - begin_);
+      // A CR last in the buffer may be the first half of a CR LF.
+      const size_t known = !fileDone_ && end_ > begin_ && base[end_ - 1] == '\r' ? end_ - 1 : end_;
+      const char* nl = LastLineEnd(base + begin_, known - begin_);
       const size_t partial = nl ? static_cast<size_t>(nl - base) + 1 : begin_;
-      lineCount_ += static_cast<int32_t>(CountNewlines(base + begin_, partial - begin_));
+      lineCount_ += static_cast<int32_t>(CountLineEnds(base + begin_, partial - begin_, ' '));
       if (watch_ && partial > begin_)
         watch_->Passed(std::string_view(base + begin_, partial - begin_));
       begin_ = partial;
@@ -243,9 +235,9 @@ bool BibReader::NextLineHolding(char mark, bool first, std::string_view& line) {
       continue;
     }
     const size_t pos = static_cast<size_t>(static_cast<const char*>(hit) - base);
-    const char* nl = LastNewline(base + begin_, pos - begin_);
+    const char* nl = LastLineEnd(base + begin_, pos - begin_);
     const size_t start = nl ? static_cast<size_t>(nl - base) + 1 : begin_;
-    const size_t skipped = CountNewlines(base + begin_, start - begin_);
+    const size_t skipped = CountLineEnds(base + begin_, start - begin_, ' ');
     size_t k = start;
     // A byte-order mark in front of the first line is no text.
     if (lineCount_ + skipped == 0 && pos - start >= 3 &&

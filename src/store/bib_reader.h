@@ -1,6 +1,7 @@
 // The current bibliography file open for reading: large block reads into one
-// reused buffer, lines handed out in place (no copy) without their LF or
-// CR LF ends, whatever their length, with the count of lines read.
+// reused buffer, lines handed out in place (no copy) without their ends,
+// whatever their length, with the count of lines read. A line ends at an
+// LF, a CR LF, or a CR that no LF follows.
 #pragma once
 
 #include <cstdint>
@@ -60,9 +61,10 @@ class BibReader {
   bool AtEnd() const { return begin_ == end_ && fileDone_; }
   // Lines read since the file was opened or rewound.
   int32_t LineCount() const { return lineCount_; }
-  // The first line of the file ended in CR LF.
-  bool CrLf() const { return crlf_; }
-  // The line last handed out as it stands in the file, with its LF or CR LF
+  // How the first line of the file ended: "\n", "\r\n" or "\r" ("\n" for a
+  // file of one line without an end, or before the first line is read).
+  std::string_view LineEnd() const { return firstEnd_; }
+  // The line last handed out as it stands in the file, with its line end
   // (none for a last line without an end); valid until the next call.
   std::string_view LastLineWithEnd() const {
     return std::string_view(buf_.data() + lineStart_, begin_ - lineStart_);
@@ -95,6 +97,9 @@ class BibReader {
   // The next line holding `mark`: first on it (blanks and tabs aside) when
   // `first` is set, else anywhere.
   bool NextLineHolding(char mark, bool first, std::string_view& line);
+  // The byte at `at` in the buffer ends a line (false for a CR whose
+  // follower is not read yet).
+  bool LineEndsAt(size_t at) const;
 
   RawInputFile file_;
   std::vector<char> buf_;
@@ -102,7 +107,7 @@ class BibReader {
   size_t begin_ = 0, end_ = 0;          // unread bytes
   size_t lineStart_ = 0, lineEnd_ = 0;  // the line last handed out
   bool fileDone_ = true;
-  bool crlf_ = false;
+  std::string_view firstEnd_ = "\n";
   int32_t lineCount_ = 0;
   uint64_t marksInside_ = 0;
   uint32_t generation_ = 0;

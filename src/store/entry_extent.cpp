@@ -7,6 +7,7 @@
 
 #include "bib/entry.h"
 #include "bib/line_text.h"
+#include "store/line_ends.h"
 #include "store/scanner.h"
 
 namespace kiplex {
@@ -241,7 +242,7 @@ uint64_t ByteHash::Rest(uint64_t whole, uint64_t first, int64_t restLength) {
   return whole - first * Power(kByteBase, restLength);
 }
 
-void EntryScan::Line(std::string_view lineWithEnd) {
+void EntryScan::TakeLine(std::string_view lineWithEnd) {
   ++lines_;
   line_ = lineWithEnd;
   hashed_ = 0;
@@ -282,15 +283,31 @@ void EntryScan::Line(std::string_view lineWithEnd) {
 }
 
 void EntryScan::Feed(std::string_view bytes) {
-  for (size_t nl; (nl = bytes.find('\n')) != std::string_view::npos;) {
+  while (!bytes.empty()) {
+    if (!pending_.empty() && pending_.back() == '\r') {
+      // A CR the last piece ended with: its line ends here, with this LF
+      // when one follows.
+      if (bytes[0] == '\n') {
+        pending_ += '\n';
+        bytes.remove_prefix(1);
+      }
+      TakeLine(pending_);
+      pending_.clear();
+      continue;
+    }
+    const char* hit = FindLfOrCr(bytes.data(), bytes.size());
+    if (!hit) break;
+    const size_t at = static_cast<size_t>(hit - bytes.data());
+    if (*hit == '\r' && at + 1 == bytes.size()) break;  // an LF may follow in the next piece
+    const size_t size = at + LineEndSize(bytes, at);
     if (pending_.empty()) {
-      Line(bytes.substr(0, nl + 1));
+      TakeLine(bytes.substr(0, size));
     } else {
-      pending_.append(bytes.substr(0, nl + 1));
-      Line(pending_);
+      pending_.append(bytes.substr(0, size));
+      TakeLine(pending_);
       pending_.clear();
     }
-    bytes.remove_prefix(nl + 1);
+    bytes.remove_prefix(size);
   }
   pending_.append(bytes);
 }
@@ -299,7 +316,7 @@ void EntryScan::End() {
   if (!pending_.empty()) {
     const std::string last = std::move(pending_);
     pending_.clear();
-    Line(last);
+    TakeLine(last);
   }
   if (state_ == State::kOutside) return;
   span_.lineEnd = lastEnd_;

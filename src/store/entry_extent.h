@@ -119,8 +119,20 @@ class EntryScan {
     lines_ = line - 1;
     offset_ = lastLineEnd_ = offset;
   }
-  void Line(std::string_view lineWithEnd);
-  // Bytes of the file in pieces of any size: cut into lines here.
+  // One line; bytes fed before end on a line start.
+  void Line(std::string_view lineWithEnd) {
+    AtLineStart();
+    TakeLine(lineWithEnd);
+  }
+  // The bytes fed so far end where a line begins: a CR they end with ends
+  // its line, no LF follows it.
+  void AtLineStart() {
+    if (pending_.empty() || pending_.back() != '\r') return;
+    TakeLine(pending_);
+    pending_.clear();
+  }
+  // Bytes of the file in pieces of any size: cut into lines here. A CR
+  // they end with waits for the next piece (an LF may follow it).
   void Feed(std::string_view bytes);
   // The lines have ended: an entry still open ends with the last line.
   void End();
@@ -133,6 +145,7 @@ class EntryScan {
   int32_t OpenHeaderLine() const { return state_ == State::kOutside ? 0 : span_.headerLine; }
 
  private:
+  void TakeLine(std::string_view lineWithEnd);
   enum class State { kOutside, kKey, kBody };
   void Begin(std::string_view line, size_t at);
   void Body(std::string_view line, size_t from);

@@ -9,6 +9,7 @@
 #include "bib/line_text.h"
 #include "config/parameters.h"
 #include "store/entry_extent.h"
+#include "store/line_ends.h"
 #include "store/scanner.h"
 #include "store/store.h"
 
@@ -103,7 +104,7 @@ void GatherBody(Store& store, const std::string& header, std::string_view rawHea
   const size_t from = std::min(bodyStart, header.size());
   if (takeLines) TakeBodyPart(std::string_view(header).substr(from), from);
   // The end of the line before (the header's is the file's own convention).
-  std::string_view lineEnd = store.reader.CrLf() ? "\r\n" : "\n";
+  std::string_view lineEnd = store.reader.LineEnd();
   std::string_view raw;
   while (store.reader.NextLine(raw)) {
     if (BeginsEntry(raw, store.reader.LineCount())) {
@@ -115,7 +116,7 @@ void GatherBody(Store& store, const std::string& header, std::string_view rawHea
     close = walk.Feed(raw);
     if (close == std::string_view::npos) {
       source.append(raw);
-      lineEnd = store.reader.LastLineWithEnd().size() - raw.size() == 2 ? "\r\n" : "\n";
+      lineEnd = FirstLineEnd(store.reader.LastLineWithEnd().substr(raw.size()));
       if (takeLines) TakeBodyPart(raw, at);
       continue;
     }

@@ -16,6 +16,7 @@
 #include "store/bib_reader.h"
 #include "store/entry_extent.h"
 #include "store/insertion.h"
+#include "store/line_ends.h"
 #include "store/navigation.h"
 #include "store/parser.h"
 #include "store/safe_replace.h"
@@ -29,15 +30,36 @@
 
 namespace kiplex {
 
-const char* const kFileChangedText =
-    " The file was changed by another program - nothing saved; the entry stays "
-    "in the clipboard. ";
-const char* const kFileReadAgainText =
-    " The file was changed by another program - nothing saved; the entry is now"
-    " in the clipboard and the file has been read again. ";
-const char* const kReadBackRefusedText =
-    " The rebuilt file did not read back as it should, so the save was refused:"
-    " the file is left as it was and the entry is kept in the clipboard. ";
+namespace {
+
+// The entry's key in quotes behind `before`, or nothing when the key is not
+// known (an entry to be added that did not get so far).
+std::string Quoted(const char* before, const std::string& key) {
+  return key.empty() ? "" : before + ("\"" + key + "\"");
+}
+
+}  // namespace
+
+std::string FileChangedText(const std::string& key) {
+  return " The file was changed by another program - nothing saved; the entry stays "
+         "in the clipboard" +
+         Quoted(": ", key) + ". ";
+}
+std::string FileReadAgainText(const std::string& key) {
+  return " The file was changed by another program - nothing saved; the entry is now"
+         " in the clipboard" +
+         Quoted(": ", key) + "; the file has been read again. ";
+}
+std::string ReadBackRefusedText(const std::string& key) {
+  return " The rebuilt file did not read back as it should, so the save was refused:"
+         " the file is left as it was and the entry" +
+         Quoted(" ", key) + " is kept in the clipboard. ";
+}
+std::string BackupRefusedText(const std::string& key) {
+  return " Without a backup nothing was saved: the file is left as it was and the   "
+         "entry" +
+         Quoted(" ", key) + " is in the clipboard. ";
+}
 
 std::string KeptLinksText(const std::string& file) {
   return " " + file +
@@ -185,13 +207,14 @@ void ReadAgainAt(Store& store, Entry& entry, Pattern& pattern, const HeaderPlace
   if (!pattern.on) ParseEntry(store, entry, header, true);
 }
 
-std::string WriteErrorText(const Store& store, TextStream& aux) {
+std::string WriteErrorText(const Store& store, TextStream& aux, const std::string& key) {
+  const std::string kept = "; the entry" + Quoted(" ", key) + " is in the clipboard. ";
   if (IsMemoryAux(store.auxFileName))
-    return " Not enough room in " + store.auxFileName + " for the aux file - nothing saved. ";
+    return " Not enough room in " + store.auxFileName + " for the aux file - nothing saved" + kept;
   std::string why = "write error";
   const int64_t info = aux.Base().ErrorInfo();
   if (info > 0 && info < 4096) why = ErrorText(static_cast<int>(info));
-  return " Error writing aux file " + store.auxFileName + " (" + why + ") - nothing saved. ";
+  return " Error writing aux file " + store.auxFileName + " (" + why + ") - nothing saved" + kept;
 }
 
 // The name of a file that holds the latest contents, for the user to take
@@ -407,6 +430,7 @@ class Rebuild {
       text.resize(text.size() - lineEnd_.size());
     }
     written_.Add(entry, text);
+    savedKey_ = entry.label;
     newEntryStarts_.push_back(out_->Size());
     if (mode_ != RewriteMode::kReplace) text += lineEnd_;
     out_->Bytes(text);
@@ -452,7 +476,7 @@ class Rebuild {
       label_ = label_ == kInsertLabel ? kMovedInsertLabel : kInsertLabel;
       std::unique_ptr<TextStream> moved = MakeAux(store_.auxFileName);
       const bool copied = moved && CopyContent(*aux_, *moved);
-      if (moved && !copied) error_ = WriteErrorText(store_, *moved);
+      if (moved && !copied) error_ = WriteErrorText(store_, *moved, SavedKey());
       DisposeStreamAndErase(aux_, old);
       aux_ = std::move(moved);
       if (!copied) {
@@ -478,6 +502,9 @@ class Rebuild {
 
  private:
   bool Writes() const { return mode_ != RewriteMode::kDelete; }
+  // The key of the entry the save is about: the one written last, else the
+  // one saved or deleted (none for Add's place, before an entry is written).
+  const std::string& SavedKey() const { return savedKey_.empty() ? entry_.label : savedKey_; }
   bool AtEndOfFile() const { return startLine_ == kAtEndOfFile; }
 
   // The file on disk is still the one that was read.
@@ -488,8 +515,11 @@ class Rebuild {
   bool Backup() {
     if (store_.files.backupDone) return true;
     std::string cause;
-    return MakeBackup(store_, &cause) ||
-           !reporter_.AskTwo(BackupFailedText(cause), "", "Abort", "Continue");
+    if (MakeBackup(store_, &cause) ||
+        !reporter_.AskTwo(BackupFailedText(cause), "", "Abort", "Continue"))
+      return true;
+    reporter_.Error(BackupRefusedText(SavedKey()));
+    return false;
   }
 
   // The checks of a new label, while the file is as it was read; false when
@@ -550,9 +580,9 @@ class Rebuild {
     lines_ = old_.PassLines(startLine_ - 1, [this](std::string_view bytes) {
       if (bytes.empty()) return;
       out_->Bytes(bytes);
-      lastLineEnded_ = bytes.back() == '\n';
+      lastLineEnded_ = bytes.back() == '\n' || bytes.back() == '\r';
     });
-    if (lines_ > 0) lineEnd_ = old_.CrLf() ? "\r\n" : "\n";
+    if (lines_ > 0) lineEnd_ = std::string(old_.LineEnd());
     heldFrom_ = old_.Here().offset;
   }
 
@@ -608,9 +638,8 @@ class Rebuild {
       return false;
     }
     const std::string_view line = old_.LastLineWithEnd();
-    if (lines_ == 0)
-      lineEnd_ = line.size() >= 2 && line.substr(line.size() - 2) == "\r\n" ? "\r\n" : "\n";
-    const bool ended = !line.empty() && line.back() == '\n';
+    if (lines_ == 0) lineEnd_ = std::string(FirstLineEnd(line));
+    const bool ended = !line.empty() && (line.back() == '\n' || line.back() == '\r');
     ++lines_;
     lastLineEnded_ = ended;
     scan_.Line(line);
@@ -656,7 +685,7 @@ class Rebuild {
   // second cut stay held for the rest. The file must be the one scanned.
   bool TakeHeldBytes() {
     store_.reader.Close();
-    error_ = kFileChangedText;
+    changed_ = true;
     if (!FileUnchanged()) return false;
     const std::string_view held(held_);
     const std::string_view front = held.substr(0, static_cast<size_t>(cutStart_ - heldFrom_));
@@ -666,7 +695,7 @@ class Rebuild {
       oldEntry_.assign(held.substr(front.size(), static_cast<size_t>(cutEnd_ - cutStart_)));
     held_.erase(0, static_cast<size_t>(cutEnd_ - heldFrom_));
     cutKnown_ = true;
-    error_.clear();
+    changed_ = false;
     return true;
   }
 
@@ -749,21 +778,21 @@ class Rebuild {
   // held, then the rest of the file as its reading goes on. The file must
   // be the one scanned.
   bool CopyBehindCut() {
-    error_ = kFileChangedText;
+    changed_ = true;
     if (!FileUnchanged()) return false;
     out_->Bytes(held_);
     held_.clear();
     while (ReadOldLine()) {
     }
     if (!FileUnchanged()) return false;
-    error_.clear();
+    changed_ = false;
     return true;
   }
 
   // The aux text written out and closed.
   bool CloseAux() {
     if (out_->Finish() && aux_->Close() == 0 && aux_->StatusOk()) return true;
-    error_ = WriteErrorText(store_, *aux_);
+    error_ = WriteErrorText(store_, *aux_, SavedKey());
     return false;
   }
 
@@ -837,7 +866,7 @@ class Rebuild {
                       found == Expected() && (!Writes() || readAgain_.found) && spliceKept;
     if (!same) {
       DisposeStreamAndErase(aux_, store_.auxFileName);
-      reporter_.Error(kReadBackRefusedText);
+      reporter_.Error(ReadBackRefusedText(SavedKey()));
       return false;
     }
     if (!FileUnchanged()) {
@@ -931,7 +960,7 @@ class Rebuild {
   // reading goes back to the entry.
   SaveOutcome GiveUp() {
     reporter_.EndNameCheck();
-    if (error_ == kFileChangedText) return Changed();
+    if (changed_) return Changed();
     if (!error_.empty()) reporter_.Error(error_);
     Reposition(store_, entry_, pattern_);
     return SaveOutcome::kKept;
@@ -951,11 +980,11 @@ class Rebuild {
   SaveOutcome Changed() {
     reporter_.EndNameCheck();
     if (anyLine_ || !IsReadable(bib_)) {
-      reporter_.Error(kFileChangedText);
+      reporter_.Error(FileChangedText(SavedKey()));
       if (!store_.reader.IsOpen() && IsReadable(bib_)) Reposition(store_, entry_, pattern_);
       return SaveOutcome::kKept;
     }
-    reporter_.Error(kFileReadAgainText);
+    reporter_.Error(FileReadAgainText(SavedKey()));
     Rewind(store_, entry_);
     bool ok = true;
     if (!AtEndOfFile()) GotoEntry(store_, entry_, 0, true, "<" + oldKey_.label + ">", pattern_, ok);
@@ -984,6 +1013,8 @@ class Rebuild {
 
   SaveOutcome outcome_ = SaveOutcome::kKept;  // of a Begin that failed
   std::string error_;                         // what GiveUp shows
+  bool changed_ = false;                      // GiveUp tells of another program's change
+  std::string savedKey_;                      // of the entry written last
   bool refusedForChange_ = false;
   bool saved_ = false;    // the new file has taken the old one's place
   bool anyLine_ = false;  // an insertion: the file may end before the start line

@@ -60,11 +60,14 @@ SaveOutcome RewriteEntry(Store& store, int32_t startLine, Entry& entry, RewriteM
 
 // The boxes of a change that was not saved: the file was changed by another
 // program since it was read (and, for the entry commands, has been read
-// again), or the new file did not read back as it should. Each is worded so
-// that the 74 columns of the error box break it between words.
-extern const char* const kFileChangedText;
-extern const char* const kFileReadAgainText;
-extern const char* const kReadBackRefusedText;
+// again), or the new file did not read back as it should; and the save
+// given up at a failed backup. Each names the entry's key and says that the
+// entry is in the clipboard. The first 74 columns of each (the error box's
+// width) end between words, and the key stands behind them.
+std::string FileChangedText(const std::string& key);
+std::string FileReadAgainText(const std::string& key);
+std::string ReadBackRefusedText(const std::string& key);
+std::string BackupRefusedText(const std::string& key);
 // The notice of a save in place that keeps the file's other names.
 std::string KeptLinksText(const std::string& file);
 

@@ -5,6 +5,7 @@
 
 #include "bib/line_text.h"
 #include "config/parameters.h"
+#include "store/line_ends.h"
 #include "store/parser.h"
 #include "store/write_check.h"
 #include "store/writer.h"
@@ -190,9 +191,7 @@ std::string NewFieldText(const Entry& entry, int slot, const std::string& value,
 // The line end the entry's own bytes use (the file's, `fileLineEnd`, when
 // it stands on one line).
 std::string LineEndOf(const std::string& s, const std::string& fileLineEnd) {
-  const size_t lf = s.find('\n');
-  if (lf != std::string::npos) return lf > 0 && s[lf - 1] == '\r' ? "\r\n" : "\n";
-  return fileLineEnd;
+  return std::string(FirstLineEnd(s, fileLineEnd));
 }
 
 // The new fields (slots `added`, with their checked values), after the

@@ -29,8 +29,7 @@ size_t ReadAt(host::File& file, int64_t offset, char* buf, size_t size) {
 // The line that begins with `text` (as much of it as was read) begins an
 // entry.
 bool BeginsEntryText(std::string_view text, int32_t line) {
-  text = text.substr(0, std::min(text.find('\n'), text.size()));
-  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  text = text.substr(0, std::min(text.find_first_of("\r\n"), text.size()));
   return BeginsEntry(text, line);
 }
 
@@ -42,14 +41,18 @@ SyncPlace SyncPlaceBefore(const std::string& path, int64_t lineStart, int32_t li
   std::vector<char> window(kWindow);
   std::vector<char> head(kHeaderBytes);
   // Windows are read from the line's start towards the file's start; in
-  // each, every LF stands in front of a line start, taken last to first.
+  // each, every LF, and every CR without an LF behind it, stands in front
+  // of a line start, taken last to first.
   int64_t nextStart = lineStart;  // of the line after the one looked at
+  char behind = '\n';             // the byte behind the window (none yet)
   for (int64_t windowEnd = lineStart; windowEnd > 0;) {
     const int64_t windowStart = std::max<int64_t>(windowEnd - static_cast<int64_t>(kWindow), 0);
     const size_t size = static_cast<size_t>(windowEnd - windowStart);
     if (ReadAt(file, windowStart, window.data(), size) != size) return {};
+    const char firstByte = window[0];
     for (size_t k = size; k > 0; --k) {
-      if (window[k - 1] != '\n') continue;
+      const char c = window[k - 1];
+      if (c != '\n' && (c != '\r' || (k < size ? window[k] : behind) == '\n')) continue;
       const int64_t start = windowStart + static_cast<int64_t>(k);
       if (start == lineStart) continue;
       if (--line <= 1) return {};
@@ -64,6 +67,7 @@ SyncPlace SyncPlaceBefore(const std::string& path, int64_t lineStart, int32_t li
       if (BeginsEntryText(text.substr(0, kHeaderBytes), line)) return {start, line};
       nextStart = start;
     }
+    behind = firstByte;
     windowEnd = windowStart;
   }
   return {};
@@ -85,6 +89,7 @@ bool ScanFileFrom(const std::string& path, const SyncPlace& from, int64_t to, En
     scan.Feed(std::string_view(block.data(), got));
     at += static_cast<int64_t>(got);
   }
+  scan.AtLineStart();
   return true;
 }
 

@@ -23,8 +23,9 @@ struct SyncPlace {
 // seam below is on).
 SyncPlace SyncPlaceBefore(const std::string& path, int64_t lineStart, int32_t line);
 
-// The bytes of the file at `path` from the place up to byte `to` fed to
-// `scan`, begun at the place; false when they cannot all be read.
+// The bytes of the file at `path` from the place up to byte `to` (where a
+// line begins, or the file's end) fed to `scan`, begun at the place; false
+// when they cannot all be read.
 bool ScanFileFrom(const std::string& path, const SyncPlace& from, int64_t to, EntryScan& scan);
 
 // Test seam: the scans of a change run over the whole files, from their

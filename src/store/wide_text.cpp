@@ -23,21 +23,6 @@ std::string WideTextEncoding(const std::string& path) {
   return "";
 }
 
-bool HasLoneCrLineEnds(const std::string& path) {
-  RawInputFile file;
-  if (file.Open(path) != 0) return false;
-  char block[4096];
-  bool cr = false;  // the last byte read was a CR
-  for (long n; (n = file.Read(block, sizeof block)) > 0;) {
-    for (long k = 0; k < n; ++k) {
-      if (cr) return block[k] != '\n';
-      if (block[k] == '\n') return false;
-      cr = block[k] == '\r';
-    }
-  }
-  return cr;
-}
-
 std::string WideTextNotice(const std::string& path, const std::string& encoding) {
   return " " + path + " is " + encoding + " text: opened read only. ";
 }

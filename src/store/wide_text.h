@@ -1,7 +1,6 @@
 // Files whose text the program cannot change safely, told by their first
 // bytes: a wide encoding (its byte-order mark), as the program reads and
-// writes 8-bit text and added text would leave the file in two encodings;
-// and lone CR line ends, which reading does not take for line ends.
+// writes 8-bit text and added text would leave the file in two encodings.
 #pragma once
 
 #include <string>
@@ -14,8 +13,5 @@ std::string WideTextEncoding(const std::string& path);
 
 // The notice for such a file.
 std::string WideTextNotice(const std::string& path, const std::string& encoding);
-
-// The file's first line end is a CR without an LF behind it.
-bool HasLoneCrLineEnds(const std::string& path);
 
 }  // namespace kiplex

@@ -4,6 +4,7 @@
 
 #include "config/parameters.h"
 #include "store/entry_extent.h"
+#include "store/line_ends.h"
 #include "store/write_check.h"
 
 namespace kiplex {
@@ -117,15 +118,12 @@ class Writer {
     W.line += name;
     W.line += name.empty() ? "= " : " = ";
     for (;;) {
-      const size_t end = text.find('\n');
-      std::string_view line = text.substr(0, end);
-      if (!line.empty() && line.back() == '\r' && end != std::string_view::npos)
-        line.remove_suffix(1);
-      W.line.append(line);
+      const size_t end = text.find_first_of("\r\n");
+      W.line.append(text.substr(0, end));
       if (end == std::string_view::npos) break;
       Emit(W.line);
       W.line.clear();
-      text.remove_prefix(end + 1);
+      text.remove_prefix(end + LineEndSize(text, end));
     }
   }
 
@@ -260,14 +258,12 @@ bool WriteEntryAsRead(LineSink& out, const Entry& entry, int32_t& chars) {
   if (!entry.sourceWhole || entry.source.empty()) return false;
   std::string_view text(entry.source);
   for (;;) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (end != std::string_view::npos && !line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
+    const size_t end = text.find_first_of("\r\n");
+    const std::string_view line = text.substr(0, end);
     out.WriteLine(line);
     chars += static_cast<int32_t>(line.size()) + 2;
     if (end == std::string_view::npos) return true;
-    text.remove_prefix(end + 1);
+    text.remove_prefix(end + LineEndSize(text, end));
   }
 }
 

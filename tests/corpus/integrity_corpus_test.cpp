@@ -41,6 +41,12 @@ struct Reading {
 
 bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
 
+// A line ends at `k`: an LF, or a CR that no LF follows (a CR LF ends at
+// its LF).
+bool EndsLineAt(const std::string& text, size_t k) {
+  return text[k] == '\n' || (text[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n'));
+}
+
 std::string Lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -58,7 +64,7 @@ bool IsDeclared(const std::string& type) {
 size_t OpenerOf(const std::string& text, size_t at, std::string& type) {
   size_t k = at + 1;
   type.clear();
-  while (k < text.size() && text[k] != '{' && text[k] != '(' && text[k] != '\n' &&
+  while (k < text.size() && text[k] != '{' && text[k] != '(' && !EndsLineAt(text, k) &&
          text[k] != '@' && text[k] != '}' && text[k] != ')' && text[k] != ',' && text[k] != '=')
     type += text[k++];
   while (!type.empty() && IsBlankChar(type.back())) type.pop_back();
@@ -86,7 +92,7 @@ size_t ItemEnd(const std::string& text, size_t open) {
   bool quoted = false;
   for (size_t k = open + 1; k < text.size(); ++k) {
     const char c = text[k];
-    if (c == '\n' && k + 1 < text.size() && LineBeginsEntry(text, k + 1)) return k + 1;
+    if (EndsLineAt(text, k) && k + 1 < text.size() && LineBeginsEntry(text, k + 1)) return k + 1;
     if (c == '{') {
       ++depth;
     } else if (c == '}' && depth > 0) {
@@ -107,7 +113,7 @@ Reading Read(const std::string& text) {
   bool lineStart = true, behindItem = false;
   for (size_t k = 0; k < text.size();) {
     const char c = text[k];
-    if (c == '\n') {
+    if (EndsLineAt(text, k)) {
       lineStart = true;
       behindItem = false;
       ++k;
@@ -131,14 +137,14 @@ Reading Read(const std::string& text) {
     const size_t end = ItemEnd(text, open);
     item.bytes = text.substr(k, end - k);
     if (type != "string" && type != "preamble" && type != "comment") {
-      const size_t stop = text.find_first_of(",}\n)", open + 1);
+      const size_t stop = text.find_first_of(",}\r\n)", open + 1);
       for (size_t j = open + 1; j < std::min(stop, end); ++j)
         if (!IsBlankChar(text[j]) && text[j] != '\r') item.key += text[j];
       if (item.key.find('=') != std::string::npos) item.key.clear();
     }
     r.items.push_back(item);
     k = end;
-    lineStart = k > 0 && text[k - 1] == '\n';
+    lineStart = k > 0 && EndsLineAt(text, k - 1);
     behindItem = !lineStart;
   }
   return r;
@@ -281,6 +287,10 @@ const Sample kSamples[] = {
     {"keys of real files", "@misc{knuth.1984, title={K}}\n@misc{2004A&A...424..927C, title={A}}\n"
                            "@misc{9.8:1, title={N}}\n"},
     {"CR LF line ends", "@misc{a,\r\n  title={A}\r\n}\r\n@comment{c\r\n}\r\n@misc{b, title={B}}\r\n"},
+    {"lone CR line ends",
+     "% head\r@misc{a,\r  title={A}\r}\r@comment{c\r}\r@misc{b, title={B}}\r\r@misc{c}\r"},
+    {"a lone CR inside an LF file",
+     "@misc{a, title={A}}\r@misc{b,\n  title={B\r}}\n@misc{c, title={C}}\n"},
 };
 
 class IntegrityCorpus : public ScreenCorpusTest {
@@ -504,10 +514,11 @@ TEST(IntegrityDump, DumpAllCarriesEveryItemThatIsNoEntry) {
     s.Type("<enter>");
     const Reading dumped = Read(s.ReadFile("dump.bib"));
     std::vector<std::string> before, after;
-    // (The dump file has its own line ends.)
+    // (The dump file has its own line ends, LFs.)
     const auto asDumped = [](const Item& item) {
       std::string bytes = item.bytes;
-      bytes.erase(std::remove(bytes.begin(), bytes.end(), '\r'), bytes.end());
+      for (size_t at; (at = bytes.find("\r\n")) != std::string::npos;) bytes.erase(at, 1);
+      std::replace(bytes.begin(), bytes.end(), '\r', '\n');
       return IsDeclared(item.type) ? "entry " + item.key : bytes;
     };
     for (const Item& item : old.items) before.push_back(asDumped(item));

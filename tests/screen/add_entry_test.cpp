@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "bib/pattern.h"
 #include "pattern/pattern_file.h"
@@ -85,9 +86,11 @@ TEST(AddEntry, EndOfFileAppendsWithoutAnAuxFileButWithABackup) {
 // is reached without reading the file from its start again. The new
 // entry takes the file's line ends.
 TEST(AddEntry, AtTheEndTheIndexGoesOnServingTheGrownFile) {
-  for (const std::string lineEnd : {"\n", "\r\n"})
+  for (const std::string lineEnd : {"\n", "\r\n", "\r"})
     for (bool index : {true, false}) {
-      SCOPED_TRACE(std::string(lineEnd.size() == 2 ? "CR LF, " : "LF, ") +
+      SCOPED_TRACE(std::string(lineEnd.size() == 2 ? "CR LF, "
+                               : lineEnd == "\r"   ? "CR, "
+                                                   : "LF, ") +
                    (index ? "index" : "no index"));
       std::string bib, added;
       for (int i = 1; i <= 40000; ++i)
@@ -112,6 +115,53 @@ TEST(AddEntry, AtTheEndTheIndexGoesOnServingTheGrownFile) {
       s.Type("GN700<enter>");
       EXPECT_EQ(TopLine(s), "▲ k700 700 ▲") << s.Screen();
     }
+}
+
+// A file whose lines end in a lone CR takes every change as an LF file
+// does, byte for byte, its lines ended by CRs: what the program writes
+// (rebuilt and new entries, line ends it adds) keeps the file's convention.
+TEST(AddEntry, ALoneCrFileChangesLikeAnLfFileInItsOwnLineEnds) {
+  const std::string lf =
+      "% head\n@misc{a,\n  title={A}\n}\n\n@misc{b, title={B}} @misc{c, title={C}}\n% tail";
+  const auto toCr = [](std::string text) {
+    std::replace(text.begin(), text.end(), '\n', '\r');
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Session&)> change;
+  } cases[] = {
+      {"rename", [](Session& s) { s.Type("NEEN<esc>z<enter>S"); }},
+      {"Add at End",
+       [](Session& s) {
+         s.Type("AE");
+         GiveEntry(s, "new", "Ann", "Fresh");
+       }},
+      {"Add After Current",
+       [](Session& s) {
+         s.Type("NNAA");
+         GiveEntry(s, "new", "Ann", "Fresh");
+       }},
+      {"Add Current",
+       [](Session& s) {
+         s.Type("NAC");
+         GiveEntry(s, "new", "Ann", "Fresh");
+       }},
+      {"Cut then Paste", [](Session& s) { s.Type("NECYNEP"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string after[2], top[2];
+    for (int cr : {0, 1}) {
+      Session s(Options(cr ? toCr(lf) : lf));
+      c.change(s);
+      after[cr] = s.ReadFile("refs.bib");
+      top[cr] = TopLine(s);
+    }
+    EXPECT_NE(after[0], lf);
+    EXPECT_EQ(after[1], toCr(after[0]));
+    EXPECT_EQ(top[1], top[0]);
+  }
 }
 
 // Each place of the Add menu on one file: where the new entry lands, with

@@ -276,19 +276,22 @@ TEST(Browse, AFileWithAWideByteOrderMarkIsOpenedReadOnly) {
   }
 }
 
-// Lone CR line ends are not read as line ends yet: such a file is only
-// shown, so that nothing is written into it in another convention. A CR
-// inside a line of an LF file is no line end.
-TEST(Browse, AFileWithLoneCrLineEndsIsOpenedReadOnly) {
-  const std::string text = "@misc{a,\r  title = {A}\r}\r";
-  Session s(OnFile(text));
-  EXPECT_TRUE(Shows(s, " Lone CR line ends - opened read only:")) << s.Screen();
-  s.Type("<enter>A");
-  EXPECT_TRUE(Shows(s, "/refs.bib is Read Only! ")) << s.Screen();
-  s.Type("<enter>");
-  EXPECT_EQ(s.ReadFile("refs.bib"), text);
-  Session lf(OnFile("@misc{a,\n  title = {A\rB}\n}\n"));
-  EXPECT_FALSE(Shows(lf, "lone CR")) << lf.Screen();
+// A CR alone ends a line like an LF, in a file whose lines all end so and
+// inside a line of an LF file: the entries are read and can be changed.
+TEST(Browse, LoneCrLineEndsAreLineEnds) {
+  for (const std::string text :
+       {"% head\r@book{e1,\r  title = {Title\r 1}\r}\r\r@book{e2, title = {Title 2}}\r",
+        "% head\n@book{e1,\n  title = {Title\r 1}\n}\n\n@book{e2, title = {Title 2}}\n"}) {
+    SCOPED_TRACE(text[6] == '\r' ? "CR" : "LF");
+    Session s(OnFile(text));
+    s.Type("<enter>");
+    EXPECT_EQ(TopLine(s), "▲ e1 1 ▲") << s.Screen();
+    EXPECT_NE(s.Row(3).find("Title 1"), std::string::npos) << s.Screen();
+    s.Type("N");
+    EXPECT_EQ(TopLine(s), "▲ e2 2 ▲") << s.Screen();
+    EXPECT_FALSE(Shows(s, "Read Only")) << s.Screen();
+    EXPECT_EQ(s.ReadFile("refs.bib"), text);
+  }
 }
 
 // The file label in the bottom frame line stands for the Files command, not

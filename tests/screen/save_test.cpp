@@ -45,6 +45,7 @@ TEST(Save, FileDeletedByAnotherProgramIsNotSavedAndTheProgramGoesOn) {
   ASSERT_TRUE(Shows(s, " Delete a? ")) << s.Screen();
   s.Type("Y");
   EXPECT_TRUE(Shows(s, "changed by another program")) << s.Screen();
+  EXPECT_TRUE(Shows(s, "clipboard: \"a\".")) << s.Screen();
   EXPECT_FALSE(Shows(s, "Backup failed"));
   s.Type("<enter>");
   EXPECT_FALSE(s.Ended());

@@ -7,7 +7,7 @@ namespace {
 
 class BibReaderTest : public StoreTest {
  protected:
-  std::vector<std::string> ReadAll(const std::string& text, bool& crlf) {
+  std::vector<std::string> ReadAll(const std::string& text, std::string& end) {
     BibReader r;
     EXPECT_EQ(r.Open(WriteFile("r.txt", text)), 0);
     std::vector<std::string> lines;
@@ -18,12 +18,12 @@ class BibReaderTest : public StoreTest {
     }
     EXPECT_FALSE(r.NextLine(line));
     EXPECT_EQ(r.LineCount(), static_cast<int32_t>(lines.size()));
-    crlf = r.CrLf();
+    end = r.LineEnd();
     return lines;
   }
 };
 
-TEST_F(BibReaderTest, LinesWholeAcrossBlocksWithEitherLineEnd) {
+TEST_F(BibReaderTest, LinesWholeAcrossBlocksWithAnyLineEnd) {
   const std::string huge(600 * 1024, 'h');  // longer than one block
   std::string text, expectText;
   std::vector<std::string> expect;
@@ -34,13 +34,23 @@ TEST_F(BibReaderTest, LinesWholeAcrossBlocksWithEitherLineEnd) {
   expect.push_back("");
   expect.push_back("last, without line end");
   for (size_t i = 0; i < expect.size(); ++i)
-    text += expect[i] + (i + 1 < expect.size() ? (i % 2 ? "\r\n" : "\n") : "");
-  bool crlf;
-  EXPECT_EQ(ReadAll(text, crlf), expect);
-  EXPECT_FALSE(crlf);
-  EXPECT_EQ(ReadAll("a\r\nb\n", crlf), (std::vector<std::string>{"a", "b"}));
-  EXPECT_TRUE(crlf);
-  EXPECT_TRUE(ReadAll("", crlf).empty());
+    text += expect[i] + (i + 1 < expect.size() ? (i % 3 == 1 ? "\r\n" : i % 3 ? "\r" : "\n") : "");
+  std::string end;
+  EXPECT_EQ(ReadAll(text, end), expect);
+  EXPECT_EQ(end, "\n");
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+    std::string end;
+  };
+  for (const Case& c :
+       {Case{"a\r\nb\n", {"a", "b"}, "\r\n"}, Case{"a\rb\r\rc", {"a", "b", "", "c"}, "\r"},
+        Case{"a\r", {"a"}, "\r"}, Case{"a\n\r\n\rb\r", {"a", "", "", "b"}, "\n"},
+        Case{"one", {"one"}, "\n"}, Case{"", {}, "\n"}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ReadAll(c.text, end), c.lines);
+    EXPECT_EQ(end, c.end);
+  }
 }
 
 // The lines whose first character (blanks aside, and the byte-order mark
@@ -49,9 +59,9 @@ TEST_F(BibReaderTest, LinesWholeAcrossBlocksWithEitherLineEnd) {
 TEST_F(BibReaderTest, SkippingToMarkedLinesCountsLikeReadingEach) {
   std::string text = "\xEF\xBB\xBF@first\n";
   for (int i = 0; i < 30000; ++i) {
-    text += i % 5 == 0 ? "  \t@entry" + std::to_string(i) + "\r\n"
+    text += i % 5 == 0 ? "  \t@entry" + std::to_string(i) + (i % 2 ? "\r\n" : "\r")
                        : "text @ not first " + std::to_string(i) + "\n";
-    if (i % 7 == 0) text += "no mark " + std::to_string(i) + "\n";
+    if (i % 7 == 0) text += "no mark " + std::to_string(i) + (i % 2 ? "\n" : "\r");
     if (i == 12345) text += std::string(300 * 1024, 'y') + "\n";
   }
   text += "@last, without line end";
@@ -86,26 +96,33 @@ TEST_F(BibReaderTest, SkippingToMarkedLinesCountsLikeReadingEach) {
 }
 
 TEST_F(BibReaderTest, LineEndsAndHeadersSplitByABlockEnd) {
-  // The reader reads 256 KiB at a time; a CR LF or an indented header is cut
-  // at one of the block ends whatever the length of the line in front.
+  // The reader reads 256 KiB at a time; a CR LF, a lone CR or an indented
+  // header is cut at one of the block ends whatever the length of the line
+  // in front.
   constexpr size_t kBlock = 256 * 1024;
   for (size_t lead : {kBlock - 3, kBlock - 2, kBlock - 1, kBlock, 2 * kBlock - 2, 2 * kBlock - 1}) {
     SCOPED_TRACE(lead);
     const std::string filler(lead, 'f');
-    bool crlf;
-    EXPECT_EQ(ReadAll(filler + "\r\n  @x\r\nz", crlf),
+    std::string end;
+    EXPECT_EQ(ReadAll(filler + "\r\n  @x\r\nz", end),
               (std::vector<std::string>{filler, "  @x", "z"}));
-    EXPECT_TRUE(crlf);
+    EXPECT_EQ(end, "\r\n");
+    EXPECT_EQ(ReadAll(filler + "\r  @x\r\rz", end),
+              (std::vector<std::string>{filler, "  @x", "", "z"}));
+    EXPECT_EQ(end, "\r");
     for (size_t cut : {lead - 1, lead}) {  // the header's blanks stand before and after the cut
-      const std::string text = std::string(cut, 'f') + "\n  @head\n" + std::string(cut, 'g') + "\n";
-      BibReader r;
-      ASSERT_EQ(r.Open(WriteFile("h.txt", text)), 0);
-      std::string_view line;
-      ASSERT_TRUE(r.NextLineStartingWith('@', line));
-      EXPECT_EQ(line, "  @head");
-      EXPECT_EQ(r.LineCount(), 2);
-      EXPECT_FALSE(r.NextLineStartingWith('@', line));
-      EXPECT_EQ(r.LineCount(), 3);
+      for (const char* e : {"\n", "\r"}) {
+        const std::string text =
+            std::string(cut, 'f') + e + "  @head" + e + std::string(cut, 'g') + e;
+        BibReader r;
+        ASSERT_EQ(r.Open(WriteFile("h.txt", text)), 0);
+        std::string_view line;
+        ASSERT_TRUE(r.NextLineStartingWith('@', line));
+        EXPECT_EQ(line, "  @head");
+        EXPECT_EQ(r.LineCount(), 2);
+        EXPECT_FALSE(r.NextLineStartingWith('@', line));
+        EXPECT_EQ(r.LineCount(), 3);
+      }
     }
   }
 }
@@ -159,7 +176,9 @@ TEST_F(BibReaderTest, PassLinesCopiesExactlyAndGoesOnWhereItEnded) {
   const std::string huge(600 * 1024, 'h');
   std::string text;
   for (int i = 0; i < 30000; ++i)
-    text += (i == 15000 ? huge : "line " + std::to_string(i)) + (i % 3 ? "\r\n" : "\n");
+    text += (i == 15000 ? huge : "line " + std::to_string(i)) + (i % 3 == 1 ? "\r\n"
+                                                                 : i % 3    ? "\r"
+                                                                            : "\n");
   text += "last, without line end";
   struct Case {
     int32_t count, passed;

@@ -275,7 +275,10 @@ TEST_F(EditMenuTest, ChangedEntryOutsideThePatternSwitchesItOff) {
     ASSERT_TRUE(Next());
     Clipboard = MakeEntry("misc", "z", {{"title", "Z"}});
     ExpectBox(" Replace \"a\" by \"z\"? ", "Y");
-    if (!saved) ExpectBox("Backup failed", "A");
+    if (!saved) {
+      ExpectBox("Backup failed", "A");
+      ExpectBox("entry \"z\" is in the clipboard.", "\r");
+    }
     Choose('R');
     EXPECT_FALSE(p.on);
     EXPECT_EQ(e.label, "z");

@@ -89,7 +89,9 @@ TEST_F(Insertion, TheDiskFillingWhileAddingWritesNothing) {
   AtBothPlaces([&](bool append, EntryOutput& out) {
     ASSERT_TRUE(out.Write(second));
     host::InjectFault(host::FaultOp::kWrite, 1, ENOSPC);
-    ExpectBox(append ? "Error writing " + bib + " (No space left on device) - nothing saved."
+    ExpectBox(append ? "Error writing " + bib +
+                           " (No space left on device) - nothing saved; the entry \"x2\" is in"
+                           " the clipboard."
                      : "Error writing aux file");
     EXPECT_EQ(out.Finish(), SaveOutcome::kKept);
     host::ClearFaults();
@@ -113,6 +115,7 @@ TEST_F(Insertion, AFailedBackupAnsweredWithAbortWritesNothing) {
     UseText(kOriginal);
     host::InjectFreeSpace(static_cast<int64_t>(kOriginal.size()));
     ExpectBox("Backup failed - possible full disk.", "Abort", [] { host::ClearFaults(); });
+    ExpectBox("Without a backup nothing was saved");
     std::unique_ptr<EntryOutput> out = Output(append);
     EXPECT_FALSE(out->Open());
     out.reset();

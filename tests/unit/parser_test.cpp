@@ -97,20 +97,23 @@ TEST_F(ParserTest, LongValuesAreKeptWhole) {
   EXPECT_TRUE(e.IsLong(FieldNumber("abstract")));
 }
 
-TEST_F(ParserTest, CrLfFileReadsLikeLf) {
+TEST_F(ParserTest, CrLfAndLoneCrFilesReadLikeLf) {
   const std::string lf =
       "@article{a,\n  title = {One\n two},\n  year = 1990\n}\n@book{b,\n"
       "  title = \"B\"\n}\n\n";
-  std::string crlf;
-  for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  UseText(crlf);
-  ASSERT_TRUE(Next());
-  EXPECT_EQ(e.Value(FieldNumber("title")), "One two");
-  EXPECT_EQ(e.Value(FieldNumber("year")), "1990");
-  ASSERT_TRUE(Next());
-  EXPECT_EQ(e.label, "b");
-  EXPECT_EQ(e.Value(FieldNumber("title")), "B");
-  EXPECT_TRUE(store.reader.CrLf());
+  for (const std::string end : {"\r\n", "\r"}) {
+    SCOPED_TRACE(end.size());
+    std::string other;
+    for (char c : lf) other += c == '\n' ? end : std::string(1, c);
+    UseText(other);
+    ASSERT_TRUE(Next());
+    EXPECT_EQ(e.Value(FieldNumber("title")), "One two");
+    EXPECT_EQ(e.Value(FieldNumber("year")), "1990");
+    ASSERT_TRUE(Next());
+    EXPECT_EQ(e.label, "b");
+    EXPECT_EQ(e.Value(FieldNumber("title")), "B");
+    EXPECT_EQ(store.reader.LineEnd(), end);
+  }
 }
 
 TEST_F(ParserTest, TwoEntriesOnOneLine) {

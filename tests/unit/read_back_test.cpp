@@ -81,6 +81,13 @@ class SyncPlaceTest : public FreshGlobalsTest, protected RebuildFiles {
 
 // The last line before the given one that begins an entry, wherever the
 // one before stands; the file's start when none does.
+// Where the line after the one at `from` begins: behind its LF, CR LF or
+// lone CR.
+size_t NextLineStart(const std::string& text, size_t from) {
+  const size_t end = text.find_first_of("\r\n", from);
+  return end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+}
+
 TEST_F(SyncPlaceTest, TheLastLineBeforeThatBeginsAnEntry) {
   const std::string filler(70000, 'x');  // longer than the window read at once
   struct Case {
@@ -95,6 +102,8 @@ TEST_F(SyncPlaceTest, TheLastLineBeforeThatBeginsAnEntry) {
       {"indented, behind lines that begin with other text",
        "x\n  @book(a, t={x})\n} @misc{x,\n@ misc\n@foo{x,\n\n@misc{b,\n", 7, 2},
       {"CR LF line ends", "x\r\n@misc{a,\r\n\r\n@misc{b,\r\n", 4, 2},
+      {"lone CR line ends", "x\r@misc{a,\r\r@misc{b,\r", 4, 2},
+      {"a lone CR in an LF file", "x\n@misc{a,\n% c\r@misc{c,\n@misc{b,\n", 5, 4},
       {"only the file's start", "% a\n% b\n@misc{b,\n", 3, 1},
       {"across a long line", "x\n@misc{a,\n" + filler + "\n" + filler + "\n@misc{b,\n", 5, 2},
       {"a header whose delimiter stands far in", "x\n@misc" + filler + "{a,\n@misc{b,\n", 3, 1},
@@ -103,11 +112,11 @@ TEST_F(SyncPlaceTest, TheLastLineBeforeThatBeginsAnEntry) {
     SCOPED_TRACE(c.name);
     UseText(c.text);
     int64_t lineStart = 0;
-    for (int32_t n = 1; n < c.line; ++n) lineStart = c.text.find('\n', lineStart) + 1;
+    for (int32_t n = 1; n < c.line; ++n) lineStart = NextLineStart(c.text, lineStart);
     const SyncPlace place = SyncPlaceBefore(bib, lineStart, c.line);
     EXPECT_EQ(place.line, c.found);
     int64_t expected = 0;
-    for (int32_t n = 1; n < c.found; ++n) expected = c.text.find('\n', expected) + 1;
+    for (int32_t n = 1; n < c.found; ++n) expected = NextLineStart(c.text, expected);
     EXPECT_EQ(place.offset, expected);
   }
 }
@@ -159,10 +168,12 @@ class StretchProof : public FreshGlobalsTest, protected RebuildFiles {
       text += piece;
     }
     if (random() % 4 == 0 && !text.empty()) text.pop_back();  // no end on the last line
-    if (random() % 5 == 0) {
-      std::string crlf;
-      for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-      text = crlf;
+    const int ends = static_cast<int>(random() % 6);
+    if (ends <= 1) {  // CR LF or lone CR line ends
+      std::string other;
+      for (char c : text)
+        other += c == '\n' ? std::string(ends == 0 ? "\r\n" : "\r") : std::string(1, c);
+      text = other;
     }
     return text;
   }
@@ -189,8 +200,9 @@ class StretchProof : public FreshGlobalsTest, protected RebuildFiles {
     reporter.shown.clear();
     SaveOutcome outcome = SaveOutcome::kKept;
     if (how == 'A' || how == 'E') {
-      std::unique_ptr<EntryOutput> out = how == 'A' ? InsertEntries(store, number, 0, false, p, reporter)
-                                                    : AppendEntries(store, reporter);
+      std::unique_ptr<EntryOutput> out = how == 'A'
+                                             ? InsertEntries(store, number, 0, false, p, reporter)
+                                             : AppendEntries(store, reporter);
       if (out->Open() && out->Write(fresh)) outcome = out->Finish();
     } else if (GotoNumber(number)) {
       Entry entry = how == 'S' ? e : fresh;
@@ -220,7 +232,9 @@ TEST_F(StretchProof, DecidesAsTheWholeFileProofOnEveryLayout) {
     EntryScan scan([&entries](const EntrySpan&) { ++entries; });
     scan.Feed(text);
     scan.End();
-    const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+    int lines = 1;
+    for (size_t k = 0; k < text.size(); ++k)
+      lines += text[k] == '\n' || (text[k] == '\r' && text.compare(k, 2, "\r\n") != 0);
     for (char how : {'R', 'S', 'D', 'I', 'A', 'E'}) {
       // The first place, the last and two between.
       const int32_t last = how == 'A' ? lines + 1 : how == 'E' ? 1 : entries;
@@ -259,6 +273,8 @@ TEST_F(StretchProof, ACutThatWouldLetAnOpenEntryRunOnIsRefused) {
   EXPECT_EQ(cut.file, text);
   ASSERT_EQ(cut.boxes.size(), 1u);
   EXPECT_NE(cut.boxes[0].find("did not read back"), std::string::npos);
+  EXPECT_NE(cut.boxes[0].find("the entry \"b\" is kept in the clipboard"), std::string::npos)
+      << cut.boxes[0];
 }
 
 }  // namespace

@@ -189,15 +189,21 @@ TEST_F(Rebuild, TheWholeEntryTravels) {
   EXPECT_EQ(e.extraText, std::vector<std::string>{"% note"});
 }
 
-// The boxes of a save that was refused are 74 columns wide: each of their
-// long texts breaks there between words.
-TEST(RebuildTexts, TheLongMessagesBreakBetweenWords) {
+// The boxes of a save that was refused are 74 columns wide: the first row
+// of each long text ends between words, and the key behind it is named
+// (left out where it is not known).
+TEST(RebuildTexts, TheLongMessagesBreakBetweenWordsAndNameTheKey) {
   constexpr size_t kBoxWidth = 74;
-  for (const std::string text : {kFileChangedText, kFileReadAgainText, kReadBackRefusedText}) {
-    SCOPED_TRACE(text);
-    EXPECT_GT(text.size(), kBoxWidth);
-    for (size_t at = kBoxWidth; at < text.size(); at += kBoxWidth)
-      EXPECT_TRUE(text[at - 1] == ' ' || text[at] == ' ') << "broken at " << at;
+  for (const auto text :
+       {FileChangedText, FileReadAgainText, ReadBackRefusedText, BackupRefusedText}) {
+    const std::string named = text("knuth.1984"), unnamed = text("");
+    SCOPED_TRACE(named);
+    EXPECT_GT(named.size(), kBoxWidth);
+    EXPECT_TRUE(named[kBoxWidth - 1] == ' ' || named[kBoxWidth] == ' ');
+    EXPECT_EQ(named.compare(0, kBoxWidth, unnamed, 0, kBoxWidth), 0);
+    EXPECT_NE(named.find("\"knuth.1984\""), std::string::npos);
+    EXPECT_EQ(unnamed.find('"'), std::string::npos);
+    EXPECT_NE(unnamed.find("clipboard"), std::string::npos);
   }
 }
 
@@ -276,6 +282,7 @@ TEST_F(Rebuild, BackupFailureAsksAbortOrContinue) {
       ExpectBox(cause == kExactlyFreeSpace ? "Backup failed - possible full disk."
                                            : "Backup failed - Is a directory.",
                 answer, [] { host::ClearFaults(); });
+      if (answer[0] == 'A') ExpectBox("entry \"new\" is in the clipboard.");
       const bool saved = Change('R');
       EXPECT_TRUE(ScriptDone());
       EXPECT_FALSE(store.files.backupDone);
@@ -383,7 +390,10 @@ TEST_F(Rebuild, AFileThatWouldNotReadBackIsRefused) {
     ASSERT_TRUE(GotoNumber(1));
     tampering.tamper = c.tamper;
     host::SetFileSystem(&tampering);
-    ExpectBox("did not read back");
+    ExpectBox(
+        "did not read back as it should, so the save was refused: the file is left as it"
+        " was and the entry \"" +
+        c.with.label + "\" is kept in the clipboard.");
     EXPECT_FALSE(ReplaceCurrent(c.with));
     host::SetFileSystem(nullptr);
     EXPECT_TRUE(ScriptDone());
@@ -502,6 +512,7 @@ TEST_F(Rebuild, ChangedOnDiskSinceReadingNothingIsWritten) {
     const std::string changed = OnDisk();
     ExpectBox("changed by another program");
     EXPECT_FALSE(Change('R'));
+    EXPECT_NE(reporter.shown.back().find("clipboard: \"new\""), std::string::npos);
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(OnDisk(), changed);
     EXPECT_FALSE(fs::exists(store.auxFileName));

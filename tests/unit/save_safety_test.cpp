@@ -133,6 +133,7 @@ TEST_F(SaveSafety, ReadOnlyBackupIsNotOverwritten) {
     testing_files::SetMode(backup, 0444);
     ASSERT_TRUE(GotoNumber(1));
     ExpectBox("Backup failed - " + backup + " is read-only.", answer);
+    if (answer[0] == 'A') ExpectBox("Without a backup nothing was saved");
     const bool saved = Change('R');
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(saved, answer[0] == 'C');

@@ -1,0 +1,63 @@
+#include "store/line_ends.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kiplex {
+
+// Sixteen bytes are compared at a time where the machine can: each lane of
+// `sums` counts up to 255 ends before the lanes are added up.
+size_t CountLineEnds(const char* p, size_t n, char next) {
+  size_t count = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  while (n >= 17) {
+    __m128i sums = _mm_setzero_si128();
+    for (int k = 0; k < 255 && n >= 17; ++k, p += 16, n -= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+      const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi8(after, lf), _mm_cmpeq_epi8(bytes, cr));
+      sums = _mm_sub_epi8(sums, _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), loneCr));
+    }
+    const __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
+    count += static_cast<size_t>(_mm_cvtsi128_si32(total)) +
+             static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(total, 8)));
+  }
+#endif
+  for (size_t i = 0; i < n; ++i)
+    count += p[i] == '\n' || (p[i] == '\r' && (i + 1 < n ? p[i + 1] : next) != '\n');
+  return count;
+}
+
+const char* FindLfOrCr(const char* p, size_t n) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; n >= 16; p += 16, n -= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int hits =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+    if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
+  }
+#endif
+  for (; n > 0; ++p, --n)
+    if (*p == '\n' || *p == '\r') return p;
+  return nullptr;
+}
+
+const char* LastLineEnd(const char* p, size_t n) {
+  while (n > 0)
+    if (p[--n] == '\n' || p[n] == '\r') return p + n;
+  return nullptr;
+}
+
+std::string_view FirstLineEnd(std::string_view text, std::string_view none) {
+  const char* hit = FindLfOrCr(text.data(), text.size());
+  if (!hit) return none;
+  if (*hit == '\n') return "\n";
+  return LineEndSize(text, static_cast<size_t>(hit - text.data())) == 2 ? "\r\n" : "\r";
+}
+
+}  // namespace kiplex
