@@ -21,7 +21,8 @@ struct BalanceCheck {
 // A plain value is balanced when every "}" closes an earlier "{" and none is
 // left open. A raw value is balanced when its groups, braced or quoted, all
 // close: a "}" outside any group, or one that would end a quoted group,
-// breaks it. An empty value is balanced.
+// breaks it, and so does a "," or ")" outside them, which would end the
+// field. An empty value is balanced.
 BalanceCheck IsBalanced(std::string_view value);
 // The same for a value whose kind is known: `raw`, or delimited (a leading
 // "@" is then text).
@@ -32,9 +33,11 @@ BalanceCheck IsBalanced(std::string_view value, bool raw);
 // inputs, values of at most 255 characters): a "}" without its "{" gets one
 // put at the front, and open braces are closed at the end. Long form (field
 // texts): such a "}" is deleted instead. Raw values, in both forms: a stray
-// "}" is deleted, a "}" ending a quoted group becomes a double quote, and
-// open groups are closed at the end. Where closing at the end would pass the
-// limit, the braces that cannot be matched are deleted instead.
+// "}" is deleted, a "}" ending a quoted group becomes a double quote, open
+// groups are closed at the end, and a "," or ")" left outside groups goes
+// in a group of its own. Where closing at the end would pass the
+// limit, the braces that cannot be matched (and such a "," or ")") are
+// deleted instead.
 void RepairBalance(std::string& value, size_t limit);
 void RepairLongBalance(std::string& value, size_t limit);
 

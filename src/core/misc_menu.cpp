@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "bib/line_text.h"
 #include "config/parameters.h"
 #include "core/menus.h"
 #include "core/startup.h"
@@ -109,7 +110,7 @@ void CountEntries(Store& store, Entry& entry, Pattern& pattern) {
   }
   if (n == 0) ShowMessage(" No entries found. ");
   else if (n == 1) ShowMessage(" One entry found. ");
-  else ShowMessage(" " + std::to_string(n) + " entries found. ");
+  else ShowMessage(" " + EntryCount(n) + " found. ");
   const std::string hidden = UndeclaredItemsMessage(store);
   if (!hidden.empty()) ShowMessage(hidden);
   RestorePosition(store, entry, pattern, match, number);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bib/line_text.h"
 #include "host/clock.h"
 #include "lists/listed_entry.h"
 #include "store/navigation.h"
@@ -118,7 +119,7 @@ void ValidateCommand(Store& store, Entry& entry, Pattern& pattern) {
                           [&box](int64_t done, int64_t total) { box.Show(done, total); });
   }
   if (found.problems.empty()) {
-    ShowMessage(" No problems found in " + std::to_string(found.entries) + " entries. ");
+    ShowMessage(" No problems found in " + EntryCount(found.entries) + ". ");
     return;
   }
   const int32_t count = static_cast<int32_t>(found.problems.size());

@@ -41,11 +41,6 @@ struct Place {
   int32_t matchNumber, entryNumber;
 };
 
-// "1 entry", "2 entries".
-std::string EntryCount(int32_t count) {
-  return std::to_string(count) + (count == 1 ? " entry" : " entries");
-}
-
 // The count of written entries in its box, which has room for every digit
 // a count can have.
 class Counter {

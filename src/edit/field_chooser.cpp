@@ -330,9 +330,4 @@ bool FieldChooser(int type, const Entry& entry, std::vector<int>& selection,
   return outcome == Outcome::kConfirm;
 }
 
-bool FieldChooser(int type, const Entry& entry, std::vector<int>& selection) {
-  std::vector<std::string> none;
-  return FieldChooser(type, entry, selection, none);
-}
-
 }  // namespace kiplex
