@@ -54,9 +54,8 @@ bool ReadUnreadEntry(Store& store, int32_t& marksBefore) {
     store.unread.pending = false;
     return false;
   }
-  static Entry scratch;
   store.reader.ReturnTo(store.unread.afterHeader);
-  ParseEntryKeeping(store, scratch, store.unread.header, FieldSet());
+  ParseEntryKeeping(store, store.unreadScratch, store.unread.header, FieldSet());
   marksBefore = store.reader.Here().offset == store.unread.afterHeader.offset
                     ? store.unread.headerAt + CountMarks(store.unread.header)
                     : -1;

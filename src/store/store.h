@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bib/entry.h"
 #include "store/bib_reader.h"
 #include "store/bibfiles.h"
 #include "store/entry_index.h"
@@ -35,6 +36,7 @@ class Store {
   BibReader reader;          // the current file as it is read
   std::string remainder;     // what followed the last parsed entry on its line
   UnreadEntry unread;        // the entry last found, read without its fields
+  Entry unreadScratch;       // where that entry is parsed only to pass over it
   std::string reachedLine;   // the header of the entry navigation reached last
   bool headerFresh = false;  // the header search took its line from the file, "@" first
   EntryIndex index;          // checkpoints of the reading (not in LINK mode)
