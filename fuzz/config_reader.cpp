@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz::WriteInput("test.cfg", data, size);
   ClearFieldsAndTypes();
   ClearShowFormat();
-  StartupStage = 0;
+  StartupStage = StartStage::kBeforeConfiguration;
   bool loaded = false;
   fuzz::QuietReporter quiet;
   try {
