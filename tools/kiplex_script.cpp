@@ -16,7 +16,7 @@
 #include "host/clock.h"
 #include "host/headless_terminal.h"
 #include "key_notation.h"
-#include "tui/text.h"
+#include "text/text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "tui/text.h"
+#include "text/text.h"
 
 namespace kiplex {
 

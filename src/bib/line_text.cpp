@@ -72,4 +72,8 @@ int32_t EntryNumberOf(std::string_view digits) {
   return static_cast<int32_t>(value);
 }
 
+std::string EntryCount(int64_t count) {
+  return std::to_string(count) + (count == 1 ? " entry" : " entries");
+}
+
 }  // namespace kiplex

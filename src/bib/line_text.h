@@ -26,6 +26,8 @@ inline size_t FindAny(std::string_view text, std::string_view set, size_t from =
       if (text[i] == c) return i;
   return std::string_view::npos;
 }
+// "1 entry", "2 entries": a count of entries as the messages say it.
+std::string EntryCount(int64_t count);
 // Number of "{" minus number of "}".
 int BraceBalance(std::string_view text);
 // A whole number in decimal with an optional sign, fitting in 32 bits.

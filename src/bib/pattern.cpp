@@ -5,7 +5,7 @@
 #include "bib/entry.h"
 #include "bib/fields.h"
 #include "bib/tex_text.h"
-#include "tui/text.h"
+#include "text/text.h"
 
 namespace kiplex {
 

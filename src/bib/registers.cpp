@@ -1,6 +1,6 @@
 #include "bib/registers.h"
 
-#include "tui/text.h"
+#include "text/text.h"
 
 namespace kiplex {
 

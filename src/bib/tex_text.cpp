@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "bib/line_text.h"
-#include "tui/text.h"
+#include "text/text.h"
 
 namespace kiplex {
 

@@ -7,7 +7,7 @@
 #include "bib/registers.h"
 #include "config/config_error.h"
 #include "config/section_readers.h"
-#include "tui/text.h"
+#include "text/text.h"
 
 namespace kiplex {
 

@@ -90,10 +90,9 @@ void OpenNewCurrentFile(Store& store, Entry& entry, Pattern& pattern) {
   store.reader.Close();
   store.TakeParkedIndex(store.files.current);
   const BibFile& slot = store.files.slot[store.files.current];
-  store.files.currentName = slot.name;
+  store.files.ReturnToCurrent();
   Rewind(store, entry);
   TakeReadOnly(store);
-  store.files.backupDone = slot.savedBackupDone;
   if (slot.savedEntryNumber > 0) ResumeSavedEntry(store, entry, pattern, slot);
 }
 

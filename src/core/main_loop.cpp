@@ -19,10 +19,10 @@
 #include "pattern/pattern_editor.h"
 #include "store/navigation.h"
 #include "store/store.h"
+#include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 #include "tui/widgets.h"
 #include "view/renderer.h"
 

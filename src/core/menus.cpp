@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "config/menu_formats.h"
-#include "tui/text.h"
+#include "text/text.h"
 
 namespace kiplex {
 

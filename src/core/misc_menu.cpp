@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "bib/line_text.h"
 #include "config/parameters.h"
 #include "core/menus.h"
 #include "core/startup.h"
@@ -20,10 +21,10 @@
 #include "store/aux_file.h"
 #include "store/navigation.h"
 #include "store/store.h"
+#include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -109,7 +110,7 @@ void CountEntries(Store& store, Entry& entry, Pattern& pattern) {
   }
   if (n == 0) ShowMessage(" No entries found. ");
   else if (n == 1) ShowMessage(" One entry found. ");
-  else ShowMessage(" " + std::to_string(n) + " entries found. ");
+  else ShowMessage(" " + EntryCount(n) + " found. ");
   const std::string hidden = UndeclaredItemsMessage(store);
   if (!hidden.empty()) ShowMessage(hidden);
   RestorePosition(store, entry, pattern, match, number);
@@ -199,7 +200,7 @@ void SuspendProgram(Store& store, Entry& entry, Pattern& pattern) {
 void Reset(Store& store, Entry& entry) {
   Rewind(store, entry);
   EraseFile(store.auxFileName);
-  store.files.backupDone = false;
+  store.files.SetBackupDone(false);
   store.reader.Close();
   // The files named at start are those found from the directory the run
   // started in; the directory chosen since stays current afterwards.

@@ -69,7 +69,7 @@ std::string ScanB(Store& store) {
     } else if (IsColourOption(u.name)) {
       ColourMode = true;
     } else if (u.name == "link" || u.name == "linked") {
-      store.files.link = true;
+      store.files.AskLink(true);
     } else if (u.name == "noems") {
       store.emsAllowed = false;
     } else if (u.name == "noxms") {
@@ -140,14 +140,14 @@ std::string SlotName(const std::string& name) {
 // up are kept as typed.
 void ChooseBibFiles(Store& store) {
   const std::vector<std::string> names = BibFileArgs();
-  store.files.current = 0;
+  store.files.NoneCurrent();
   bool readOnly = false;
   if (names.empty()) {
     std::string name;
     AskBibFile(name, true, true, true, readOnly, 10, 10);
     if (name.empty()) FatalConfigError(" No bibliography files to process! ");
-    store.files.slot[1].name = name;
-    store.files.current = 1;
+    store.files.Name(1, name);
+    store.files.MakeCurrent(1);
   }
   for (size_t i = 0; i < names.size(); ++i) {
     const int k = static_cast<int>(i) + 1;
@@ -156,14 +156,13 @@ void ChooseBibFiles(Store& store) {
     if (!AskBibFile(name, false, first, true, readOnly, 10, 10))
       FatalConfigError(NotRegularFileText(name));
     if (!name.empty()) {
-      store.files.slot[k].name = SlotName(name);
-      if (first) store.files.current = k;
+      store.files.Name(k, SlotName(name));
+      if (first) store.files.MakeCurrent(k);
     } else {
-      store.files.slot[k].name = IsLegalFileName(names[i]) ? SlotName(names[i]) : std::string();
+      store.files.Name(k, IsLegalFileName(names[i]) ? SlotName(names[i]) : std::string());
     }
   }
   if (store.files.current == 0) FatalConfigError(" No bibliography files to process! ");
-  store.files.currentName = store.files.slot[store.files.current].name;
   if (!IsLegalFileName(store.files.currentName))
     FatalConfigError(" Error in command line - bibliography file name ");
 }
@@ -171,7 +170,7 @@ void ChooseBibFiles(Store& store) {
 void OpenCurrentFile(Store& store) {
   store.OpenCurrent();
   TakeReadOnly(store);
-  store.files.backupDone = false;
+  store.files.SetBackupDone(false);
 }
 
 }  // namespace
@@ -180,7 +179,7 @@ void TakeReadOnly(Store& store) {
   const std::string& name = store.files.currentName;
   const std::string wide = WideTextEncoding(name);
   const bool loneCr = wide.empty() && HasLoneCrLineEnds(name);
-  store.files.readOnly = IsReadOnly(name) || !wide.empty() || loneCr;
+  store.files.SetReadOnly(IsReadOnly(name) || !wide.empty() || loneCr);
   if (!wide.empty()) ShowMessage(WideTextNotice(name, wide));
   if (loneCr) ShowMessage(" Lone CR line ends - opened read only: " + name + " ");
 }
@@ -188,11 +187,9 @@ void TakeReadOnly(Store& store) {
 namespace {
 
 void SetUpLink(Store& store) {
-  if (!store.files.link) return;
   std::vector<std::string> notices;
-  store.files.linkCount = CollectLinkOrder(store.files, &notices);
+  store.files.StartLink(&notices);
   for (const std::string& notice : notices) ShowMessage(notice);
-  if (store.files.linkCount < 2) store.files.link = false;
 }
 
 // The second aux name must be writable, or the duplicate check goes off.
@@ -281,7 +278,7 @@ void StartUp(Store& store, Entry& entry) {
 
   const ValidatedLine given = ValidateCommandLine();
   SetRoleDefaults(ColourMode);
-  store.files.link = false;
+  store.files.AskLink(false);
   const std::string configName = ScanB(store);
 
   Startup.configFile = FindConfigFile(configName, CommandArgs[0]);
@@ -318,7 +315,6 @@ void StartUp(Store& store, Entry& entry) {
   ChooseBibFiles(store);
   OpenCurrentFile(store);
   SetUpLink(store);
-  store.files.linkPosition = 1;
   store.auxFileName.clear();
   if (Startup.debug && !Params.auxName1.empty())
     ShowMessage(" AuxName1 =\"" + Params.auxName1 + "\" ");

@@ -7,9 +7,9 @@
 #include "edit/name_list.h"
 #include "files/filenames.h"
 #include "store/rebuild.h"
+#include "text/text.h"
 #include "tui/colours.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 #include "tui/widgets.h"
 
 namespace kiplex {

@@ -5,15 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "bib/line_text.h"
 #include "host/clock.h"
 #include "lists/listed_entry.h"
-#include "lists/pick_list.h"
 #include "store/navigation.h"
 #include "store/store.h"
 #include "store/validate.h"
+#include "text/text.h"
 #include "tui/colours.h"
+#include "tui/pick_list.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -118,7 +119,7 @@ void ValidateCommand(Store& store, Entry& entry, Pattern& pattern) {
                           [&box](int64_t done, int64_t total) { box.Show(done, total); });
   }
   if (found.problems.empty()) {
-    ShowMessage(" No problems found in " + std::to_string(found.entries) + " entries. ");
+    ShowMessage(" No problems found in " + EntryCount(found.entries) + ". ");
     return;
   }
   const int32_t count = static_cast<int32_t>(found.problems.size());

@@ -11,10 +11,10 @@
 #include "store/aux_file.h"
 #include "store/bibfiles.h"
 #include "store/store.h"
+#include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 #include "tui/widgets.h"
 
 namespace kiplex {

@@ -6,8 +6,8 @@
 #include "config/parameters.h"
 #include "files/filenames.h"
 #include "host/directory.h"
-#include "lists/pick_list.h"
-#include "tui/text.h"
+#include "text/text.h"
+#include "tui/pick_list.h"
 #include "tui/widgets.h"
 
 namespace kiplex {

@@ -25,10 +25,10 @@
 #include "store/scanner.h"
 #include "store/store.h"
 #include "store/writer.h"
+#include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 
 namespace kiplex {
 
@@ -40,11 +40,6 @@ enum DumpItem { kCurrent = 1, kAll, kRange, kOrderFile, kFormat, kMode, kQuit };
 struct Place {
   int32_t matchNumber, entryNumber;
 };
-
-// "1 entry", "2 entries".
-std::string EntryCount(int32_t count) {
-  return std::to_string(count) + (count == 1 ? " entry" : " entries");
-}
 
 // The count of written entries in its box, which has room for every digit
 // a count can have.

@@ -5,8 +5,8 @@
 
 #include "bib/fields.h"
 #include "config/menu_formats.h"
-#include "lists/pick_list.h"
-#include "tui/text.h"
+#include "text/text.h"
+#include "tui/pick_list.h"
 
 namespace kiplex {
 

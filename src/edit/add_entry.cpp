@@ -220,7 +220,8 @@ std::vector<std::string> PastedEntries(std::string_view text) {
 SaveOutcome AddPastedEntries(Store& store, Entry& entry, Pattern& pattern,
                              const std::vector<std::string>& pasted, StoreReporter& reporter) {
   if (!AskYesNo(" Add " + std::to_string(pasted.size()) +
-                " pasted entries at the end of the file? "))
+                (pasted.size() == 1 ? " pasted entry" : " pasted entries") +
+                " at the end of the file? "))
     return SaveOutcome::kKept;
   const Remembered current{entry.matchNumber, entry.entryNumber, entry.headerLine, entry.headerAt};
   struct Pasted {

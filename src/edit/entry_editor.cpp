@@ -11,11 +11,11 @@
 #include "edit/field_text_editor.h"
 #include "edit/forbidden_set.h"
 #include "edit/line_editor.h"
-#include "lists/pick_list.h"
+#include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
+#include "tui/pick_list.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 #include "view/renderer.h"
 
 namespace kiplex {

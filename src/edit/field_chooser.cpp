@@ -7,10 +7,10 @@
 #include "bib/fields.h"
 #include "bib/line_text.h"
 #include "config/parameters.h"
+#include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -328,11 +328,6 @@ bool FieldChooser(int type, const Entry& entry, std::vector<int>& selection,
   if (outcome == Outcome::kConfirm) chooser.Result(selection, ownSelection);
   CloseWindow();
   return outcome == Outcome::kConfirm;
-}
-
-bool FieldChooser(int type, const Entry& entry, std::vector<int>& selection) {
-  std::vector<std::string> none;
-  return FieldChooser(type, entry, selection, none);
 }
 
 }  // namespace kiplex

@@ -16,10 +16,8 @@ namespace kiplex {
 // selected, and the fields the entry has are starred. Returns false when the
 // user cancelled (Esc or the close button), `selection` then unchanged;
 // otherwise true with the selected field numbers in increasing order.
-bool FieldChooser(int type, const Entry& entry, std::vector<int>& selection);
-// The same, with the entry's undeclared field names (lower case) selected
-// in `ownSelection`: those listed start out selected, and the chosen ones
-// come back in the entry's order.
+// With alltypes the entry's fields of undeclared names (lower case) are
+// chosen in `ownSelection` likewise; they come back in the entry's order.
 bool FieldChooser(int type, const Entry& entry, std::vector<int>& selection,
                   std::vector<std::string>& ownSelection);
 

@@ -7,10 +7,10 @@
 #include "edit/choose_register.h"
 #include "edit/field_edit.h"
 #include "edit/typed_character.h"
+#include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 #include "tui/widgets.h"
 
 namespace kiplex {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "edit/word_moves.h"
-#include "tui/text.h"
+#include "text/text.h"
 #include "tui/widgets.h"
 
 namespace kiplex {

@@ -1,7 +1,7 @@
 #include "edit/typed_character.h"
 
+#include "text/text.h"
 #include "tui/input.h"
-#include "tui/text.h"
 #include "tui/widgets.h"
 
 namespace kiplex {

@@ -7,8 +7,8 @@
 #include "bib/pattern.h"
 #include "config/parameters.h"
 #include "lists/listed_entry.h"
-#include "lists/pick_list.h"
-#include "tui/text.h"
+#include "text/text.h"
+#include "tui/pick_list.h"
 
 namespace kiplex {
 

@@ -8,10 +8,10 @@
 #include "bib/tex_text.h"
 #include "config/parameters.h"
 #include "lists/listed_entry.h"
+#include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 #include "tui/typed_prefix.h"
 #include "tui/widgets.h"
 

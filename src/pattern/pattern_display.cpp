@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "bib/fields.h"
+#include "text/text.h"
 #include "tui/colours.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 
 namespace kiplex {
 

@@ -9,14 +9,14 @@
 #include "config/menu_formats.h"
 #include "edit/line_editor.h"
 #include "host/clock.h"
-#include "lists/pick_list.h"
 #include "pattern/pattern_display.h"
 #include "pattern/pattern_edit.h"
 #include "pattern/pattern_file.h"
+#include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
+#include "tui/pick_list.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 
 namespace kiplex {
 

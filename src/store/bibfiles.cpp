@@ -4,6 +4,14 @@
 
 namespace kiplex {
 
+void BibFileTable::StartLink(std::vector<std::string>* notices) {
+  if (link) {
+    linkCount = CollectLinkOrder(*this, notices);
+    if (linkCount < 2) link = false;
+  }
+  linkPosition = 1;
+}
+
 int CollectLinkOrder(BibFileTable& files, std::vector<std::string>* notices) {
   int count = 0;
   for (int k = 1; k <= kMaxBibFiles; ++k) {

@@ -30,6 +30,30 @@ struct BibFileTable {
   int linkCount = 0;
   int linkOrder[kMaxBibFiles + 1] = {};  // 1..linkCount: slot numbers
   int linkPosition = 1;
+
+  // Slot k (1..8) names the file `name` (empty: the slot is not used).
+  void Name(int k, const std::string& name) { slot[k].name = name; }
+  // No slot is current yet (while the files of the command line are asked).
+  void NoneCurrent() { current = 0; }
+  // Slot k becomes the current file; its name is the current name.
+  void MakeCurrent(int k) {
+    current = k;
+    currentName = slot[k].name;
+  }
+  // The current slot is current again after another one was: its name and
+  // its BackupDone come back.
+  void ReturnToCurrent() {
+    currentName = slot[current].name;
+    backupDone = slot[current].savedBackupDone;
+  }
+  void SetReadOnly(bool on) { readOnly = on; }
+  void SetBackupDone(bool done) { backupDone = done; }
+  // LINK mode asked for (by the command line), or not.
+  void AskLink(bool on) { link = on; }
+  // LINK mode, when asked for, links the files that can be read, once each
+  // (see CollectLinkOrder); it ends when fewer than two are left. Reading
+  // starts at the first one of the order.
+  void StartLink(std::vector<std::string>* notices);
 };
 
 // Fills linkOrder with the slots naming files that can be read, in slot

@@ -60,8 +60,7 @@ void Store::StartAtHeader(int32_t headerLine, int32_t headerAt) {
 
 void Store::MakeLinkedCurrent(int position) {
   files.linkPosition = position;
-  files.current = files.linkOrder[position];
-  files.currentName = files.slot[files.current].name;
+  files.MakeCurrent(files.linkOrder[position]);
   reader.Close();
 }
 

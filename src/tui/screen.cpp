@@ -5,7 +5,7 @@
 
 #include "host/char_width.h"
 #include "host/clock.h"
-#include "tui/text.h"
+#include "text/text.h"
 
 namespace kiplex {
 
@@ -34,7 +34,7 @@ bool gWanted = false;  // the program has started drawing
 bool gTaken = false;   // the terminal is ours (taken at the first flush)
 
 Cell& At(int row, int col) { return gCells[(row - 1) * kScreenCols + (col - 1)]; }
-// A character as one cell shows it (see tui/text.h).
+// A character as one cell shows it (see text/text.h).
 char32_t Shown(char32_t ch) { return CharWidth(ch) == 1 ? ch : kReplacement; }
 bool OnScreen(int row, int col) {
   return row >= 1 && row <= kScreenRows && col >= 1 && col <= kScreenCols;

@@ -2,7 +2,7 @@
 // boxes with shadows and the opening animation, boxes opened over the screen
 // and closed so that exactly what they covered reappears. Rows and columns
 // count from 1, and every call takes the row first. Text arguments are shown
-// as tui/text.h describes.
+// as text/text.h describes.
 #pragma once
 
 #include <cstdint>

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 
 namespace kiplex {
 

@@ -5,14 +5,14 @@
 
 #include "bib/fields.h"
 #include "bib/tex_text.h"
-#include "config/parameters.h"
 #include "config/condition.h"
+#include "config/parameters.h"
 #include "config/showformat.h"
 #include "store/bibfiles.h"
+#include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 #include "tui/widgets.h"
 
 namespace kiplex {

@@ -34,7 +34,7 @@ e2e_wait_row 1 "Quit"
 
 e2e_tmux load-buffer "$E2E_DIR/paste.txt"
 e2e_tmux paste-buffer -p -t "$E2E_TARGET"
-e2e_wait_for " Add 1 pasted entries at the end of the file? "
+e2e_wait_for " Add 1 pasted entry at the end of the file? "
 e2e_keys Enter
 e2e_wait_entry pasted2024 36
 cmp -s <(cat "$original" "$E2E_DIR/paste.txt"; echo) "$bib" || e2e_fail "the pasted entry is not at the end byte for byte"

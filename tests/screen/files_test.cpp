@@ -17,8 +17,8 @@
 #include "dump/dump_settings.h"
 #include "session.h"
 #include "store/bibfiles.h"
+#include "text/text.h"
 #include "tui/colours.h"
-#include "tui/text.h"
 
 namespace kiplex {
 namespace {

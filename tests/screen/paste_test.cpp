@@ -59,7 +59,7 @@ TEST(PastedText, EntryLandsByteForByteAfterOneEnter) {
     SCOPED_TRACE(c.name);
     Session s(Options(c.bib));
     s.Paste(c.paste);
-    ASSERT_TRUE(Shows(s, " Add 1 pasted entries at the end of the file? ")) << s.Screen();
+    ASSERT_TRUE(Shows(s, " Add 1 pasted entry at the end of the file? ")) << s.Screen();
     s.Type("<enter>");
     EXPECT_EQ(s.ReadFile("refs.bib"), c.expected);
     EXPECT_TRUE(Shows(s, "J. Smith")) << s.Screen();  // the entry added is current

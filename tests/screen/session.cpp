@@ -12,7 +12,7 @@
 #include "core/app.h"
 #include "fresh_globals.h"
 #include "pattern/pattern_file.h"
-#include "tui/text.h"
+#include "text/text.h"
 
 namespace kiplex {
 

@@ -15,10 +15,10 @@
 #include "session.h"
 #include "store/aux_file.h"
 #include "store/bibfiles.h"
+#include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 
 namespace kiplex {
 namespace {

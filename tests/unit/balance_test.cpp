@@ -6,7 +6,7 @@
 
 #include "scripted_reporter.h"
 #include "store/write_check.h"
-#include "tui/text.h"
+#include "text/text.h"
 
 namespace kiplex {
 namespace {

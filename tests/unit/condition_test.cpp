@@ -5,7 +5,7 @@
 #include <string>
 
 #include "showformat_fixture.h"
-#include "tui/text.h"
+#include "text/text.h"
 #include "view/renderer.h"
 
 namespace kiplex {

@@ -16,10 +16,10 @@
 #include "store/navigation.h"
 #include "store/scanner.h"
 #include "store/store.h"
+#include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 #include "view/renderer.h"
 
 namespace kiplex {

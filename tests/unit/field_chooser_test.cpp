@@ -35,7 +35,8 @@ class FieldChooserTest : public HeadlessTest {
 
   // Runs the chooser on the scripted input; {-1} when cancelled.
   std::vector<int> Run(int type, const Entry& entry, std::vector<int> selection) {
-    if (!FieldChooser(type, entry, selection)) return {-1};
+    std::vector<std::string> own;
+    if (!FieldChooser(type, entry, selection, own)) return {-1};
     EXPECT_TRUE(ScriptDone());
     return selection;
   }
@@ -137,7 +138,8 @@ TEST_F(FieldChooserTest, ClicksToggleNamesAndGroupsAndEndOnTheButtons) {
   EXPECT_EQ(Run(t, Entry{}, {3}), std::vector<int>({-1}));
   Type("\x1b");
   std::vector<int> kept = {3};
-  EXPECT_FALSE(FieldChooser(t, Entry{}, kept));
+  std::vector<std::string> own;
+  EXPECT_FALSE(FieldChooser(t, Entry{}, kept, own));
   EXPECT_EQ(kept, std::vector<int>({3}));
 }
 

@@ -14,10 +14,10 @@
 #include "headless_screen.h"
 #include "host/clock.h"
 #include "host/headless_terminal.h"
+#include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 
 namespace kiplex {
 

@@ -12,10 +12,10 @@
 #include "host/clock.h"
 #include "host/headless_terminal.h"
 #include "store_fixture.h"
+#include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 
 namespace kiplex {
 

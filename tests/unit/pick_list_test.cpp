@@ -1,4 +1,4 @@
-#include "lists/pick_list.h"
+#include "tui/pick_list.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include "headless_screen.h"
 #include "host/clock.h"
 #include "host/headless_terminal.h"
+#include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 
 namespace kiplex {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "showformat_fixture.h"
-#include "tui/text.h"
+#include "text/text.h"
 
 namespace kiplex {
 namespace {

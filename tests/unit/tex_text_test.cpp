@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fresh_globals.h"
-#include "tui/text.h"
+#include "text/text.h"
 
 namespace kiplex {
 namespace {

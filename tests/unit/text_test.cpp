@@ -1,4 +1,4 @@
-#include "tui/text.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "lists/pick_list.h"
+#include "tui/pick_list.h"
 
 #include <algorithm>
 
+#include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 #include "tui/typed_prefix.h"
 #include "tui/widgets.h"
 

@@ -1,4 +1,4 @@
-#include "tui/text.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -82,7 +82,7 @@ struct Composition {
   char32_t base, mark, composed;
 };
 const Composition kCompositions[] = {
-#include "tui/compose_table.inc"
+#include "text/compose_table.inc"
 };
 
 }  // namespace

@@ -36,7 +36,6 @@ using PickSelection = std::array<uint8_t, kMaxPickItems>;
 // selection[0] = kPickTypedBeyond, for the caller to look on the other pages.
 void PickList(const std::vector<std::string>& items, int columns, int width,
               PickSelection& selection, int& selectedCount, bool singleChoice, bool hasNextPage,
-              int32_t firstLabel, int32_t lastLabel, int cursor = 1,
-              TypedPrefix* typed = nullptr);
+              int32_t firstLabel, int32_t lastLabel, int cursor = 1, TypedPrefix* typed = nullptr);
 
 }  // namespace kiplex
