@@ -111,9 +111,9 @@ TEST_F(BibReaderTest, LineEndsAndHeadersSplitByABlockEnd) {
               (std::vector<std::string>{filler, "  @x", "", "z"}));
     EXPECT_EQ(end, "\r");
     for (size_t cut : {lead - 1, lead}) {  // the header's blanks stand before and after the cut
-      for (const char* e : {"\n", "\r"}) {
+      for (const char* lineEnd : {"\n", "\r"}) {
         const std::string text =
-            std::string(cut, 'f') + e + "  @head" + e + std::string(cut, 'g') + e;
+            std::string(cut, 'f') + lineEnd + "  @head" + lineEnd + std::string(cut, 'g') + lineEnd;
         BibReader r;
         ASSERT_EQ(r.Open(WriteFile("h.txt", text)), 0);
         std::string_view line;
