@@ -30,24 +30,6 @@ namespace fs = std::filesystem;
 using testing_files::ReadFile;
 using testing_files::WriteFile;
 
-// The user of these runs: every box is recorded, every question gets its
-// second answer ("Continue", never "Abort", which would end the program).
-class AnsweringReporter : public StoreReporter {
- public:
-  std::vector<std::string> shown;
-  void Error(const std::string& text) override { shown.push_back(text); }
-  void Message(const std::string& text) override { shown.push_back(text); }
-  bool AskTwo(const std::string& text, const std::string&, const std::string&,
-              const std::string&) override {
-    shown.push_back(text);
-    return false;
-  }
-  std::string AskAuxDir(const std::string&) override { return ""; }
-  void Unbalanced(std::string_view) override {}
-  void CheckName(Store&, std::string&, const std::string&, Pattern&) override {}
-  void EndNameCheck() override {}
-};
-
 const char kOriginal[] =
     "% a comment line\n"
     "@misc{a, title={A}}\n"

@@ -18,23 +18,6 @@
 namespace kiplex {
 namespace {
 
-// Records every box; each question gets its second answer.
-class QuietReporter : public StoreReporter {
- public:
-  std::vector<std::string> shown;
-  void Error(const std::string& text) override { shown.push_back(text); }
-  void Message(const std::string& text) override { shown.push_back(text); }
-  bool AskTwo(const std::string& text, const std::string&, const std::string&,
-              const std::string&) override {
-    shown.push_back(text);
-    return false;
-  }
-  std::string AskAuxDir(const std::string&) override { return ""; }
-  void Unbalanced(std::string_view) override {}
-  void CheckName(Store&, std::string&, const std::string&, Pattern&) override {}
-  void EndNameCheck() override {}
-};
-
 // The real file system without its syncs: what is proved here is what the
 // files hold, not that they reached the disk.
 class NoSyncFileSystem : public host::PassThroughFileSystem {
@@ -126,7 +109,7 @@ TEST_F(SyncPlaceTest, TheLastLineBeforeThatBeginsAnEntry) {
 // whole-file proof does, with the same file afterwards and the same entry current.
 class StretchProof : public FreshGlobalsTest, protected RebuildFiles {
  protected:
-  QuietReporter reporter;
+  AnsweringReporter reporter;
   NoSyncFileSystem noSync;
 
   void SetUp() override {

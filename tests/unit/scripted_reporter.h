@@ -79,4 +79,22 @@ class ScriptedReporter : public StoreReporter {
   std::deque<Step> script_;
 };
 
+// Records every box; each question gets its second answer ("Continue",
+// never "Abort", which would end the program).
+class AnsweringReporter : public StoreReporter {
+ public:
+  std::vector<std::string> shown;
+  void Error(const std::string& text) override { shown.push_back(text); }
+  void Message(const std::string& text) override { shown.push_back(text); }
+  bool AskTwo(const std::string& text, const std::string&, const std::string&,
+              const std::string&) override {
+    shown.push_back(text);
+    return false;
+  }
+  std::string AskAuxDir(const std::string&) override { return ""; }
+  void Unbalanced(std::string_view) override {}
+  void CheckName(Store&, std::string&, const std::string&, Pattern&) override {}
+  void EndNameCheck() override {}
+};
+
 }  // namespace kiplex
