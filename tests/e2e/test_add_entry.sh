@@ -64,6 +64,7 @@ $(printf '%s\n' "$new" | head -n 14)"
 [ "$(printf '%s\n' "$new" | tail -n +13)" = "$(tail -n +"$header" "$original")" ] ||
   e2e_fail "the lines from the current entry on changed"
 cmp -s "$E2E_DIR/sample.bak" "$original" || e2e_fail "the backup is not the file as it was"
+e2e_quit  # ended here, so that its exit status is not taken for the next one's
 
 cp "$original" "$bib"
 e2e_start "$1" sample.bib
