@@ -51,7 +51,11 @@ e2e_screen | grep -qx "Configuration file error:" &&
 # its copy of the sample in the build directory, never on the tracked one.
 src="$KIPLEX_SOURCE_DIR"
 if [ "$(basename "$1")" = kiplex ]; then
-  printf 'exec make -s --no-print-directory -C %q run BUILD=%q\n' "$src" "$KIPLEX_BUILD_DIR" > "$E2E_DIR/sample"
+  # With the build's own KIPLEX_WERROR, or make would configure the build
+  # directory again and rebuild under the other tests.
+  werror="$(sed -n 's/^KIPLEX_WERROR:BOOL=//p' "$KIPLEX_BUILD_DIR/CMakeCache.txt")"
+  printf 'exec make -s --no-print-directory -C %q run BUILD=%q KIPLEX_WERROR=%q\n' \
+    "$src" "$KIPLEX_BUILD_DIR" "${werror:-OFF}" > "$E2E_DIR/sample"
   shown="$(basename "$KIPLEX_BUILD_DIR")/sample.bib"
 else
   printf 'exec %q sample.bib\n' "$1" > "$E2E_DIR/sample"
