@@ -13,6 +13,9 @@ namespace {
 // handlers and every way out of a run call RemoveTemporaries); one that was
 // forgotten, or taken its final place, stays.
 TEST(TemporaryFiles, RegisteredOnesAreRemovedAtTheEndAndForgottenOnesStay) {
+  // Registrations other tests left (a failed removal keeps its file
+  // registered) go first, so that every slot is free here.
+  host::RemoveTemporaries();
   testing_files::TempDir dir;
   const std::string kept = dir.Path("kept"), removed = dir.Path("removed");
   testing_files::WriteFile(kept, "k");
