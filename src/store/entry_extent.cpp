@@ -195,7 +195,7 @@ size_t BodyWalk::Feed(std::string_view text, size_t from) {
   for (size_t i = SkipText(text, from); i < text.size(); i = SkipText(text, i + 1)) {
     const char c = text[i];
     if (c == '\\') {
-      if (i + 1 < text.size() && Escapable(text[i + 1])) ++i;
+      if (escapes_ && i + 1 < text.size() && Escapable(text[i + 1])) ++i;
     } else if (depth > 0) {
       if (c == '{') ++depth;
       else if (depth == 1 && c == closer) --depth;

@@ -61,9 +61,11 @@ std::string HeaderType(std::string_view text);
 // The depth walk over an entry's body, line by line: braces nest, a double
 // quote at the entry's own level opens a group that the next one closes,
 // and a "}" or ")" at that level closes the entry. A backslash and the
-// character it escapes (\\ \{ \} \% \") count as text.
+// character it escapes (\\ \{ \} \% \") count as text, unless the walk is
+// made as BibTeX makes it, where a backslash escapes nothing.
 class BodyWalk {
  public:
+  explicit BodyWalk(bool escapes = true) : escapes_(escapes) {}
   // Walks `text` from `from`; returns the position just past the closing
   // delimiter when the entry ends in it, npos when it goes on.
   size_t Feed(std::string_view text, size_t from = 0);
@@ -71,6 +73,7 @@ class BodyWalk {
   std::string Closers() const;
 
  private:
+  bool escapes_;
   int depth_ = 0;
   char closer_ = '\0';
 };

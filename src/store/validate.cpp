@@ -34,28 +34,11 @@ size_t SkipBlanks(std::string_view t, size_t i) {
 }
 
 // Where the walk that BibTeX makes over an entry's text from its "@" ends:
-// just past its closing delimiter, npos when it does not close. Braces nest
-// and a double quote at the entry's own level opens a group as for this
-// program, but a backslash escapes nothing.
+// just past its closing delimiter, npos when it does not close.
 size_t BibtexEnd(std::string_view text) {
   const size_t open = FindAny(text, "{(");
   if (open == std::string_view::npos) return std::string_view::npos;
-  int depth = 0;
-  char closer = 0;
-  for (size_t i = open + 1; i < text.size(); ++i) {
-    const char c = text[i];
-    if (depth > 0) {
-      if (c == '{') ++depth;
-      else if (depth == 1 && c == closer) --depth;
-      else if (c == '}') --depth;
-    } else if (c == '{' || c == '"') {
-      depth = 1;
-      closer = c == '{' ? '}' : '"';
-    } else if (c == '}' || c == ')') {
-      return i + 1;
-    }
-  }
-  return std::string_view::npos;
+  return BodyWalk(false).Feed(text, open + 1);
 }
 
 // The text holds \{, \} or \" as this program reads it: only then can
