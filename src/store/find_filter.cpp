@@ -215,42 +215,39 @@ bool FindFilter::WholeTextBefore(std::string_view bytes, size_t at) {
   return found != Begins::kNo;
 }
 
-FindFilter::Begins FindFilter::ScanStarts(std::string_view bytes, size_t starts) const {
-  const char32_t first = letters_[0];
-  const char32_t second = letters_.size() > 1 ? letters_[1] : 0;
-  const bool firstAscii = first < 0x80, secondAscii = second != 0 && second < 0x80;
-  const bool foldFirst = firstAscii && IsLetter(static_cast<unsigned char>(first));
-  const bool foldSecond = secondAscii && IsLetter(static_cast<unsigned char>(second));
-  const bool slashes = firstAscii && EndsSpecialLetter(first);
+FindFilter::LetterPair::LetterPair(char32_t first_, char32_t second_, bool adjacent_)
+    : first(first_), second(second_), adjacent(adjacent_) {
+  firstAscii = first < 0x80;
+  secondAscii = second != 0 && second < 0x80;
+  foldFirst = firstAscii && IsLetter(static_cast<unsigned char>(first));
+  foldSecond = secondAscii && IsLetter(static_cast<unsigned char>(second));
+  slashes = firstAscii && EndsSpecialLetter(first);
+}
+
+bool FindFilter::LetterPair::Candidate(std::string_view bytes, size_t i) const {
   const char* p = bytes.data();
   const size_t n = bytes.size();
-  const bool adjacent = adjacent_;
-  // A start: a backslash, a byte that may begin a UTF-8 character, or the
-  // first letter before the second one or before what may stand between
-  // them: when the text has them side by side, only braces, a backslash or
-  // a UTF-8 byte (something that shows as nothing), else anything but a
-  // letter or digit.
+  const unsigned char c = static_cast<unsigned char>(p[i]);
+  if (c >= 0xC0) return true;
+  if (c == '\\') {
+    // A special letter's name (its blanks swallowed after it) is read from
+    // its backslash; other commands are met at their letters.
+    size_t j = i + 1;
+    while (j < n && j - i <= 3 && IsLetter(static_cast<unsigned char>(p[j]))) ++j;
+    return slashes && j > i + 1 && j <= i + 3 && SpecialLetter(bytes.substr(i + 1, j - i - 1)) != 0;
+  }
+  if (!firstAscii || (foldFirst ? (c | 0x20) : c) != first) return false;
+  if (i + 1 >= n || second == 0) return true;
+  const unsigned char d = static_cast<unsigned char>(p[i + 1]);
+  return (adjacent ? (d == '{' || d == '}' || d == '\\' || d >= 0x80) : !IsAsciiWord(d)) ||
+         (secondAscii && (foldSecond ? (d | 0x20) : d) == second);
+}
+
+FindFilter::Begins FindFilter::ScanStarts(std::string_view bytes, size_t starts) const {
+  const LetterPair pair(letters_[0], letters_.size() > 1 ? letters_[1] : 0, adjacent_);
   Begins result = Begins::kNo;
   for (size_t i = 0; i < starts; ++i) {
-    const unsigned char c = static_cast<unsigned char>(p[i]);
-    bool candidate = c >= 0xC0;
-    if (c == '\\') {
-      // A special letter's name (its blanks swallowed after it) is read from
-      // its backslash; other commands are met at their letters.
-      size_t j = i + 1;
-      while (j < n && j - i <= 3 && IsLetter(static_cast<unsigned char>(p[j]))) ++j;
-      candidate = slashes && j > i + 1 && j <= i + 3 &&
-                  SpecialLetter(bytes.substr(i + 1, j - i - 1)) != 0;
-    } else if (firstAscii && (foldFirst ? (c | 0x20) : c) == first) {
-      candidate = true;
-      if (i + 1 < n && second != 0) {
-        const unsigned char d = static_cast<unsigned char>(p[i + 1]);
-        candidate = (adjacent ? (d == '{' || d == '}' || d == '\\' || d >= 0x80)
-                              : !IsAsciiWord(d)) ||
-                    (secondAscii && (foldSecond ? (d | 0x20) : d) == second);
-      }
-    }
-    if (!candidate) continue;
+    if (!pair.Candidate(bytes, i)) continue;
     const Begins begins = MayStartAt(bytes, i, letters_);
     if (begins == Begins::kYes) return begins;
     if (begins == Begins::kRunsOff) result = begins;
@@ -260,33 +257,15 @@ FindFilter::Begins FindFilter::ScanStarts(std::string_view bytes, size_t starts)
 
 bool FindFilter::ScanAnchors(std::string_view bytes) {
   const std::u32string_view rest = std::u32string_view(letters_).substr(anchor_);
-  const char32_t first = rest[0];
-  const char32_t second = rest.size() > 1 ? rest[1] : 0;
-  const bool firstAscii = first < 0x80, secondAscii = second != 0 && second < 0x80;
-  const bool foldFirst = firstAscii && IsLetter(static_cast<unsigned char>(first));
-  const bool foldSecond = secondAscii && IsLetter(static_cast<unsigned char>(second));
-  const bool slashes = firstAscii && EndsSpecialLetter(first);
+  // A candidate, told from the byte and the one after it (the end of the
+  // bytes counts as anything), with the anchor's letter and the one after it.
+  const LetterPair anchor(rest[0], rest.size() > 1 ? rest[1] : 0, anchorNext_);
+  const char32_t first = anchor.first, second = anchor.second;
+  const bool firstAscii = anchor.firstAscii, secondAscii = anchor.secondAscii;
+  const bool foldFirst = anchor.foldFirst, foldSecond = anchor.foldSecond, slashes = anchor.slashes;
   const char* p = bytes.data();
   const size_t n = bytes.size();
-  // A candidate, told from the byte and the one after it (the end of the
-  // bytes counts as anything): as for the text's start above, with the
-  // anchor's letter and the one after it.
-  auto next = [&](unsigned char d) {
-    return (anchorNext_ ? (d == '{' || d == '}' || d == '\\' || d >= 0x80) : !IsAsciiWord(d)) ||
-           (secondAscii && (foldSecond ? (d | 0x20) : d) == second);
-  };
-  auto candidate = [&](size_t i) {
-    const unsigned char c = static_cast<unsigned char>(p[i]);
-    if (c >= 0xC0) return true;
-    if (c == '\\') {
-      size_t j = i + 1;
-      while (j < n && j - i <= 3 && IsLetter(static_cast<unsigned char>(p[j]))) ++j;
-      return slashes && j > i + 1 && j <= i + 3 &&
-             SpecialLetter(bytes.substr(i + 1, j - i - 1)) != 0;
-    }
-    if (!firstAscii || (foldFirst ? (c | 0x20) : c) != first) return false;
-    return i + 1 >= n || second == 0 || next(static_cast<unsigned char>(p[i + 1]));
-  };
+  auto candidate = [&](size_t i) { return anchor.Candidate(bytes, i); };
   // True when the text may stand at the candidate.
   auto look = [&](size_t at) {
     if (!candidate(at)) return false;

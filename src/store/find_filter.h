@@ -48,6 +48,19 @@ class FindFilter : public BibReader::ByteWatch {
   // True when the letters from the anchor on follow at a candidate of the
   // bytes and the whole text may end there.
   bool ScanAnchors(std::string_view bytes);
+  // Two letters of the text a byte search looks for, the first before the
+  // second (0: none), `adjacent` when they stand side by side in the text.
+  struct LetterPair {
+    LetterPair(char32_t first, char32_t second, bool adjacent);
+    // A byte at `i` where the text may begin with the pair: a backslash of
+    // a special letter, a byte that may begin a UTF-8 character, or the
+    // first letter before the second one or before what may stand between
+    // them (side by side, only braces, a backslash or a UTF-8 byte, which
+    // show as nothing; else anything but a letter or digit).
+    bool Candidate(std::string_view bytes, size_t i) const;
+    char32_t first, second;
+    bool adjacent, firstAscii, secondAscii, foldFirst, foldSecond, slashes;
+  };
   // Whether the whole text begins at a start before `starts`: kYes, kNo,
   // or kRunsOff when a start runs to the end of the bytes.
   Begins ScanStarts(std::string_view bytes, size_t starts) const;
