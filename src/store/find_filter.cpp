@@ -215,8 +215,8 @@ bool FindFilter::WholeTextBefore(std::string_view bytes, size_t at) {
   return found != Begins::kNo;
 }
 
-FindFilter::LetterPair::LetterPair(char32_t first_, char32_t second_, bool adjacent_)
-    : first(first_), second(second_), adjacent(adjacent_) {
+FindFilter::LetterPair::LetterPair(char32_t one, char32_t two, bool together)
+    : first(one), second(two), adjacent(together) {
   firstAscii = first < 0x80;
   secondAscii = second != 0 && second < 0x80;
   foldFirst = firstAscii && IsLetter(static_cast<unsigned char>(first));
