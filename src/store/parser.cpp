@@ -17,7 +17,6 @@ namespace kiplex {
 
 namespace {
 
-
 void TrimRight(std::string& s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
 }

@@ -5,8 +5,8 @@
 // next header search starts with, the entry whose fields were not read, the
 // header line last reached and the entry index, with those of the files
 // left), the table of linked files, the aux file's name, the memory-pool
-// and debug switches, and the working space of the parser and the writer. Screens and core move the reading position only
-// through its methods and the store's functions.
+// and debug switches, and the working space of the parser and the writer. Screens and core move the
+// reading position only through its methods and the store's functions.
 #pragma once
 
 #include <cstdint>

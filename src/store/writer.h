@@ -62,9 +62,9 @@ struct WriterBuffers {
   std::vector<bool> numbered;  // by slot: written as a table field
 };
 
-// Writes the entry, with `buffers` as its working space; `chars` is set to the number of characters written,
-// each line end counting as 2. Unbalanced values are shown through
-// `reporter` before they are repaired.
+// Writes the entry, with `buffers` as its working space; `chars` is set to the number of characters
+// written, each line end counting as 2. Unbalanced values are shown through `reporter` before they
+// are repaired.
 void WriteEntry(WriterBuffers& buffers, LineSink& out, const Entry& entry,
                 const FieldSelection& selection, WriteMode mode, int32_t& chars,
                 StoreReporter& reporter);

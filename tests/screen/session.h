@@ -1,4 +1,4 @@
-// The Session harness: the whole program in a thread of its own on the headless
+// The ScreenSession harness: the whole program in a thread of its own on the headless
 // terminal and fake clock, in a fresh directory, driven like a user (kiplex-script's
 // key notation, mouse, clock) and read back cell by cell.
 #pragma once
@@ -50,12 +50,12 @@ struct SessionOptions {
 // Input is given one keystroke or mouse report each time the program waits;
 // every input call returns once all of it was taken and the program waits
 // again, or has ended.
-class Session {
+class ScreenSession {
  public:
-  explicit Session(SessionOptions options = {});
-  ~Session();
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
+  explicit ScreenSession(SessionOptions options = {});
+  ~ScreenSession();
+  ScreenSession(const ScreenSession&) = delete;
+  ScreenSession& operator=(const ScreenSession&) = delete;
 
   // Input; <screen> in the notation does nothing here.
   void Type(std::string_view notation);
@@ -120,12 +120,12 @@ class Session {
 SessionOptions OnFile(const std::string& bib, std::vector<std::string> more = {});
 // The top frame line with each run of double lines as one blank, e.g.
 // "▲ e2 2 ▲": the entry's label and number.
-std::string TopLine(const Session& s);
+std::string TopLine(const ScreenSession& s);
 // `count` cells of a row from column `col` on, as UTF-8.
-std::string Cells(const Session& s, int row, int col, int count);
+std::string Cells(const ScreenSession& s, int row, int col, int count);
 // A pattern file whose one term looks for `text` in the entry name, saved on.
 std::string PatternOnEntryName(const std::string& text);
 // Whether the text stands anywhere on the screen.
-bool OnScreen(const Session& s, const std::string& text);
+bool OnScreen(const ScreenSession& s, const std::string& text);
 
 }  // namespace kiplex
