@@ -347,11 +347,11 @@ TEST(FilesCommand, ANewDumpNameStartsANewDumpFileAndMayNotBeABibFile) {
   s.Type("NDD");  // Dump current
   EXPECT_TRUE(OnScreen(s, " Dumped entry a1 to ")) << s.Screen();
   s.Type("<enter>");
-  EXPECT_TRUE(TheDumpSettings.fileOpen);
+  EXPECT_TRUE(s.ProgramSession().dumpSettings.fileOpen);
   s.Type("FD <esc>new.txt<enter><enter>");
   EXPECT_EQ(Params.dumpFile, Path(s, "new.txt"));
-  EXPECT_FALSE(TheDumpSettings.fileOpen);
-  EXPECT_TRUE(TheDumpSettings.newName);
+  EXPECT_FALSE(s.ProgramSession().dumpSettings.fileOpen);
+  EXPECT_TRUE(s.ProgramSession().dumpSettings.newName);
 
   s.Type("FD <esc>b<enter>2C<enter>");  // the dump file is the new current file
   EXPECT_TRUE(OnScreen(s, " BIB file and dump file are the same! ")) << s.Screen();
@@ -396,21 +396,22 @@ TEST(FilesCommand, ASavedEntryMustFitThePatternOfTheReturn) {
   s.Type("NN");
   EXPECT_EQ(TopLine(s), "▲ x2 2 ▲");
   s.Type("F2C<enter>");
-  ThePattern = Pattern{};
-  ThePattern.tokens[1] = 1;
-  ThePattern.tokenCount = ThePattern.termCount = ThePattern.stackDepth = 1;
-  ThePattern.fieldCounts[1] = 1;
-  ThePattern.fieldLists[1][1] = 0;
-  ThePattern.SetTerm(1, "A");
-  ThePattern.on = true;  // as the pattern editor would leave it
+  Pattern& pattern = s.ProgramSession().pattern;
+  pattern = Pattern{};
+  pattern.tokens[1] = 1;
+  pattern.tokenCount = pattern.termCount = pattern.stackDepth = 1;
+  pattern.fieldCounts[1] = 1;
+  pattern.fieldLists[1][1] = 0;
+  pattern.SetTerm(1, "A");
+  pattern.on = true;  // as the pattern editor would leave it
   s.Type("F1C<enter>");
   EXPECT_TRUE(OnScreen(s, " Entry does not fit Pattern - Pattern switched off. ")) << s.Screen();
   s.Type("<enter>");
-  EXPECT_FALSE(ThePattern.on);
+  EXPECT_FALSE(pattern.on);
   EXPECT_EQ(TopLine(s), "▲ x2 2 ▲");
 
   s.Type("NF2C<enter>");
-  ThePattern.on = true;
+  pattern.on = true;
   s.Type("F1C<enter>");  // a3 fits: it is the second entry the pattern accepts
   EXPECT_FALSE(OnScreen(s, "Pattern switched off"));
   EXPECT_EQ(TopLine(s), "▲ a3 2 3 ▲") << s.Screen();
@@ -434,14 +435,14 @@ int64_t OffsetOf(const std::string& text, const std::string& label) {
 int64_t BytesRead(const ScreenSession& s) { return s.ProgramStore().reader.BytesRead(); }
 
 // The pattern editor's result: entry names containing `text`, switched on.
-void PatternOnName(const std::string& text) {
-  ThePattern = Pattern{};
-  ThePattern.tokens[1] = 1;
-  ThePattern.tokenCount = ThePattern.termCount = ThePattern.stackDepth = 1;
-  ThePattern.fieldCounts[1] = 1;
-  ThePattern.fieldLists[1][1] = 0;
-  ThePattern.SetTerm(1, text);
-  ThePattern.on = true;
+void PatternOnName(Pattern& pattern, const std::string& text) {
+  pattern = Pattern{};
+  pattern.tokens[1] = 1;
+  pattern.tokenCount = pattern.termCount = pattern.stackDepth = 1;
+  pattern.fieldCounts[1] = 1;
+  pattern.fieldLists[1][1] = 0;
+  pattern.SetTerm(1, text);
+  pattern.on = true;
 }
 
 // Back in a large file unchanged on disk, its entry comes from the index
@@ -473,7 +474,7 @@ TEST(FilesCommand, ReturningToAnUnchangedFileDoesNotReadItFromTheStart) {
       o.files["a.bib"] = a;
       o.entryIndex = index;
       ScreenSession s(o);
-      if (c.pattern) PatternOnName("7");
+      if (c.pattern) PatternOnName(s.ProgramSession().pattern, "7");
       s.Type(c.go);
       ASSERT_EQ(TopLine(s), c.top) << s.Screen();
       s.Type("F2C<enter>");
@@ -481,7 +482,7 @@ TEST(FilesCommand, ReturningToAnUnchangedFileDoesNotReadItFromTheStart) {
       s.Type("F1C<enter>");
       EXPECT_EQ(TopLine(s), c.top) << s.Screen();
       EXPECT_TRUE(OnScreen(s, "Title " + c.entry));
-      EXPECT_EQ(ThePattern.on, c.pattern);
+      EXPECT_EQ(s.ProgramSession().pattern.on, c.pattern);
       const int64_t before = OffsetOf(a, c.entry);
       if (index) {
         EXPECT_LT(BytesRead(s), before / 2);

@@ -308,10 +308,10 @@ TEST(DosShell, ADumpFileGoneMeanwhileIsMadeAnewByTheNextDump) {
   ScopedEnv comspec("COMSPEC", script.string());
   ScreenSession s(OnFile(BookEntries({"a1", "b2"}), {"/d", "out.txt"}));
   s.Type("NDD<enter>");
-  EXPECT_TRUE(TheDumpSettings.fileOpen);
+  EXPECT_TRUE(s.ProgramSession().dumpSettings.fileOpen);
   s.Type("MD");
   EXPECT_FALSE(s.FileExists("out.txt"));
-  EXPECT_FALSE(TheDumpSettings.fileOpen);
+  EXPECT_FALSE(s.ProgramSession().dumpSettings.fileOpen);
   s.Type("NDD");  // created again, without a question
   EXPECT_TRUE(OnScreen(s, " Dumped entry b2 to ")) << s.Screen();
   EXPECT_NE(s.ReadFile("out.txt").find("@book{b2,"), std::string::npos) << s.ReadFile("out.txt");
@@ -374,11 +374,11 @@ TEST(Suspend, HoldsNoFileUntilResumedAndFindsTheEntryByNumber) {
 TEST(Reset, EmptiesTheClipboardAndSwitchesThePatternOff) {
   ScreenSession s(OnFile(BookEntries({"a1", "b2", "c3"})));
   s.Type("NNEO");  // cOpy
-  EXPECT_FALSE(ClipboardEmpty());
-  ThePattern.on = true;  // as the pattern editor would leave it
+  EXPECT_FALSE(ClipboardEmpty(s.ProgramSession().clipboard));
+  s.ProgramSession().pattern.on = true;  // as the pattern editor would leave it
   s.Type("MR");
-  EXPECT_TRUE(ClipboardEmpty());
-  EXPECT_FALSE(ThePattern.on);
+  EXPECT_TRUE(ClipboardEmpty(s.ProgramSession().clipboard));
+  EXPECT_FALSE(s.ProgramSession().pattern.on);
   EXPECT_EQ(TopLine(s), "▲ ▲");  // no current entry until the next Next
   EXPECT_EQ(s.Row(1).substr(0, 8), "  Next  ");
   EXPECT_NE(s.Row(25).find("refs.bib"), std::string::npos) << s.Screen();
@@ -413,9 +413,9 @@ TEST(Reset, LoadsThePatternFileOfTheCommandLineAgain) {
   ScreenSession s(o);
   s.Type("NN");
   EXPECT_EQ(TopLine(s), "▲ a3 2 3 ▲");
-  ThePattern.on = false;
+  s.ProgramSession().pattern.on = false;
   s.Type("MRNN");
-  EXPECT_TRUE(ThePattern.on);
+  EXPECT_TRUE(s.ProgramSession().pattern.on);
   EXPECT_EQ(TopLine(s), "▲ a3 2 3 ▲");
 }
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/session.h"
 #include "host/clock.h"
 #include "host/headless_terminal.h"
 #include "key_notation.h"
@@ -91,6 +92,9 @@ class ScreenSession {
   // The run's store: its files, aux file name and switches as the program
   // set them.
   const Store& ProgramStore() const { return store_; }
+  // The run's session (current entry, pattern, clipboard, dump settings,
+  // what start-up found), to be looked at or set while the program waits.
+  Session& ProgramSession() { return session_; }
   FakeClock& Clock() { return clock_; }
 
  private:
@@ -100,6 +104,7 @@ class ScreenSession {
 
   FakeClock clock_;
   Store store_;
+  Session session_;
   HeadlessTerminal terminal_{clock_};
   std::filesystem::path dir_;
   std::filesystem::path previousDir_;

@@ -187,21 +187,21 @@ TEST(StartUp, TheCommandInterpreterIsComspecThenShellThenShOnPath) {
     env.Set("SHELL", "/bin/other");
     ScreenSession s(With({"a.bib"}));
     EXPECT_TRUE(MainScreen(s)) << s.Screen();
-    EXPECT_EQ(Startup.comspec, "/opt/my shell");
+    EXPECT_EQ(s.ProgramSession().startup.comspec, "/opt/my shell");
   }
   {
     Environment env;
     env.Unset("COMSPEC");
     env.Set("SHELL", "/bin/other");
     ScreenSession s(With({"a.bib"}));
-    EXPECT_EQ(Startup.comspec, "/bin/other");
+    EXPECT_EQ(s.ProgramSession().startup.comspec, "/bin/other");
   }
   {
     Environment env;
     const std::string longPath = "/opt/" + std::string(100, 'x') + "/bin/sh";
     env.Set("COMSPEC", longPath);
     ScreenSession s(With({"a.bib"}));
-    EXPECT_EQ(Startup.comspec, longPath);  // a cut path would name no program
+    EXPECT_EQ(s.ProgramSession().startup.comspec, longPath);  // a cut path would name no program
   }
   // An "sh" in the current directory is not one found on PATH.
   SessionOptions here = With({"a.bib"});
@@ -213,7 +213,7 @@ TEST(StartUp, TheCommandInterpreterIsComspecThenShellThenShOnPath) {
     env.Unset("SHELL");
     env.Set("PATH", "/nonexistent:tools");
     ScreenSession s(here);
-    EXPECT_EQ(Startup.comspec, s.Dir().string() + "/tools/sh");
+    EXPECT_EQ(s.ProgramSession().startup.comspec, s.Dir().string() + "/tools/sh");
   }
   {
     Environment env;
@@ -224,7 +224,7 @@ TEST(StartUp, TheCommandInterpreterIsComspecThenShellThenShOnPath) {
     EXPECT_EQ(AttrOfText(s, box), Colour(kError1)) << s.Screen();
     s.Type("<enter>");
     EXPECT_TRUE(MainScreen(s)) << s.Screen();
-    EXPECT_EQ(Startup.comspec, "");
+    EXPECT_EQ(s.ProgramSession().startup.comspec, "");
   }
 }
 
