@@ -6,6 +6,7 @@
 #include "core/main_loop.h"
 #include "core/shutdown.h"
 #include "core/startup.h"
+#include "core/ui.h"
 #include "files/io_error.h"
 #include "host/filesystem.h"
 #include "host/temporary_files.h"
@@ -35,10 +36,11 @@ int ReportFatalError(const std::string& message, StartStage stage) {
 int RunKiplex(const std::vector<std::string>& args) {
   Store store;
   Session session;
-  return RunKiplex(args, store, session);
+  Ui ui;
+  return RunKiplex(args, store, session, ui);
 }
 
-int RunKiplex(const std::vector<std::string>& args, Store& store, Session& session) {
+int RunKiplex(const std::vector<std::string>& args, Store& store, Session& session, Ui& ui) {
   // Temporary files still there at any way out are the program's to remove.
   struct RemoveTemporaries {
     ~RemoveTemporaries() { host::RemoveTemporaries(); }
@@ -51,12 +53,12 @@ int RunKiplex(const std::vector<std::string>& args, Store& store, Session& sessi
     SetBaseAttributes();
     session.commandArgs = args;
     if (session.commandArgs.empty()) session.commandArgs.push_back("kiplex");
-    StartUp(store, session);
+    StartUp(store, session, ui.menus);
     if (MouseInUse) {
       for (int i = 0; i < 3; ++i) ShowMouse();
       HideMouse();
     }
-    MainLoop(store, session);
+    MainLoop(store, session, ui);
     ShutDown(store, true);
     return 0;
   } catch (const ProgramExit& e) {

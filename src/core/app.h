@@ -12,6 +12,7 @@ namespace kiplex {
 
 class Store;
 struct Session;
+struct Ui;
 
 struct ProgramExit {
   int code;
@@ -19,9 +20,9 @@ struct ProgramExit {
 
 // args[0] is the executable's path (it names the configuration file).
 int RunKiplex(const std::vector<std::string>& args);
-// The same run on a store and a session the caller holds (and may look at
-// afterwards).
-int RunKiplex(const std::vector<std::string>& args, Store& store, Session& session);
+// The same run on a store, a session and a Ui the caller holds (and may look
+// at afterwards).
+int RunKiplex(const std::vector<std::string>& args, Store& store, Session& session, Ui& ui);
 
 // Ends the program with the exit code (after the caller restored what it must).
 [[noreturn]] void ExitProgram(int code);

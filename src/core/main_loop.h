@@ -10,9 +10,11 @@ namespace kiplex {
 
 class Store;
 struct Session;
+struct Ui;
 
-// Runs on the session's current entry, pattern, clipboard and dump settings.
-void MainLoop(Store& store, Session& session);
+// Runs on the session's current entry, pattern, clipboard and dump settings,
+// with the menus of `ui`.
+void MainLoop(Store& store, Session& session, Ui& ui);
 
 // Clears the window's inner area and redraws the frame lines without their
 // titles (an entry that no longer fits the pattern is not shown).

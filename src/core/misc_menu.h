@@ -6,10 +6,11 @@
 namespace kiplex {
 
 class Store;
+struct Menus;
 struct Session;
 
 // Runs the pull-down and the chosen command. Returns true after a Reset:
 // the screen was cleared and the main loop sets up its window again.
-bool MiscMenu(Store& store, Session& session);
+bool MiscMenu(Store& store, Session& session, Menus& menus);
 
 }  // namespace kiplex

@@ -253,7 +253,7 @@ std::string FindConfigFile(const std::string& given, const std::string& exePath)
   return !installed.empty() && FileExists(installed + file) ? installed + file : "";
 }
 
-void StartUp(Store& store, Session& session) {
+void StartUp(Store& store, Session& session, Menus& menus) {
   StartupInfo& startup = session.startup;
   const std::vector<std::string>& args = session.commandArgs;
   // The memory probes: what they find is what /noxms and /noems can forbid.
@@ -325,8 +325,8 @@ void StartUp(Store& store, Session& session) {
   if (!startup.patternFile.empty())
     LoadPattern(session.pattern, startup.patternFile, AskPatternFileName);
   BuildEditFieldLists();
-  FillMenuTables();
-  BuildFormatMenus();
+  FillMenuTables(menus);
+  BuildFormatMenus(menus);
 }
 
 }  // namespace kiplex

@@ -172,12 +172,13 @@ class ScreenCorpusTest : public CorpusTest {
 
   FakeClock clock;
   HeadlessTerminal term{clock};
+  Menus menus;
   std::deque<std::string> keys;
   int boxes = 0;
 
   void SetUp() override {
     CorpusTest::SetUp();
-    FillMenuTables();
+    FillMenuTables(menus);
     StartHeadlessScreen(term, clock, false);
     term.SetIdleHandler([this](int timeoutMs) {
       if (timeoutMs >= 0) return;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/session.h"
+#include "core/ui.h"
 #include "host/clock.h"
 #include "host/headless_terminal.h"
 #include "key_notation.h"
@@ -105,6 +106,7 @@ class ScreenSession {
   FakeClock clock_;
   Store store_;
   Session session_;
+  Ui ui_;
   HeadlessTerminal terminal_{clock_};
   std::filesystem::path dir_;
   std::filesystem::path previousDir_;

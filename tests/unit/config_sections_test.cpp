@@ -142,8 +142,9 @@ TEST_F(SectionsTest, MenuFormatsAndTheirMenus) {
   ASSERT_EQ(DumpFormats.count, 1);
   EXPECT_EQ(DumpFormats.format[1].hotKey, 'Y');
 
-  BuildFormatMenus();
-  const MenuRecord& p = PatternFormatMenu;
+  Menus menus;
+  BuildFormatMenus(menus);
+  const MenuRecord& p = menus.patternFormatMenu;
   ASSERT_EQ(p.count, 8);
   EXPECT_EQ(p.hotKeys, "NYeTlSOQ");
   EXPECT_EQ(p.style, 3);
@@ -153,7 +154,7 @@ TEST_F(SectionsTest, MenuFormatsAndTheirMenus) {
   EXPECT_EQ(p.items[6], "Same as last field     ");
   EXPECT_EQ(p.items[8], "Quit                   ");
 
-  const MenuRecord& d = DumpFormatMenu;
+  const MenuRecord& d = menus.dumpFormatMenu;
   ASSERT_EQ(d.count, 5);
   EXPECT_EQ(d.hotKeys, "FOYSQ");
   EXPECT_EQ(d.style, 2);
@@ -171,12 +172,13 @@ TEST_F(SectionsTest, TwelveFormatsAtMostAndSixteenMenuItems) {
   ASSERT_FALSE(r.exited) << r.out;
   EXPECT_EQ(DumpFormats.count, 12);
   EXPECT_EQ(PatternFormats.count, 12);
-  BuildFormatMenus();
-  ASSERT_EQ(DumpFormatMenu.count, 16);
-  EXPECT_EQ(DumpFormatMenu.items[14], "Format number 12 with a long n");  // cut to 30
-  EXPECT_EQ(DumpFormatMenu.items[16], "Quit" + std::string(26, ' '));
-  EXPECT_EQ(PatternFormatMenu.items[16], "Quit" + std::string(19, ' '));
-  EXPECT_EQ(PatternFormatMenu.hotKeys, "N" + std::string(12, 'F') + "SOQ");
+  Menus menus;
+  BuildFormatMenus(menus);
+  ASSERT_EQ(menus.dumpFormatMenu.count, 16);
+  EXPECT_EQ(menus.dumpFormatMenu.items[14], "Format number 12 with a long n");  // cut to 30
+  EXPECT_EQ(menus.dumpFormatMenu.items[16], "Quit" + std::string(26, ' '));
+  EXPECT_EQ(menus.patternFormatMenu.items[16], "Quit" + std::string(19, ' '));
+  EXPECT_EQ(menus.patternFormatMenu.hotKeys, "N" + std::string(12, 'F') + "SOQ");
 }
 
 TEST_F(SectionsTest, FatalMenuFormatErrors) {

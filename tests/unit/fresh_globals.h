@@ -11,7 +11,6 @@
 #include "config/menu_formats.h"
 #include "config/parameters.h"
 #include "config/showformat.h"
-#include "core/menus.h"
 #include "faulty_filesystem.h"
 #include "host/clock.h"
 #include "host/terminal.h"
@@ -20,7 +19,6 @@
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
-#include "view/renderer.h"
 
 namespace kiplex {
 
@@ -46,13 +44,8 @@ inline void ResetGlobals() {
   PatternFormats = MenuFormatTable{};
   DumpFormats = MenuFormatTable{};
   ClearShowFormat();
-  // view
-  FieldSpots = FieldSpotTable{};
   // store (each test holds its own Store)
   SetRebuildHook(nullptr);
-  // core
-  for (MenuBarRecord* bar : AllMenuBars()) *bar = MenuBarRecord{};
-  for (MenuRecord* menu : AllPullDowns()) *menu = MenuRecord{};
 }
 
 // The base of every fixture whose tests use the program's globals. The
