@@ -57,8 +57,7 @@ void AboutBox(const Store& store) {
     if (line != &heap || Startup.debug) w = std::max(w, TextWidth(*line) + 4);
   w = std::min(w, 76);
   const int top = 5, left = (kScreenCols - w) / 2;
-  OpenWindow(top, left, 14, w + 2, Colour(kMessage1), Colour(kMessage1), 2, Colour(kShadowAttr),
-             Colour(kShadowSide), 1);
+  OpenWindow({top, left, 14, w + 2}, ShadowedBox(Colour(kMessage1)).Growing());
   auto centred = [&](int row, const std::string& text) {
     WriteInWindow(row, (w - TextWidth(text)) / 2 + 1, text);
   };
@@ -127,8 +126,7 @@ std::string ChangeDirError(int code, const std::string& answer) {
 
 void ChangeDir() {
   std::string text = ExpandPath("");
-  OpenWindow(10, 14, 3, 52, Colour(kDialog1), Colour(kDialog1), 2, Colour(kNormal),
-             Colour(kShadowSide), 0);
+  OpenWindow({10, 14, 3, 52}, ShadowedBox(Colour(kDialog1)).WithShadowAttr(Colour(kNormal)));
   for (;;) {
     LineEditor(" Change to: ", text, 11, 15, 255, 50, ForbidAllBut(FileNameChars()));
     if (text.empty()) break;
@@ -183,8 +181,8 @@ void Shell(Store& store, Entry& entry, Pattern& pattern) {
     ShowError(" Shelling disabled in DESQview - open DOS window instead. ");
     return;
   }
-  OpenWindow(1, 1, kScreenRows, kScreenCols, Colour(kNormal), Colour(kNormal), 0, Colour(kNormal),
-             0, 0);
+  OpenWindow({1, 1, kScreenRows, kScreenCols},
+             PlainBox(Colour(kNormal)).WithFrame(FrameStyle::kNone));
   DosShell(store, entry, pattern);
   CloseWindow();
 }

@@ -14,8 +14,7 @@ namespace {
 
 // The " Bib File: " input in its box; returns the answer.
 std::string AskName(const std::string& preset, int row, int col) {
-  OpenWindow(row, col, 3, 60, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
-             Colour(kShadowSide), 1);
+  OpenWindow({row, col, 3, 60}, ShadowedBox(Colour(kDialog1)).Growing());
   std::string answer = preset;
   LineEditor(" Bib File: ", answer, row + 1, col + 1, 128, 58,
              ForbidAllBut(FileNameChars() + "*?"));

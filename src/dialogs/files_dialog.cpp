@@ -69,8 +69,7 @@ class Dialog {
   }
 
   bool Run(std::string& dumpName) {
-    OpenWindow(kTop, kLeft, kHeight, kWidth, Colour(kDialog1), Colour(kDialog1), 2,
-               Colour(kShadowAttr), Colour(kShadowSide), 0);
+    OpenWindow({kTop, kLeft, kHeight, kWidth}, ShadowedBox(Colour(kDialog1)));
     WriteOnFrame(2, Colour(kDialog3), "Files");
     for (;;) {
       Draw();
@@ -209,7 +208,7 @@ class Dialog {
         selected_ == kDumpRow ? " Dump File: " : " BibFile " + std::to_string(selected_) + ": ";
     std::string answer = preset;
     for (;;) {
-      OpenWindow(top, kLeft, 3, kWidth, Colour(kDialog1), Colour(kDialog1), 2, 0, 0, 1);
+      OpenWindow({top, kLeft, 3, kWidth}, PlainBox(Colour(kDialog1)).Growing());
       LineEditor(prompt, answer, top + 1, kLeft + 1, 128, 58, ForbidAllBut(FileNameChars() + "*?"));
       CloseWindow();
       if (answer.empty()) return answer;

@@ -18,8 +18,7 @@ namespace {
 constexpr int kNameRow = 10, kNameCol = 10;
 
 std::string AskName(int row, int col) {
-  OpenWindow(row, col, 3, 60, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
-             Colour(kShadowSide), 1);
+  OpenWindow({row, col, 3, 60}, ShadowedBox(Colour(kDialog1)).Growing());
   std::string answer = Params.dumpFile;
   LineEditor(" Dump File: ", answer, row + 1, col + 1, 128, 58,
              ForbidAllBut(FileNameChars() + "*?"));

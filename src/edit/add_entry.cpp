@@ -47,8 +47,7 @@ struct Place {
 };
 
 void OpenDialog(int row, int column, int width) {
-  OpenWindow(row, column, 3, width, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
-             Colour(kShadowSide), 1);
+  OpenWindow({row, column, 3, width}, ShadowedBox(Colour(kDialog1)).Growing());
 }
 
 // The number of the entry to insert before; empty when the user gave none.

@@ -47,8 +47,7 @@ std::string ApartFromAux(const Store& store) {
 
 // False when the user gave the name up (the close button).
 bool AskNewName(std::string& name) {
-  OpenWindow(4, 13, 3, 50, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
-             Colour(kShadowSide), 1);
+  OpenWindow({4, 13, 3, 50}, ShadowedBox(Colour(kDialog1)).Growing());
   const bool left = LineEditor(" Enter new entry name: ", name, 5, 14, 50, 48, LabelForbidden());
   CloseWindow();
   return left;

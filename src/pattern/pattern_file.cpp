@@ -39,8 +39,7 @@ ReadResult ReadPatternFile(const std::string& path, Pattern& pattern) {
 }
 
 std::string AskName(const std::string& prompt, const std::string& preset, int row) {
-  OpenWindow(row, 3, 3, 76, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
-             Colour(kShadowSide), 1);
+  OpenWindow({row, 3, 3, 76}, ShadowedBox(Colour(kDialog1)).Growing());
   std::string answer = preset;
   LineEditor(prompt, answer, row + 1, 4, 255, 74, ForbidAllBut(FileNameChars() + "*?"));
   CloseWindow();

@@ -186,7 +186,7 @@ class LineEditorTest : public HeadlessTest {
 
   std::string Edit(std::string text, int maxLength = 255, int width = 74,
                    const ForbiddenSet& forbidden = ForbiddenSet()) {
-    OpenWindow(4, 3, 3, width + 2, Colour(kDialog1), Colour(kDialog1), 2, 0, 0, 0);
+    OpenWindow({4, 3, 3, width + 2}, PlainBox(Colour(kDialog1)));
     LineEditor("Name: ", text, 5, 4, maxLength, width, forbidden);
     CloseWindow();
     EXPECT_TRUE(ScriptDone());
