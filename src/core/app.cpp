@@ -7,6 +7,7 @@
 #include "core/main_loop.h"
 #include "core/shutdown.h"
 #include "core/startup.h"
+#include "edit/input_rules.h"
 #include "files/io_error.h"
 #include "host/filesystem.h"
 #include "host/temporary_files.h"
@@ -50,6 +51,7 @@ int RunKiplex(const std::vector<std::string>& args, Store& store) {
     ResetInput();
     InitScreen();
     SetBaseAttributes();
+    UseProgramInputRules();
     CommandArgs = args;
     if (CommandArgs.empty()) CommandArgs.push_back("kiplex");
     StartUp(store, CurrentEntry);

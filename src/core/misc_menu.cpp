@@ -12,7 +12,6 @@
 #include "core/version.h"
 #include "dialogs/options_dialog.h"
 #include "dump/dump_file.h"
-#include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "host/filesystem.h"
 #include "host/memory_pool.h"
@@ -24,6 +23,7 @@
 #include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
+#include "tui/line_editor.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 

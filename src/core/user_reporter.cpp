@@ -2,13 +2,13 @@
 
 #include "bib/balance.h"
 #include "bib/entry.h"
-#include "edit/forbidden_set.h"
-#include "edit/line_editor.h"
 #include "edit/name_list.h"
 #include "files/filenames.h"
 #include "store/rebuild.h"
 #include "text/text.h"
 #include "tui/colours.h"
+#include "tui/forbidden_set.h"
+#include "tui/line_editor.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 

@@ -5,13 +5,13 @@
 
 #include "config/dir_list.h"
 #include "config/parameters.h"
-#include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "store/aux_file.h"
 #include "store/store.h"
 #include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
+#include "tui/line_editor.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 

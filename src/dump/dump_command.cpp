@@ -14,7 +14,6 @@
 #include "dump/dump_formats.h"
 #include "dump/dump_output.h"
 #include "dump/text_between.h"
-#include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "files/io_error.h"
 #include "host/clock.h"
@@ -28,6 +27,7 @@
 #include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
+#include "tui/line_editor.h"
 #include "tui/screen.h"
 
 namespace kiplex {

@@ -2,12 +2,12 @@
 
 #include "config/parameters.h"
 #include "dialogs/find_file.h"
-#include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "host/filesystem.h"
 #include "store/aux_file.h"
 #include "store/store.h"
 #include "tui/colours.h"
+#include "tui/line_editor.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 

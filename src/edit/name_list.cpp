@@ -1,8 +1,6 @@
 #include "edit/name_list.h"
 
 #include "config/parameters.h"
-#include "edit/forbidden_set.h"
-#include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "store/aux_file.h"
 #include "store/bib_reader.h"
@@ -11,6 +9,8 @@
 #include "store/rebuild.h"
 #include "store/store.h"
 #include "tui/colours.h"
+#include "tui/forbidden_set.h"
+#include "tui/line_editor.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 

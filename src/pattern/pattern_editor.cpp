@@ -7,7 +7,6 @@
 #include "bib/fields.h"
 #include "bib/line_text.h"
 #include "config/menu_formats.h"
-#include "edit/line_editor.h"
 #include "host/clock.h"
 #include "pattern/pattern_display.h"
 #include "pattern/pattern_edit.h"
@@ -15,6 +14,7 @@
 #include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
+#include "tui/line_editor.h"
 #include "tui/pick_list.h"
 #include "tui/screen.h"
 

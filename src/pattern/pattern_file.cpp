@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "dialogs/find_file.h"
-#include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "host/filesystem.h"
 #include "host/raw_file.h"
 #include "store/safe_replace.h"
 #include "tui/colours.h"
+#include "tui/line_editor.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 

@@ -1,8 +1,8 @@
 #include "edit/field_text_editor.h"
 
 #include "bib/registers.h"
-#include "edit/forbidden_set.h"
 #include "headless_fixture.h"
+#include "tui/forbidden_set.h"
 #include "tui/widgets.h"
 
 namespace kiplex {

@@ -25,6 +25,7 @@
 #include "store/store.h"
 #include "tui/colours.h"
 #include "tui/input.h"
+#include "tui/line_editor.h"
 #include "tui/screen.h"
 #include "view/renderer.h"
 
@@ -41,6 +42,7 @@ inline void ResetGlobals() {
   ResetScreen();
   ResetInput();
   SetResizeHandler(nullptr);
+  SetLineEditorRules({});
   MouseInUse = false;
   ResetColours();
   // bib

@@ -1,11 +1,11 @@
-#include "edit/line_editor.h"
+#include "tui/line_editor.h"
 
 #include <functional>
 
 #include "bib/registers.h"
 #include "config/parameters.h"
-#include "edit/line_edit.h"
 #include "headless_fixture.h"
+#include "tui/line_edit.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
