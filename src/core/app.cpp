@@ -7,6 +7,7 @@
 #include "core/shutdown.h"
 #include "core/startup.h"
 #include "core/ui.h"
+#include "edit/input_rules.h"
 #include "files/io_error.h"
 #include "host/filesystem.h"
 #include "host/temporary_files.h"
@@ -51,6 +52,7 @@ int RunKiplex(const std::vector<std::string>& args, Store& store, Session& sessi
     ResetInput();
     InitScreen();
     SetBaseAttributes();
+    UseProgramInputRules();
     session.commandArgs = args;
     if (session.commandArgs.empty()) session.commandArgs.push_back("kiplex");
     StartUp(store, session, ui.menus);

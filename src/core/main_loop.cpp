@@ -12,8 +12,6 @@
 #include "core/ui.h"
 #include "core/user_reporter.h"
 #include "dump/dump_command.h"
-#include "edit/forbidden_set.h"
-#include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "lists/entry_list.h"
 #include "lists/overview.h"
@@ -22,7 +20,9 @@
 #include "store/store.h"
 #include "text/text.h"
 #include "tui/colours.h"
+#include "tui/forbidden_set.h"
 #include "tui/input.h"
+#include "tui/line_editor.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 #include "view/renderer.h"
@@ -82,8 +82,7 @@ void Back(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
 std::string AskLine(int row, int col, int width, const std::string& title,
                     const std::string& prompt, int maxLength, int fieldWidth,
                     const ForbiddenSet& forbidden, std::string answer = {}) {
-  OpenWindow(row, col, 3, width, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
-             Colour(kShadowSide), 1);
+  OpenWindow({row, col, 3, width}, ShadowedBox(Colour(kDialog1)).Growing());
   WriteOnFrame(2, Colour(kDialog3), title);
   const bool left = LineEditor(prompt, answer, row + 1, col + 1, maxLength, fieldWidth, forbidden);
   CloseWindow();
@@ -233,7 +232,7 @@ namespace {
 
 // The entry window: its frame, the file label and the scroll arrows.
 void SetUpWindow(const Store& store) {
-  DrawBox(2, 1, kScreenRows - 1, kScreenCols, Colour(kEntry1), Colour(kEntry1), 2, 0, 0, 0);
+  DrawBox({2, 1, kScreenRows - 1, kScreenCols}, PlainBox(Colour(kEntry1)));
   WriteFileLabel(store);
   if (MouseInUse) {
     PutChar(2, 1, Cp437(0x1E), Colour(kEntry1));

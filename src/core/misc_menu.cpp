@@ -12,7 +12,6 @@
 #include "core/version.h"
 #include "dialogs/options_dialog.h"
 #include "dump/dump_file.h"
-#include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "host/filesystem.h"
 #include "host/memory_pool.h"
@@ -24,6 +23,7 @@
 #include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
+#include "tui/line_editor.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 
@@ -57,8 +57,7 @@ void AboutBox(const Store& store, bool debug) {
     if (line != &heap || debug) w = std::max(w, TextWidth(*line) + 4);
   w = std::min(w, 76);
   const int top = 5, left = (kScreenCols - w) / 2;
-  OpenWindow(top, left, 14, w + 2, Colour(kMessage1), Colour(kMessage1), 2, Colour(kShadowAttr),
-             Colour(kShadowSide), 1);
+  OpenWindow({top, left, 14, w + 2}, ShadowedBox(Colour(kMessage1)).Growing());
   auto centred = [&](int row, const std::string& text) {
     WriteInWindow(row, (w - TextWidth(text)) / 2 + 1, text);
   };
@@ -127,8 +126,7 @@ std::string ChangeDirError(int code, const std::string& answer) {
 
 void ChangeDir() {
   std::string text = ExpandPath("");
-  OpenWindow(10, 14, 3, 52, Colour(kDialog1), Colour(kDialog1), 2, Colour(kNormal),
-             Colour(kShadowSide), 0);
+  OpenWindow({10, 14, 3, 52}, ShadowedBox(Colour(kDialog1)).WithShadowAttr(Colour(kNormal)));
   for (;;) {
     LineEditor(" Change to: ", text, 11, 15, 255, 50, ForbidAllBut(FileNameChars()));
     if (text.empty()) break;
@@ -184,8 +182,8 @@ void Shell(Store& store, Session& session) {
     ShowError(" Shelling disabled in DESQview - open DOS window instead. ");
     return;
   }
-  OpenWindow(1, 1, kScreenRows, kScreenCols, Colour(kNormal), Colour(kNormal), 0, Colour(kNormal),
-             0, 0);
+  OpenWindow({1, 1, kScreenRows, kScreenCols},
+             PlainBox(Colour(kNormal)).WithFrame(FrameStyle::kNone));
   DosShell(store, session);
   CloseWindow();
 }

@@ -263,7 +263,7 @@ TEST_F(EditMenuTest, ChangedEntryOutsideThePatternSwitchesItOff) {
     SCOPED_TRACE(saved ? "saved" : "backup refused");
     UseText(kTwo);
     if (!saved) fs::create_directory(dir.Path("test.bak"));
-    DrawBox(2, 1, 24, 80, Colour(kEntry1), Colour(kEntry1), 2, 0, 0, 0);
+    DrawBox({2, 1, 24, 80}, PlainBox(Colour(kEntry1)));
     WriteStr(5, 10, "shown entry", Colour(kEntry1));
     WriteStr(25, 4, "test.bib", Colour(kEntry1));
     p = Pattern{};

@@ -18,6 +18,7 @@
 #include "store/store.h"
 #include "tui/colours.h"
 #include "tui/input.h"
+#include "tui/line_editor.h"
 #include "tui/screen.h"
 
 namespace kiplex {
@@ -33,6 +34,7 @@ inline void ResetGlobals() {
   ResetScreen();
   ResetInput();
   SetResizeHandler(nullptr);
+  SetLineEditorRules({});
   MouseInUse = false;
   ResetColours();
   // bib
