@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "config/config.h"
 #include "config/config_error.h"
 #include "core/main_loop.h"
 #include "core/shutdown.h"
@@ -37,11 +38,13 @@ int ReportFatalError(const std::string& message, StartStage stage) {
 int RunKiplex(const std::vector<std::string>& args) {
   Store store;
   Session session;
+  Config config;
   Ui ui;
-  return RunKiplex(args, store, session, ui);
+  return RunKiplex(args, store, session, config, ui);
 }
 
-int RunKiplex(const std::vector<std::string>& args, Store& store, Session& session, Ui& ui) {
+int RunKiplex(const std::vector<std::string>& args, Store& store, Session& session, Config& config,
+              Ui& ui) {
   // Temporary files still there at any way out are the program's to remove.
   struct RemoveTemporaries {
     ~RemoveTemporaries() { host::RemoveTemporaries(); }
@@ -55,12 +58,12 @@ int RunKiplex(const std::vector<std::string>& args, Store& store, Session& sessi
     UseProgramInputRules();
     session.commandArgs = args;
     if (session.commandArgs.empty()) session.commandArgs.push_back("kiplex");
-    StartUp(store, session, ui.menus);
+    StartUp(store, session, config, ui.menus);
     if (MouseInUse) {
       for (int i = 0; i < 3; ++i) ShowMouse();
       HideMouse();
     }
-    MainLoop(store, session, ui);
+    MainLoop(store, session, config, ui);
     ShutDown(store, true);
     return 0;
   } catch (const ProgramExit& e) {

@@ -11,6 +11,7 @@
 namespace kiplex {
 
 class Store;
+struct Config;
 struct Session;
 struct Ui;
 
@@ -20,9 +21,10 @@ struct ProgramExit {
 
 // args[0] is the executable's path (it names the configuration file).
 int RunKiplex(const std::vector<std::string>& args);
-// The same run on a store, a session and a Ui the caller holds (and may look
-// at afterwards).
-int RunKiplex(const std::vector<std::string>& args, Store& store, Session& session, Ui& ui);
+// The same run on a store, a session, a configuration and a Ui the caller
+// holds (and may look at afterwards).
+int RunKiplex(const std::vector<std::string>& args, Store& store, Session& session, Config& config,
+              Ui& ui);
 
 // Ends the program with the exit code (after the caller restored what it must).
 [[noreturn]] void ExitProgram(int code);

@@ -3,6 +3,7 @@
 #include "bib/find_text.h"
 #include "bib/line_text.h"
 #include "bib/pattern.h"
+#include "config/config.h"
 #include "core/edit_menu.h"
 #include "core/files_command.h"
 #include "core/menus.h"
@@ -244,7 +245,7 @@ void SetUpWindow(const Store& store) {
 
 }  // namespace
 
-void MainLoop(Store& store, Session& session, Ui& ui) {
+void MainLoop(Store& store, Session& session, Config& config, Ui& ui) {
   Menus& menus = ui.menus;
   Entry& entry = session.entry;
   Pattern& pattern = session.pattern;
@@ -325,7 +326,7 @@ void MainLoop(Store& store, Session& session, Ui& ui) {
         }
         break;
       case kMisc:
-        if (MiscMenu(store, session, menus)) {  // Reset: everything as after start
+        if (MiscMenu(store, session, config, menus)) {  // Reset: everything as after start
           s = LoopState{};
           SetUpWindow(store);
         }
@@ -334,14 +335,14 @@ void MainLoop(Store& store, Session& session, Ui& ui) {
       case kDump:
         DumpCommand(store, entry, pattern, session.dumpSettings,
                     {menus.dumpPullDown, menus.dumpFormatMenu, menus.dumpModeMenu,
-                     menus.topMenu.columns[kDump]},
+                     menus.topMenu.columns[kDump], config.dumpFormats},
                     TheUserReporter());
         s.command = kNext;
         break;
       case kPattern: {
         const int32_t remembered = entry.entryNumber;
         const int barLeft = menus.topMenu.columns[kPattern];
-        EditPattern(pattern, menus.patternFormatMenu, barLeft,
+        EditPattern(pattern, menus.patternFormatMenu, config.patternFormats, barLeft,
                     barLeft + TextWidth(menus.topMenu.items[kPattern]) - 1);
         RecountUnderPattern(store, entry, pattern, s, remembered);
         s.command = kNext;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "config/menu_formats.h"
+#include "config/config.h"
 #include "text/text.h"
 
 namespace kiplex {
@@ -114,17 +114,19 @@ void FillMenuTables(Menus& menus) {
                "ECANBFQ");
 }
 
-void BuildFormatMenus(Menus& menus) {
+void BuildFormatMenus(Menus& menus, const Config& config) {
+  const MenuFormatTable& patternFormats = config.patternFormats;
+  const MenuFormatTable& dumpFormats = config.dumpFormats;
   std::vector<Item> pattern = {{"entry Name", 'N'}};
-  for (int i = 1; i <= PatternFormats.count; ++i)
-    pattern.push_back({PatternFormats.format[i].title, PatternFormats.format[i].hotKey});
+  for (int i = 1; i <= patternFormats.count; ++i)
+    pattern.push_back({patternFormats.format[i].title, patternFormats.format[i].hotKey});
   pattern.insert(pattern.end(),
                  {{"Same as last field", 'S'}, {"Other field(s)", 'O'}, {"Quit", 'Q'}});
   Fill(menus.patternFormatMenu, pattern, 23, 3);
 
   std::vector<Item> dump = {{"Full entries", 'F'}, {"Labels only", 'O'}};
-  for (int i = 1; i <= DumpFormats.count; ++i)
-    dump.push_back({DumpFormats.format[i].title, DumpFormats.format[i].hotKey});
+  for (int i = 1; i <= dumpFormats.count; ++i)
+    dump.push_back({dumpFormats.format[i].title, dumpFormats.format[i].hotKey});
   dump.insert(dump.end(), {{"Specified fields", 'S'}, {"Quit", 'Q'}});
   int width = 0;
   for (const Item& item : dump) width = std::max(width, TextWidth(item.text));

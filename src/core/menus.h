@@ -9,6 +9,8 @@
 
 namespace kiplex {
 
+struct Config;
+
 // Codes of the top menu's items.
 enum TopMenuItem {
   kTopNext = 1,
@@ -44,6 +46,6 @@ struct Menus {
 
 void FillMenuTables(Menus& menus);
 // Builds the two format menus from the configuration's format tables.
-void BuildFormatMenus(Menus& menus);
+void BuildFormatMenus(Menus& menus, const Config& config);
 
 }  // namespace kiplex

@@ -196,7 +196,7 @@ void SuspendProgram(Store& store, Session& session) {
   TakeFilesBack(store, session, match, number);
 }
 
-void Reset(Store& store, Session& session, Menus& menus) {
+void Reset(Store& store, Session& session, Config& config, Menus& menus) {
   Rewind(store, session.entry);
   EraseFile(store.auxFileName);
   store.files.SetBackupDone(false);
@@ -206,13 +206,13 @@ void Reset(Store& store, Session& session, Menus& menus) {
   const std::string here = host::CurrentDirectory();
   const std::string& start = session.startup.startDirectory;
   const bool moved = !start.empty() && start != here && ChangeDirectory(start) == 0;
-  StartUp(store, session, menus);
+  StartUp(store, session, config, menus);
   if (moved) ChangeDirectory(here);
 }
 
 }  // namespace
 
-bool MiscMenu(Store& store, Session& session, Menus& menus) {
+bool MiscMenu(Store& store, Session& session, Config& config, Menus& menus) {
   Entry& entry = session.entry;
   Pattern& pattern = session.pattern;
   RunMenuBox(menus.miscPullDown, 2, menus.topMenu.columns[kTopMisc], 17);
@@ -224,7 +224,7 @@ bool MiscMenu(Store& store, Session& session, Menus& menus) {
     case kChangeDir: ChangeDir(); break;
     case kShell: Shell(store, session); break;
     case kSuspend: SuspendProgram(store, session); break;
-    case kReset: Reset(store, session, menus); return true;
+    case kReset: Reset(store, session, config, menus); return true;
     default: break;
   }
   return false;

@@ -253,7 +253,7 @@ std::string FindConfigFile(const std::string& given, const std::string& exePath)
   return !installed.empty() && FileExists(installed + file) ? installed + file : "";
 }
 
-void StartUp(Store& store, Session& session, Menus& menus) {
+void StartUp(Store& store, Session& session, Config& config, Menus& menus) {
   StartupInfo& startup = session.startup;
   const std::vector<std::string>& args = session.commandArgs;
   // The memory probes: what they find is what /noxms and /noems can forbid.
@@ -282,7 +282,7 @@ void StartUp(Store& store, Session& session, Menus& menus) {
     FatalConfigError("\"" + startup.configFile + "\" is not a regular file!");
   InitScreen();
   ReadConfigurationFirstPass(startup.configFile, given.auxGiven, given.dumpGiven, TheUserReporter(),
-                             session.stage);
+                             session.stage, config);
   ScanC(session);
   FillRect(1, 1, kScreenRows, kScreenCols, U' ', Colour(kEntry1));
   FindCommandInterpreter(startup);
@@ -326,7 +326,7 @@ void StartUp(Store& store, Session& session, Menus& menus) {
     LoadPattern(session.pattern, startup.patternFile, AskPatternFileName);
   BuildEditFieldLists();
   FillMenuTables(menus);
-  BuildFormatMenus(menus);
+  BuildFormatMenus(menus, config);
 }
 
 }  // namespace kiplex

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "config/config.h"
 #include "core/session.h"
 #include "core/ui.h"
 #include "host/clock.h"
@@ -106,6 +107,7 @@ class ScreenSession {
   FakeClock clock_;
   Store store_;
   Session session_;
+  Config config_;
   Ui ui_;
   HeadlessTerminal terminal_{clock_};
   std::filesystem::path dir_;

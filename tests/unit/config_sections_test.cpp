@@ -122,7 +122,7 @@ TEST_F(SectionsTest, MenuFormatsAndTheirMenus) {
       "year \"Year\" }\n"
       "}\n");
   ASSERT_FALSE(r.exited) << r.out;
-  ASSERT_EQ(PatternFormats.count, 4);
+  ASSERT_EQ(config_.patternFormats.count, 4);
   const int author = FieldNumber("author"), title = FieldNumber("title"),
             year = FieldNumber("year");
   const struct {
@@ -135,15 +135,15 @@ TEST_F(SectionsTest, MenuFormatsAndTheirMenus) {
                   {{title, author}, "A pattern format title longer than the menu", 'l'}};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(PatternFormats.format[i + 1].fields, expected[i].fields);
-    EXPECT_EQ(PatternFormats.format[i + 1].title, expected[i].title);
-    EXPECT_EQ(PatternFormats.format[i + 1].hotKey, expected[i].key);
+    EXPECT_EQ(config_.patternFormats.format[i + 1].fields, expected[i].fields);
+    EXPECT_EQ(config_.patternFormats.format[i + 1].title, expected[i].title);
+    EXPECT_EQ(config_.patternFormats.format[i + 1].hotKey, expected[i].key);
   }
-  ASSERT_EQ(DumpFormats.count, 1);
-  EXPECT_EQ(DumpFormats.format[1].hotKey, 'Y');
+  ASSERT_EQ(config_.dumpFormats.count, 1);
+  EXPECT_EQ(config_.dumpFormats.format[1].hotKey, 'Y');
 
   Menus menus;
-  BuildFormatMenus(menus);
+  BuildFormatMenus(menus, config_);
   const MenuRecord& p = menus.patternFormatMenu;
   ASSERT_EQ(p.count, 8);
   EXPECT_EQ(p.hotKeys, "NYeTlSOQ");
@@ -170,10 +170,10 @@ TEST_F(SectionsTest, TwelveFormatsAtMostAndSixteenMenuItems) {
   lines += "}\n";
   const LoadResult r = LoadWith(lines + "\\patternformats{\n" + lines.substr(lines.find('\n') + 1));
   ASSERT_FALSE(r.exited) << r.out;
-  EXPECT_EQ(DumpFormats.count, 12);
-  EXPECT_EQ(PatternFormats.count, 12);
+  EXPECT_EQ(config_.dumpFormats.count, 12);
+  EXPECT_EQ(config_.patternFormats.count, 12);
   Menus menus;
-  BuildFormatMenus(menus);
+  BuildFormatMenus(menus, config_);
   ASSERT_EQ(menus.dumpFormatMenu.count, 16);
   EXPECT_EQ(menus.dumpFormatMenu.items[14], "Format number 12 with a long n");  // cut to 30
   EXPECT_EQ(menus.dumpFormatMenu.items[16], "Quit" + std::string(26, ' '));

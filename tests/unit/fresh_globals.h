@@ -8,7 +8,6 @@
 #include "bib/fields.h"
 #include "bib/registers.h"
 #include "bib/tex_text.h"
-#include "config/menu_formats.h"
 #include "config/parameters.h"
 #include "config/showformat.h"
 #include "faulty_filesystem.h"
@@ -43,8 +42,6 @@ inline void ResetGlobals() {
   StringMacros = StringMacroTable{};
   // config
   Params = Parameters{};
-  PatternFormats = MenuFormatTable{};
-  DumpFormats = MenuFormatTable{};
   ClearShowFormat();
   // store (each test holds its own Store)
   SetRebuildHook(nullptr);

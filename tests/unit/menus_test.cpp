@@ -24,10 +24,11 @@ class MenusTest : public HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     StartStage stage = StartStage::kBeforeConfiguration;
+    Config config;
     LoadConfiguration((kSourceDir / "cfg" / "kiplex.cfg").string(), false, false, TheUserReporter(),
-                      stage);
+                      stage, config);
     FillMenuTables(menus);
-    BuildFormatMenus(menus);
+    BuildFormatMenus(menus, config);
   }
   Menus menus;
 
