@@ -67,7 +67,6 @@ void SetDefaults(Config& config) {
   Params = Parameters{};
   ClearFieldsAndTypes();
   config = Config{};
-  ClearRegisters();
   ClearShowFormat();
 }
 
@@ -81,7 +80,7 @@ void FirstPass(ParameterContext& context, Config& config) {
     if (keyword == "fields") ReadFieldsSection(gFile);
     else if (keyword == "entrytypes") ReadEntryTypesSection(gFile);
     else if (keyword == "parameters") ReadParametersSection(gFile, context);
-    else if (keyword == "registers") ReadRegistersSection(gFile);
+    else if (keyword == "registers") ReadRegistersSection(gFile, config.registers);
     else if (keyword == "colors" || keyword == "colours") ReadColoursSection(gFile);
     else if (keyword == "patternformats") ReadMenuFormatSection(gFile, config.patternFormats);
     else if (keyword == "dumpformats") ReadMenuFormatSection(gFile, config.dumpFormats);

@@ -49,13 +49,17 @@ int RunKiplex(const std::vector<std::string>& args, Store& store, Session& sessi
   struct RemoveTemporaries {
     ~RemoveTemporaries() { host::RemoveTemporaries(); }
   } removeTemporaries;
+  // The inputs' rules hold the run's registers, which end with the run.
+  struct DropInputRules {
+    ~DropInputRules() { DropProgramInputRules(); }
+  } dropInputRules;
   try {
     host::IgnoreFileSizeSignal();
     ResetScreen();
     ResetInput();
     InitScreen();
     SetBaseAttributes();
-    UseProgramInputRules();
+    UseProgramInputRules(config.registers);
     session.commandArgs = args;
     if (session.commandArgs.empty()) session.commandArgs.push_back("kiplex");
     StartUp(store, session, config, ui.menus);

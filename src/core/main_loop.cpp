@@ -295,14 +295,14 @@ void MainLoop(Store& store, Session& session, Config& config, Ui& ui) {
         s.command = kNext;
         break;
       case kBarWorkArea:
-        if (entry.matchNumber > 0 &&
-            EditEntry(store, entry, pattern, session.clipboard, menus, s.scroll, true))
+        if (entry.matchNumber > 0 && EditEntry(store, entry, pattern, session.clipboard,
+                                               config.registers, menus, s.scroll, true))
           CheckPatternAfterChange(entry, pattern);
         break;
       case kAdd:
         if (store.files.readOnly) {
           ShowError(ReadOnlyText(store));
-        } else if (AddCommand(store, entry, pattern, session.clipboard, menus) ||
+        } else if (AddCommand(store, entry, pattern, session.clipboard, config.registers, menus) ||
                    entry.matchNumber == 0) {
           ClearEntryWindow();
           WriteFileLabel(store);
@@ -319,7 +319,7 @@ void MainLoop(Store& store, Session& session, Config& config, Ui& ui) {
         s.command = kNext;
         break;
       case kEdit:
-        EditMenu(store, entry, pattern, session.clipboard, menus, s.scroll);
+        EditMenu(store, entry, pattern, session.clipboard, config.registers, menus, s.scroll);
         if (entry.matchNumber == 0) {  // the only entry was cut: nothing to show
           ClearEntryWindow();
           WriteFileLabel(store);

@@ -269,7 +269,7 @@ void StartUp(Store& store, Session& session, Config& config, Menus& menus) {
       startup.startDirectory.empty() ? host::CurrentDirectory() : startup.startDirectory;
   startup = StartupInfo{};
   startup.startDirectory = startDirectory;
-  ClearRegisters();
+  config.registers = RegisterTable{};
 
   const ValidatedLine given = ValidateCommandLine(args);
   SetRoleDefaults(ColourMode);

@@ -327,7 +327,7 @@ void Editor::EditField(int f) {
 void Editor::EditSlot(int slot, const std::string& name, bool cap, bool isNew) {
   const std::string remembered = copy_.slotValue[slot];
   std::string text = remembered;
-  FieldTextEditor(name + ": ", text, 3, 2, ForbidControl());
+  FieldTextEditor(name + ": ", text, 3, 2, ForbidControl(), setup_.registers);
   const int n = TextWidth(text);
   if (n == 0) {
     changed_ = true;

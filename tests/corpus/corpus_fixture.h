@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "bib/registers.h"
 #include "core/menus.h"
 #include "headless_screen.h"
 #include "host/clock.h"
@@ -173,6 +174,7 @@ class ScreenCorpusTest : public CorpusTest {
   FakeClock clock;
   HeadlessTerminal term{clock};
   Menus menus;
+  RegisterTable registers;
   std::deque<std::string> keys;
   int boxes = 0;
 

@@ -327,7 +327,7 @@ class IntegrityCorpus : public ScreenCorpusTest {
       keys.insert(keys.end(), {"D", "Z", "\r", "S"});
     }
     Entry clipboard;
-    const EntryEditorSetup editor{menus.editorMenu, clipboard, false};
+    const EntryEditorSetup editor{menus.editorMenu, clipboard, registers, false};
     const AddSetup setup{menus.addPositionMenu, 30, editor, reporter};
     EXPECT_EQ(AddEntry(store, e, p, setup), menuKeys == "Q" ? SaveOutcome::kKept : SaveOutcome::kSaved)
         << menuKeys;

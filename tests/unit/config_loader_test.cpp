@@ -125,14 +125,14 @@ TEST_F(LoaderTest, FileLayouts) {
   }
   // What the back-to-back file and the two files with escaped braces set.
   Load(cases[0].text);
-  EXPECT_EQ(Register('A'), "x");
+  EXPECT_EQ(config_.registers['A'], "x");
   EXPECT_EQ(Colour(kEntry1), 0x30);
   EXPECT_EQ(config_.patternFormats.count, 1);
   EXPECT_EQ(config_.dumpFormats.count, 1);
   Load(cases[5].text);
   EXPECT_EQ(Colour(kEntry1), 0x30);
   Load(cases[6].text);
-  EXPECT_EQ(Register('A'), "\\{");
+  EXPECT_EQ(config_.registers['A'], "\\{");
 }
 
 // The one rule for tabs: a tab counts as a blank in every section, as it
@@ -154,7 +154,7 @@ TEST_F(LoaderTest, TabsCountAsBlanksEverywhere) {
   EXPECT_EQ(Fields.decl[2].name, "title");
   EXPECT_TRUE(Fields.decl[2].cap);
   EXPECT_EQ(EntryTypes.type[1].fields, (std::vector<int>{1, 2}));
-  EXPECT_EQ(Register('A'), "one two");
+  EXPECT_EQ(config_.registers['A'], "one two");
   EXPECT_EQ(Colour(kEntry1), 0x30);
 }
 
@@ -173,7 +173,7 @@ TEST_F(LoaderTest, ASecondLoadStartsFromTheDefaults) {
   EXPECT_EQ(Fields.count, 4);
   ASSERT_FALSE(Load(kMinimal).exited);
   EXPECT_FALSE(Params.stickyList);
-  EXPECT_EQ(Register('Q'), "");
+  EXPECT_EQ(config_.registers['Q'], "");
   EXPECT_EQ(Fields.count, 3);
   EXPECT_EQ(config_.dumpFormats.count, 0);
 }

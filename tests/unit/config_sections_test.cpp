@@ -29,23 +29,24 @@ TEST_F(SectionsTest, Registers) {
       "Z{}\n"
       "}\n");
   ASSERT_FALSE(r.exited) << r.out;
-  EXPECT_EQ(Register('A'), "Astrophysical Journal");
-  EXPECT_EQ(Register('B'), "text with \\{braces\\}");
-  EXPECT_EQ(Register('C'), "Some long text continued");
-  EXPECT_EQ(Register('D'), "padded");
-  EXPECT_EQ(Register('K'), "et al. ");  // blanks before the closing brace belong to the text
-  EXPECT_EQ(Register('E'), "outer {inner} text");
-  EXPECT_EQ(Register('H'), "first \\{ second \\}");
-  EXPECT_EQ(Register('7'), "seven");
-  EXPECT_EQ(Register('Z'), "");
-  EXPECT_EQ(Register('%'), "");
+  EXPECT_EQ(config_.registers['A'], "Astrophysical Journal");
+  EXPECT_EQ(config_.registers['B'], "text with \\{braces\\}");
+  EXPECT_EQ(config_.registers['C'], "Some long text continued");
+  EXPECT_EQ(config_.registers['D'], "padded");
+  EXPECT_EQ(config_.registers['K'],
+            "et al. ");  // blanks before the closing brace belong to the text
+  EXPECT_EQ(config_.registers['E'], "outer {inner} text");
+  EXPECT_EQ(config_.registers['H'], "first \\{ second \\}");
+  EXPECT_EQ(config_.registers['7'], "seven");
+  EXPECT_EQ(config_.registers['Z'], "");
+  EXPECT_EQ(config_.registers['%'], "");
 }
 
 TEST_F(SectionsTest, ALongRegisterIsCutTo255CharactersNotLost) {
   const LoadResult r = LoadWith("\\registers{\nL{" + std::string(200, 'x') + "\n" +
                                 std::string(100, 'y') + "}\n}\n");
   ASSERT_FALSE(r.exited) << r.out;
-  EXPECT_EQ(Register('L'), std::string(200, 'x') + " " + std::string(54, 'y'));
+  EXPECT_EQ(config_.registers['L'], std::string(200, 'x') + " " + std::string(54, 'y'));
 }
 
 TEST_F(SectionsTest, AnUnbalancedRegisterStops) {

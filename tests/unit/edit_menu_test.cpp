@@ -35,7 +35,7 @@ class EditMenuTest : public ScreenRebuildTest {
   void Choose(char key) {
     const std::string k(1, key);
     script.push_front([this, k] { term.PushKeys(k); });
-    EditMenu(store, e, p, clipboard, menus, scroll);
+    EditMenu(store, e, p, clipboard, registers, menus, scroll);
     EXPECT_TRUE(ScriptDone());
   }
   bool Next() {
@@ -122,7 +122,7 @@ TEST_F(EditMenuTest, PullDownAlwaysOpensOnEditEntry) {
       EXPECT_NE(GetAttrAt(4, left + 2), Colour(kMenu2));
     });
     Type(keys);
-    EditMenu(store, e, p, clipboard, menus, scroll);
+    EditMenu(store, e, p, clipboard, registers, menus, scroll);
     EXPECT_TRUE(ScriptDone());
   }
 }

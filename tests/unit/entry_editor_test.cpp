@@ -53,7 +53,8 @@ class EntryEditorTest : public HeadlessTest {
 
   bool Run(Entry& e) {
     int scroll = 0;
-    const bool changed = EntryEditor(e, false, scroll, false, {menus.editorMenu, clipboard, false});
+    const bool changed =
+        EntryEditor(e, false, scroll, false, {menus.editorMenu, clipboard, registers, false});
     EXPECT_TRUE(ScriptDone());
     return changed;
   }
