@@ -238,7 +238,9 @@ void SetUpWindow(const Store& store) {
 
 }  // namespace
 
-void MainLoop(Store& store, Entry& entry, Pattern& pattern) {
+void MainLoop(Store& store, Session& session) {
+  Entry& entry = session.entry;
+  Pattern& pattern = session.pattern;
   SetUpWindow(store);
   LoopState s;
   bool quit = false;
@@ -285,13 +287,14 @@ void MainLoop(Store& store, Entry& entry, Pattern& pattern) {
         s.command = kNext;
         break;
       case kBarWorkArea:
-        if (entry.matchNumber > 0 && EditEntry(store, entry, pattern, s.scroll, true))
+        if (entry.matchNumber > 0 &&
+            EditEntry(store, entry, pattern, session.clipboard, s.scroll, true))
           CheckPatternAfterChange(entry, pattern);
         break;
       case kAdd:
         if (store.files.readOnly) {
           ShowError(ReadOnlyText(store));
-        } else if (AddCommand(store, entry, pattern) || entry.matchNumber == 0) {
+        } else if (AddCommand(store, entry, pattern, session.clipboard) || entry.matchNumber == 0) {
           ClearEntryWindow();
           WriteFileLabel(store);
           s.scroll = 0;
@@ -307,21 +310,21 @@ void MainLoop(Store& store, Entry& entry, Pattern& pattern) {
         s.command = kNext;
         break;
       case kEdit:
-        EditMenu(store, entry, pattern, s.scroll);
+        EditMenu(store, entry, pattern, session.clipboard, s.scroll);
         if (entry.matchNumber == 0) {  // the only entry was cut: nothing to show
           ClearEntryWindow();
           WriteFileLabel(store);
         }
         break;
       case kMisc:
-        if (MiscMenu(store, entry, pattern)) {  // Reset: everything as after start
+        if (MiscMenu(store, session)) {  // Reset: everything as after start
           s = LoopState{};
           SetUpWindow(store);
         }
         s.command = kNext;
         break;
       case kDump:
-        DumpCommand(store, entry, pattern, TheDumpSettings,
+        DumpCommand(store, entry, pattern, session.dumpSettings,
                     {DumpPullDown, DumpFormatMenu, DumpModeMenu, TopMenu.columns[kDump]},
                     TheUserReporter());
         s.command = kNext;
@@ -336,7 +339,7 @@ void MainLoop(Store& store, Entry& entry, Pattern& pattern) {
         break;
       }
       case kFiles:
-        if (FilesCommand(store, entry, pattern)) s.scroll = 0;
+        if (FilesCommand(store, entry, pattern, session.dumpSettings)) s.scroll = 0;
         s.command = kNext;
         break;
       case kQuit:

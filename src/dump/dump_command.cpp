@@ -62,6 +62,7 @@ class Counter {
 struct Dump {
   DumpSettings& settings;
   StoreReporter& reporter;
+  WriterBuffers& buffers;  // the store's
   DumpOutput out;
   int64_t free = 0;
 
@@ -85,7 +86,7 @@ struct Dump {
       out.WriteLine(entry.label);
       chars = static_cast<int32_t>(entry.label.size()) + 2;
     } else if (!(AsRead(mode) && WriteEntryAsRead(out, entry, chars))) {
-      WriteEntry(out, entry, settings.fields, mode, chars, reporter);
+      WriteEntry(buffers, out, entry, settings.fields, mode, chars, reporter);
     }
     free -= chars;
     return out.Error() == 0;
@@ -136,7 +137,7 @@ void DumpCurrent(Store& store, Entry& entry, DumpSettings& settings, StoreReport
     ShowError(" Current entry is empty! ");
     return;
   }
-  Dump dump{settings, reporter, {}, 0};
+  Dump dump{settings, reporter, store.writeBuffers, {}, 0};
   if (!PrepareDumpFile(store, settings, dump.out)) return;
   dump.MeasureFree();
   if (!dump.Room(" Insufficient free disk space! ")) {
@@ -151,7 +152,7 @@ void DumpCurrent(Store& store, Entry& entry, DumpSettings& settings, StoreReport
 void DumpRange(Store& store, Entry& entry, Pattern& pattern, DumpSettings& settings,
                StoreReporter& reporter, int32_t from, int32_t to) {
   const Place before{entry.matchNumber, entry.entryNumber};
-  Dump dump{settings, reporter, {}, 0};
+  Dump dump{settings, reporter, store.writeBuffers, {}, 0};
   if (!PrepareDumpFile(store, settings, dump.out)) return;
   const bool labelsOnly = settings.LabelsOnly();
   const bool whole = !labelsOnly && !settings.sortMode && dump.out.Size() == 0;
@@ -347,7 +348,7 @@ void DumpByOrderFile(Store& store, Entry& entry, Pattern& pattern, DumpSettings&
   const bool wasOn = pattern.on;
   pattern.on = false;
   const std::string orderName = AskOrderFile(store);
-  Dump dump{settings, reporter, {}, 0};
+  Dump dump{settings, reporter, store.writeBuffers, {}, 0};
   if (!orderName.empty() && PrepareDumpFile(store, settings, dump.out)) {
     if (!labelsOnly && dump.out.Size() == 0)
       CopyLinesBeforeFirstEntry(store, entry, pattern, dump.out);
