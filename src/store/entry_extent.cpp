@@ -147,11 +147,11 @@ std::string_view TypeOnlyName(std::string_view text) {
   return text.substr(start, end - start);
 }
 
-Opening OpeningAt(std::string_view text) {
-  if (text.empty() || text[0] != '@') return Opening::kNone;
-  if (IsDeclaredHeader(text)) return Opening::kWhole;
+HeaderOpening OpeningAt(std::string_view text) {
+  if (text.empty() || text[0] != '@') return HeaderOpening::kNone;
+  if (IsDeclaredHeader(text)) return HeaderOpening::kWhole;
   const std::string_view name = TypeOnlyName(text);
-  return !name.empty() && IsEntryTypeName(LowerAscii(name)) ? Opening::kTypeOnly : Opening::kNone;
+  return !name.empty() && IsEntryTypeName(LowerAscii(name)) ? HeaderOpening::kTypeOnly : HeaderOpening::kNone;
 }
 
 char FirstNonBlankChar(std::string_view line) {
@@ -277,13 +277,13 @@ void EntryScan::TakeLine(std::string_view lineWithEnd) {
   if (held_.on && !blank) taken = Decide(body);
   if (!taken) {
     const std::string_view part = HeaderPart(body, lines_);
-    const Opening opening = part.empty() ? Opening::kNone : OpeningAt(part);
-    if (opening == Opening::kTypeOnly) {
+    const HeaderOpening opening = part.empty() ? HeaderOpening::kNone : OpeningAt(part);
+    if (opening == HeaderOpening::kTypeOnly) {
       // Whether it begins an entry is told by the next line that is not
       // blank; in an entry's body it holds nothing the depth walk acts on.
       Hold(body, static_cast<size_t>(part.data() - body.data()));
     } else {
-      if (state_ != State::kOutside && opening == Opening::kWhole) {
+      if (state_ != State::kOutside && opening == HeaderOpening::kWhole) {
         // Left open: the entry ends with the line before.
         span_.lineEnd = lastEnd_;
         span_.next = offset_;
@@ -293,7 +293,7 @@ void EntryScan::TakeLine(std::string_view lineWithEnd) {
         if (!blank) KeyLine(body, FirstNonBlank(body));
       } else if (state_ == State::kBody) {
         Body(body, 0);
-      } else if (opening == Opening::kWhole) {
+      } else if (opening == HeaderOpening::kWhole) {
         Begin(body, static_cast<size_t>(part.data() - body.data()));
       }
     }
@@ -462,9 +462,9 @@ void EntryScan::Body(std::string_view line, size_t from) {
   size_t next = close;
   while (next < line.size() && IsBlank(line[next])) ++next;
   if (next >= line.size() || line[next] != '@') return;
-  const Opening opening = OpeningAt(line.substr(next));
-  if (opening == Opening::kWhole) Begin(line, next);
-  else if (opening == Opening::kTypeOnly) Hold(line, next);
+  const HeaderOpening opening = OpeningAt(line.substr(next));
+  if (opening == HeaderOpening::kWhole) Begin(line, next);
+  else if (opening == HeaderOpening::kTypeOnly) Hold(line, next);
 }
 
 // The entry ends at `end`, where the hash of all bytes fed is `endHash`:

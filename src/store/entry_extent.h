@@ -42,8 +42,8 @@ std::string_view HeaderPart(std::string_view line, int32_t lineNumber);
 // an entry when the first character after it other than blanks and line
 // ends is "{" or "(" (as BibTeX reads the blanks between the type and the
 // delimiter, line ends included), and is no entry otherwise.
-enum class Opening { kNone, kWhole, kTypeOnly };
-Opening OpeningAt(std::string_view text);
+enum class HeaderOpening { kNone, kWhole, kTypeOnly };
+HeaderOpening OpeningAt(std::string_view text);
 // The name of a text that holds only "@name" (blanks aside), as written;
 // empty when the text is no such one.
 std::string_view TypeOnlyName(std::string_view text);
@@ -61,8 +61,9 @@ template <class Following>
 bool BeginsEntry(std::string_view line, int32_t lineNumber, Following&& following) {
   const std::string_view part = HeaderPart(line, lineNumber);
   if (part.empty()) return false;
-  const Opening opening = OpeningAt(part);
-  return opening == Opening::kWhole || (opening == Opening::kTypeOnly && OpensBody(following()));
+  const HeaderOpening opening = OpeningAt(part);
+  return opening == HeaderOpening::kWhole ||
+         (opening == HeaderOpening::kTypeOnly && OpensBody(following()));
 }
 // Where the `n`-th "@" of a line stands (0: the first), as an entry's
 // headerAt counts them; npos when the line holds fewer.

@@ -5,12 +5,36 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "bib/entry.h"
 
 namespace kiplex {
 
 class Store;
+
+// Buffers reused from entry to entry, so that parsing does not allocate;
+// each store holds its own.
+struct ParserBuffers {
+  std::string header;              // the header line being taken apart
+  std::vector<std::string> lines;  // the entry's body: cleaned lines, escapes hidden
+  std::vector<int32_t> lineAt;     // where each of them stands in the entry's own bytes
+  int32_t textAt = 0;              // where `text` stands in them
+  Entry* entry = nullptr;          // the entry read, which gathers its own bytes
+  size_t used = 0;                 // how many of `lines` hold this entry's
+  size_t next = 0;                 // the next of them to take
+  std::string text;                // the working text (escapes hidden)
+  size_t at = 0;                   // where the unread part of `text` starts
+  std::string after;               // what follows the entry's end on its line, as read
+  // The lines a header took from the lines after it (its opening delimiter,
+  // its key), as they stand with the line ends in front of them; where each
+  // piece taken begins in the header text and in the entry's bytes; the
+  // end of the last of those lines.
+  std::string joined;
+  std::vector<std::pair<size_t, size_t>> pieces;
+  std::string_view joinedEnd;
+};
 
 // Stored forms: a value wholly in braces or double quotes is kept without
 // them; a value of decimal digits as it is; anything else (macros,

@@ -203,12 +203,12 @@ class ItemTally {
       }
     }
     const std::string_view part = HeaderPart(line, number);
-    const Opening opening = part.empty() ? Opening::kNone : OpeningAt(part);
-    if (inEntry || opening == Opening::kWhole) {
+    const HeaderOpening opening = part.empty() ? HeaderOpening::kNone : OpeningAt(part);
+    if (inEntry || opening == HeaderOpening::kWhole) {
       open_ = false;
       return;
     }
-    if (opening == Opening::kTypeOnly) {
+    if (opening == HeaderOpening::kTypeOnly) {
       // The reader may begin an entry here; the walk has nothing to act on.
       held_.on = held_.reader = true;
       return;
@@ -242,11 +242,11 @@ class ItemTally {
   // reader begins an entry that the text opens.
   void At(std::string_view part, int32_t number, bool readerBegins) {
     if (part.empty()) return;
-    const Opening opening = OpeningAt(part);
-    if (readerBegins && opening != Opening::kNone) return;
+    const HeaderOpening opening = OpeningAt(part);
+    if (readerBegins && opening != HeaderOpening::kNone) return;
     // Read as an entry only by BibTeX (behind an item), it is walked over
     // uncounted.
-    const bool counted = opening == Opening::kNone;
+    const bool counted = opening == HeaderOpening::kNone;
     const std::string type = ItemType(part);
     if (!type.empty()) {
       Start(type, counted, std::string(part), number, part, FindAny(part, "{("));
@@ -480,7 +480,7 @@ std::map<std::string, int32_t> UndeclaredItems(const std::vector<std::string>& p
         const std::string_view part = line.substr(at);
         std::string type = ItemType(part);
         if (type.empty()) type = LowerAscii(TypeOnlyName(part));
-        any = !type.empty() && !IsSpecialItem(type) && OpeningAt(part) == Opening::kNone;
+        any = !type.empty() && !IsSpecialItem(type) && OpeningAt(part) == HeaderOpening::kNone;
       }
     }
     if (!any) continue;

@@ -24,7 +24,8 @@ class WriterTest : public FreshGlobalsTest {
   }
   std::string Write(WriteMode mode = kWriteBibTeX, FieldSelection sel = FieldSelection::All()) {
     StringSink out;
-    WriteEntry(out, e, sel, mode, chars, reporter);
+    WriterBuffers buffers;
+    WriteEntry(buffers, out, e, sel, mode, chars, reporter);
     return out.text;
   }
   int32_t chars = -1;
@@ -190,7 +191,8 @@ TEST_F(RoundTripTest, ParseWriteParseKeepsValues) {
     StringSink out;
     int32_t chars;
     ScriptedReporter reporter;
-    WriteEntry(out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
+    WriterBuffers buffers;
+    WriteEntry(buffers, out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
     EXPECT_TRUE(reporter.unbalanced.empty());
     rewritten += out.text + "\n";
   }
@@ -241,7 +243,8 @@ TEST_F(RoundTripTest, UntouchedValuesAreWrittenAsRead) {
     StringSink out;
     int32_t chars;
     ScriptedReporter reporter;
-    WriteEntry(out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
+    WriterBuffers buffers;
+    WriteEntry(buffers, out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
     EXPECT_EQ(out.text, c.written);
   }
 }
@@ -275,7 +278,8 @@ TEST_F(RoundTripTest, ValuesBibtexReadsOtherwiseTakeTheWritersForm) {
     StringSink out;
     int32_t chars;
     ScriptedReporter reporter;
-    WriteEntry(out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
+    WriterBuffers buffers;
+    WriteEntry(buffers, out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
     EXPECT_EQ(out.text, std::string("@ARTICLE{k,\n  ") + c.written);
     EXPECT_EQ(!reporter.unbalanced.empty(), c.shown);
   }
@@ -290,7 +294,8 @@ TEST_F(RoundTripTest, AnUnbalancedValueIsNotCopiedAsRead) {
   StringSink out;
   int32_t chars;
   ScriptedReporter reporter;
-  WriteEntry(out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
+  WriterBuffers buffers;
+  WriteEntry(buffers, out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
   EXPECT_EQ(reporter.unbalanced.size(), 1u) << out.text;
 }
 
