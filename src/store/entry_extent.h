@@ -175,12 +175,18 @@ class EntryScan {
   int32_t LastLine() const { return lines_; }
   // The hash of all bytes fed.
   uint64_t Hash() const { return fed_.value; }
-  // The line from which bytes are still held: of a line holding only
-  // "@type" that the lines after it may yet make an entry, else of the
-  // entry begun and not yet ended; 0 when there is neither.
+  // The first line whose bytes an entry may still take: the header line of
+  // the entry begun and not yet ended, else that of a line holding only
+  // "@type" which the lines after it may yet make an entry; 0 when there is
+  // neither.
   int32_t OpenHeaderLine() const {
-    if (held_.on) return held_.span.headerLine;
-    return state_ == State::kOutside ? 0 : span_.headerLine;
+    if (state_ != State::kOutside) return span_.headerLine;
+    return held_.on ? held_.span.headerLine : 0;
+  }
+  // An entry begun on that line has not ended, or may still begin there.
+  bool Pending(int32_t line) const {
+    return (state_ != State::kOutside && span_.headerLine == line) ||
+           (held_.on && held_.span.headerLine == line);
   }
   // An entry is begun and not yet ended.
   bool InEntry() const { return state_ != State::kOutside; }

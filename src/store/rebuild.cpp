@@ -621,7 +621,7 @@ class Rebuild {
   // the start line has been read and no entry begun on it is still open.
   bool CutKnown() const {
     if (found_) return true;
-    return !AtEndOfFile() && lines_ >= startLine_ && scan_.OpenHeaderLine() != startLine_;
+    return !AtEndOfFile() && lines_ >= startLine_ && !scan_.Pending(startLine_);
   }
 
   // The next line of the old file scanned and its bytes taken: into the aux

@@ -1,3 +1,4 @@
+#include "lists/listed_entry.h"
 #include "store/entry_extent.h"
 #include "store_fixture.h"
 
@@ -222,6 +223,7 @@ TEST_F(ParserTest, AnEntryWhoseDelimiterStandsOnALaterLineIsFoundOnEveryPath) {
       {"@misc\n% c\n{x,}\n@book\n@misc\n{a,}\n", {"a"}},
       {"@misc{a, title={open\n@book\n(b,)\n@misc\n", {"a", "b"}},
       {"@misc\n(\n  a\n  ,\n title = {A})@book\n{b,}", {"a", "b"}},
+      {"@misc{a,} @misc{b,} @book\n{c,}", {"a", "b", "c"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -238,6 +240,12 @@ TEST_F(ParserTest, AnEntryWhoseDelimiterStandsOnALaterLineIsFoundOnEveryPath) {
       UseText(c.text);
       ASSERT_TRUE(GotoNumber(static_cast<int32_t>(n)));
       EXPECT_EQ(e.label, c.labels[n - 1]);
+      // A list's return to the entry starts at its header line and "@".
+      const ListedEntry place = PlaceOf(store, e);
+      UseText(c.text);
+      JumpToListed(store, e, place, p);
+      EXPECT_EQ(e.label, c.labels[n - 1]);
+      EXPECT_EQ(e.entryNumber, static_cast<int32_t>(n));
     }
   }
 }

@@ -305,6 +305,19 @@ TEST_F(StretchProof, AnEntryOpenedOnALaterLineChangesAloneOnEveryWritePath) {
     EXPECT_EQ(r.file, k.file);
     EXPECT_TRUE(r.boxes.empty());
   }
+  // Behind an entry left open, which it ends: each is saved by itself (the
+  // one left open written anew, closed) and either is cut alone.
+  const std::string open = "@misc{f, title = {open\n", closed = "@MISC{f,\n  title = {open}\n}\n";
+  for (const auto& k : {std::make_pair('S', 1), std::make_pair('S', 2), std::make_pair('D', 1),
+                        std::make_pair('D', 2)}) {
+    SCOPED_TRACE(std::string(1, k.first) + " at " + std::to_string(k.second) + " behind one left open");
+    const Result r = Change(open + b + c, k.first, k.second);
+    EXPECT_EQ(r.outcome, SaveOutcome::kSaved);
+    const std::string file = k.first == 'D' ? (k.second == 1 ? b + c : open + c)
+                             : k.second == 1    ? closed + b + c
+                                                : open + b + c;
+    EXPECT_EQ(r.file, file);
+  }
   // An edit of one value with keeplayout splices it into the entry's bytes.
   Params.keepLayout = true;
   UseText(text);
