@@ -509,7 +509,11 @@ void Parse(Store& store, Entry& entry, const std::string& headerLine, bool withF
   StartBody(store, entry);
   GatherBody(store, h, headerLine, split.bodyStart);
   ParseBody(B, entry, kept);
-  if (!FindHeaderSpans(entry, SourceAt(B, split.bodyStart))) entry.sourceWhole = false;
+  // The body's places in the entry's bytes hold when its text in the header
+  // stands in one piece there: from the last line the header took on.
+  const bool bodyInOnePiece = B.pieces.empty() || split.bodyStart >= B.pieces.back().first;
+  if (!bodyInOnePiece || !FindHeaderSpans(entry, SourceAt(B, split.bodyStart)))
+    entry.sourceWhole = false;
   store.remainder.assign(Trimmed(B.after));
 }
 

@@ -92,6 +92,13 @@ TEST_F(ParserTest, AHeaderJoinedToLaterLinesKeepsItsBytesWhole) {
     ASSERT_TRUE(Next());
     EXPECT_EQ(e.label, "next");
   }
+  // A body that begins on the header's own line and goes on in the line it
+  // took does not stand in one piece in the bytes: the entry is not whole.
+  UseText("@article{title\n  = {T}}\n");
+  ASSERT_TRUE(Next());
+  EXPECT_EQ(e.label, kUnNamedLabel);
+  EXPECT_EQ(e.Value(FieldNumber("title")), "T");
+  EXPECT_FALSE(e.sourceWhole);
 }
 
 TEST_F(ParserTest, LongValuesAreKeptWhole) {
