@@ -1,5 +1,6 @@
 #include "bib/tex_text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -255,13 +256,55 @@ bool IsStringType(std::string_view type) {
   return k == kString.size();
 }
 
+// The hash of a line, eight bytes a step. Each step maps the state one to
+// one for a given word, so two lines of one length that differ in a single
+// word never share a hash.
+uint64_t LineHash(std::string_view line) {
+  uint64_t hash = 0x9E3779B97F4A7C15ull ^ line.size();
+  auto step = [&hash](uint64_t word) {
+    hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 32;
+  };
+  size_t i = 0;
+  for (; i + 8 <= line.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, line.data() + i, 8);
+    step(word);
+  }
+  uint64_t last = 0;
+  std::memcpy(&last, line.data() + i, line.size() - i);
+  step(last);
+  return (hash ^ (hash >> 29)) * 0xC4CEB9FE1A85EC53ull;
+}
+
 }  // namespace
+
+bool HashSet::Insert(uint64_t hash) {
+  if (hash == 0) hash = 1;
+  if (2 * (count_ + 1) > slots_.size()) {
+    // Doubled (from 1024) when half full, the hashes placed anew.
+    std::vector<uint64_t> kept(std::max<size_t>(1024, 2 * slots_.size()), 0);
+    kept.swap(slots_);
+    count_ = 0;
+    for (uint64_t h : kept)
+      if (h != 0) Insert(h);
+  }
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = static_cast<size_t>(hash) & mask;; at = (at + 1) & mask) {
+    if (slots_[at] == hash) return false;
+    if (slots_[at] == 0) {
+      slots_[at] = hash;
+      ++count_;
+      return true;
+    }
+  }
+}
 
 void NoteStringMacros(std::string_view line) {
   const size_t open = FindAny(line, "{(");
   if (open == std::string_view::npos || line.empty() || line[0] != '@') return;
   if (!IsStringType(line.substr(1, open - 1))) return;
-  if (!StringMacros.linesTaken.insert(std::hash<std::string_view>()(line)).second) return;
+  if (!StringMacros.linesTaken.Insert(LineHash(line))) return;
   const char close = line[open] == '{' ? '}' : ')';
   std::string name;
   size_t i = open + 1;

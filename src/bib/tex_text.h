@@ -6,12 +6,25 @@
 // here changes a value: the results are for showing and comparing only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace kiplex {
+
+// A set of 64-bit hashes in one open-addressed table: a look-up is one
+// hash and, mostly, one probe.
+class HashSet {
+ public:
+  // Adds the hash; false when it was there already.
+  bool Insert(uint64_t hash);
+
+ private:
+  std::vector<uint64_t> slots_;  // 0: empty (a hash of 0 is kept as 1)
+  size_t count_ = 0;
+};
 
 // The @string macros met while reading the bibliography files: the name
 // in lower case, the text as written between its delimiters.
@@ -19,7 +32,7 @@ struct StringMacroTable {
   std::unordered_map<std::string, std::string> text;
   // Hashes of the "@string" lines taken already: reading a file again
   // passes over them at once.
-  std::unordered_set<size_t> linesTaken;
+  HashSet linesTaken;
 };
 extern StringMacroTable StringMacros;
 
