@@ -4,15 +4,14 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
+
+#include "store/wide_vectors.h"
 
 namespace kiplex {
 
 namespace {
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#ifdef KIPLEX_WIDE_VECTORS
 // Thirty-two bytes at a time, on processors that have the instructions:
 // the LFs of up to 255 blocks are counted lane by lane (each lane counts
 // up to 255) while their CRs are noted; only blocks that hold a CR are
@@ -50,11 +49,6 @@ __attribute__((target("avx2"))) size_t CountLineEndsWide(const char*& p, size_t&
   }
   return count;
 }
-
-bool HasWideInstructions() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 }  // namespace
@@ -64,8 +58,8 @@ bool HasWideInstructions() {
 // before the lanes are added up.
 size_t CountLineEnds(const char* p, size_t n, char next) {
   size_t count = 0;
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (HasWideInstructions()) count += CountLineEndsWide(p, n);
+#ifdef KIPLEX_WIDE_VECTORS
+  if (HasWideVectors()) count += CountLineEndsWide(p, n);
 #endif
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "store/wide_vectors.h"
+
 namespace kiplex {
 namespace {
 
@@ -20,7 +22,14 @@ size_t CountedOneByOne(const std::string& text, char next) {
 // The block counts meet CRs, LFs and CR LF pairs at every place of a block
 // and across the ends of blocks, in texts of every length around the block
 // sizes, with and without an LF behind the range.
-TEST(LineEnds, CountedAlikeAtEveryPlaceOfABlock) {
+// Both with the 32-byte count, where the processor has it, and without.
+class LineEnds : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { WideVectorsAllowed() = GetParam(); }
+  void TearDown() override { WideVectorsAllowed() = true; }
+};
+
+TEST_P(LineEnds, CountedAlikeAtEveryPlaceOfABlock) {
   const char* pieces[] = {"\n", "\r\n", "\r", "\r\r\n", "\n\r", "x"};
   for (size_t size : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 34u, 63u, 64u, 65u, 100u, 8192u,
                       8193u, 8225u, 16450u}) {
@@ -53,6 +62,8 @@ TEST(LineEnds, CountedAlikeAtEveryPlaceOfABlock) {
   for (size_t i = 0; mixed.size() < 50000; ++i) mixed += pieces[(i * 7 + i / 5) % 6];
   EXPECT_EQ(CountLineEnds(mixed.data(), mixed.size(), '\n'), CountedOneByOne(mixed, '\n'));
 }
+
+INSTANTIATE_TEST_SUITE_P(WideAndNarrow, LineEnds, ::testing::Bool());
 
 }  // namespace
 }  // namespace kiplex
