@@ -87,13 +87,12 @@ struct WideAnchor {
   bool foldFirst, foldSecond, slashes, pair, together;
 };
 
-// Calls `look` with each place from `i` on, while 33 bytes are left, that
-// the 16-byte search of ScanAnchors would hand it too (the same test on 32
-// bytes at a time); true as soon as `look` is. `i` is left at the first
-// place not looked at.
-template <typename Look>
-__attribute__((target("avx2"))) bool WideAnchors(const char* p, size_t n, size_t& i,
-                                                const WideAnchor& a, Look& look) {
+// Calls `look` with each place from `i` on that the 16-byte search of
+// ScanAnchors would hand it too (the same test on 32 bytes at a time); true
+// as soon as `look` is.
+template <bool kPair, bool kTogether, typename Look>
+__attribute__((target("avx2"))) bool WideAnchorsOf(const char* p, size_t n, size_t& i,
+                                                   const WideAnchor& a, Look& look) {
   const __m256i caseBit = _mm256_set1_epi8(a.foldFirst ? 0x20 : 0);
   const __m256i firstV = _mm256_set1_epi8(a.first);
   const __m256i caseBit2 = _mm256_set1_epi8(a.foldSecond ? 0x20 : 0);
@@ -106,17 +105,27 @@ __attribute__((target("avx2"))) bool WideAnchors(const char* p, size_t n, size_t
   const __m256i lowerBit = _mm256_set1_epi8(0x20);
   const __m256i lowA = _mm256_set1_epi8('a'), spanZ = _mm256_set1_epi8('z' - 'a');
   const __m256i low0 = _mm256_set1_epi8('0'), span9 = _mm256_set1_epi8(9);
-  for (; i + 33 <= n; i += 32) {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+  // The last bytes (at most 32) are copied in front of bytes that count as
+  // anything after them and as no candidate themselves.
+  alignas(32) char last[64];
+  while (i < n) {
+    const char* q = p + i;
+    unsigned keep = ~0u;  // the places of the block that are places of the bytes
+    if (i + 33 > n) {
+      std::memset(last, 0x80, sizeof last);
+      std::memcpy(last, q, n - i);
+      q = last;
+      if (n - i < 32) keep = (1u << (n - i)) - 1;
+    }
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
     __m256i hits = _mm256_cmpeq_epi8(_mm256_or_si256(x, caseBit), firstV);
-    if (a.pair) {
-      const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 1));
+    if (kPair) {
+      const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
       const __m256i second = _mm256_cmpeq_epi8(_mm256_or_si256(y, caseBit2), secondV);
-      if (a.together) {
-        const __m256i between =
-            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(y, open), _mm256_cmpeq_epi8(y, close)),
-                            _mm256_or_si256(_mm256_cmpeq_epi8(y, backslash),
-                                            _mm256_cmpgt_epi8(zero, y)));
+      if (kTogether) {
+        const __m256i between = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(y, open), _mm256_cmpeq_epi8(y, close)),
+            _mm256_or_si256(_mm256_cmpeq_epi8(y, backslash), _mm256_cmpgt_epi8(zero, y)));
         hits = _mm256_and_si256(hits, _mm256_or_si256(second, between));
       } else {
         // Letters and digits: their distance from "a" (case aside) or "0"
@@ -131,10 +140,20 @@ __attribute__((target("avx2"))) bool WideAnchors(const char* p, size_t n, size_t
     }
     hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(x, slashV));
     hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(_mm256_max_epu8(x, leadV), x));
-    for (auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hits)); mask != 0; mask &= mask - 1)
+    for (unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hits)) & keep; mask != 0;
+         mask &= mask - 1)
       if (look(i + static_cast<size_t>(__builtin_ctz(mask)))) return true;
+    i = q == last ? n : i + 32;
   }
   return false;
+}
+
+// The same, made for the anchor's kind of pair.
+template <typename Look>
+bool WideAnchors(const char* p, size_t n, size_t& i, const WideAnchor& a, Look& look) {
+  if (!a.pair) return WideAnchorsOf<false, false>(p, n, i, a, look);
+  if (a.together) return WideAnchorsOf<true, true>(p, n, i, a, look);
+  return WideAnchorsOf<true, false>(p, n, i, a, look);
 }
 #endif
 
@@ -358,7 +377,7 @@ bool FindFilter::ScanAnchors(std::string_view bytes) {
   };
   const bool pair = second != 0 && firstAscii;
 #ifdef KIPLEX_WIDE_VECTORS
-  if (HasWideVectors() && n >= 33) {
+  if (HasWideVectors()) {
     const WideAnchor wide{static_cast<char>(firstAscii ? first : 0xFF),
                           static_cast<char>(secondAscii ? second : 0xFF),
                           foldFirst,
@@ -366,7 +385,7 @@ bool FindFilter::ScanAnchors(std::string_view bytes) {
                           slashes,
                           pair,
                           anchorNext_};
-    if (WideAnchors(p, n, i, wide, look)) return true;
+    return WideAnchors(p, n, i, wide, look);
   }
 #endif
   // The candidates among the sixteen bytes at q (seventeen are read).

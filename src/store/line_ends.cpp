@@ -33,8 +33,7 @@ __attribute__((target("avx2"))) size_t CountLineEndsWide(const char*& p, size_t&
     if (!_mm256_testz_si256(crs, crs)) {
       for (size_t k = 0; k < blocks; ++k) {
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
-        const __m256i after =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k + 1));
+        const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k + 1));
         sums = _mm256_sub_epi8(
             sums, _mm256_andnot_si256(_mm256_cmpeq_epi8(after, lf), _mm256_cmpeq_epi8(bytes, cr)));
       }
@@ -48,6 +47,20 @@ __attribute__((target("avx2"))) size_t CountLineEndsWide(const char*& p, size_t&
     n -= 32 * blocks;
   }
   return count;
+}
+
+// The first LF or CR, thirty-two bytes at a time while as many are left;
+// nullptr with `p` and `n` moved past the bytes looked at when none.
+__attribute__((target("avx2"))) const char* FindLfOrCrWide(const char*& p, size_t& n) {
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i cr = _mm256_set1_epi8('\r');
+  for (; n >= 32; p += 32, n -= 32) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const int hits = _mm256_movemask_epi8(
+        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, lf), _mm256_cmpeq_epi8(bytes, cr)));
+    if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
+  }
+  return nullptr;
 }
 #endif
 
@@ -83,6 +96,10 @@ size_t CountLineEnds(const char* p, size_t n, char next) {
 }
 
 const char* FindLfOrCr(const char* p, size_t n) {
+#ifdef KIPLEX_WIDE_VECTORS
+  if (n >= 32 && HasWideVectors())
+    if (const char* hit = FindLfOrCrWide(p, n)) return hit;
+#endif
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');

@@ -76,7 +76,7 @@ TEST_F(FindFilterTest, TheWideSearchDecidesAsTheNarrowOne) {
       {"gomez", "author = {G\xc3\xb3mez}", true},
       {"gomez", "author = {Go\xcc\x81mez}", true},
       {"strasse", "title = {Stra\\ss e}", true},
-      {"strasse", "title = {Stra\xc3\x9f" "e}", true},
+      {"strasse", "title = {Stra\303\237e}", true},
       {"angstrom", "title = {\\AA ngstr\\\"om}", true},
       {"bayesian", "title = {{B}ayesian}", true},
       {"kosice", "address = {Ko\\v{s}ice}", true},
@@ -86,7 +86,7 @@ TEST_F(FindFilterTest, TheWideSearchDecidesAsTheNarrowOne) {
       {"qzxwvq", "title = {QZXWVQ}", true},
       // the anchor (the rarest letters) spelled by a UTF-8 character or a
       // special letter's name
-      {"über", "title = {\xc3\x9c" "ber}", true},
+      {"über", "title = {\303\234ber}", true},
       {"ssb", "title = {\\ss b}", true},
       {"etaoin", "title = {Et{a}o\\i n}", true},
       {"gomez", "author = {Gomes}, title = {Mez}", false},

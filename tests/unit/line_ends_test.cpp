@@ -31,8 +31,8 @@ class LineEnds : public ::testing::TestWithParam<bool> {
 
 TEST_P(LineEnds, CountedAlikeAtEveryPlaceOfABlock) {
   const char* pieces[] = {"\n", "\r\n", "\r", "\r\r\n", "\n\r", "x"};
-  for (size_t size : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 34u, 63u, 64u, 65u, 100u, 8192u,
-                      8193u, 8225u, 16450u}) {
+  for (size_t size : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 34u, 63u, 64u, 65u, 100u, 8192u, 8193u,
+                      8225u, 16450u}) {
     for (const char* piece : pieces) {
       for (size_t at = 0; at < 70 && at < size + 1; at += 3) {
         // Plain text with the piece at `at`, and a CR last.
@@ -61,6 +61,22 @@ TEST_P(LineEnds, CountedAlikeAtEveryPlaceOfABlock) {
   std::string mixed;
   for (size_t i = 0; mixed.size() < 50000; ++i) mixed += pieces[(i * 7 + i / 5) % 6];
   EXPECT_EQ(CountLineEnds(mixed.data(), mixed.size(), '\n'), CountedOneByOne(mixed, '\n'));
+}
+
+// The first LF or CR is found at every place of a block, and none where
+// there is none.
+TEST_P(LineEnds, TheFirstEndIsFoundAtEveryPlace) {
+  for (size_t size : {0u, 1u, 16u, 31u, 32u, 33u, 64u, 65u, 100u}) {
+    const std::string plain(size, 'a');
+    EXPECT_EQ(FindLfOrCr(plain.data(), plain.size()), nullptr) << size;
+    for (size_t at = 0; at < size; ++at)
+      for (char end : {'\n', '\r'}) {
+        std::string text = plain;
+        text[at] = end;
+        if (at + 3 < size) text[at + 3] = '\n';
+        EXPECT_EQ(FindLfOrCr(text.data(), text.size()), text.data() + at) << size << " " << at;
+      }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(WideAndNarrow, LineEnds, ::testing::Bool());
