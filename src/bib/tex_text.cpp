@@ -221,8 +221,9 @@ std::string ShownValue(std::string_view stored, bool raw) {
       while (j < body.size() && body[j] != '#' && body[j] != ' ' && body[j] != '\t') ++j;
       const std::string_view name = body.substr(i, j - i);
       const std::string lower = LowerAscii(name);
-      const auto macro = StringMacros.text.find(lower);
-      if (macro != StringMacros.text.end()) {
+      const auto& macros = StringMacros.Text();
+      const auto macro = macros.find(lower);
+      if (macro != macros.end()) {
         out += DecodeTex(macro->second);
         resolved = true;
       } else if (const char* month = MonthText(lower)) {
@@ -300,11 +301,32 @@ bool HashSet::Insert(uint64_t hash) {
   }
 }
 
-void NoteStringMacros(std::string_view line) {
+void NoteStringMacros(std::string_view line) { StringMacros.Note(line); }
+
+void StringMacroTable::Note(std::string_view line) {
   const size_t open = FindAny(line, "{(");
   if (open == std::string_view::npos || line.empty() || line[0] != '@') return;
   if (!IsStringType(line.substr(1, open - 1))) return;
-  if (!StringMacros.linesTaken.Insert(LineHash(line))) return;
+  if (!linesTaken_.Insert(LineHash(line))) return;
+  waiting_.append(line);
+  waiting_ += '\n';
+}
+
+const std::unordered_map<std::string, std::string>& StringMacroTable::Text() {
+  if (!waiting_.empty()) {
+    std::string lines;
+    lines.swap(waiting_);
+    for (size_t at = 0; at < lines.size();) {
+      const size_t end = lines.find('\n', at);
+      const std::string_view line = std::string_view(lines).substr(at, end - at);
+      Define(line, FindAny(line, "{("));
+      at = end + 1;
+    }
+  }
+  return text_;
+}
+
+void StringMacroTable::Define(std::string_view line, size_t open) {
   const char close = line[open] == '{' ? '}' : ')';
   std::string name;
   size_t i = open + 1;
@@ -338,14 +360,14 @@ void NoteStringMacros(std::string_view line) {
       size_t m = k;
       while (m < line.size() && line[m] != ',' && line[m] != close && line[m] != ' ') ++m;
       other = LowerAscii(line.substr(k, m - k));
-      const auto known = StringMacros.text.find(other);
-      if (known != StringMacros.text.end()) other = known->second;
+      const auto known = text_.find(other);
+      if (known != text_.end()) other = known->second;
       value = other;
       i = m;
     }
     if (!name.empty()) {
       // The same definitions read again (a file read once more) change nothing.
-      std::string& text = StringMacros.text[name];
+      std::string& text = text_[name];
       if (text != value) text.assign(value);
     }
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;

@@ -105,17 +105,33 @@ __attribute__((target("avx2"))) bool WideAnchorsOf(const char* p, size_t n, size
   const __m256i lowerBit = _mm256_set1_epi8(0x20);
   const __m256i lowA = _mm256_set1_epi8('a'), spanZ = _mm256_set1_epi8('z' - 'a');
   const __m256i low0 = _mm256_set1_epi8('0'), span9 = _mm256_set1_epi8(9);
-  // The last bytes (at most 32) are copied in front of bytes that count as
-  // anything after them and as no candidate themselves.
+  // The last bytes (at most 32): in bytes of 33 or more, the block of the
+  // 33 before the end, taken from `i` on, and the last byte alone (anything
+  // counts as after it); in shorter ones, a copy in front of bytes that
+  // count as anything after them and as no candidate themselves.
   alignas(32) char last[64];
   while (i < n) {
+    size_t at = i;  // the place of the block's first byte
     const char* q = p + i;
-    unsigned keep = ~0u;  // the places of the block that are places of the bytes
+    unsigned keep = ~0u;  // the places of the block to look at
+    bool end = false;     // the block is the last one
     if (i + 33 > n) {
-      std::memset(last, 0x80, sizeof last);
-      std::memcpy(last, q, n - i);
-      q = last;
-      if (n - i < 32) keep = (1u << (n - i)) - 1;
+      end = true;
+      if (n >= 33) {
+        at = n - 33;
+        q = p + at;
+        keep = i - at < 32 ? ~0u << (i - at) : 0;
+        const auto c = static_cast<unsigned char>(p[n - 1]);
+        if (((a.foldFirst ? c | 0x20 : c) == static_cast<unsigned char>(a.first) ||
+             c == (a.slashes ? '\\' : 0) || c >= 0xC0) &&
+            look(n - 1))
+          return true;
+      } else {
+        std::memset(last, 0x80, sizeof last);
+        std::memcpy(last, q, n - i);
+        q = last;
+        if (n - i < 32) keep = (1u << (n - i)) - 1;
+      }
     }
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
     __m256i hits = _mm256_cmpeq_epi8(_mm256_or_si256(x, caseBit), firstV);
@@ -142,8 +158,8 @@ __attribute__((target("avx2"))) bool WideAnchorsOf(const char* p, size_t n, size
     hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(_mm256_max_epu8(x, leadV), x));
     for (unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hits)) & keep; mask != 0;
          mask &= mask - 1)
-      if (look(i + static_cast<size_t>(__builtin_ctz(mask)))) return true;
-    i = q == last ? n : i + 32;
+      if (look(at + static_cast<size_t>(__builtin_ctz(mask)))) return true;
+    i = end ? n : i + 32;
   }
   return false;
 }
@@ -190,7 +206,7 @@ FindFilter::FindFilter(const FindText& text) : text_(text), letters_(text.Letter
   auto holds = [&](std::string_view shown) {
     return LettersOf(shown).find(letters_) != std::u32string::npos;
   };
-  for (const auto& [name, value] : StringMacros.text)
+  for (const auto& [name, value] : StringMacros.Text())
     if (holds(value)) macroNames_.push_back(name);
   for (const char* month : {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct",
                             "nov", "dec"})

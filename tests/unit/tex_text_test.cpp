@@ -76,6 +76,14 @@ TEST_F(TexText, AStringLineReadAgainIsPassedOver) {
   NoteStringMacros("@string{m7 = {t}}");
   EXPECT_EQ(ShownValue("@m7", true), "other");
   EXPECT_EQ(ShownValue("@m2999", true), "t");
+  // Definitions are read in the order their lines came, however late the
+  // first value is shown: a macro defined by another takes the text that
+  // one had then.
+  NoteStringMacros("@string{x = {Old}}");
+  NoteStringMacros("@string{y = x}");
+  NoteStringMacros("@string{x = {New}}");
+  EXPECT_EQ(ShownValue("@y", true), "Old");
+  EXPECT_EQ(ShownValue("@x", true), "New");
 }
 
 TEST_F(TexText, FoldingSetsCaseAccentsAndBlanksAside) {
