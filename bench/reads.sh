@@ -35,7 +35,7 @@ paired() {
     a=$(once "$@")
     b=$(once "${yard[@]}")
     times+="$a"$'\n'
-    ratios+="$(awk -v a="$a" -v b="$b" 'BEGIN{printf "%.3f", (b > 0 ? a / b : 0)}')"$'\n'
+    ratios+="$(awk -v a="$a" -v b="$b" 'BEGIN{printf "%.2f", (b > 0 ? a / b : 0)}')"$'\n'
   done
   echo "$(printf '%s' "$times" | median) $(printf '%s' "$ratios" | median)"
 }
