@@ -257,24 +257,39 @@ bool IsStringType(std::string_view type) {
   return k == kString.size();
 }
 
-// The hash of a line, eight bytes a step. Each step maps the state one to
-// one for a given word, so two lines of one length that differ in a single
-// word never share a hash.
+// The hash of a line, eight bytes a step in two lanes (the even and the
+// odd words), the last eight bytes of the line last. Each step maps its
+// lane one to one for a given word, so lines of one length that differ in
+// a single word differ in a lane's hash.
 uint64_t LineHash(std::string_view line) {
-  uint64_t hash = 0x9E3779B97F4A7C15ull ^ line.size();
-  auto step = [&hash](uint64_t word) {
-    hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-    hash ^= hash >> 32;
+  uint64_t even = 0x9E3779B97F4A7C15ull ^ line.size(), odd = 0xD1B54A32D192ED03ull;
+  auto step = [](uint64_t& lane, uint64_t word) {
+    lane = (lane ^ word) * 0xFF51AFD7ED558CCDull;
+    lane ^= lane >> 32;
   };
+  const char* p = line.data();
+  const size_t n = line.size();
   size_t i = 0;
-  for (; i + 8 <= line.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, line.data() + i, 8);
-    step(word);
+  for (; i + 16 <= n; i += 16) {
+    uint64_t a, b;
+    std::memcpy(&a, p + i, 8);
+    std::memcpy(&b, p + i + 8, 8);
+    step(even, a);
+    step(odd, b);
   }
   uint64_t last = 0;
-  std::memcpy(&last, line.data() + i, line.size() - i);
-  step(last);
+  if (n >= 8) {
+    if (i + 8 <= n) {
+      std::memcpy(&last, p + i, 8);
+      step(even, last);
+    }
+    std::memcpy(&last, p + n - 8, 8);
+  } else {
+    for (size_t k = 0; k < n; ++k)
+      last |= static_cast<uint64_t>(static_cast<unsigned char>(p[k])) << (8 * k);
+  }
+  step(odd, last);
+  const uint64_t hash = even ^ (odd * 0xC4CEB9FE1A85EC53ull);
   return (hash ^ (hash >> 29)) * 0xC4CEB9FE1A85EC53ull;
 }
 
