@@ -220,6 +220,9 @@ class LinuxFileSystem : public FileSystem {
     return LinuxWrite(fd, offset, buffer, count);
   }
   int Sync(int fd) override { return ErrnoOr(fsync(fd)); }
+  void StartWriteBack(int fd, int64_t offset, int64_t count) override {
+    sync_file_range(fd, offset, count, SYNC_FILE_RANGE_WRITE);
+  }
   int Truncate(int fd, int64_t size) override { return ErrnoOr(ftruncate(fd, size)); }
   int Reserve(int fd, int64_t size) override { return LinuxReserve(fd, size); }
   int Status(int fd, FileStatus* status) override { return LinuxStatus(fd, status); }
@@ -367,6 +370,9 @@ int File::Truncate(int64_t size) { return Current()->Truncate(fd_, size); }
 int File::Reserve(int64_t size) { return Current()->Reserve(fd_, size); }
 
 int File::Sync() { return Current()->Sync(fd_); }
+void File::StartWriteBack(int64_t offset, int64_t count) {
+  Current()->StartWriteBack(fd_, offset, count);
+}
 
 int File::GetStatus(FileStatus* status) { return Current()->Status(fd_, status); }
 
