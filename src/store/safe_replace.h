@@ -85,7 +85,8 @@ class Replacement {
   // The mode the target gets when it did not exist (by default that of a new file).
   void SetModeIfNew(uint32_t mode) { newMode_ = mode; }
   // Commit keeps the target's old file as `backup` (links resolved, in the
-  // target's directory, "" = not kept); see KeepOldAs below.
+  // target's directory, "" = not kept), as told below ("Keeping the old
+  // file as a backup").
   void KeepOldAs(const std::string& backup) { keepOldAs_ = backup; }
   bool IsOpen() const { return temp_.IsOpen(); }
   // A name under which the new content written so far can be read.
@@ -112,7 +113,7 @@ class Replacement {
 
 // Puts the whole content of `content` (from position 0) in place of
 // `target`, which need not exist (see Replacement for `recoveryPlace`, and
-// KeepOldAs for `keepOldAs`).
+// "Keeping the old file as a backup" for `keepOldAs`).
 ReplaceResult ReplaceFileContent(Stream& content, const std::string& target,
                                  const std::string& recoveryPlace = "",
                                  const std::string& keepOldAs = "");
