@@ -1,6 +1,5 @@
 #include "store/writer.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "config/parameters.h"
@@ -271,7 +270,7 @@ bool WriteEntryAsRead(LineSink& out, const Entry& entry, int32_t& chars) {
   // Each line takes its characters and two for its end.
   size_t lines = 1, endBytes = 0;
   if (text.find('\r') == std::string_view::npos) {
-    endBytes = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    endBytes = CountLineEnds(text.data(), text.size(), ' ');
     lines += endBytes;
   } else {
     for (size_t end = FindLineEnd(text); end != std::string_view::npos;
