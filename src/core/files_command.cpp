@@ -98,7 +98,7 @@ void OpenNewCurrentFile(Store& store, Entry& entry, Pattern& pattern) {
 
 }  // namespace
 
-bool FilesCommand(Store& store, Entry& entry, Pattern& pattern) {
+bool FilesCommand(Store& store, Entry& entry, Pattern& pattern, DumpSettings& dumpSettings) {
   SavePosition(store, entry);
   const int oldSlot = store.files.current;
   const std::string oldName = store.files.currentName;
@@ -108,7 +108,7 @@ bool FilesCommand(Store& store, Entry& entry, Pattern& pattern) {
   std::string newDump;
   if (FilesDialog(store, TheUserReporter(), newDump)) {
     // A new dump file name starts a new dump file.
-    SetDumpFileName(TheDumpSettings, newDump);
+    SetDumpFileName(dumpSettings, newDump);
     if (store.files.link && !wasLinked) {
       store.ParkIndex(oldSlot);
       Rewind(store, entry);
@@ -125,7 +125,7 @@ bool FilesCommand(Store& store, Entry& entry, Pattern& pattern) {
       switched = true;
     }
     // The dump file may not be one of the bibliography files now read.
-    if (!Params.dumpFile.empty()) ChooseDumpFile(store, TheDumpSettings, false, 10, 10);
+    if (!Params.dumpFile.empty()) ChooseDumpFile(store, dumpSettings, false, 10, 10);
   }
   if (entry.matchNumber == 0) ClearEntryWindow();
   WriteFileLabel(store);
