@@ -206,7 +206,7 @@ FindFilter::FindFilter(const FindText& text) : text_(text), letters_(text.Letter
   auto holds = [&](std::string_view shown) {
     return LettersOf(shown).find(letters_) != std::u32string::npos;
   };
-  for (const auto& [name, value] : StringMacros.Text())
+  for (const auto& [name, value] : text.Macros().Text())
     if (holds(value)) macroNames_.push_back(name);
   for (const char* month : {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct",
                             "nov", "dec"})
