@@ -53,8 +53,14 @@ DiskStream::DiskStream(const std::string& name, bool unnamed) {
     Error(kStreamInitError, error);
     return;
   }
-  // A scratch file made under its name is the program's to remove at its end.
-  if (unnamed) host::RegisterTemporary(name);
+  // A scratch file made under its name is the program's to remove at its
+  // end; one it could not remove is not kept.
+  if (!unnamed) return;
+  if (int error = host::RegisterTemporary(name)) {
+    file_.Close();
+    host::Remove(name);
+    Error(kStreamInitError, error);
+  }
 }
 
 int DiskStream::LinkAs(const std::string& name) {

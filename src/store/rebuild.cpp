@@ -899,10 +899,14 @@ class Rebuild {
       result.error = statError;
     } else if (byRename) {
       // The aux file takes its name only now, and keeps it for the moment
-      // before the rename.
-      result.error = aux_->Base().LinkAs(store_.auxFileName);
+      // before the rename; registered first, so that no moment leaves it
+      // unknown to the program's end.
+      result.error = host::RegisterTemporary(store_.auxFileName);
       if (result.ok()) {
-        host::RegisterTemporary(store_.auxFileName);
+        result.error = aux_->Base().LinkAs(store_.auxFileName);
+        if (!result.ok()) host::ForgetTemporary(store_.auxFileName);
+      }
+      if (result.ok()) {
         aux_.reset();
         result = ReplaceByRename(store_.auxFileName, bib_);
         if (result.ok()) host::ForgetTemporary(store_.auxFileName);
