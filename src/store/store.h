@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "bib/entry.h"
@@ -48,6 +49,9 @@ class Store {
   bool debugMessages = false;  // diagnostic boxes while choosing places
   bool readOnlyRun = false;    // /readonly: no bibliography file is changed in this run
   UndoHistory undo;            // the changes of this run, for Undo
+  // The files (full paths) and the directories (full, ending in "/") whose
+  // leftovers of an earlier run were looked for already: each only once.
+  std::set<std::string> leftoversFilesSeen, leftoversPlacesSeen;
 
   // Opens the current file (files.currentName) at its start with nothing
   // left over from a line; a failure ends the program (RuntimeError).
