@@ -249,7 +249,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const Entry& e : entries) {
     Fields.count = Fields.declaredCount;
     int32_t chars = 0;
-    WriteEntry(sink, e, FieldSelection::All(), kWriteBibTeX, chars, Quiet);
+    WriterBuffers buffers;
+    WriteEntry(buffers, sink, e, FieldSelection::All(), kWriteBibTeX, chars, Quiet);
     sink.WriteLine("");
   }
   const std::string second = fuzz::WriteInput(

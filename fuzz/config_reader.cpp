@@ -15,11 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz::WriteInput("test.cfg", data, size);
   ClearFieldsAndTypes();
   ClearShowFormat();
-  StartupStage = StartStage::kBeforeConfiguration;
+  StartStage stage = StartStage::kBeforeConfiguration;
   bool loaded = false;
   fuzz::QuietReporter quiet;
   try {
-    LoadConfiguration(path, false, false, quiet);
+    LoadConfiguration(path, false, false, quiet, stage);
     loaded = true;
   } catch (const FatalError&) {
   }

@@ -2,8 +2,6 @@
 
 namespace kiplex {
 
-StartStage StartupStage = StartStage::kBeforeConfiguration;
-
 void FatalConfigError(const std::string& message) { throw FatalError{message}; }
 
 }  // namespace kiplex

@@ -15,7 +15,6 @@ enum class StartStage {
   kReadingConfiguration,  // its first pass: a line under "Configuration file error:"
   kConfigured             // after the first pass: an error box
 };
-extern StartStage StartupStage;
 
 [[noreturn]] void FatalConfigError(const std::string& message);
 

@@ -102,9 +102,9 @@ void ResolveOverviewNames() {
 }  // namespace
 
 void ReadConfigurationFirstPass(const std::string& fileName, bool cmdGaveAuxOrReadOnly,
-                                bool cmdGaveDumpFile, ConfigReporter& reporter) {
+                                bool cmdGaveDumpFile, ConfigReporter& reporter, StartStage& stage) {
   if (!gFile.Open(fileName)) RuntimeError(gFile.ReadError());
-  StartupStage = StartStage::kReadingConfiguration;
+  stage = StartStage::kReadingConfiguration;
   SetDefaults();
   ParameterContext context{reporter};
   context.cmdGaveAuxOrReadOnly = cmdGaveAuxOrReadOnly;
@@ -112,7 +112,7 @@ void ReadConfigurationFirstPass(const std::string& fileName, bool cmdGaveAuxOrRe
   FirstPass(context);
 
   if (!context.versionSeen) FatalConfigError(" Missing version number in the configuration file! ");
-  StartupStage = StartStage::kConfigured;
+  stage = StartStage::kConfigured;
   if (Fields.count == 0) FatalConfigError(" No fields defined in the configuration file! ");
   if (EntryTypes.count == 0)
     FatalConfigError(" No entry types defined in the configuration file! ");
@@ -160,8 +160,8 @@ void BuildEditFieldLists() {
 }
 
 void LoadConfiguration(const std::string& fileName, bool cmdGaveAuxOrReadOnly, bool cmdGaveDumpFile,
-                       ConfigReporter& reporter) {
-  ReadConfigurationFirstPass(fileName, cmdGaveAuxOrReadOnly, cmdGaveDumpFile, reporter);
+                       ConfigReporter& reporter, StartStage& stage) {
+  ReadConfigurationFirstPass(fileName, cmdGaveAuxOrReadOnly, cmdGaveDumpFile, reporter, stage);
   ReadConfigurationSecondPass();
   BuildEditFieldLists();
 }

@@ -5,21 +5,23 @@
 
 #include <string>
 
+#include "config/config_error.h"
 #include "config/config_reporter.h"
 
 namespace kiplex {
 
 // The whole load, for callers that run nothing between the passes. Returns
 // only when the file was accepted; errors that drop a setting go to
-// `reporter`, fatal ones are thrown (FatalError).
+// `reporter`, fatal ones are thrown (FatalError). `stage` follows the
+// start-up stage as the file is read.
 void LoadConfiguration(const std::string& fileName, bool cmdGaveAuxOrReadOnly, bool cmdGaveDumpFile,
-                       ConfigReporter& reporter);
+                       ConfigReporter& reporter, StartStage& stage);
 
 // The steps of the load, for start-up, which runs its own steps between
 // them: opening and the first pass (with its checks; the start-up stage is
-// 2 afterwards), then the second pass, which closes the file.
+// kConfigured afterwards), then the second pass, which closes the file.
 void ReadConfigurationFirstPass(const std::string& fileName, bool cmdGaveAuxOrReadOnly,
-                                bool cmdGaveDumpFile, ConfigReporter& reporter);
+                                bool cmdGaveDumpFile, ConfigReporter& reporter, StartStage& stage);
 void ReadConfigurationSecondPass();
 
 // Each entry type's edit-field list from the edit-field mode: 4 every

@@ -3,10 +3,10 @@
 #include <iostream>
 
 #include "config/config_error.h"
-#include "core/command_line.h"
 #include "core/main_loop.h"
 #include "core/shutdown.h"
 #include "core/startup.h"
+#include "edit/input_rules.h"
 #include "files/io_error.h"
 #include "host/filesystem.h"
 #include "host/temporary_files.h"
@@ -20,15 +20,14 @@ namespace kiplex {
 
 void ExitProgram(int code) { throw ProgramExit{code}; }
 
-int ReportFatalError(const std::string& message) {
-  if (StartupStage == StartStage::kConfigured) {
+int ReportFatalError(const std::string& message, StartStage stage) {
+  if (stage == StartStage::kConfigured) {
     ShowError(message);
     ReleaseTerminal();
   } else {
     ReleaseTerminal();
     std::cout << "\n";
-    if (StartupStage == StartStage::kReadingConfiguration)
-      std::cout << "Configuration file error:\n   ";
+    if (stage == StartStage::kReadingConfiguration) std::cout << "Configuration file error:\n   ";
     std::cout << message << std::endl;
   }
   return 1;
@@ -36,10 +35,11 @@ int ReportFatalError(const std::string& message) {
 
 int RunKiplex(const std::vector<std::string>& args) {
   Store store;
-  return RunKiplex(args, store);
+  Session session;
+  return RunKiplex(args, store, session);
 }
 
-int RunKiplex(const std::vector<std::string>& args, Store& store) {
+int RunKiplex(const std::vector<std::string>& args, Store& store, Session& session) {
   // Temporary files still there at any way out are the program's to remove.
   struct RemoveTemporaries {
     ~RemoveTemporaries() { host::RemoveTemporaries(); }
@@ -50,14 +50,15 @@ int RunKiplex(const std::vector<std::string>& args, Store& store) {
     ResetInput();
     InitScreen();
     SetBaseAttributes();
-    CommandArgs = args;
-    if (CommandArgs.empty()) CommandArgs.push_back("kiplex");
-    StartUp(store, CurrentEntry);
+    UseProgramInputRules();
+    session.commandArgs = args;
+    if (session.commandArgs.empty()) session.commandArgs.push_back("kiplex");
+    StartUp(store, session);
     if (MouseInUse) {
       for (int i = 0; i < 3; ++i) ShowMouse();
       HideMouse();
     }
-    MainLoop(store, CurrentEntry, ThePattern);
+    MainLoop(store, session);
     ShutDown(store, true);
     return 0;
   } catch (const ProgramExit& e) {
@@ -65,7 +66,7 @@ int RunKiplex(const std::vector<std::string>& args, Store& store) {
     return e.code;
   } catch (const FatalError& e) {
     store.Close(true);
-    const int code = ReportFatalError(e.message);
+    const int code = ReportFatalError(e.message, session.stage);
     RestoreScreen();
     return code;
   } catch (const RuntimeErrorExit& e) {

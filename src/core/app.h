@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "config/config_error.h"
+
 namespace kiplex {
 
 class Store;
+struct Session;
 
 struct ProgramExit {
   int code;
@@ -16,8 +19,9 @@ struct ProgramExit {
 
 // args[0] is the executable's path (it names the configuration file).
 int RunKiplex(const std::vector<std::string>& args);
-// The same run on a store the caller holds (and may look at afterwards).
-int RunKiplex(const std::vector<std::string>& args, Store& store);
+// The same run on a store and a session the caller holds (and may look at
+// afterwards).
+int RunKiplex(const std::vector<std::string>& args, Store& store, Session& session);
 
 // Ends the program with the exit code (after the caller restored what it must).
 [[noreturn]] void ExitProgram(int code);
@@ -27,6 +31,6 @@ int RunKiplex(const std::vector<std::string>& args, Store& store);
 // terminal given back; earlier the terminal first and the message on
 // standard output (after "Configuration file error:" during the
 // configuration's first pass). Returns the exit code, 1.
-int ReportFatalError(const std::string& message);
+int ReportFatalError(const std::string& message, StartStage stage);
 
 }  // namespace kiplex

@@ -9,8 +9,6 @@
 
 namespace kiplex {
 
-std::vector<std::string> CommandArgs;
-
 namespace {
 
 const std::vector<std::string> kOptionNames = {
@@ -31,10 +29,10 @@ std::string OptionName(const std::string& word) { return LowerAscii(word.substr(
 
 bool IsOption(const std::string& word) { return IsOptionWord(word, kOptionNames); }
 
-ValidatedLine ValidateCommandLine() {
+ValidatedLine ValidateCommandLine(const std::vector<std::string>& args) {
   ValidatedLine v;
-  for (size_t i = 1; i < CommandArgs.size(); ++i) {
-    const std::string& word = CommandArgs[i];
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& word = args[i];
     if (word == "--help") ShowUsage();
     if (word == "--version") ShowVersion();
     if (!IsOption(word)) continue;
@@ -43,7 +41,7 @@ ValidatedLine ValidateCommandLine() {
       FatalConfigError("Illegal option \"" + word +
                        "\". Try \"/?\" for a list of allowed options.");
     // The option is named as it was typed.
-    if (TakesValue(name) && i + 1 == CommandArgs.size()) {
+    if (TakesValue(name) && i + 1 == args.size()) {
       if (name == "a") FatalConfigError("\"" + word + "\" must be followed by a directory list!");
       FatalConfigError("\"" + word + "\" must be followed by a file name!");
     }
@@ -54,14 +52,14 @@ ValidatedLine ValidateCommandLine() {
   return v;
 }
 
-std::vector<OptionUse> OptionsInOrder() {
+std::vector<OptionUse> OptionsInOrder(const std::vector<std::string>& args) {
   std::vector<OptionUse> uses;
-  for (size_t i = 1; i < CommandArgs.size(); ++i) {
-    if (!IsOption(CommandArgs[i])) continue;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (!IsOption(args[i])) continue;
     OptionUse use;
-    use.name = OptionName(CommandArgs[i]);
-    if (i + 1 < CommandArgs.size()) {
-      use.value = CommandArgs[i + 1];
+    use.name = OptionName(args[i]);
+    if (i + 1 < args.size()) {
+      use.value = args[i + 1];
       use.hasValue = true;
     }
     uses.push_back(use);
@@ -69,13 +67,13 @@ std::vector<OptionUse> OptionsInOrder() {
   return uses;
 }
 
-std::vector<std::string> BibFileArgs() {
+std::vector<std::string> BibFileArgs(const std::vector<std::string>& args) {
   std::vector<std::string> names;
-  for (size_t i = 1; i < CommandArgs.size() && names.size() < 8; ++i) {
-    if (IsOption(CommandArgs[i])) continue;
-    const std::string& before = CommandArgs[i - 1];
+  for (size_t i = 1; i < args.size() && names.size() < 8; ++i) {
+    if (IsOption(args[i])) continue;
+    const std::string& before = args[i - 1];
     if (i > 1 && IsOption(before) && TakesValue(OptionName(before))) continue;
-    names.push_back(CommandArgs[i]);
+    names.push_back(args[i]);
   }
   return names;
 }

@@ -57,9 +57,9 @@ bool Allowed(std::initializer_list<Check> checks) {
 
 // The position fields of the current entry go with the clipboard's entry,
 // which then becomes the current entry.
-void TakeClipboardAt(Entry& entry) {
-  Clipboard.Position() = entry.Position();
-  entry = Clipboard;
+void TakeClipboardAt(Entry& clipboard, Entry& entry) {
+  clipboard.Position() = entry.Position();
+  entry = clipboard;
 }
 
 // The outcome of a save as it stands; after "Abort" to a failed replace
@@ -76,19 +76,19 @@ SaveOutcome Settled(Store& store, SaveOutcome outcome) {
 // clipboard; when another program had changed the file (kReadAgain), it was
 // read again and `entry` is the entry at the same place in it.
 SaveOutcome Save(Store& store, Entry& entry, RewriteMode mode, Pattern& pattern,
-                 const std::string& oldName) {
+                 const std::string& oldName, Entry& clipboard) {
   const Entry attempted = entry;
   const SaveOutcome outcome = Settled(store, RewriteEntry(store, entry.headerLine, entry, mode,
                                                           pattern, oldName, TheUserReporter()));
-  if (outcome != SaveOutcome::kSaved) Clipboard = attempted;
+  if (outcome != SaveOutcome::kSaved) clipboard = attempted;
   return outcome;
 }
 
-void Copy(const Entry& entry) {
-  if (Allowed({{entry.matchNumber == 0, " Nothing to copy! "}})) Clipboard = entry;
+void Copy(const Entry& entry, Entry& clipboard) {
+  if (Allowed({{entry.matchNumber == 0, " Nothing to copy! "}})) clipboard = entry;
 }
 
-bool Cut(Store& store, Entry& entry, Pattern& pattern) {
+bool Cut(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard) {
   if (!Allowed({{store.files.link, " Cut not allowed while in LINK mode! "},
                 {entry.matchNumber == 0, " Nothing to cut! "},
                 {store.readOnlyRun, ReadOnlyRunText(store)},
@@ -96,16 +96,16 @@ bool Cut(Store& store, Entry& entry, Pattern& pattern) {
                 {store.auxFileName.empty(), " No valid aux file defined - CUT disabled! "}}))
     return false;
   if (!AskYesNo(" Delete " + entry.label + "? ")) return false;
-  Clipboard = entry;
-  Save(store, entry, RewriteMode::kDelete, pattern, "");
+  clipboard = entry;
+  Save(store, entry, RewriteMode::kDelete, pattern, "", clipboard);
   return true;
 }
 
-bool Paste(Store& store, Entry& entry, Pattern& pattern) {
+bool Paste(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard) {
   if (!Allowed({{store.files.link, " Paste not allowed while in LINK mode! "},
                 {store.readOnlyRun, ReadOnlyRunText(store)},
                 {store.files.readOnly, ReadOnlyText(store)},
-                {ClipboardEmpty(), " Clipboard is empty! "},
+                {ClipboardEmpty(clipboard), " Clipboard is empty! "},
                 {store.auxFileName.empty(), " No valid aux file defined - PASTE disabled! "}}))
     return false;
   if (entry.matchNumber == 0) {
@@ -115,24 +115,24 @@ bool Paste(Store& store, Entry& entry, Pattern& pattern) {
     // No entry to go in front of: the new one goes behind the last line.
     if (entry.matchNumber == 0) entry.headerLine = kAtEndOfFile;
   }
-  TakeClipboardAt(entry);
-  Save(store, entry, RewriteMode::kInsert, pattern, "");
+  TakeClipboardAt(clipboard, entry);
+  Save(store, entry, RewriteMode::kInsert, pattern, "", clipboard);
   return true;
 }
 
-bool Replace(Store& store, Entry& entry, Pattern& pattern) {
+bool Replace(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard) {
   if (!Allowed({{store.files.link, " Replace not allowed while in LINK mode! "},
                 {store.readOnlyRun, ReadOnlyRunText(store)},
                 {store.files.readOnly, ReadOnlyText(store)},
-                {ClipboardEmpty(), " Clipboard is empty! "},
+                {ClipboardEmpty(clipboard), " Clipboard is empty! "},
                 {store.auxFileName.empty(), " No valid aux file defined - REPLACE disabled! "},
                 {entry.matchNumber == 0, " Can't replace an empty entry! "}}))
     return false;
-  if (!AskTwo(" Replace \"" + entry.label + "\" by \"" + Clipboard.label + "\"? ", "", "Yes", "No"))
+  if (!AskTwo(" Replace \"" + entry.label + "\" by \"" + clipboard.label + "\"? ", "", "Yes", "No"))
     return false;
   const std::string oldName = entry.label;
-  TakeClipboardAt(entry);
-  Save(store, entry, RewriteMode::kReplace, pattern, oldName);
+  TakeClipboardAt(clipboard, entry);
+  Save(store, entry, RewriteMode::kReplace, pattern, oldName, clipboard);
   return true;
 }
 
@@ -207,7 +207,8 @@ std::string ReadOnlyText(const Store& store) {
   return " " + store.files.currentName + " is Read Only! ";
 }
 
-bool EditEntry(Store& store, Entry& entry, Pattern& pattern, int& scroll, bool pendingClick) {
+bool EditEntry(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard, int& scroll,
+               bool pendingClick) {
   if (!Allowed({{store.files.link, " Edit not allowed while in LINK mode! "},
                 {entry.matchNumber == 0, " Nothing to edit! "},
                 {store.readOnlyRun, ReadOnlyRunText(store)},
@@ -215,10 +216,10 @@ bool EditEntry(Store& store, Entry& entry, Pattern& pattern, int& scroll, bool p
                 {store.auxFileName.empty(), " No valid aux file defined - EDIT disabled! "}}))
     return false;
   Entry edited = entry;
-  if (!EntryEditor(edited, false, scroll, pendingClick, {EditorMenu, Clipboard, pattern.on}))
+  if (!EntryEditor(edited, false, scroll, pendingClick, {EditorMenu, clipboard, pattern.on}))
     return false;
   const std::string oldName = entry.label;
-  if (Save(store, edited, RewriteMode::kReplace, pattern, oldName) == SaveOutcome::kKept)
+  if (Save(store, edited, RewriteMode::kReplace, pattern, oldName, clipboard) == SaveOutcome::kKept)
     return false;
   // Saving is allowed with required fields missing; the user is told which.
   const std::string missing = MissingRequiredFields(edited);
@@ -227,23 +228,23 @@ bool EditEntry(Store& store, Entry& entry, Pattern& pattern, int& scroll, bool p
   return true;
 }
 
-bool AddCommand(Store& store, Entry& entry, Pattern& pattern) {
-  const EntryEditorSetup editor{EditorMenu, Clipboard, pattern.on};
+bool AddCommand(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard) {
+  const EntryEditorSetup editor{EditorMenu, clipboard, pattern.on};
   const AddSetup setup{AddPositionMenu, TopMenu.columns[kTopAdd], editor, TheUserReporter()};
   return Settled(store, AddEntry(store, entry, pattern, setup)) == SaveOutcome::kSaved;
 }
 
-void EditMenu(Store& store, Entry& entry, Pattern& pattern, int& scroll) {
+void EditMenu(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard, int& scroll) {
   EditPullDown.selected = kEditEntry;
   RunMenuBox(EditPullDown, 2, TopMenu.columns[kTopEdit], kMenuWidth);
 
   bool changed = false;
   switch (EditPullDown.selected) {
-    case kEditEntry: changed = EditEntry(store, entry, pattern, scroll, false); break;
-    case kEditCopy: Copy(entry); break;
-    case kEditCut: changed = Cut(store, entry, pattern); break;
-    case kEditPaste: changed = Paste(store, entry, pattern); break;
-    case kEditReplace: changed = Replace(store, entry, pattern); break;
+    case kEditEntry: changed = EditEntry(store, entry, pattern, clipboard, scroll, false); break;
+    case kEditCopy: Copy(entry, clipboard); break;
+    case kEditCut: changed = Cut(store, entry, pattern, clipboard); break;
+    case kEditPaste: changed = Paste(store, entry, pattern, clipboard); break;
+    case kEditReplace: changed = Replace(store, entry, pattern, clipboard); break;
     case kEditKey: KeyToClipboard(entry); break;
     case kEditLink: OpenLink(store, entry); break;
     case kEditUndo: Undo(store, entry, pattern); break;

@@ -99,7 +99,7 @@ void OpenNewCurrentFile(Store& store, Entry& entry, Pattern& pattern) {
 
 }  // namespace
 
-bool FilesCommand(Store& store, Entry& entry, Pattern& pattern) {
+bool FilesCommand(Store& store, Entry& entry, Pattern& pattern, DumpSettings& dumpSettings) {
   SavePosition(store, entry);
   const int oldSlot = store.files.current;
   const std::string oldName = store.files.currentName;
@@ -112,7 +112,7 @@ bool FilesCommand(Store& store, Entry& entry, Pattern& pattern) {
     // stopped run left, as at start; it is dealt with before it is read.
     TakeCareOfLeftovers(store);
     // A new dump file name starts a new dump file.
-    SetDumpFileName(TheDumpSettings, newDump);
+    SetDumpFileName(dumpSettings, newDump);
     if (store.files.link && !wasLinked) {
       store.ParkIndex(oldSlot);
       Rewind(store, entry);
@@ -129,7 +129,7 @@ bool FilesCommand(Store& store, Entry& entry, Pattern& pattern) {
       switched = true;
     }
     // The dump file may not be one of the bibliography files now read.
-    if (!Params.dumpFile.empty()) ChooseDumpFile(store, TheDumpSettings, false, 10, 10);
+    if (!Params.dumpFile.empty()) ChooseDumpFile(store, dumpSettings, false, 10, 10);
   }
   if (entry.matchNumber == 0) ClearEntryWindow();
   WriteFileLabel(store);

@@ -6,12 +6,13 @@
 
 #include "bib/entry.h"
 #include "bib/pattern.h"
+#include "dump/dump_settings.h"
 
 namespace kiplex {
 
 class Store;
 
 // Returns true when another file (or LINK mode) became current.
-bool FilesCommand(Store& store, Entry& entry, Pattern& pattern);
+bool FilesCommand(Store& store, Entry& entry, Pattern& pattern, DumpSettings& dumpSettings);
 
 }  // namespace kiplex

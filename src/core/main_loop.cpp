@@ -11,8 +11,6 @@
 #include "core/startup.h"
 #include "core/user_reporter.h"
 #include "dump/dump_command.h"
-#include "edit/forbidden_set.h"
-#include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "lists/entry_list.h"
 #include "lists/overview.h"
@@ -21,7 +19,9 @@
 #include "store/store.h"
 #include "text/text.h"
 #include "tui/colours.h"
+#include "tui/forbidden_set.h"
 #include "tui/input.h"
+#include "tui/line_editor.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 #include "view/renderer.h"
@@ -81,8 +81,7 @@ void Back(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
 std::string AskLine(int row, int col, int width, const std::string& title,
                     const std::string& prompt, int maxLength, int fieldWidth,
                     const ForbiddenSet& forbidden, std::string answer = {}) {
-  OpenWindow(row, col, 3, width, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
-             Colour(kShadowSide), 1);
+  OpenWindow({row, col, 3, width}, ShadowedBox(Colour(kDialog1)).Growing());
   WriteOnFrame(2, Colour(kDialog3), title);
   const bool left = LineEditor(prompt, answer, row + 1, col + 1, maxLength, fieldWidth, forbidden);
   CloseWindow();
@@ -232,7 +231,7 @@ namespace {
 
 // The entry window: its frame, the file label and the scroll arrows.
 void SetUpWindow(const Store& store) {
-  DrawBox(2, 1, kScreenRows - 1, kScreenCols, Colour(kEntry1), Colour(kEntry1), 2, 0, 0, 0);
+  DrawBox({2, 1, kScreenRows - 1, kScreenCols}, PlainBox(Colour(kEntry1)));
   WriteFileLabel(store);
   if (MouseInUse) {
     PutChar(2, 1, Cp437(0x1E), Colour(kEntry1));
@@ -244,7 +243,9 @@ void SetUpWindow(const Store& store) {
 
 }  // namespace
 
-void MainLoop(Store& store, Entry& entry, Pattern& pattern) {
+void MainLoop(Store& store, Session& session) {
+  Entry& entry = session.entry;
+  Pattern& pattern = session.pattern;
   SetUpWindow(store);
   LoopState s;
   bool quit = false;
@@ -291,13 +292,14 @@ void MainLoop(Store& store, Entry& entry, Pattern& pattern) {
         s.command = kNext;
         break;
       case kBarWorkArea:
-        if (entry.matchNumber > 0 && EditEntry(store, entry, pattern, s.scroll, true))
+        if (entry.matchNumber > 0 &&
+            EditEntry(store, entry, pattern, session.clipboard, s.scroll, true))
           CheckPatternAfterChange(entry, pattern);
         break;
       case kAdd:
         if (store.files.readOnly) {
           ShowError(ReadOnlyText(store));
-        } else if (AddCommand(store, entry, pattern) || entry.matchNumber == 0) {
+        } else if (AddCommand(store, entry, pattern, session.clipboard) || entry.matchNumber == 0) {
           ClearEntryWindow();
           WriteFileLabel(store);
           s.scroll = 0;
@@ -313,21 +315,21 @@ void MainLoop(Store& store, Entry& entry, Pattern& pattern) {
         s.command = kNext;
         break;
       case kEdit:
-        EditMenu(store, entry, pattern, s.scroll);
+        EditMenu(store, entry, pattern, session.clipboard, s.scroll);
         if (entry.matchNumber == 0) {  // the only entry was cut: nothing to show
           ClearEntryWindow();
           WriteFileLabel(store);
         }
         break;
       case kMisc:
-        if (MiscMenu(store, entry, pattern)) {  // Reset: everything as after start
+        if (MiscMenu(store, session)) {  // Reset: everything as after start
           s = LoopState{};
           SetUpWindow(store);
         }
         s.command = kNext;
         break;
       case kDump:
-        DumpCommand(store, entry, pattern, TheDumpSettings,
+        DumpCommand(store, entry, pattern, session.dumpSettings,
                     {DumpPullDown, DumpFormatMenu, DumpModeMenu, TopMenu.columns[kDump]},
                     TheUserReporter());
         s.command = kNext;
@@ -342,7 +344,7 @@ void MainLoop(Store& store, Entry& entry, Pattern& pattern) {
         break;
       }
       case kFiles:
-        if (FilesCommand(store, entry, pattern)) s.scroll = 0;
+        if (FilesCommand(store, entry, pattern, session.dumpSettings)) s.scroll = 0;
         s.command = kNext;
         break;
       case kQuit:

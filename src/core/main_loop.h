@@ -9,8 +9,10 @@
 namespace kiplex {
 
 class Store;
+struct Session;
 
-void MainLoop(Store& store, Entry& entry, Pattern& pattern);
+// Runs on the session's current entry, pattern, clipboard and dump settings.
+void MainLoop(Store& store, Session& session);
 
 // Clears the window's inner area and redraws the frame lines without their
 // titles (an entry that no longer fits the pattern is not shown).

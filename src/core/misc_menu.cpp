@@ -12,7 +12,6 @@
 #include "core/version.h"
 #include "dialogs/options_dialog.h"
 #include "dump/dump_file.h"
-#include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "host/filesystem.h"
 #include "host/memory_pool.h"
@@ -24,6 +23,7 @@
 #include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
+#include "tui/line_editor.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 
@@ -44,7 +44,7 @@ std::string PoolLine(const char* name, bool allowed, int64_t freeBytes) {
   return allowed ? head + RightAligned(freeBytes / 1024, 5) + "K." : head + "  None.";
 }
 
-void AboutBox(const Store& store) {
+void AboutBox(const Store& store, bool debug) {
   if (MouseInUse) WaitMouseRelease(255);
   const std::string title = "Kiplex - An interactive BibTeX database manager";
   const std::string xms = PoolLine("XMS", store.xmsAllowed, XmsFreeBytes());
@@ -54,11 +54,10 @@ void AboutBox(const Store& store) {
   // The box is as wide as its widest line, counts shown whole.
   int w = 48;
   for (const std::string* line : {&title, &xms, &ems, &heap})
-    if (line != &heap || Startup.debug) w = std::max(w, TextWidth(*line) + 4);
+    if (line != &heap || debug) w = std::max(w, TextWidth(*line) + 4);
   w = std::min(w, 76);
   const int top = 5, left = (kScreenCols - w) / 2;
-  OpenWindow(top, left, 14, w + 2, Colour(kMessage1), Colour(kMessage1), 2, Colour(kShadowAttr),
-             Colour(kShadowSide), 1);
+  OpenWindow({top, left, 14, w + 2}, ShadowedBox(Colour(kMessage1)).Growing());
   auto centred = [&](int row, const std::string& text) {
     WriteInWindow(row, (w - TextWidth(text)) / 2 + 1, text);
   };
@@ -67,7 +66,7 @@ void AboutBox(const Store& store) {
   centred(5, "Written by Vorell");
   centred(7, xms);
   centred(8, ems);
-  if (Startup.debug) centred(9, heap);
+  if (debug) centred(9, heap);
   const int buttonCol = (w - 6) / 2 + 1;
   centred(10, "┌────┐");
   centred(11, "│ Ok │");
@@ -127,8 +126,7 @@ std::string ChangeDirError(int code, const std::string& answer) {
 
 void ChangeDir() {
   std::string text = ExpandPath("");
-  OpenWindow(10, 14, 3, 52, Colour(kDialog1), Colour(kDialog1), 2, Colour(kNormal),
-             Colour(kShadowSide), 0);
+  OpenWindow({10, 14, 3, 52}, ShadowedBox(Colour(kDialog1)).WithShadowAttr(Colour(kNormal)));
   for (;;) {
     LineEditor(" Change to: ", text, 11, 15, 255, 50, ForbidAllBut(FileNameChars()));
     if (text.empty()) break;
@@ -143,7 +141,7 @@ void ChangeDir() {
 // afterwards the file is read again from its start up to the same entry.
 void LetGoOfFiles(Store& store) { store.reader.Close(); }
 
-void TakeFilesBack(Store& store, Entry& entry, Pattern& pattern, int32_t match, int32_t number) {
+void TakeFilesBack(Store& store, Session& session, int32_t match, int32_t number) {
   if (MouseInUse) {
     MouseResume();
     MouseReset();
@@ -151,79 +149,82 @@ void TakeFilesBack(Store& store, Entry& entry, Pattern& pattern, int32_t match, 
   }
   // A dump file that vanished or became unwritable meanwhile is made anew
   // by the next dump.
-  if (TheDumpSettings.fileOpen) {
+  if (session.dumpSettings.fileOpen) {
     const std::string dump = DumpFileName();
-    if (!FileExists(dump) || !host::MayWrite(dump)) TheDumpSettings.fileOpen = false;
+    if (!FileExists(dump) || !host::MayWrite(dump)) session.dumpSettings.fileOpen = false;
   }
   // Another program may have changed the file: its index goes.
   store.index.Drop();
-  Rewind(store, entry);
-  RestorePosition(store, entry, pattern, match, number);
+  Rewind(store, session.entry);
+  RestorePosition(store, session.entry, session.pattern, match, number);
 }
 
-void DosShell(Store& store, Entry& entry, Pattern& pattern) {
-  if (Startup.comspec.empty()) {
+void DosShell(Store& store, Session& session) {
+  const std::string& comspec = session.startup.comspec;
+  if (comspec.empty()) {
     ShowError(" Couldn't find command interpreter - shelling disabled ");
     return;
   }
-  const int32_t match = entry.matchNumber, number = entry.entryNumber;
+  const int32_t match = session.entry.matchNumber, number = session.entry.entryNumber;
   LetGoOfFiles(store);
   FillRect(1, 1, kScreenRows, kScreenCols, U' ', MakeAttr(15, 0));
   FlushScreen();
   HandScreenToChild();
   int startError = 0;
-  const bool started = host::RunProgram(Startup.comspec, &startError) != -1 || startError == 0;
+  const bool started = host::RunProgram(comspec, &startError) != -1 || startError == 0;
   TakeScreenBack();
-  TakeFilesBack(store, entry, pattern, match, number);
-  if (!started) ShowError(" Can't start " + Startup.comspec + ": " + ErrorText(startError) + " ");
+  TakeFilesBack(store, session, match, number);
+  if (!started) ShowError(" Can't start " + comspec + ": " + ErrorText(startError) + " ");
 }
 
-void Shell(Store& store, Entry& entry, Pattern& pattern) {
+void Shell(Store& store, Session& session) {
   if (!Params.shellAllowed) {
     ShowError(" Shelling disabled in DESQview - open DOS window instead. ");
     return;
   }
-  OpenWindow(1, 1, kScreenRows, kScreenCols, Colour(kNormal), Colour(kNormal), 0, Colour(kNormal),
-             0, 0);
-  DosShell(store, entry, pattern);
+  OpenWindow({1, 1, kScreenRows, kScreenCols},
+             PlainBox(Colour(kNormal)).WithFrame(FrameStyle::kNone));
+  DosShell(store, session);
   CloseWindow();
 }
 
-void SuspendProgram(Store& store, Entry& entry, Pattern& pattern) {
-  const int32_t match = entry.matchNumber, number = entry.entryNumber;
+void SuspendProgram(Store& store, Session& session) {
+  const int32_t match = session.entry.matchNumber, number = session.entry.entryNumber;
   LetGoOfFiles(store);
   while (!AskTwo(" Program supended... ", "", "Resume", "")) {
   }
-  TakeFilesBack(store, entry, pattern, match, number);
+  TakeFilesBack(store, session, match, number);
 }
 
-void Reset(Store& store, Entry& entry) {
-  Rewind(store, entry);
+void Reset(Store& store, Session& session) {
+  Rewind(store, session.entry);
   EraseFile(store.auxFileName);
   store.files.SetBackupDone(false);
   store.reader.Close();
   // The files named at start are those found from the directory the run
   // started in; the directory chosen since stays current afterwards.
   const std::string here = host::CurrentDirectory();
-  const bool moved = !Startup.startDirectory.empty() && Startup.startDirectory != here &&
-                     ChangeDirectory(Startup.startDirectory) == 0;
-  StartUp(store, entry);
+  const std::string& start = session.startup.startDirectory;
+  const bool moved = !start.empty() && start != here && ChangeDirectory(start) == 0;
+  StartUp(store, session);
   if (moved) ChangeDirectory(here);
 }
 
 }  // namespace
 
-bool MiscMenu(Store& store, Entry& entry, Pattern& pattern) {
+bool MiscMenu(Store& store, Session& session) {
+  Entry& entry = session.entry;
+  Pattern& pattern = session.pattern;
   RunMenuBox(MiscPullDown, 2, TopMenu.columns[kTopMisc], 17);
   switch (MiscPullDown.selected) {
-    case kAbout: AboutBox(store); break;
+    case kAbout: AboutBox(store, session.startup.debug); break;
     case kCount: CountEntries(store, entry, pattern); break;
     case kValidate: ValidateCommand(store, entry, pattern); break;
     case kOptions: OptionsDialog(store, TheUserReporter()); break;
     case kChangeDir: ChangeDir(); break;
-    case kShell: Shell(store, entry, pattern); break;
-    case kSuspend: SuspendProgram(store, entry, pattern); break;
-    case kReset: Reset(store, entry); return true;
+    case kShell: Shell(store, session); break;
+    case kSuspend: SuspendProgram(store, session); break;
+    case kReset: Reset(store, session); return true;
     default: break;
   }
   return false;

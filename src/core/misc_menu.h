@@ -3,15 +3,13 @@
 // another one uses its files, and resetting everything as after start.
 #pragma once
 
-#include "bib/entry.h"
-#include "bib/pattern.h"
-
 namespace kiplex {
 
 class Store;
+struct Session;
 
 // Runs the pull-down and the chosen command. Returns true after a Reset:
 // the screen was cleared and the main loop sets up its window again.
-bool MiscMenu(Store& store, Entry& entry, Pattern& pattern);
+bool MiscMenu(Store& store, Session& session);
 
 }  // namespace kiplex

@@ -29,11 +29,6 @@
 
 namespace kiplex {
 
-Entry CurrentEntry;
-Pattern ThePattern;
-DumpSettings TheDumpSettings;
-StartupInfo Startup;
-
 namespace {
 
 std::string Env(const char* name) {
@@ -46,16 +41,16 @@ bool IsColourOption(const std::string& n) { return n == "color" || n == "colour"
 // Scan B: the configuration and pattern names and the display, LINK and
 // memory switches. A name given with an option loses the blanks at either
 // end only (a Linux name may hold blanks inside), here as for /d.
-std::string ScanB(Store& store) {
+std::string ScanB(Store& store, Session& session) {
   std::string configName;
-  for (const OptionUse& u : OptionsInOrder()) {
+  for (const OptionUse& u : OptionsInOrder(session.commandArgs)) {
     if (u.name == "c") {
       configName = TrimLeadingBlanks(TrimTrailingBlanks(u.value));
       if (configName.empty() || !IsLegalFileName(configName))
         FatalConfigError("Error in command line - /c");
     } else if (u.name == "p") {
-      Startup.patternFile = TrimLeadingBlanks(TrimTrailingBlanks(u.value));
-      std::string tested = Startup.patternFile;
+      session.startup.patternFile = TrimLeadingBlanks(TrimTrailingBlanks(u.value));
+      std::string tested = session.startup.patternFile;
       for (int stars = 0; stars < 2; ++stars) {
         const size_t at = tested.find('*');
         if (at != std::string::npos) tested[at] = 'x';
@@ -80,18 +75,18 @@ std::string ScanB(Store& store) {
 }
 
 // Scan C: the display again (after the configuration) and the debug flag.
-void ScanC() {
-  for (const OptionUse& u : OptionsInOrder()) {
+void ScanC(Session& session) {
+  for (const OptionUse& u : OptionsInOrder(session.commandArgs)) {
     if (u.name == "mono") ColourMode = false;
     if (IsColourOption(u.name)) ColourMode = true;
-    if (u.name == "debug") Startup.debug = true;
+    if (u.name == "debug") session.startup.debug = true;
   }
   ApplyDisplayKind(ColourMode);
 }
 
 // Scan D: /a replaces the aux list, /readonly empties it.
-void ScanD() {
-  for (const OptionUse& u : OptionsInOrder()) {
+void ScanD(const std::vector<std::string>& args) {
+  for (const OptionUse& u : OptionsInOrder(args)) {
     if (u.name == "a") {
       std::string list = u.value;
       if (list.size() > 1 && (list[0] == '\'' || list[0] == '"' || list[0] == '`') &&
@@ -107,20 +102,20 @@ void ScanD() {
 // The command interpreter: COMSPEC, else SHELL, else "sh" along PATH (an
 // "sh" that merely lies in the current directory is not taken). The path is
 // kept whole: a shortened one would name another program or none.
-void FindCommandInterpreter() {
-  Startup.comspec = Env("COMSPEC");
-  if (Startup.comspec.empty()) Startup.comspec = Env("SHELL");
-  if (Startup.comspec.empty()) Startup.comspec = FindInList("sh", PathVariableToList(Env("PATH")));
-  if (Startup.comspec.empty())
+void FindCommandInterpreter(StartupInfo& startup) {
+  startup.comspec = Env("COMSPEC");
+  if (startup.comspec.empty()) startup.comspec = Env("SHELL");
+  if (startup.comspec.empty()) startup.comspec = FindInList("sh", PathVariableToList(Env("PATH")));
+  if (startup.comspec.empty())
     ShowError(" Can't find a command interpreter - set COMSPEC appropriately! ");
 }
 
-void DebugReport() {
-  if (!Startup.debug) return;
-  ShowMessage(" Comspec=\"" + Startup.comspec + "\" ");
+void DebugReport(const StartupInfo& startup) {
+  if (!startup.debug) return;
+  ShowMessage(" Comspec=\"" + startup.comspec + "\" ");
   ShowMessage(" TexInputs=\"" + Params.texInputs + "\" ");
   ShowMessage(" AuxDir=\"" + Params.auxDir + "\" ");
-  ShowMessage(" Config File=\"" + Startup.configFile + "\" ");
+  ShowMessage(" Config File=\"" + startup.configFile + "\" ");
   ShowMessage(" FreeDiskRequired = MAX(" + std::to_string(Params.freeDiskMinimum) + ",[bibsize]+" +
               std::to_string(Params.freeDiskMargin) + ") bytes. ");
   ShowMessage(" FreeListRequired = " + std::to_string(Params.freeListRequired) + " bytes. ");
@@ -138,8 +133,8 @@ std::string SlotName(const std::string& name) {
 // existence check (or that the user agrees to create) becomes current; the
 // names after it are only resolved, the ones before it that the user gave
 // up are kept as typed.
-void ChooseBibFiles(Store& store) {
-  const std::vector<std::string> names = BibFileArgs();
+void ChooseBibFiles(Store& store, const std::vector<std::string>& args) {
+  const std::vector<std::string> names = BibFileArgs(args);
   store.files.NoneCurrent();
   bool readOnly = false;
   if (names.empty()) {
@@ -191,9 +186,9 @@ void SetUpLink(Store& store) {
 }
 
 // The second aux name must be writable, or the duplicate check goes off.
-void ProveSecondAuxName(const Store& store) {
+void ProveSecondAuxName(const Store& store, const StartupInfo& startup) {
   if (!Params.checkDuplicate || Params.auxName2.empty() || store.auxFileName.empty()) return;
-  if (Startup.debug) ShowMessage(" AuxName2 =\"" + Params.auxName2 + "\" ");
+  if (startup.debug) ShowMessage(" AuxName2 =\"" + Params.auxName2 + "\" ");
   const std::string name = ExpandPath(Params.auxName2);
   if (FileExists(name)) {
     if (IsReadOnly(name)) {
@@ -209,9 +204,9 @@ void ProveSecondAuxName(const Store& store) {
 }
 
 // Scan F and the dump file name.
-void SetUpDumpFile() {
-  TheDumpSettings = DumpSettings{};
-  for (const OptionUse& u : OptionsInOrder()) {
+void SetUpDumpFile(Session& session) {
+  session.dumpSettings = DumpSettings{};
+  for (const OptionUse& u : OptionsInOrder(session.commandArgs)) {
     if (u.name != "d") continue;
     Params.dumpFile = TrimLeadingBlanks(TrimTrailingBlanks(u.value));
     if (Params.dumpFile.empty())
@@ -258,44 +253,46 @@ std::string FindConfigFile(const std::string& given, const std::string& exePath)
   return !installed.empty() && FileExists(installed + file) ? installed + file : "";
 }
 
-void StartUp(Store& store, Entry& entry) {
+void StartUp(Store& store, Session& session) {
+  StartupInfo& startup = session.startup;
+  const std::vector<std::string>& args = session.commandArgs;
   // The memory probes: what they find is what /noxms and /noems can forbid.
   store.xmsAllowed = XmsAvailable();
   store.emsAllowed = EmsAvailable();
-  StartupStage = StartStage::kBeforeConfiguration;
+  session.stage = StartStage::kBeforeConfiguration;
   Params = Parameters{};
   store.files = BibFileTable{};
   store.index.Drop();  // the entry types may be others now
   // The directory of the first start stays: a Reset resolves the names of
   // the command line there, whatever directory is current by then.
   const std::string startDirectory =
-      Startup.startDirectory.empty() ? host::CurrentDirectory() : Startup.startDirectory;
-  Startup = StartupInfo{};
-  Startup.startDirectory = startDirectory;
+      startup.startDirectory.empty() ? host::CurrentDirectory() : startup.startDirectory;
+  startup = StartupInfo{};
+  startup.startDirectory = startDirectory;
   ClearRegisters();
 
-  const ValidatedLine given = ValidateCommandLine();
+  const ValidatedLine given = ValidateCommandLine(args);
   SetRoleDefaults(ColourMode);
   store.files.AskLink(false);
-  const std::string configName = ScanB(store);
+  const std::string configName = ScanB(store, session);
 
-  Startup.configFile = FindConfigFile(configName, CommandArgs[0]);
-  if (Startup.configFile.empty()) FatalConfigError("Can't find a configuration file!");
-  if (IsSpecialFile(Startup.configFile))
-    FatalConfigError("\"" + Startup.configFile + "\" is not a regular file!");
+  startup.configFile = FindConfigFile(configName, args[0]);
+  if (startup.configFile.empty()) FatalConfigError("Can't find a configuration file!");
+  if (IsSpecialFile(startup.configFile))
+    FatalConfigError("\"" + startup.configFile + "\" is not a regular file!");
   InitScreen();
-  ReadConfigurationFirstPass(Startup.configFile, given.auxGiven, given.dumpGiven,
-                             TheUserReporter());
-  ScanC();
+  ReadConfigurationFirstPass(startup.configFile, given.auxGiven, given.dumpGiven, TheUserReporter(),
+                             session.stage);
+  ScanC(session);
   FillRect(1, 1, kScreenRows, kScreenCols, U' ', Colour(kEntry1));
-  FindCommandInterpreter();
-  ScanD();
+  FindCommandInterpreter(startup);
+  ScanD(args);
   ReadConfigurationSecondPass();
   Params.swapOption = Params.swapping;
   Params.shellAllowed = true;
 
   bool mouse = Params.mouse;
-  for (const OptionUse& u : OptionsInOrder())
+  for (const OptionUse& u : OptionsInOrder(args))
     if (u.name == "nomouse") mouse = false;
   MouseInUse = mouse && MouseReset();
   if (MouseInUse) {
@@ -304,29 +301,29 @@ void StartUp(Store& store, Entry& entry) {
     ShowMouse();
     HideMouse();
   }
-  store.debugMessages = Startup.debug;
+  store.debugMessages = startup.debug;
   store.readOnlyRun = false;
-  for (const OptionUse& u : OptionsInOrder())
+  for (const OptionUse& u : OptionsInOrder(args))
     if (u.name == "readonly") store.readOnlyRun = true;
 
-  DebugReport();
-  ChooseBibFiles(store);
+  DebugReport(startup);
+  ChooseBibFiles(store, args);
   OpenCurrentFile(store);
   SetUpLink(store);
   store.auxFileName.clear();
-  if (Startup.debug && !Params.auxName1.empty())
+  if (startup.debug && !Params.auxName1.empty())
     ShowMessage(" AuxName1 =\"" + Params.auxName1 + "\" ");
   ChooseAuxFile(store, store.auxFileName, AuxSpaceNeeded(FileSize(store.files.currentName)), false,
                 TheUserReporter());
-  ProveSecondAuxName(store);
+  ProveSecondAuxName(store, startup);
   TakeCareOfLeftovers(store);
-  SetUpDumpFile();
+  SetUpDumpFile(session);
 
-  ClearEntry(entry);
-  Clipboard = Entry{};
-  ThePattern = Pattern{};
-  if (!Startup.patternFile.empty())
-    LoadPattern(ThePattern, Startup.patternFile, AskPatternFileName);
+  ClearEntry(session.entry);
+  session.clipboard = Entry{};
+  session.pattern = Pattern{};
+  if (!startup.patternFile.empty())
+    LoadPattern(session.pattern, startup.patternFile, AskPatternFileName);
   BuildEditFieldLists();
   FillMenuTables();
   BuildFormatMenus();

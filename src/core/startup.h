@@ -6,32 +6,16 @@
 
 #include <string>
 
-#include "bib/entry.h"
-#include "bib/pattern.h"
-#include "core/clipboard.h"
-#include "dump/dump_settings.h"
+#include "core/session.h"
 
 namespace kiplex {
 
-// The records that live for the whole run.
-extern Entry CurrentEntry;
-extern Pattern ThePattern;
-extern DumpSettings TheDumpSettings;
-
-// What start-up found, kept for the debug report and the Misc commands.
-struct StartupInfo {
-  std::string configFile;      // the configuration file read
-  std::string patternFile;     // /p
-  std::string comspec;         // the command interpreter; "" when none was found
-  std::string startDirectory;  // the working directory when the run started
-  bool debug = false;
-};
-extern StartupInfo Startup;
-
 class Store;
 
-// Starts the run on `store`: its files, the aux file and the switches.
-void StartUp(Store& store, Entry& entry);
+// Starts the run of `session` (its command line given) on `store`: its
+// files, the aux file and the switches; the session's current entry,
+// clipboard, pattern and dump settings as at the start of a run.
+void StartUp(Store& store, Session& session);
 
 // Whether the file now current may be changed: not when it is read-only,
 // nor when it is wide text (told with a notice).

@@ -2,13 +2,13 @@
 
 #include "bib/balance.h"
 #include "bib/entry.h"
-#include "edit/forbidden_set.h"
-#include "edit/line_editor.h"
 #include "edit/name_list.h"
 #include "files/filenames.h"
 #include "store/rebuild.h"
 #include "text/text.h"
 #include "tui/colours.h"
+#include "tui/forbidden_set.h"
+#include "tui/line_editor.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 
@@ -24,8 +24,7 @@ bool UserReporter::AskTwo(const std::string& text, const std::string& title,
 }
 
 std::string UserReporter::AskAuxDir(const std::string& current) {
-  OpenWindow(10, 4, 3, 76, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
-             Colour(kShadowSide), 1);
+  OpenWindow({10, 4, 3, 76}, ShadowedBox(Colour(kDialog1)).Growing());
   std::string answer = current;
   LineEditor(" Enter new AuxDir: ", answer, 11, 5, 255, 74, ForbidAllBut(FileNameChars() + ";[]"));
   CloseWindow();

@@ -48,8 +48,7 @@ class ProgressBox {
   void Show(int64_t done, int64_t total) {
     if (!open_ && TheClock().NowMs() - start_ < kProgressAfterMs) return;
     if (!open_) {
-      OpenWindow(11, 25, 3, 30, Colour(kMessage1), Colour(kMessage1), 2, Colour(kShadowAttr),
-                 Colour(kShadowSide), 0);
+      OpenWindow({11, 25, 3, 30}, ShadowedBox(Colour(kMessage1)));
       open_ = true;
     }
     const int64_t percent = total > 0 ? std::min<int64_t>(done * 100 / total, 100) : 0;

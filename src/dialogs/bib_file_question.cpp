@@ -2,9 +2,9 @@
 
 #include "config/parameters.h"
 #include "dialogs/find_file.h"
-#include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "tui/colours.h"
+#include "tui/line_editor.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 
@@ -14,8 +14,7 @@ namespace {
 
 // The " Bib File: " input in its box; returns the answer.
 std::string AskName(const std::string& preset, int row, int col) {
-  OpenWindow(row, col, 3, 60, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
-             Colour(kShadowSide), 1);
+  OpenWindow({row, col, 3, 60}, ShadowedBox(Colour(kDialog1)).Growing());
   std::string answer = preset;
   LineEditor(" Bib File: ", answer, row + 1, col + 1, 128, 58,
              ForbidAllBut(FileNameChars() + "*?"));

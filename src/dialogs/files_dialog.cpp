@@ -6,7 +6,6 @@
 #include "config/parameters.h"
 #include "dialogs/bib_file_question.h"
 #include "dialogs/find_file.h"
-#include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "store/aux_file.h"
 #include "store/bibfiles.h"
@@ -14,6 +13,7 @@
 #include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
+#include "tui/line_editor.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 
@@ -69,8 +69,7 @@ class Dialog {
   }
 
   bool Run(std::string& dumpName) {
-    OpenWindow(kTop, kLeft, kHeight, kWidth, Colour(kDialog1), Colour(kDialog1), 2,
-               Colour(kShadowAttr), Colour(kShadowSide), 0);
+    OpenWindow({kTop, kLeft, kHeight, kWidth}, ShadowedBox(Colour(kDialog1)));
     WriteOnFrame(2, Colour(kDialog3), "Files");
     for (;;) {
       Draw();
@@ -209,7 +208,7 @@ class Dialog {
         selected_ == kDumpRow ? " Dump File: " : " BibFile " + std::to_string(selected_) + ": ";
     std::string answer = preset;
     for (;;) {
-      OpenWindow(top, kLeft, 3, kWidth, Colour(kDialog1), Colour(kDialog1), 2, 0, 0, 1);
+      OpenWindow({top, kLeft, 3, kWidth}, PlainBox(Colour(kDialog1)).Growing());
       LineEditor(prompt, answer, top + 1, kLeft + 1, 128, 58, ForbidAllBut(FileNameChars() + "*?"));
       CloseWindow();
       if (answer.empty()) return answer;

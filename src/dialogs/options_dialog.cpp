@@ -5,13 +5,13 @@
 
 #include "config/dir_list.h"
 #include "config/parameters.h"
-#include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "store/aux_file.h"
 #include "store/store.h"
 #include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
+#include "tui/line_editor.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 
@@ -129,8 +129,7 @@ void PaintLabel(int row, uint8_t attr) {
 }
 
 void DrawForm(const Copies& c, int selected) {
-  OpenWindow(kTop, kLeft, kHeight, kWidth, Colour(kDialog1), Colour(kDialog1), 2,
-             Colour(kShadowAttr), Colour(kShadowSide), 0);
+  OpenWindow({kTop, kLeft, kHeight, kWidth}, ShadowedBox(Colour(kDialog1)));
   WriteOnFrame(2, Colour(kDialog3), "Options");
   if (MouseInUse) {
     WriteOnFrame(1, Colour(kDialog1), "[■]");
@@ -146,7 +145,7 @@ void DrawForm(const Copies& c, int selected) {
 // lists are; an empty answer empties the list.
 void EditList(std::string& list, int row, const std::string& prompt, const std::string& extra,
               const char* listName, ConfigReporter& reporter) {
-  OpenWindow(row, 2, 3, 78, Colour(kDialog1), Colour(kDialog1), 2, 0, 0, 1);
+  OpenWindow({row, 2, 3, 78}, PlainBox(Colour(kDialog1)).Growing());
   std::string answer = list;
   LineEditor(prompt, answer, row + 1, 3, 255, 76, ForbidAllBut(FileNameChars() + extra));
   CloseWindow();

@@ -14,7 +14,6 @@
 #include "dump/dump_formats.h"
 #include "dump/dump_output.h"
 #include "dump/text_between.h"
-#include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "files/io_error.h"
 #include "host/clock.h"
@@ -28,6 +27,7 @@
 #include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
+#include "tui/line_editor.h"
 #include "tui/screen.h"
 
 namespace kiplex {
@@ -46,8 +46,7 @@ struct Place {
 class Counter {
  public:
   Counter() {
-    OpenWindow(10, 25, 3, 31, Colour(kMessage1), Colour(kMessage1), 2, Colour(kShadowAttr),
-               Colour(kShadowSide), 0);
+    OpenWindow({10, 25, 3, 31}, ShadowedBox(Colour(kMessage1)));
     WriteStr(11, 27, "Written 0 entries", Colour(kMessage1));
   }
   ~Counter() { CloseWindow(); }
@@ -63,6 +62,7 @@ class Counter {
 struct Dump {
   DumpSettings& settings;
   StoreReporter& reporter;
+  WriterBuffers& buffers;  // the store's
   DumpOutput out;
   int64_t free = 0;
 
@@ -86,7 +86,7 @@ struct Dump {
       out.WriteLine(entry.label);
       chars = static_cast<int32_t>(entry.label.size()) + 2;
     } else if (!(AsRead(mode) && WriteEntryAsRead(out, entry, chars))) {
-      WriteEntry(out, entry, settings.fields, mode, chars, reporter);
+      WriteEntry(buffers, out, entry, settings.fields, mode, chars, reporter);
     }
     free -= chars;
     return out.Error() == 0;
@@ -137,7 +137,7 @@ void DumpCurrent(Store& store, Entry& entry, DumpSettings& settings, StoreReport
     ShowError(" Current entry is empty! ");
     return;
   }
-  Dump dump{settings, reporter, {}, 0};
+  Dump dump{settings, reporter, store.writeBuffers, {}, 0};
   if (!PrepareDumpFile(store, settings, dump.out)) return;
   dump.MeasureFree();
   if (!dump.Room(" Insufficient free disk space! ")) {
@@ -152,7 +152,7 @@ void DumpCurrent(Store& store, Entry& entry, DumpSettings& settings, StoreReport
 void DumpRange(Store& store, Entry& entry, Pattern& pattern, DumpSettings& settings,
                StoreReporter& reporter, int32_t from, int32_t to) {
   const Place before{entry.matchNumber, entry.entryNumber};
-  Dump dump{settings, reporter, {}, 0};
+  Dump dump{settings, reporter, store.writeBuffers, {}, 0};
   if (!PrepareDumpFile(store, settings, dump.out)) return;
   const bool labelsOnly = settings.LabelsOnly();
   const bool whole = !labelsOnly && !settings.sortMode && dump.out.Size() == 0;
@@ -207,8 +207,7 @@ void AskNumber(const std::string& prompt, std::string& answer, int row, int col)
 void DumpRangeAsked(Store& store, Entry& entry, Pattern& pattern, DumpSettings& settings,
                     StoreReporter& reporter, int col) {
   std::string fromText, toText;
-  OpenWindow(11, col, 3, 20, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
-             Colour(kShadowSide), 0);
+  OpenWindow({11, col, 3, 20}, ShadowedBox(Colour(kDialog1)));
   AskNumber(" From: ", fromText, 12, col + 1);
   AskNumber(" To: ", toText, 12, col + 1);
   CloseWindow();
@@ -234,8 +233,7 @@ std::string OrderFileRefusal(const Store& store, const std::string& name) {
 // The order file's name, resolved and accepted; "" when none is given.
 std::string AskOrderFile(const Store& store) {
   for (;;) {
-    OpenWindow(10, 10, 3, 60, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
-               Colour(kShadowSide), 1);
+    OpenWindow({10, 10, 3, 60}, ShadowedBox(Colour(kDialog1)).Growing());
     std::string name;
     LineEditor(" Order File ", name, 11, 11, 128, 58, ForbidAllBut(FileNameChars() + "*?"));
     CloseWindow();
@@ -297,8 +295,7 @@ class Progress {
     if (now - (shown_ ? drawn_ : start_) < (shown_ ? kEveryMs : kAfterMs)) return true;
     drawn_ = now;
     if (!shown_) {
-      OpenWindow(14, 17, 3, 46, Colour(kMessage1), Colour(kMessage1), 2, Colour(kShadowAttr),
-                 Colour(kShadowSide), 0);
+      OpenWindow({14, 17, 3, 46}, ShadowedBox(Colour(kMessage1)));
       shown_ = true;
     }
     FillRect(15, 18, 1, 44, U' ', Colour(kMessage1));
@@ -351,7 +348,7 @@ void DumpByOrderFile(Store& store, Entry& entry, Pattern& pattern, DumpSettings&
   const bool wasOn = pattern.on;
   pattern.on = false;
   const std::string orderName = AskOrderFile(store);
-  Dump dump{settings, reporter, {}, 0};
+  Dump dump{settings, reporter, store.writeBuffers, {}, 0};
   if (!orderName.empty() && PrepareDumpFile(store, settings, dump.out)) {
     if (!labelsOnly && dump.out.Size() == 0)
       CopyLinesBeforeFirstEntry(store, entry, pattern, dump.out);
@@ -393,10 +390,10 @@ void DumpCommand(Store& store, Entry& entry, Pattern& pattern, DumpSettings& set
                  const DumpMenus& menus, StoreReporter& reporter) {
   MenuRecord& menu = menus.pullDown;
   const int col = menus.column;
-  OpenWindow(2, col, menu.count + 2, 20, Colour(kMenu1), Colour(kMenu1), 1, Colour(kShadowAttr),
-             Colour(kShadowSide), 0);
+  const Rect box{2, col, menu.count + 2, 20};
+  OpenWindow(box, ShadowedBox(Colour(kMenu1)).WithFrame(FrameStyle::kSingle));
   for (;;) {
-    VerticalMenu(menu, 2, col, menu.count + 2, 20);
+    VerticalMenu(menu, box);
     if (menu.selected == kFormat) ChooseDumpFormat(settings, menus.format, 6, col + 6);
     else if (menu.selected == kMode) ChooseDumpMode(settings, menus.mode, 8, col + 6);
     else break;

@@ -2,12 +2,12 @@
 
 #include "config/parameters.h"
 #include "dialogs/find_file.h"
-#include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "host/filesystem.h"
 #include "store/aux_file.h"
 #include "store/store.h"
 #include "tui/colours.h"
+#include "tui/line_editor.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 
@@ -18,8 +18,7 @@ namespace {
 constexpr int kNameRow = 10, kNameCol = 10;
 
 std::string AskName(int row, int col) {
-  OpenWindow(row, col, 3, 60, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
-             Colour(kShadowSide), 1);
+  OpenWindow({row, col, 3, 60}, ShadowedBox(Colour(kDialog1)).Growing());
   std::string answer = Params.dumpFile;
   LineEditor(" Dump File: ", answer, row + 1, col + 1, 128, 58,
              ForbidAllBut(FileNameChars() + "*?"));

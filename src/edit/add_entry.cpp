@@ -6,8 +6,6 @@
 #include "bib/entry.h"
 #include "bib/line_text.h"
 #include "config/parameters.h"
-#include "edit/forbidden_set.h"
-#include "edit/line_editor.h"
 #include "edit/name_list.h"
 #include "files/filenames.h"
 #include "lists/entry_list.h"
@@ -19,7 +17,9 @@
 #include "store/scanner.h"
 #include "store/store.h"
 #include "tui/colours.h"
+#include "tui/forbidden_set.h"
 #include "tui/input.h"
+#include "tui/line_editor.h"
 #include "tui/screen.h"
 #include "view/renderer.h"
 
@@ -47,8 +47,7 @@ struct Place {
 };
 
 void OpenDialog(int row, int column, int width) {
-  OpenWindow(row, column, 3, width, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
-             Colour(kShadowSide), 1);
+  OpenWindow({row, column, 3, width}, ShadowedBox(Colour(kDialog1)).Growing());
 }
 
 // The number of the entry to insert before; empty when the user gave none.

@@ -62,7 +62,7 @@ char ChooseRegister(bool recall) {
   }
   if (MouseInUse) WaitMouseRelease(255);
   const uint8_t list1 = Colour(kList1);
-  OpenWindow(kTop, kLeft, kHeight, kWidth, list1, list1, 2, Colour(kShadowAttr), 0, 0);
+  OpenWindow({kTop, kLeft, kHeight, kWidth}, PlainBox(list1));
   FillRect(kFirstRow, kSeparatorCol, 18, 1, Cp437(0xB3), list1);
   DrawRegisters();
   if (MouseInUse) WriteOnFrame(1, list1, "[" + EncodeUtf8(Cp437(0xFE)) + "]");

@@ -9,11 +9,11 @@
 #include "edit/capitalize.h"
 #include "edit/field_chooser.h"
 #include "edit/field_text_editor.h"
-#include "edit/forbidden_set.h"
-#include "edit/line_editor.h"
 #include "text/text.h"
 #include "tui/colours.h"
+#include "tui/forbidden_set.h"
 #include "tui/input.h"
+#include "tui/line_editor.h"
 #include "tui/pick_list.h"
 #include "tui/screen.h"
 #include "view/renderer.h"
@@ -77,7 +77,7 @@ class Editor {
 
 void Editor::Start(bool isNew) {
   const uint8_t frame = Colour(kEntry3);
-  OpenWindow(2, 1, kScreenRows - 1, kScreenCols, Colour(kEntry1), frame, 2, 0, 0, 0);
+  OpenWindow({2, 1, kScreenRows - 1, kScreenCols}, PlainBox(Colour(kEntry1)).WithFrameAttr(frame));
   if (MouseInUse) {
     PutChar(2, 1, Cp437(0x1E), frame);
     PutChar(2, kScreenCols, Cp437(0x1E), frame);
@@ -230,8 +230,7 @@ void Editor::TypeCommand() {
 }
 
 void Editor::NameCommand() {
-  OpenWindow(3, 6, 3, 48, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
-             Colour(kShadowSide), 1);
+  OpenWindow({3, 6, 3, 48}, ShadowedBox(Colour(kDialog1)).Growing());
   std::string label = copy_.label;
   // An entry always has a name: an empty one is refused and asked again.
   while (LineEditor(" Entry Name is: ", label, 4, 7, kLabelLength, kLabelWidth, LabelForbidden()) &&
@@ -301,7 +300,7 @@ void Editor::Default() {
 
 // The declared fields by number, then the entry's own fields by name.
 void Editor::EditFields(const std::vector<int>& fields, const std::vector<std::string>& own) {
-  OpenWindow(3, 2, 22, 78, Colour(kEdit1), Colour(kEdit1), 2, 0, 0, 0);
+  OpenWindow({3, 2, 22, 78}, PlainBox(Colour(kEdit1)));
   for (int f : fields)
     if (f >= 1 && f <= Fields.count) EditField(f);
   for (const std::string& name : own) {

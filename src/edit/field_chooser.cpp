@@ -83,8 +83,7 @@ class Chooser {
   void Draw() {
     const uint8_t normal = WorkingNormal;
     const int width = totalColumns_ * kColumnWidth;
-    OpenWindow(kTop, kLeft, rows_ + 4, width + 2, normal, normal, 2, Colour(kShadowAttr),
-               Colour(kShadowSide), 0);
+    OpenWindow({kTop, kLeft, rows_ + 4, width + 2}, ShadowedBox(normal));
     WriteOnFrame(2, normal, typeName_);
     FillRect(5, 4, 1, width, Cp437(0xC4), normal);
     const bool onlyIgnored = members_[kRequired].empty() && members_[kOptional].empty();

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "edit/capitalize.h"
-#include "edit/line_edit.h"
-#include "edit/word_moves.h"
+#include "tui/line_edit.h"
 #include "tui/widgets.h"
+#include "tui/word_moves.h"
 
 namespace kiplex {
 

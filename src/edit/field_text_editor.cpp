@@ -6,11 +6,11 @@
 #include "bib/registers.h"
 #include "edit/choose_register.h"
 #include "edit/field_edit.h"
-#include "edit/typed_character.h"
 #include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
 #include "tui/screen.h"
+#include "tui/typed_character.h"
 #include "tui/widgets.h"
 
 namespace kiplex {

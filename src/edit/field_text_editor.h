@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "edit/forbidden_set.h"
+#include "tui/forbidden_set.h"
 
 namespace kiplex {
 

@@ -1,8 +1,6 @@
 #include "edit/name_list.h"
 
 #include "config/parameters.h"
-#include "edit/forbidden_set.h"
-#include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "store/aux_file.h"
 #include "store/bib_reader.h"
@@ -11,6 +9,8 @@
 #include "store/rebuild.h"
 #include "store/store.h"
 #include "tui/colours.h"
+#include "tui/forbidden_set.h"
+#include "tui/line_editor.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 
@@ -47,8 +47,7 @@ std::string ApartFromAux(const Store& store) {
 
 // False when the user gave the name up (the close button).
 bool AskNewName(std::string& name) {
-  OpenWindow(4, 13, 3, 50, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
-             Colour(kShadowSide), 1);
+  OpenWindow({4, 13, 3, 50}, ShadowedBox(Colour(kDialog1)).Growing());
   const bool left = LineEditor(" Enter new entry name: ", name, 5, 14, 50, 48, LabelForbidden());
   CloseWindow();
   return left;

@@ -61,7 +61,7 @@ class Overview {
 
   // Runs the pages from `base`; true when an entry was chosen.
   bool Run(int32_t base) {
-    OpenWindow(kTop, kLeft, 22, 78, WorkingNormal, WorkingNormal, 2, Colour(kShadowAttr), 0, 0);
+    OpenWindow({kTop, kLeft, 22, 78}, PlainBox(WorkingNormal));
     WriteOnFrame(2, WorkingNormal, "Overview");
     if (MouseInUse) WriteOnFrame(1, WorkingNormal, "[■]");
     bool chosen = false;

@@ -7,7 +7,6 @@
 #include "bib/fields.h"
 #include "bib/line_text.h"
 #include "config/menu_formats.h"
-#include "edit/line_editor.h"
 #include "host/clock.h"
 #include "pattern/pattern_display.h"
 #include "pattern/pattern_edit.h"
@@ -15,6 +14,7 @@
 #include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
+#include "tui/line_editor.h"
 #include "tui/pick_list.h"
 #include "tui/screen.h"
 
@@ -110,7 +110,7 @@ class PatternEditor {
 
 void PatternEditor::DrawScreen() {
   const uint8_t attr = Colour(kPattern1);
-  OpenWindow(2, 1, kScreenRows - 1, kScreenCols, attr, attr, 2, 0, 0, 0);
+  OpenWindow({2, 1, kScreenRows - 1, kScreenCols}, PlainBox(attr));
   WriteOnFrame(2, attr, "Edit Pattern");
   const std::string top1 =
       "[---------------]  [---]  [---]  [-----]  [-----]  [-----------]  [--------]";
@@ -132,7 +132,7 @@ void PatternEditor::DrawScreen() {
     const std::string bar = EncodeUtf8(Cp437(0xBA));
     WriteStr(kChooserRow + i, kChooserCol, bar + item + bar, attr);
   }
-  OpenWindow(10, 2, 15, 78, Colour(kPattern3), Colour(kPattern3), 2, 0, 0, 0);
+  OpenWindow({10, 2, 15, 78}, PlainBox(Colour(kPattern3)));
   display_.Draw(p_);
 }
 
@@ -196,10 +196,12 @@ Action PatternEditor::NextAction(bool& byMouse) {
 // The chooser's choice as a field list; false when the term is dropped.
 bool PatternEditor::ChooseFields(std::vector<int>& fields) {
   const int count = chooser_.count;
-  OpenWindow(kChooserRow, kChooserCol, count + 2, 30, Colour(kMenu1), Colour(kMenu1), 2,
-             Colour(kShadowAttr), std::max(0, Colour(kShadowSide) - 1), 0);
+  const Rect box{kChooserRow, kChooserCol, count + 2, 30};
+  // The table's shadow side less one: a left shadow in colour mode.
+  const ShadowSide shadow = ShadowOf(std::max(0, Colour(kShadowSide) - 1));
+  OpenWindow(box, ShadowedBox(Colour(kMenu1)).WithShadow(shadow));
   WriteOnFrame(2, Colour(kMenu1), "Choose Field:");
-  VerticalMenu(chooser_, kChooserRow, kChooserCol, count + 2, 30);
+  VerticalMenu(chooser_, box);
   const int choice = chooser_.selected;
   bool chosen = true;
   if (choice == 1) {
@@ -238,8 +240,7 @@ void PatternEditor::EnterPattern() {
   }
   std::vector<int> fields;
   if (!ChooseFields(fields)) return;
-  OpenWindow(21, 3, 3, 76, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
-             Colour(kShadowSide), 1);
+  OpenWindow({21, 3, 3, 76}, ShadowedBox(Colour(kDialog1)).Growing());
   std::string text;
   LineEditor("Enter Pattern: ", text, 22, 4, 255, 74, ForbidControl());
   CloseWindow();

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "dialogs/find_file.h"
-#include "edit/line_editor.h"
 #include "files/filenames.h"
 #include "host/filesystem.h"
 #include "host/raw_file.h"
 #include "store/safe_replace.h"
 #include "tui/colours.h"
+#include "tui/line_editor.h"
 #include "tui/screen.h"
 #include "tui/widgets.h"
 
@@ -39,8 +39,7 @@ ReadResult ReadPatternFile(const std::string& path, Pattern& pattern) {
 }
 
 std::string AskName(const std::string& prompt, const std::string& preset, int row) {
-  OpenWindow(row, 3, 3, 76, Colour(kDialog1), Colour(kDialog1), 2, Colour(kShadowAttr),
-             Colour(kShadowSide), 1);
+  OpenWindow({row, 3, 3, 76}, ShadowedBox(Colour(kDialog1)).Growing());
   std::string answer = preset;
   LineEditor(prompt, answer, row + 1, 4, 255, 74, ForbidAllBut(FileNameChars() + "*?"));
   CloseWindow();

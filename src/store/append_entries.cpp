@@ -116,7 +116,8 @@ class Appending : public EntryOutput {
     } else {
       StringSink sink(lineEnd_);
       int32_t chars = 0;
-      WriteEntry(sink, entry, FieldSelection::All(), kWriteBibTeX, chars, reporter_);
+      WriteEntry(store_.writeBuffers, sink, entry, FieldSelection::All(), kWriteBibTeX, chars,
+                 reporter_);
       text = std::move(sink.text);
     }
     return Take(entry, text);

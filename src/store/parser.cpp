@@ -17,38 +17,23 @@ namespace kiplex {
 
 namespace {
 
-// Buffers reused from entry to entry, so that parsing does not allocate.
-struct ParserBuffers {
-  std::string header;              // the header line being taken apart
-  std::vector<std::string> lines;  // the entry's body: cleaned lines, escapes hidden
-  std::vector<int32_t> lineAt;     // where each of them stands in the entry's own bytes
-  int32_t textAt = 0;              // where `text` stands in them
-  Entry* entry = nullptr;          // the entry read, which gathers its own bytes
-  size_t used = 0;                 // how many of `lines` hold this entry's
-  size_t next = 0;                 // the next of them to take
-  std::string text;                // the working text (escapes hidden)
-  size_t at = 0;                   // where the unread part of `text` starts
-  std::string after;               // what follows the entry's end on its line, as read
-};
-ParserBuffers B;
-
 void TrimRight(std::string& s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
 }
 
-bool RestEmpty() { return B.at >= B.text.size(); }
-bool LinesLeft() { return B.next < B.used; }
+bool RestEmpty(ParserBuffers& B) { return B.at >= B.text.size(); }
+bool LinesLeft(ParserBuffers& B) { return B.next < B.used; }
 
 // Skips blanks, and commas too when asked.
-void SkipLeading(bool commas) {
+void SkipLeading(ParserBuffers& B, bool commas) {
   while (B.at < B.text.size() && (B.text[B.at] == ' ' || (commas && B.text[B.at] == ','))) ++B.at;
 }
 
 // Replaces the working text by the entry's next line.
-void FetchLine() {
+void FetchLine(ParserBuffers& B) {
   B.text.clear();
   B.at = 0;
-  if (!LinesLeft()) {
+  if (!LinesLeft(B)) {
     B.textAt = static_cast<int32_t>(B.entry->source.size());
     return;
   }
@@ -65,7 +50,7 @@ std::string_view Trimmed(std::string_view line) {
 
 // A piece of the entry's body, cleaned, as a line of its own (none when it
 // is empty); `at` is where the piece stands in the entry's own bytes.
-void TakeBodyPart(std::string_view raw, size_t at) {
+void TakeBodyPart(ParserBuffers& B, std::string_view raw, size_t at) {
   const std::string_view part = Trimmed(raw);
   if (part.empty()) return;
   if (B.used == B.lines.size()) {
@@ -86,6 +71,7 @@ void TakeBodyPart(std::string_view raw, size_t at) {
 // `takeLines` only the bytes gather: the body's lines are not cleaned.
 void GatherBody(Store& store, const std::string& header, std::string_view rawHeader,
                 size_t bodyStart, bool takeLines = true) {
+  ParserBuffers& B = store.parseBuffers;
   B.used = 0;
   B.next = 0;
   B.after.clear();
@@ -96,13 +82,13 @@ void GatherBody(Store& store, const std::string& header, std::string_view rawHea
     source.assign(rawHeader.substr(0, close));
     B.entry->sourceWhole = true;
     if (takeLines)
-      TakeBodyPart(std::string_view(header).substr(bodyStart, close - bodyStart), bodyStart);
+      TakeBodyPart(B, std::string_view(header).substr(bodyStart, close - bodyStart), bodyStart);
     B.after.assign(header, close, std::string::npos);
     return;
   }
   source.assign(rawHeader);
   const size_t from = std::min(bodyStart, header.size());
-  if (takeLines) TakeBodyPart(std::string_view(header).substr(from), from);
+  if (takeLines) TakeBodyPart(B, std::string_view(header).substr(from), from);
   // The end of the line before (the header's is the file's own convention).
   std::string_view lineEnd = store.reader.LineEnd();
   std::string_view raw;
@@ -117,12 +103,12 @@ void GatherBody(Store& store, const std::string& header, std::string_view rawHea
     if (close == std::string_view::npos) {
       source.append(raw);
       lineEnd = FirstLineEnd(store.reader.LastLineWithEnd().substr(raw.size()));
-      if (takeLines) TakeBodyPart(raw, at);
+      if (takeLines) TakeBodyPart(B, raw, at);
       continue;
     }
     source.append(raw.substr(0, close));
     B.entry->sourceWhole = true;
-    if (takeLines) TakeBodyPart(raw.substr(0, close), at);
+    if (takeLines) TakeBodyPart(B, raw.substr(0, close), at);
     B.after.assign(raw.substr(close));
     return;
   }
@@ -228,7 +214,7 @@ size_t WalkValue(std::string_view t, size_t i, ValueWalk& w) {
 // leaves in `depth` -1 when the value closed the entry. Unless `kept` holds
 // the field, the value is walked over but not stored. Of two fields of one
 // name the first keeps the field's number.
-void ParseField(Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
+void ParseField(ParserBuffers& B, Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
   const int slot = entry.NewSlot();
   std::string& name = entry.slotName[slot];
   name.assign(B.text, B.at, eq - B.at);
@@ -242,12 +228,12 @@ void ParseField(Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
   const bool keep = !kept || (field && kept->test(static_cast<size_t>(field)));
 
   B.at = eq + 1;
-  SkipLeading(false);
-  if (RestEmpty()) FetchLine();
-  SkipLeading(false);
+  SkipLeading(B, false);
+  if (RestEmpty(B)) FetchLine(B);
+  SkipLeading(B, false);
 
   span.valueBegin = B.textAt + static_cast<int32_t>(B.at);
-  const char first = RestEmpty() ? '\0' : B.text[B.at];
+  const char first = RestEmpty(B) ? '\0' : B.text[B.at];
   char opener = '\0';
   ValueWalk walk;
   if (first == '{' || first == '"') {
@@ -264,9 +250,9 @@ void ParseField(Entry& entry, size_t eq, const FieldSet* kept, int& depth) {
   // put back once the value is whole (a part never ends inside an escape).
   std::string& stored = entry.slotValue[slot];
   for (;;) {
-    if (RestEmpty()) {
-      if (!LinesLeft()) break;
-      FetchLine();
+    if (RestEmpty(B)) {
+      if (!LinesLeft(B)) break;
+      FetchLine(B);
     }
     const size_t stop = WalkValue(B.text, B.at, walk);
     if (keep) {
@@ -339,7 +325,7 @@ size_t NextAtOwnLevel(const std::string& t, size_t from, std::string_view stops,
 // Where the piece of the working text from B.at that is no field ends: at
 // a "," or the entry's closing delimiter at the entry's own level (`closes`
 // set), or with the line. `depth` carries an open group to the next line.
-size_t EndOfText(int& depth, char& closer, bool& closes) {
+size_t EndOfText(ParserBuffers& B, int& depth, char& closer, bool& closes) {
   const size_t end = NextAtOwnLevel(B.text, B.at, ",})", depth, closer);
   closes = end < B.text.size() && B.text[end] != ',';
   return end;
@@ -347,7 +333,7 @@ size_t EndOfText(int& depth, char& closer, bool& closes) {
 
 // The first "=" at the entry's own level before a "," or the closing
 // delimiter there; npos when the working text holds no field name there.
-size_t FieldEquals() {
+size_t FieldEquals(ParserBuffers& B) {
   int depth = 0;
   char closer = '\0';
   const size_t at = NextAtOwnLevel(B.text, B.at, "=,})", depth, closer);
@@ -362,39 +348,39 @@ void KeepText(Entry& entry, std::string_view piece) {
 }
 
 // The fields of the gathered body, and the text in it that is no field.
-void ParseBody(Entry& entry, const FieldSet* kept) {
-  FetchLine();
+void ParseBody(ParserBuffers& B, Entry& entry, const FieldSet* kept) {
+  FetchLine(B);
   int textDepth = 0;  // a group opened in text that is no field
   char textCloser = '\0';
   for (;;) {
     if (textDepth > 0) {
       // The text goes on to where its group closes.
       bool closes = false;
-      const size_t end = EndOfText(textDepth, textCloser, closes);
+      const size_t end = EndOfText(B, textDepth, textCloser, closes);
       KeepText(entry, std::string_view(B.text).substr(B.at, end - B.at));
       B.at = end;
       if (textDepth > 0) {
-        if (!LinesLeft()) break;
-        FetchLine();
+        if (!LinesLeft(B)) break;
+        FetchLine(B);
         continue;
       }
       if (closes) break;
     }
-    SkipLeading(true);
-    if (RestEmpty()) {
-      if (!LinesLeft()) break;
-      FetchLine();
+    SkipLeading(B, true);
+    if (RestEmpty(B)) {
+      if (!LinesLeft(B)) break;
+      FetchLine(B);
       continue;
     }
-    const size_t eq = FieldEquals();
+    const size_t eq = FieldEquals(B);
     if (eq != std::string::npos) {
       int depth = 0;
-      ParseField(entry, eq, kept, depth);
+      ParseField(B, entry, eq, kept, depth);
       if (depth < 0) break;
       continue;
     }
     bool closes = false;
-    const size_t end = EndOfText(textDepth, textCloser, closes);
+    const size_t end = EndOfText(B, textDepth, textCloser, closes);
     KeepText(entry, std::string_view(B.text).substr(B.at, end - B.at));
     B.at = end;
     if (closes) break;
@@ -405,8 +391,8 @@ void ParseBody(Entry& entry, const FieldSet* kept) {
     if (!rest.empty() && (rest[0] == '}' || rest[0] == ')')) rest.remove_prefix(1);
     KeepText(entry, rest);
   }
-  while (LinesLeft()) {
-    FetchLine();
+  while (LinesLeft(B)) {
+    FetchLine(B);
     KeepText(entry, B.text);
   }
 }
@@ -463,6 +449,7 @@ void CleanHeaderInto(const std::string& headerLine, std::string& h) {
 // The entry's state before its body is read: no fields, no text, its own
 // bytes not yet whole.
 void StartBody(Store& store, Entry& entry) {
+  ParserBuffers& B = store.parseBuffers;
   FieldsWereRead(store);
   entry.slotCount = 0;
   for (int& s : entry.slotOf) s = 0;
@@ -474,6 +461,7 @@ void StartBody(Store& store, Entry& entry) {
 
 void Parse(Store& store, Entry& entry, const std::string& headerLine, bool withFields,
            const FieldSet* kept) {
+  ParserBuffers& B = store.parseBuffers;
   std::string& h = B.header;
   CleanHeaderInto(headerLine, h);
   if (Params.alwaysReadFields) withFields = true;
@@ -486,7 +474,7 @@ void Parse(Store& store, Entry& entry, const std::string& headerLine, bool withF
   StartBody(store, entry);
   const bool joined = h.size() > headerLine.size();
   GatherBody(store, h, headerLine, split.bodyStart);
-  ParseBody(entry, kept);
+  ParseBody(B, entry, kept);
   if (joined || !FindHeaderSpans(entry, split.bodyStart)) entry.sourceWhole = false;
   store.remainder.assign(Trimmed(B.after));
 }
@@ -503,6 +491,7 @@ void ParseEntryKeeping(Store& store, Entry& entry, const std::string& headerLine
 }
 
 bool ReadEntryBytes(Store& store, Entry& entry) {
+  ParserBuffers& B = store.parseBuffers;
   if (!store.unread.pending || store.unread.generation != store.reader.Generation()) return false;
   const BibReader::Place afterHeader = store.unread.afterHeader;
   const std::string header = store.unread.header;

@@ -5,12 +5,28 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bib/entry.h"
 
 namespace kiplex {
 
 class Store;
+
+// Buffers reused from entry to entry, so that parsing does not allocate;
+// each store holds its own.
+struct ParserBuffers {
+  std::string header;              // the header line being taken apart
+  std::vector<std::string> lines;  // the entry's body: cleaned lines, escapes hidden
+  std::vector<int32_t> lineAt;     // where each of them stands in the entry's own bytes
+  int32_t textAt = 0;              // where `text` stands in them
+  Entry* entry = nullptr;          // the entry read, which gathers its own bytes
+  size_t used = 0;                 // how many of `lines` hold this entry's
+  size_t next = 0;                 // the next of them to take
+  std::string text;                // the working text (escapes hidden)
+  size_t at = 0;                   // where the unread part of `text` starts
+  std::string after;               // what follows the entry's end on its line, as read
+};
 
 // Stored forms: a value wholly in braces or double quotes is kept without
 // them; a value of decimal digits as it is; anything else (macros,

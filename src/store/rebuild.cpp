@@ -425,7 +425,8 @@ class Rebuild {
       chars = static_cast<int32_t>(text.size() + std::count(text.begin(), text.end(), '\n'));
     } else {
       StringSink sink(lineEnd_);
-      WriteEntry(sink, entry, FieldSelection::All(), kWriteBibTeX, chars, reporter_);
+      WriteEntry(store_.writeBuffers, sink, entry, FieldSelection::All(), kWriteBibTeX, chars,
+                 reporter_);
       text = std::move(sink.text);
       text.resize(text.size() - lineEnd_.size());
     }

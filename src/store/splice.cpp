@@ -177,7 +177,8 @@ std::string NewFieldText(const Entry& entry, int slot, const std::string& value,
   one.slotKind[s] = entry.slotKind[slot];
   StringSink sink(lineEnd);
   int32_t chars = 0;
-  WriteEntry(sink, one, FieldSelection::All(), kWriteBibTeX, chars, reporter);
+  WriterBuffers buffers;
+  WriteEntry(buffers, sink, one, FieldSelection::All(), kWriteBibTeX, chars, reporter);
   // The lines between the header and the closing "}".
   std::string text = sink.text;
   const size_t first = text.find(lineEnd) + lineEnd.size();

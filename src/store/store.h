@@ -4,9 +4,9 @@
 // reading state (the reader with its line counter, the line remainder the
 // next header search starts with, the entry whose fields were not read, the
 // header line last reached and the entry index, with those of the files
-// left), the table of linked files, the aux file's name and the memory-pool
-// and debug switches. Screens and core move the reading position only
-// through its methods and the store's functions.
+// left), the table of linked files, the aux file's name, the memory-pool
+// and debug switches, and the working space of the parser and the writer. Screens and core move the
+// reading position only through its methods and the store's functions.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,9 @@
 #include "store/bib_reader.h"
 #include "store/bibfiles.h"
 #include "store/entry_index.h"
+#include "store/parser.h"
 #include "store/undo.h"
+#include "store/writer.h"
 
 namespace kiplex {
 
@@ -49,6 +51,8 @@ class Store {
   bool debugMessages = false;  // diagnostic boxes while choosing places
   bool readOnlyRun = false;    // /readonly: no bibliography file is changed in this run
   UndoHistory undo;            // the changes of this run, for Undo
+  ParserBuffers parseBuffers;  // the parser's working space, kept from entry to entry
+  WriterBuffers writeBuffers;  // the writer's, likewise
   // The files (full paths) and the directories (full, ending in "/") whose
   // leftovers of an earlier run were looked for already: each only once.
   std::set<std::string> leftoversFilesSeen, leftoversPlacesSeen;

@@ -13,13 +13,6 @@ namespace {
 
 constexpr size_t kWrapColumn = 76;
 
-struct WriterBuffers {
-  std::string line;
-  std::string value;
-  std::vector<bool> numbered;  // by slot: written as a table field
-};
-WriterBuffers W;
-
 bool AllDigits(const std::string& s) {
   if (s.empty()) return false;
   for (char c : s)
@@ -29,12 +22,13 @@ bool AllDigits(const std::string& s) {
 
 class Writer {
  public:
-  Writer(LineSink& out, int32_t& chars, StoreReporter& reporter)
-      : out_(out), chars_(chars), reporter_(reporter) {
+  Writer(WriterBuffers& buffers, LineSink& out, int32_t& chars, StoreReporter& reporter)
+      : W(buffers), out_(out), chars_(chars), reporter_(reporter) {
     chars_ = 0;
   }
   ~Writer() { Flush(); }
   StoreReporter& Reporter() { return reporter_; }
+  WriterBuffers& W;
 
   // A line of the entry. Every line but the first is held back for the
   // next: one that would begin an entry of its own (a field named, a word
@@ -135,7 +129,7 @@ class Writer {
   bool held_ = false;
 };
 
-void MarkNumbered(const Entry& entry) {
+void MarkNumbered(WriterBuffers& W, const Entry& entry) {
   W.numbered.assign(entry.slotCount + 1, false);
   for (int f = 1; f <= Fields.count; ++f)
     if (entry.slotOf[f] > 0 && entry.slotOf[f] <= entry.slotCount)
@@ -148,6 +142,7 @@ void MarkNumbered(const Entry& entry) {
 // open) are closed at its end, so that the entry's own "}" closes the
 // entry.
 void WriteExtraText(Writer& w, const Entry& entry) {
+  WriterBuffers& W = w.W;
   BodyWalk walk;
   for (const std::string& piece : entry.extraText) {
     walk.Feed(piece);
@@ -197,6 +192,7 @@ void WriteField(Writer& w, const Entry& entry, int slot, const std::string& name
 }
 
 void WriteBibTeX(Writer& w, const Entry& entry, const FieldSelection& selection) {
+  WriterBuffers& W = w.W;
   W.line = "@";
   for (char c : entry.type) W.line += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   W.line += '{';
@@ -209,7 +205,7 @@ void WriteBibTeX(Writer& w, const Entry& entry, const FieldSelection& selection)
     first = false;
   }
   if (selection.others) {
-    MarkNumbered(entry);
+    MarkNumbered(W, entry);
     for (int s = 1; s <= entry.slotCount; ++s) {
       if (W.numbered[s]) continue;
       WriteField(w, entry, s, entry.slotName[s], first);
@@ -226,6 +222,7 @@ void WriteBibTeX(Writer& w, const Entry& entry, const FieldSelection& selection)
 }
 
 void WriteValues(Writer& w, const Entry& entry, const FieldSelection& selection) {
+  WriterBuffers& W = w.W;
   std::string& line = W.line;
   line.clear();
   bool first = true;
@@ -267,9 +264,10 @@ bool WriteEntryAsRead(LineSink& out, const Entry& entry, int32_t& chars) {
   }
 }
 
-void WriteEntry(LineSink& out, const Entry& entry, const FieldSelection& selection, WriteMode mode,
-                int32_t& chars, StoreReporter& reporter) {
-  Writer w(out, chars, reporter);
+void WriteEntry(WriterBuffers& buffers, LineSink& out, const Entry& entry,
+                const FieldSelection& selection, WriteMode mode, int32_t& chars,
+                StoreReporter& reporter) {
+  Writer w(buffers, out, chars, reporter);
   if (mode == kWriteValues) WriteValues(w, entry, selection);
   else WriteBibTeX(w, entry, selection);
 }

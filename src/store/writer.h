@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bib/entry.h"
 #include "bib/fields.h"
@@ -53,11 +54,20 @@ struct FieldSelection {
 // sorted dump.
 enum WriteMode { kWriteBibTeX, kWriteValues };
 
-// Writes the entry; `chars` is set to the number of characters written,
-// each line end counting as 2. Unbalanced values are shown through
-// `reporter` before they are repaired.
-void WriteEntry(LineSink& out, const Entry& entry, const FieldSelection& selection, WriteMode mode,
-                int32_t& chars, StoreReporter& reporter);
+// Buffers reused from entry to entry, so that writing does not allocate;
+// each store holds its own.
+struct WriterBuffers {
+  std::string line;
+  std::string value;
+  std::vector<bool> numbered;  // by slot: written as a table field
+};
+
+// Writes the entry, with `buffers` as its working space; `chars` is set to the number of characters
+// written, each line end counting as 2. Unbalanced values are shown through `reporter` before they
+// are repaired.
+void WriteEntry(WriterBuffers& buffers, LineSink& out, const Entry& entry,
+                const FieldSelection& selection, WriteMode mode, int32_t& chars,
+                StoreReporter& reporter);
 
 // Writes the entry's own bytes as read (Entry::source), a line at a time;
 // false (nothing written) when it has none. `chars` as for WriteEntry.

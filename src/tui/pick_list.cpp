@@ -48,8 +48,8 @@ class ChoiceList {
   void Draw(int32_t firstLabel, int32_t lastLabel, bool hasPrevious, bool hasNext) {
     const int boxWidth = columns_ * width_ + 3;
     const bool shadow = kTopRow + rows_ + 2 < 21 && columns_ * width_ + 5 < 72;
-    OpenWindow(kTopRow, kLeftCol, rows_ + 2, boxWidth, WorkingNormal, WorkingNormal, 2,
-               Colour(kShadowAttr), shadow ? Colour(kShadowSide) : 0, 0);
+    OpenWindow({kTopRow, kLeftCol, rows_ + 2, boxWidth},
+               shadow ? ShadowedBox(WorkingNormal) : PlainBox(WorkingNormal));
     if (lastLabel > 0 && firstLabel < lastLabel)
       WriteOnFrame(3, WorkingNormal,
                    "(" + std::to_string(firstLabel) + " to " + std::to_string(lastLabel) + ")");

@@ -50,29 +50,34 @@ void CursorToWindowStart() {
   gCursorCol = gWindow.left;
 }
 
-bool BoxFits(int top, int left, int height, int width) {
-  return top >= 1 && top <= 23 && left >= 1 && left <= 78 && height >= 2 && width >= 2 &&
-         top + height <= 26 && left + width <= 81;
+bool BoxFits(const Rect& box) {
+  return box.top >= 1 && box.top <= 23 && box.left >= 1 && box.left <= 78 && box.height >= 2 &&
+         box.width >= 2 && box.top + box.height <= 26 && box.left + box.width <= 81;
 }
 
-struct Frame {
+struct FrameChars {
   char32_t h, v, tl, tr, bl, br;
 };
 
-Frame FrameOf(int style) {
+FrameChars FrameOf(FrameStyle style) {
   auto c = [](unsigned char code) { return Cp437(code); };
   switch (style) {
-    case 1: return {c(0xC4), c(0xB3), c(0xDA), c(0xBF), c(0xC0), c(0xD9)};
-    case 2: return {c(0xCD), c(0xBA), c(0xC9), c(0xBB), c(0xC8), c(0xBC)};
-    case 3: return {c(0xC4), c(0xBA), c(0xD6), c(0xB7), c(0xD3), c(0xBD)};
-    case 4: return {c(0xCD), c(0xB3), c(0xD5), c(0xB8), c(0xD4), c(0xBE)};
-    default: return {U' ', U' ', U' ', U' ', U' ', U' '};
+    case FrameStyle::kSingle: return {c(0xC4), c(0xB3), c(0xDA), c(0xBF), c(0xC0), c(0xD9)};
+    case FrameStyle::kDouble: return {c(0xCD), c(0xBA), c(0xC9), c(0xBB), c(0xC8), c(0xBC)};
+    case FrameStyle::kSingleAcrossDoubleDown:
+      return {c(0xC4), c(0xBA), c(0xD6), c(0xB7), c(0xD3), c(0xBD)};
+    case FrameStyle::kDoubleAcrossSingleDown:
+      return {c(0xCD), c(0xB3), c(0xD5), c(0xB8), c(0xD4), c(0xBE)};
+    case FrameStyle::kNone: break;
   }
+  return {U' ', U' ', U' ', U' ', U' ', U' '};
 }
 
-void DrawGeometry(int t, int l, int h, int w, uint8_t boxAttr, uint8_t frameAttr, const Frame& f,
-                  uint8_t shadowAttr, int shadowSide) {
-  FillRect(t + 1, l + 1, h - 2, w - 2, U' ', boxAttr);
+void DrawGeometry(const Rect& g, const WindowStyle& style) {
+  const int t = g.top, l = g.left, h = g.height, w = g.width;
+  const FrameChars f = FrameOf(style.frame);
+  const uint8_t frameAttr = style.frameAttr, shadowAttr = style.shadowAttr;
+  FillRect(t + 1, l + 1, h - 2, w - 2, U' ', style.boxAttr);
   FillRect(t, l + 1, 1, w - 2, f.h, frameAttr);
   FillRect(t + h - 1, l + 1, 1, w - 2, f.h, frameAttr);
   FillRect(t + 1, l, h - 2, 1, f.v, frameAttr);
@@ -81,17 +86,33 @@ void DrawGeometry(int t, int l, int h, int w, uint8_t boxAttr, uint8_t frameAttr
   PutChar(t, l + w - 1, f.tr, frameAttr);
   PutChar(t + h - 1, l, f.bl, frameAttr);
   PutChar(t + h - 1, l + w - 1, f.br, frameAttr);
-  if (shadowSide >= 1 && shadowSide <= 10 && shadowSide % 2 == 0) {
+  if (style.shadow == ShadowSide::kRight) {
     const int r = std::min(l + w + 1, kScreenCols);
     const int b = std::min(t + h, kScreenRows);
     for (int col = l + w; col <= r; ++col) PaintAttr(t + 1, col, b - t, 1, shadowAttr);
     if (t + h <= kScreenRows) PaintAttr(t + h, l + 2, 1, r - (l + 2) + 1, shadowAttr);
-  } else if (shadowSide >= 1 && shadowSide <= 9) {
+  } else if (style.shadow == ShadowSide::kLeft) {
     const int s = std::max(l - 2, 1);
     const int b = std::min(t + h, kScreenRows);
     for (int col = s; col <= l - 1; ++col) PaintAttr(t + 1, col, b - t, 1, shadowAttr);
     if (t + h <= kScreenRows) PaintAttr(t + h, s, 1, (l + w - 3) - s + 1, shadowAttr);
   }
+}
+
+// What a box and its shadow cover: the shadow adds a row below and two
+// columns on its side, as far as the screen reaches.
+Rect CoveredBy(const Rect& box, ShadowSide shadow) {
+  Rect area = box;
+  if (shadow == ShadowSide::kNone) return area;
+  if (box.top + box.height < 26) ++area.height;
+  for (int i = 0; i < 2; ++i) {
+    if (shadow == ShadowSide::kRight && area.left + area.width < 81) ++area.width;
+    if (shadow == ShadowSide::kLeft && area.left > 1) {
+      --area.left;
+      ++area.width;
+    }
+  }
+  return area;
 }
 
 }  // namespace
@@ -128,58 +149,42 @@ void PaintAttr(int top, int left, int height, int width, uint8_t attr) {
       if (OnScreen(r, c)) At(r, c).attr = attr;
 }
 
-void DrawBox(int top, int left, int height, int width, uint8_t boxAttr, uint8_t frameAttr,
-             int frameStyle, uint8_t shadowAttr, int shadowSide, int explode) {
-  if (!BoxFits(top, left, height, width)) return;
-  const Frame f = FrameOf(frameStyle);
+void DrawBox(const Rect& box, const WindowStyle& style) {
+  if (!BoxFits(box)) return;
   Level& level = gLevels[gDepth];
-  level.box = {top, left, height, width};
-  level.boxAttr = boxAttr;
-  CurrentAttr = boxAttr;
+  level.box = box;
+  level.boxAttr = style.boxAttr;
+  CurrentAttr = style.boxAttr;
   SetWindowToInterior(level.box);
 
-  int t = top, l = left, h = height, w = width;
-  if (explode == 1) {
-    t = top + height / 2 - 1;
-    h = 2;
-    l = left + width / 2 - 1;
-    w = (width % 2 == 1) ? 3 : 2;
+  Rect g = box;
+  if (style.opening == Opening::kGrowing) {
+    g.top = box.top + box.height / 2 - 1;
+    g.height = 2;
+    g.left = box.left + box.width / 2 - 1;
+    g.width = (box.width % 2 == 1) ? 3 : 2;
   }
   bool first = true;
   for (;;) {
     if (!first) {
       FlushScreen();
       TheClock().SleepMs(2);
-      if (l > left) --l;
-      if (w < width) w += 2;
-      if (h % 2 == 1 && t > top) --t;
-      if (h < height) ++h;
+      if (g.left > box.left) --g.left;
+      if (g.width < box.width) g.width += 2;
+      if (g.height % 2 == 1 && g.top > box.top) --g.top;
+      if (g.height < box.height) ++g.height;
     }
     first = false;
-    DrawGeometry(t, l, h, w, boxAttr, frameAttr, f, shadowAttr, shadowSide);
-    if (t <= top && l <= left && h >= height && w >= width) break;
+    DrawGeometry(g, style);
+    if (g.top <= box.top && g.left <= box.left && g.height >= box.height && g.width >= box.width)
+      break;
   }
   CursorToWindowStart();
 }
 
-void OpenWindow(int top, int left, int height, int width, uint8_t boxAttr, uint8_t frameAttr,
-                int frameStyle, uint8_t shadowAttr, int shadowSide, int explode) {
-  if (!BoxFits(top, left, height, width) || gDepth >= kMaxDepth) return;
-  Rect area{top, left, height, width};
-  const bool right = shadowSide >= 1 && shadowSide <= 10 && shadowSide % 2 == 0;
-  const bool leftSide = shadowSide >= 1 && shadowSide <= 9 && shadowSide % 2 == 1;
-  if (right) {
-    if (top + height < 26) ++area.height;
-    for (int i = 0; i < 2; ++i)
-      if (area.left + area.width < 81) ++area.width;
-  } else if (leftSide) {
-    if (top + height < 26) ++area.height;
-    for (int i = 0; i < 2; ++i)
-      if (area.left > 1) {
-        --area.left;
-        ++area.width;
-      }
-  }
+void OpenWindow(const Rect& box, const WindowStyle& style) {
+  if (!BoxFits(box) || gDepth >= kMaxDepth) return;
+  const Rect area = CoveredBy(box, style.shadow);
   Level& level = gLevels[gDepth];
   level.saved = area;
   level.save.clear();
@@ -187,8 +192,7 @@ void OpenWindow(int top, int left, int height, int width, uint8_t boxAttr, uint8
     for (int c = area.left; c < area.left + area.width; ++c) level.save.push_back(At(r, c));
   level.hasSave = true;
   ++gDepth;
-  DrawBox(top, left, height, width, boxAttr, frameAttr, frameStyle, shadowAttr, shadowSide,
-          explode);
+  DrawBox(box, style);
 }
 
 void CloseWindow() {

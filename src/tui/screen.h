@@ -10,6 +10,7 @@
 
 #include "host/terminal.h"
 #include "tui/colours.h"
+#include "tui/window_style.h"
 
 namespace kiplex {
 
@@ -20,12 +21,12 @@ void WriteStr(int row, int col, std::string_view text, uint8_t attr);
 void FillRect(int top, int left, int height, int width, char32_t ch, uint8_t attr);
 void PaintAttr(int top, int left, int height, int width, uint8_t attr);
 
-// Frame styles: 1 single, 2 double, 3 single horizontal / double vertical,
-// 4 double horizontal / single vertical, other values blank.
-void DrawBox(int top, int left, int height, int width, uint8_t boxAttr, uint8_t frameAttr,
-             int frameStyle, uint8_t shadowAttr, int shadowSide, int explode);
-void OpenWindow(int top, int left, int height, int width, uint8_t boxAttr, uint8_t frameAttr,
-                int frameStyle, uint8_t shadowAttr, int shadowSide, int explode);
+// DrawBox draws a box and makes it the top level's box without saving what
+// it covers (the main screen's frame); OpenWindow saves what the box and its
+// shadow cover first, for CloseWindow to put back. A box that does not fit
+// the screen is refused.
+void DrawBox(const Rect& box, const WindowStyle& style);
+void OpenWindow(const Rect& box, const WindowStyle& style);
 void CloseWindow();
 void WriteInWindow(int row, int col, std::string_view text);
 void WriteCentred(int row, std::string_view text);
@@ -34,9 +35,6 @@ void WriteOnFrame(int position, uint8_t attr, std::string_view text);
 // The window stack as the drawing code sees it.
 int WindowDepth();
 extern uint8_t CurrentAttr;
-struct Rect {
-  int top = 1, left = 1, height = 0, width = 0;
-};
 // The box recorded at the top level (height 0 when none was drawn).
 Rect TopBox();
 // The logical window: the interior of the top box, or the whole screen.

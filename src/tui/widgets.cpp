@@ -34,7 +34,7 @@ void AwaitMouseChange() {
 
 // Boxes of the widgets: double frame, opening animation, the table's shadow.
 void OpenWidgetBox(int top, int left, int height, int width, uint8_t attr) {
-  OpenWindow(top, left, height, width, attr, attr, 2, Colour(kShadowAttr), Colour(kShadowSide), 1);
+  OpenWindow({top, left, height, width}, ShadowedBox(attr).Growing());
 }
 
 // Index (0-based) of an item's hot letter: the first occurrence of its key,
@@ -458,11 +458,12 @@ int AskThree(const std::string& text, const std::string& first, const std::strin
 
 bool AskYesNo(const std::string& text) { return AskTwo(text, "", "Yes", "No"); }
 
-void VerticalMenu(MenuRecord& menu, int top, int left, int height, int width) {
-  const MenuView view{menu, top, left, width};
-  FillRect(top + 1, left + 1, height - 2, width - 2, U' ', Colour(kMenu1));
+void VerticalMenu(MenuRecord& menu, const Rect& box) {
+  const MenuView view{menu, box.top, box.left, box.width};
+  FillRect(box.top + 1, box.left + 1, box.height - 2, box.width - 2, U' ', Colour(kMenu1));
   for (int i = 1; i <= menu.count; ++i)
-    WriteItem(top + i, view.TextCol(), menu.items[i], view.Key(i), Colour(kMenu1), Colour(kMenu3));
+    WriteItem(box.top + i, view.TextCol(), menu.items[i], view.Key(i), Colour(kMenu1),
+              Colour(kMenu3));
 
   if (MouseInUse && AnyButtonDown() && DragMenu(view)) return;
 
@@ -503,9 +504,9 @@ void VerticalMenu(MenuRecord& menu, int top, int left, int height, int width) {
 }
 
 void RunMenuBox(MenuRecord& menu, int row, int col, int width) {
-  OpenWindow(row, col, menu.count + 2, width, Colour(kMenu1), Colour(kMenu1), 1,
-             Colour(kShadowAttr), Colour(kShadowSide), 0);
-  VerticalMenu(menu, row, col, menu.count + 2, width);
+  const Rect box{row, col, menu.count + 2, width};
+  OpenWindow(box, ShadowedBox(Colour(kMenu1)).WithFrame(FrameStyle::kSingle));
+  VerticalMenu(menu, box);
   CloseWindow();
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tui/window_style.h"
+
 namespace kiplex {
 
 // Key codes of the program: one byte a key; 0 announces an extended key
@@ -94,7 +96,9 @@ bool AskTwo(const std::string& text, const std::string& title, const std::string
 int AskThree(const std::string& text, const std::string& first, const std::string& second,
              const std::string& third);
 bool AskYesNo(const std::string& text);
-void VerticalMenu(MenuRecord& menu, int top, int left, int height, int width);
+// The menu run in the box (opened by the caller): items from the box's second
+// row, the choice left in the menu record.
+void VerticalMenu(MenuRecord& menu, const Rect& box);
 // A pull-down box of the menu's height at (row, col): opened with its shadow,
 // the menu run in it, closed again; the choice is left in the menu record.
 void RunMenuBox(MenuRecord& menu, int row, int col, int width);

@@ -6,7 +6,6 @@
 #include <iostream>
 
 #include "config/parameters.h"
-#include "core/clipboard.h"
 #include "corpus_fixture.h"
 #include "edit/add_entry.h"
 #include "store/aux_file.h"

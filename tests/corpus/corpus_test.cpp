@@ -68,7 +68,8 @@ TEST_F(CorpusTest, EveryFileBrowsesCountsAndRoundTrips) {
       const int boxesBefore = UnbalancedBoxes();
       StringSink out;
       int32_t chars;
-      WriteEntry(out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
+      WriterBuffers buffers;
+      WriteEntry(buffers, out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
       if (UnbalancedBoxes() != boxesBefore) repairedAt.push_back(n);
       rewritten += out.text + "\n";
     }

@@ -49,7 +49,7 @@ TEST(DumpCorpus, ASortedSortModeDumpAsOrderFileGivesEveryEntryOnceInItsOrder) {
     SessionOptions options = OnFile(corpus::ReadWhole(path), {"/d", "sorted.txt"});
     std::vector<std::string> lines;
     {
-      Session s(options);
+      ScreenSession s(options);
       s.Type("DNSQ");  // sort mode
       s.Type("DAY");
       ASSERT_NE(s.Screen().find(" entries to "), std::string::npos) << s.Screen();
@@ -69,7 +69,7 @@ TEST(DumpCorpus, ASortedSortModeDumpAsOrderFileGivesEveryEntryOnceInItsOrder) {
         << "every label once, one line each";
 
     options.args = {"refs.bib", "/d", "ordered.bib"};
-    Session s(options);
+    ScreenSession s(options);
     s.Type("DO");
     s.Type("order.txt<enter>");
     EXPECT_NE(s.Screen().find(" Dumped " + std::to_string(lines.size()) + " entries to "),

@@ -6,7 +6,6 @@
 #include <iostream>
 
 #include "config/parameters.h"
-#include "core/clipboard.h"
 #include "corpus_fixture.h"
 #include "edit/entry_editor.h"
 #include "store/aux_file.h"
@@ -62,7 +61,8 @@ TEST_F(EditCorpus, ChangingOneFieldKeepsEveryOtherByteAndField) {
       const int boxesBefore = Boxes();
       Entry copy = e;
       int scroll = 0;
-      ASSERT_TRUE(EntryEditor(copy, false, scroll, false, {EditorMenu, Clipboard, false}))
+      Entry clipboard;
+      ASSERT_TRUE(EntryEditor(copy, false, scroll, false, {EditorMenu, clipboard, false}))
           << "entry " << target << " " << label;
       ASSERT_TRUE(keys.empty());
       ASSERT_EQ(

@@ -85,7 +85,7 @@ class Moves {
 
 // Boxes that wait for an answer (a message, a question of Yes or No) get the
 // answer that changes nothing.
-std::string Dismiss(Session& s) {
+std::string Dismiss(ScreenSession& s) {
   std::string typed;
   for (int turn = 0; turn < 4; ++turn) {
     const std::string screen = s.Screen();
@@ -100,7 +100,7 @@ std::string Dismiss(Session& s) {
 }
 
 // The screen with the session's own directory (a new one each run) taken out.
-std::string Screen(const Session& s) {
+std::string Screen(const ScreenSession& s) {
   std::string screen = s.Screen();
   const std::string dir = s.Dir().string();
   for (size_t at; (at = screen.find(dir)) != std::string::npos;)
@@ -127,7 +127,7 @@ TEST(EntryIndexEquivalence, RandomMovesShowTheSameScreensWithAndWithoutTheIndex)
     SCOPED_TRACE(files[f]);
     std::vector<Step> steps;
     {
-      Session s(On(text, true));
+      ScreenSession s(On(text, true));
       Moves moves(static_cast<unsigned>(f) + 1, keys);
       for (int i = 0; i < kMoves && !s.Ended(); ++i) {
         Step step{moves.Next(), ""};
@@ -138,7 +138,7 @@ TEST(EntryIndexEquivalence, RandomMovesShowTheSameScreensWithAndWithoutTheIndex)
       }
       if (s.ProgramStore().index.Size() > 0) ++indexed;
     }
-    Session s(On(text, false));
+    ScreenSession s(On(text, false));
     for (size_t i = 0; i < steps.size(); ++i) {
       s.Type(steps[i].keys);
       ASSERT_EQ(Screen(s), steps[i].screen) << "move " << i << ": " << steps[i].keys;

@@ -508,7 +508,7 @@ TEST(IntegrityDump, DumpAllCarriesEveryItemThatIsNoEntry) {
     if (DeclaredCount(old) == 0) continue;
     SessionOptions options = OnFile(text, {"/d", "dump.bib"});
     options.config = config;
-    Session s(options);
+    ScreenSession s(options);
     s.Type("DAY");
     ASSERT_NE(s.Screen().find(" Dumped "), std::string::npos) << s.Screen();
     s.Type("<enter>");

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <iostream>
 
-#include "core/clipboard.h"
 #include "corpus_fixture.h"
 #include "store/aux_file.h"
 #include "store/entry_extent.h"
@@ -53,8 +52,8 @@ TEST_F(ReplaceCorpus, ReplaceByItselfKeepsEveryOtherByte) {
       const Fields_ values = NonEmptyFields(e);
       const std::vector<std::string> text = e.extraText;
 
-      Clipboard = e;  // cOpy, then Replace
-      Entry entry = Clipboard;
+      const Entry clipboard = e;  // cOpy, then Replace
+      Entry entry = clipboard;
       const int boxes = UnbalancedBoxes();
       const bool saved = RewriteEntry(store, entry.headerLine, entry, RewriteMode::kReplace, p,
                                       label, reporter) == SaveOutcome::kSaved;

@@ -24,7 +24,8 @@ class ValidateCorpusTest : public corpus::CorpusTest {
     const char* source = std::getenv("KIPLEX_SOURCE_DIR");
     if (!source) GTEST_SKIP() << "KIPLEX_SOURCE_DIR is not set";
     Silent silent;
-    LoadConfiguration(std::string(source) + "/cfg/kiplex.cfg", false, false, silent);
+    StartStage stage = StartStage::kBeforeConfiguration;
+    LoadConfiguration(std::string(source) + "/cfg/kiplex.cfg", false, false, silent, stage);
   }
 };
 

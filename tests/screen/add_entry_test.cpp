@@ -31,7 +31,7 @@ SessionOptions Options(const std::string& bib, bool multiple = false,
   return o;
 }
 
-bool Shows(const Session& s, const std::string& text) {
+bool Shows(const ScreenSession& s, const std::string& text) {
   return s.Screen().find(text) != std::string::npos;
 }
 
@@ -41,7 +41,7 @@ std::string Article(const std::string& label, const std::string& author, const s
 }
 
 // In the name dialog: the name, then in the editor Default with both fields, and Save.
-void GiveEntry(Session& s, const std::string& name, const std::string& author,
+void GiveEntry(ScreenSession& s, const std::string& name, const std::string& author,
                const std::string& title) {
   s.Type(name + "<enter>");
   ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
@@ -61,7 +61,7 @@ const char kBib[] =
     "% tail\n";
 
 TEST(AddEntry, EndOfFileAppendsWithoutAnAuxFileButWithABackup) {
-  Session s(Options(kBib));
+  ScreenSession s(Options(kBib));
   const uint64_t inode = InodeOf(s.Dir() / "refs.bib");
   s.Type("AE");
   ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();
@@ -99,7 +99,7 @@ TEST(AddEntry, AtTheEndTheIndexGoesOnServingTheGrownFile) {
         added += c == '\n' ? lineEnd : std::string(1, c);
       SessionOptions o = Options(bib);
       o.entryIndex = index;
-      Session s(o);
+      ScreenSession s(o);
       s.Type("GN30000<enter>AE");
       GiveEntry(s, "new", "Ann", "Fresh");
       EXPECT_EQ(s.ReadFile("refs.bib"), bib + added);
@@ -129,31 +129,31 @@ TEST(AddEntry, ALoneCrFileChangesLikeAnLfFileInItsOwnLineEnds) {
   };
   struct Case {
     const char* name;
-    std::function<void(Session&)> change;
+    std::function<void(ScreenSession&)> change;
   } cases[] = {
-      {"rename", [](Session& s) { s.Type("NEEN<esc>z<enter>S"); }},
+      {"rename", [](ScreenSession& s) { s.Type("NEEN<esc>z<enter>S"); }},
       {"Add at End",
-       [](Session& s) {
+       [](ScreenSession& s) {
          s.Type("AE");
          GiveEntry(s, "new", "Ann", "Fresh");
        }},
       {"Add After Current",
-       [](Session& s) {
+       [](ScreenSession& s) {
          s.Type("NNAA");
          GiveEntry(s, "new", "Ann", "Fresh");
        }},
       {"Add Current",
-       [](Session& s) {
+       [](ScreenSession& s) {
          s.Type("NAC");
          GiveEntry(s, "new", "Ann", "Fresh");
        }},
-      {"Cut then Paste", [](Session& s) { s.Type("NECYNEP"); }},
+      {"Cut then Paste", [](ScreenSession& s) { s.Type("NECYNEP"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string after[2], top[2];
     for (int cr : {0, 1}) {
-      Session s(Options(cr ? toCr(lf) : lf));
+      ScreenSession s(Options(cr ? toCr(lf) : lf));
       c.change(s);
       after[cr] = s.ReadFile("refs.bib");
       top[cr] = TopLine(s);
@@ -202,7 +202,7 @@ TEST(AddEntry, EachPlaceOfTheMenu) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Session s(Options(kBib));
+    ScreenSession s(Options(kBib));
     s.Type(c.before);
     s.Type(c.keys);
     ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();
@@ -250,7 +250,7 @@ TEST(AddEntry, PlacesAreEntryBoundariesWhereItemsShareALineOrFollowAnEntry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Session s(Options(shared));
+    ScreenSession s(Options(shared));
     s.Type(c.before);
     s.Type(c.keys);
     ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();
@@ -269,7 +269,7 @@ std::string Retype(size_t length, const std::string& text) {
 const char kDoe[] = "@misc{doe84,\n  title={D}\n}\n\n";
 
 TEST(AddEntry, ANameEqualUpToCaseIsAskedAboutAndAnExistingOneRefused) {
-  Session s(Options(kDoe));
+  ScreenSession s(Options(kDoe));
   s.Type("AE");
   s.Type("Doe84<enter>");
   ASSERT_TRUE(Shows(s, " \"Doe84\" is similar to \"doe84\"! ")) << s.Screen();
@@ -304,12 +304,12 @@ TEST(AddEntry, TheDuplicateCheckSeesTheKeysOfUndeclaredItems) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Session s(Options(bib));
+    ScreenSession s(Options(bib));
     s.Type("AE");
     s.Type(std::string(c.name) + "<enter>");
     EXPECT_TRUE(Shows(s, c.box)) << s.Screen();
   }
-  Session s(Options(bib));
+  ScreenSession s(Options(bib));
   s.Type("AE");
   s.Type("str<enter>");
   EXPECT_TRUE(Shows(s, " Which? ")) << s.Screen();
@@ -317,7 +317,7 @@ TEST(AddEntry, TheDuplicateCheckSeesTheKeysOfUndeclaredItems) {
 
 TEST(AddEntry, AnAcceptedSimilarNameIsStillRefusedByALaterExactOne) {
   const std::string bib = "@misc{doe84, title={D}}\n@misc{DOE84, title={E}}\n\n";
-  Session s(Options(bib));
+  ScreenSession s(Options(bib));
   s.Type("AE");
   s.Type("DOE84<enter>");
   ASSERT_TRUE(Shows(s, " \"DOE84\" is similar to \"doe84\"! ")) << s.Screen();
@@ -347,7 +347,7 @@ TEST(AddEntry, LabelsTakeWhatTheFileCanReadBackAndRingForTheRest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    Session s(Options(kBib));
+    ScreenSession s(Options(kBib));
     s.Type("AE");
     s.Type(c.typed);
     EXPECT_EQ(s.Terminal().Bells(), c.bells);
@@ -364,7 +364,7 @@ TEST(AddEntry, LabelsTakeWhatTheFileCanReadBackAndRingForTheRest) {
 TEST(AddEntry, AnEmptiedNameAfterARefusedOneIsRefused) {
   for (bool giveUp : {false, true}) {
     SCOPED_TRACE(giveUp ? "given up" : "named again");
-    Session s(Options(kDoe));
+    ScreenSession s(Options(kDoe));
     s.Type("AE");
     s.Type("doe84<enter>");
     ASSERT_TRUE(Shows(s, " The name \"doe84\" already exists! ")) << s.Screen();
@@ -389,7 +389,7 @@ TEST(AddEntry, AnEmptiedNameAfterARefusedOneIsRefused) {
 
 // Save of a new entry without fields adds it, its header alone.
 TEST(AddEntry, ANewEntryWithoutFieldsIsAddedByItsHeader) {
-  Session s(Options(kBib));
+  ScreenSession s(Options(kBib));
   s.Type("AE");
   s.Type("lone<enter>");
   ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
@@ -405,7 +405,7 @@ TEST(AddEntry, ANewEntryWithoutFieldsIsAddedByItsHeader) {
 // next name dialog, a name given earlier in the same Add is taken, and an
 // empty name ends with all the entries in the file, in the order given.
 TEST(AddEntry, AddMultipleRefusesTheNameOfAnEntryAddedInTheSameAdd) {
-  Session s(Options(kBib, true));
+  ScreenSession s(Options(kBib, true));
   s.Type("NN");
   s.Type("AC");
   GiveEntry(s, "x", "Ann", "First new");
@@ -432,7 +432,7 @@ TEST(AddEntry, AddMultipleRefusesTheNameOfAnEntryAddedInTheSameAdd) {
 }
 
 TEST(AddEntry, ANameChangedInTheEditorToAnExistingOneIsRefusedBeforeItIsWritten) {
-  Session s(Options(kBib));
+  ScreenSession s(Options(kBib));
   s.Type("AE");
   s.Type("new<enter>");
   s.Type("N");
@@ -448,7 +448,7 @@ TEST(AddEntry, ANameChangedInTheEditorToAnExistingOneIsRefusedBeforeItIsWritten)
 TEST(AddEntry, AnEmptyNameOrAnUnsavedEditorWritesNothing) {
   for (const char* keys : {"<enter>", "new<enter>Q", "new<enter>DAnn<enter><enter>QN"}) {
     SCOPED_TRACE(keys);
-    Session s(Options(kBib, true));
+    ScreenSession s(Options(kBib, true));
     s.Type("NN");
     s.Type("AC");
     s.Type(keys);
@@ -460,7 +460,7 @@ TEST(AddEntry, AnEmptyNameOrAnUnsavedEditorWritesNothing) {
 }
 
 TEST(AddEntry, ANumberThatNamesNoEntryShowsTheMenuAgain) {
-  Session s(Options(kBib));
+  ScreenSession s(Options(kBib));
   s.Type("N");
   s.Type("AN");
   ASSERT_TRUE(Shows(s, " Insert before number ")) << s.Screen();
@@ -481,7 +481,7 @@ TEST(AddEntry, ANumberThatNamesNoEntryShowsTheMenuAgain) {
 }
 
 TEST(AddEntry, FirstEntryOnAFileWithoutEntriesShowsTheMenuAgain) {
-  Session s(Options("% no entries yet\n"));
+  ScreenSession s(Options("% no entries yet\n"));
   s.Type("AF");
   ASSERT_TRUE(Shows(s, "Before Entry?")) << s.Screen();
   s.Type("B");
@@ -495,7 +495,7 @@ TEST(AddEntry, FirstEntryOnAFileWithoutEntriesShowsTheMenuAgain) {
 }
 
 TEST(AddEntry, BackingOutOfTheEntryListLeavesQuitSelectedForTheNextAdd) {
-  Session s(Options(kBib));
+  ScreenSession s(Options(kBib));
   s.Type("N");
   s.Type("AB");
   ASSERT_TRUE(Shows(s, "a")) << s.Screen();
@@ -532,7 +532,7 @@ TEST(AddEntry, ANewEntryOutsideTheActivePatternSwitchesItOff) {
     SessionOptions o = Options(bib);
     o.files["ann.ptn"] = AuthorAnnPattern();
     o.args = {"refs.bib", "/p", "ann"};
-    Session s(o);
+    ScreenSession s(o);
     s.Type("NN");
     ASSERT_EQ(TopLine(s), "▲ three 2 3 ▲") << s.Screen();
     s.Type("AC");
@@ -557,7 +557,7 @@ TEST(AddEntry, RefusedInLinkModeAndWithoutAnAuxFile) {
        {Case{"LINK", link, " ADD option disabled while in LINK mode! "},
         Case{"no aux file", noAux, " No valid aux file defined - ADD disabled! "}}) {
     SCOPED_TRACE(c.name);
-    Session s(c.options);
+    ScreenSession s(c.options);
     s.Type("A");
     EXPECT_TRUE(Shows(s, c.error)) << s.Screen();
     s.Type("<enter>");
@@ -572,7 +572,7 @@ TEST(AddEntry, RefusedInLinkModeAndWithoutAnAuxFile) {
 TEST(AddEntry, APastedEntryKeepsItsOwnBytes) {
   for (const char* place : {"E", "C"}) {
     SCOPED_TRACE(place);
-    Session s(Options(kBib, false, "keeplayout = yes\n"));
+    ScreenSession s(Options(kBib, false, "keeplayout = yes\n"));
     s.Type("NNEO");  // cOpy b
     s.Type(std::string("A") + place);
     ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();

@@ -40,7 +40,7 @@ const char kBib[] =
 TEST(AllTypes, EveryItemButTheThreeIsAnEntry) {
   SessionOptions o = OnFile(kBib);
   o.config = ShippedConfig(true);
-  Session s(o);
+  ScreenSession s(o);
   s.Type("N");
   s.Type("MC");
   EXPECT_TRUE(OnScreen(s, " 3 entries found. ")) << s.Screen();
@@ -66,7 +66,7 @@ TEST(AllTypes, EveryItemButTheThreeIsAnEntry) {
 }
 
 // The row and column of the first cell showing `text`; {0, 0} when none.
-std::pair<int, int> CellOf(const Session& s, const std::string& text) {
+std::pair<int, int> CellOf(const ScreenSession& s, const std::string& text) {
   for (int r = 1; r <= 25; ++r) {
     const std::string row = s.Row(r);
     const size_t at = row.find(text);
@@ -96,7 +96,7 @@ TEST(AllTypes, UndeclaredFieldsAreChosenAndEditedByName) {
   for (const auto& c : cases) {
     SessionOptions o = OnFile(c.bib);
     o.config = ShippedConfig(true);
-    Session s(o);
+    ScreenSession s(o);
     s.Type("NEEFe");  // the chooser, everything unselected
     const std::pair<int, int> at = CellOf(s, "medium");
     ASSERT_GT(at.first, 0) << s.Screen();
@@ -112,7 +112,7 @@ TEST(AllTypes, UndeclaredFieldsAreChosenAndEditedByName) {
   // Without alltypes the chooser of a declared type stays as it was.
   SessionOptions o = OnFile(cases[1].bib);
   o.config = ShippedConfig(false);
-  Session s(o);
+  ScreenSession s(o);
   s.Type("NEEF");
   EXPECT_TRUE(OnScreen(s, "Ignored")) << s.Screen();
   EXPECT_FALSE(OnScreen(s, "medium")) << s.Screen();
@@ -121,7 +121,7 @@ TEST(AllTypes, UndeclaredFieldsAreChosenAndEditedByName) {
 TEST(AllTypes, OffLeavesOtherTypesUnseen) {
   SessionOptions o = OnFile(kBib);
   o.config = ShippedConfig(false);
-  Session s(o);
+  ScreenSession s(o);
   s.Type("NMC");
   EXPECT_TRUE(OnScreen(s, " One entry found. ")) << s.Screen();
   s.Type("<enter>");

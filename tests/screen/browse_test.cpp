@@ -16,19 +16,19 @@ std::string Entries(int from, int to) {
   return text;
 }
 
-bool Shows(const Session& s, const std::string& text) {
+bool Shows(const ScreenSession& s, const std::string& text) {
   return s.Screen().find(text) != std::string::npos;
 }
 
 // The 22 rows of entry text.
-std::vector<std::string> TextRows(const Session& s) {
+std::vector<std::string> TextRows(const ScreenSession& s) {
   std::vector<std::string> rows;
   for (int r = 3; r <= 24; ++r) rows.push_back(s.Row(r));
   return rows;
 }
 
 TEST(Browse, NextShowsEachEntryAndWrapsFromTheLastToTheFirstWithoutAMessage) {
-  Session s(OnFile(Entries(1, 3)));
+  ScreenSession s(OnFile(Entries(1, 3)));
   EXPECT_EQ(TopLine(s), "▲ ▲");  // no entry until the first Next
   s.Type("<enter>");
   EXPECT_EQ(TopLine(s), "▲ e1 1 ▲");
@@ -52,7 +52,7 @@ TEST(Browse, NextReportsASingleEntryAndAnEmptyFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message + " after " + std::to_string(c.nexts));
-    Session s(OnFile(c.bib));
+    ScreenSession s(OnFile(c.bib));
     for (int i = 0; i < c.nexts; ++i) s.Type("N");
     EXPECT_TRUE(Shows(s, c.message)) << s.Screen();
     s.Type("<enter>");
@@ -62,7 +62,7 @@ TEST(Browse, NextReportsASingleEntryAndAnEmptyFile) {
 }
 
 TEST(Browse, BackStepsToTheEntryBeforeAndDoesNothingOnTheFirst) {
-  Session s(OnFile(Entries(1, 3)));
+  ScreenSession s(OnFile(Entries(1, 3)));
   s.Type("NNN");
   s.Type("B");
   EXPECT_EQ(TopLine(s), "▲ e2 2 ▲");
@@ -79,7 +79,8 @@ TEST(Browse, BackStepsToTheEntryBeforeAndDoesNothingOnTheFirst) {
 TEST(Browse, GotoNumber) {
   std::string words;
   for (int i = 0; i < 300; ++i) words += "word" + std::to_string(i) + " ";
-  Session s(OnFile(Entries(1, 2) + "@book{long,\n  title = {" + words + "}\n}\n" + Entries(4, 5)));
+  ScreenSession s(
+      OnFile(Entries(1, 2) + "@book{long,\n  title = {" + words + "}\n}\n" + Entries(4, 5)));
   s.Type("GN2<enter>");
   EXPECT_EQ(TopLine(s), "▲ e2 2 ▲");
   EXPECT_NE(s.Row(3).find("Title 2"), std::string::npos);
@@ -116,7 +117,7 @@ TEST(Browse, GotoNumber) {
 }
 
 TEST(Browse, GotoNumberTakesOnlyDigits) {
-  Session s(OnFile(Entries(1, 12)));
+  ScreenSession s(OnFile(Entries(1, 12)));
   s.Type("GNx1-2<enter>");
   EXPECT_EQ(TopLine(s), "▲ e12 12 ▲");
 }
@@ -124,9 +125,9 @@ TEST(Browse, GotoNumberTakesOnlyDigits) {
 // A plain text is looked for anywhere in the header lines after the current
 // entry, "<key>" is the entry with exactly that key; both ignore case.
 TEST(Browse, GotoLabel) {
-  Session s(OnFile("@article{jones1999,\n  title = {J}\n}\n" + Entries(1, 2) +
-                   "@book{smith2000,\n  title = {S2000}\n}\n"
-                   "@book{smith,\n  title = {S}\n}\n"));
+  ScreenSession s(OnFile("@article{jones1999,\n  title = {J}\n}\n" + Entries(1, 2) +
+                         "@book{smith2000,\n  title = {S2000}\n}\n"
+                         "@book{smith,\n  title = {S}\n}\n"));
   s.Type("GLsmith<enter>");
   EXPECT_EQ(TopLine(s), "▲ smith2000 4 ▲");
   EXPECT_NE(s.Row(3).find("S2000"), std::string::npos);
@@ -155,7 +156,7 @@ TEST(Browse, GotoLabel) {
 TEST(Browse, ScrollsALongEntryAndNotAShortOne) {
   std::string words;
   for (int i = 0; i < 300; ++i) words += "word" + std::to_string(i) + " ";
-  Session s(OnFile(Entries(1, 1) + "@book{long,\n  title = {" + words + "}\n}\n"));
+  ScreenSession s(OnFile(Entries(1, 1) + "@book{long,\n  title = {" + words + "}\n}\n"));
   s.Type("N");
   const std::string shortEntry = s.Screen();
   for (const char* key : {"<pgdn>", "<end>", "<pgup>", "<home>"}) {
@@ -193,7 +194,7 @@ TEST(Browse, ScrollsALongEntryAndNotAShortOne) {
 }
 
 TEST(Browse, EscAsksReallyLeave) {
-  Session s(OnFile(Entries(1, 2)));
+  ScreenSession s(OnFile(Entries(1, 2)));
   s.Type("N<esc>");
   EXPECT_TRUE(Shows(s, " Really leave? ")) << s.Screen();
   s.Type("n");
@@ -224,7 +225,7 @@ TEST(Browse, EditByMouseIsRefusedWhereEditingIsNot) {
   cases[1].options.readOnly = {"refs.bib"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Session s(c.options);
+    ScreenSession s(c.options);
     s.Click(10, 40);  // no entry yet: nothing to edit
     EXPECT_EQ(s.Screen().find("╔"), std::string::npos) << s.Screen();
     s.Type("N");
@@ -241,7 +242,7 @@ TEST(Browse, EditByMouseIsRefusedWhereEditingIsNot) {
 TEST(Browse, AddIsRefusedOnAReadOnlyFile) {
   SessionOptions options = OnFile(Entries(1, 2));
   options.readOnly = {"refs.bib"};
-  Session s(options);
+  ScreenSession s(options);
   s.Type("NA");
   EXPECT_TRUE(Shows(s, "/refs.bib is Read Only! ")) << s.Screen();
   s.Type("<enter>");
@@ -265,7 +266,7 @@ TEST(Browse, AFileWithAWideByteOrderMarkIsOpenedReadOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.encoding);
     const std::string text = c.mark + std::string("@\0m\0i\0s\0c\0{\0a\0}\0\n\0", 18);
-    Session s(OnFile(text));
+    ScreenSession s(OnFile(text));
     // (The box breaks the notice between words where the name is long.)
     EXPECT_TRUE(Shows(s, "/refs.bib is " + std::string(c.encoding))) << s.Screen();
     EXPECT_TRUE(Shows(s, "text: opened read only.")) << s.Screen();
@@ -283,7 +284,7 @@ TEST(Browse, LoneCrLineEndsAreLineEnds) {
        {"% head\r@book{e1,\r  title = {Title\r 1}\r}\r\r@book{e2, title = {Title 2}}\r",
         "% head\n@book{e1,\n  title = {Title\r 1}\n}\n\n@book{e2, title = {Title 2}}\n"}) {
     SCOPED_TRACE(text[6] == '\r' ? "CR" : "LF");
-    Session s(OnFile(text));
+    ScreenSession s(OnFile(text));
     s.Type("<enter>");
     EXPECT_EQ(TopLine(s), "▲ e1 1 ▲") << s.Screen();
     EXPECT_NE(s.Row(3).find("Title 1"), std::string::npos) << s.Screen();
@@ -299,7 +300,7 @@ TEST(Browse, LoneCrLineEndsAreLineEnds) {
 TEST(Browse, ClickOnTheFileLabelIsNoEdit) {
   SessionOptions options = OnFile(Entries(1, 2));
   options.readOnly = {"refs.bib"};
-  Session s(options);
+  ScreenSession s(options);
   const std::string label = s.Row(25);
   EXPECT_NE(label.find("═*"), std::string::npos) << label;
   s.Click(25, 5);  // the Files command, left with the same file current
@@ -321,7 +322,7 @@ TEST(Browse, ClickOnTheFileLabelIsNoEdit) {
 TEST(Browse, ScrollsWithTheMouse) {
   std::string words;
   for (int i = 0; i < 300; ++i) words += "word" + std::to_string(i) + " ";
-  Session s(OnFile("@book{long,\n  title = {" + words + "}\n}\n"));
+  ScreenSession s(OnFile("@book{long,\n  title = {" + words + "}\n}\n"));
   s.Type("N");
   const std::vector<std::string> top = TextRows(s);
   s.Click(25, 80);

@@ -28,12 +28,12 @@ SessionOptions Options(bool decode) {
   return o;
 }
 
-bool Shows(const Session& s, const std::string& text) {
+bool Shows(const ScreenSession& s, const std::string& text) {
   return s.Screen().find(text) != std::string::npos;
 }
 
 TEST(DecodedView, TheEntryShowsTheLettersAndMacroTextsTheLaTeXMakes) {
-  Session s(Options(true));
+  ScreenSession s(Options(true));
   s.Type("N");
   EXPECT_TRUE(Shows(s, "║Author: André Müller and José Gómez ")) << s.Screen();
   EXPECT_TRUE(Shows(s, "║Journal: Journal of Computational Linguistics ")) << s.Screen();
@@ -52,7 +52,7 @@ TEST(DecodedView, TheEntryShowsTheLettersAndMacroTextsTheLaTeXMakes) {
 }
 
 TEST(DecodedView, WithDecodeTexOffTheTextShowsAsWritten) {
-  Session s(Options(false));
+  ScreenSession s(Options(false));
   s.Type("N");
   EXPECT_TRUE(Shows(s, "║Author: Andr{\\'e} M{\\\"u}ller")) << s.Screen();
   EXPECT_TRUE(Shows(s, "║Journal: @jcl ")) << s.Screen();
@@ -60,7 +60,7 @@ TEST(DecodedView, WithDecodeTexOffTheTextShowsAsWritten) {
 }
 
 TEST(Utf8Typing, TheFieldEditorTakesUtf8AndMovesAndDeletesByCharacters) {
-  Session s(Options(true));
+  ScreenSession s(Options(true));
   s.Type("N");
   s.Click(3, 5);
   ASSERT_TRUE(Shows(s, "author: ")) << s.Screen();

@@ -36,19 +36,19 @@ std::string Whole(const std::string& key) {
   return bib.substr(start, bib.find('\n', at) + 1 - start);
 }
 
-bool Shows(const Session& s, const std::string& text) {
+bool Shows(const ScreenSession& s, const std::string& text) {
   return s.Screen().find(text) != std::string::npos;
 }
 
 SessionOptions OnBib(const std::string& bib = kBib) { return OnFile(bib, {"/d", "out.bib"}); }
 
 // The dump menu, one of its items by hot key.
-void Dump(Session& s, const std::string& item) { s.Type("D" + item); }
+void Dump(ScreenSession& s, const std::string& item) { s.Type("D" + item); }
 // The format menu's item by hot key (the dump menu stays open; Quit closes it).
-void Format(Session& s, const std::string& key) { s.Type("DF" + key + "Q"); }
-void SortMode(Session& s, bool sort) { s.Type(std::string("DN") + (sort ? "S" : "N") + "Q"); }
+void Format(ScreenSession& s, const std::string& key) { s.Type("DF" + key + "Q"); }
+void SortMode(ScreenSession& s, bool sort) { s.Type(std::string("DN") + (sort ? "S" : "N") + "Q"); }
 
-void DumpAll(Session& s) {
+void DumpAll(ScreenSession& s) {
   Dump(s, "A");
   ASSERT_TRUE(Shows(s, " Dump all entries to DumpFile ? ")) << s.Screen();
   s.Type("Y");
@@ -56,7 +56,7 @@ void DumpAll(Session& s) {
 
 // Acknowledges the closing message " Dumped N entries to ... " (" Dumped 1
 // entry to ... ").
-void ExpectDumped(Session& s, int n) {
+void ExpectDumped(ScreenSession& s, int n) {
   EXPECT_TRUE(Shows(s, " Dumped " + std::to_string(n) + (n == 1 ? " entry to " : " entries to ")))
       << s.Screen();
   s.Type("<enter>");
@@ -77,7 +77,7 @@ TEST(Dump, RangesDumpTheMatchNumbersAskedForAndAReversedRangeNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from + " to " + c.to);
-    Session s(OnBib());
+    ScreenSession s(OnBib());
     s.Type("NN");
     Dump(s, "R");
     ASSERT_TRUE(Shows(s, " From: ")) << s.Screen();
@@ -100,7 +100,7 @@ TEST(Dump, RangesDumpTheMatchNumbersAskedForAndAReversedRangeNothing) {
 TEST(Dump, TheLinesBeforeTheFirstEntryGoOnlyIntoAnEmptyDumpFile) {
   const std::vector<std::string> all = {"Doe84", "knuth68", "lamport86", "roe90", "zed99"};
   {
-    Session s(OnBib());
+    ScreenSession s(OnBib());
     s.Type("N");
     Dump(s, "D");
     EXPECT_TRUE(Shows(s, " Dumped entry Doe84 to ")) << s.Screen();
@@ -113,7 +113,7 @@ TEST(Dump, TheLinesBeforeTheFirstEntryGoOnlyIntoAnEmptyDumpFile) {
     for (const std::string& key : all) want += Whole(key);
     EXPECT_EQ(s.ReadFile("out.bib"), want);
   }
-  Session s(OnBib());
+  ScreenSession s(OnBib());
   DumpAll(s);
   ExpectDumped(s, 5);
   DumpAll(s);
@@ -135,7 +135,7 @@ TEST(Dump, AllCarriesTheItemsBetweenAndBehindTheEntries) {
   const std::string bib =
       "% head\n@misc{a, title={A}} @webpage{w1, url={u1}}\n"
       "@comment{c\n  two lines}\n@misc{b, title={B}}\n\n@webpage{w2,\n  url={u2}\n}\n% tail";
-  Session s(OnBib(bib));
+  ScreenSession s(OnBib(bib));
   DumpAll(s);
   ExpectDumped(s, 2);
   EXPECT_EQ(s.ReadFile("out.bib"),
@@ -154,7 +154,7 @@ TEST(Dump, AllCopiesWholeEntriesAndWritesTheOthersAnew) {
       "@book{cont\r\n  , title = {Two}}\n@misc{open, title = {Three}\n"
       "@misc{a b, note = {Four}} @misc{behind, note={Five}} tail\n"
       "\t @Misc ( tabbed ,\tnote = \"Six\" )\n@misc{last, note = {x\\}y}}\n";
-  Session s(OnBib(bib));
+  ScreenSession s(OnBib(bib));
   s.Type("N");
   DumpAll(s);
   ExpectDumped(s, 7);
@@ -167,7 +167,7 @@ TEST(Dump, AllCopiesWholeEntriesAndWritesTheOthersAnew) {
 }
 
 TEST(Dump, LabelsOnlyWritesOneLabelALineAndTheOrderFileAsksFirst) {
-  Session s(OnBib());
+  ScreenSession s(OnBib());
   Format(s, "O");
   DumpAll(s);
   ExpectDumped(s, 5);
@@ -179,7 +179,7 @@ TEST(Dump, LabelsOnlyWritesOneLabelALineAndTheOrderFileAsksFirst) {
 }
 
 TEST(Dump, SortModeWritesTheChosenValuesAndTheLabelOnOneLine) {
-  Session s(OnBib());
+  ScreenSession s(OnBib());
   s.Type("NNN");
   Format(s, "K");  // entry_name+author+year+title
   SortMode(s, true);
@@ -213,7 +213,7 @@ TEST(Dump, AnOrderFileDumpsTheEntriesItNamesInItsOrder) {
       "\n"
       "nobody\n"
       "First;doe84\n";
-  Session s(options);
+  ScreenSession s(options);
   s.Type("NNN");
   Dump(s, "O");
   ASSERT_TRUE(Shows(s, " Order File ")) << s.Screen();
@@ -244,7 +244,7 @@ std::string WrittenKeys(const std::string& dumped) {
 }
 
 TEST(Dump, AnOrderFileDumpReadsTheBibliographyOnce) {
-  Session s(ManyInReverse());
+  ScreenSession s(ManyInReverse());
   const int64_t size = static_cast<int64_t>(s.ReadFile("refs.bib").size());
   const int64_t before = s.ProgramStore().reader.AllBytesRead();
   Dump(s, "O");
@@ -271,7 +271,7 @@ TEST(Dump, ALongOrderFileDumpCanBeStoppedWithEsc) {
     SCOPED_TRACE(c.when);
     SessionOptions o = ManyInReverse();
     o.files["out.bib"] = "old\n";
-    Session s(o);
+    ScreenSession s(o);
     s.Clock().SetTick(c.tick);
     Dump(s, "O");
     s.Type("order.txt<enter>");
@@ -310,7 +310,7 @@ TEST(Dump, AnOrderFileMayBeNeitherTheDumpFileNorTheBibliography) {
     SCOPED_TRACE(c.name);
     SessionOptions options = OnBib();
     options.files["out.bib"] = "old\n";
-    Session s(options);
+    ScreenSession s(options);
     Dump(s, "O");
     s.Type(c.name + "<enter>");
     EXPECT_TRUE(Shows(s, c.error)) << s.Screen();
@@ -322,7 +322,7 @@ TEST(Dump, AnOrderFileMayBeNeitherTheDumpFileNorTheBibliography) {
 }
 
 TEST(Dump, DumpCurrentWithoutAnEntryIsRefused) {
-  Session s(OnBib());
+  ScreenSession s(OnBib());
   Dump(s, "D");
   EXPECT_TRUE(Shows(s, " Current entry is empty! ")) << s.Screen();
   s.Type("<enter>");
@@ -330,7 +330,7 @@ TEST(Dump, DumpCurrentWithoutAnEntryIsRefused) {
 }
 
 TEST(Dump, WithoutADumpFileNameTheNameIsAskedForAndTheBibliographyRefused) {
-  Session s(OnFile(kBib));
+  ScreenSession s(OnFile(kBib));
   s.Type("N");
   Dump(s, "D");
   ASSERT_TRUE(Shows(s, " Dump File: ")) << s.Screen();
@@ -347,7 +347,7 @@ TEST(Dump, WithoutADumpFileNameTheNameIsAskedForAndTheBibliographyRefused) {
 TEST(Dump, ValuesOfAnyLengthAreWrittenWhole) {
   std::string words;
   for (int i = 0; i < 900; ++i) words += " w" + std::to_string(i);
-  Session s(OnBib("@misc{long, abstract = {" + words.substr(1) + "}}\n\n"));
+  ScreenSession s(OnBib("@misc{long, abstract = {" + words.substr(1) + "}}\n\n"));
   s.Type("N");
   Dump(s, "D");
   s.Type("<enter>");
@@ -371,7 +371,7 @@ TEST(Dump, AFailedWriteLeavesTheOldDumpFileWhole) {
     SCOPED_TRACE(answer);
     SessionOptions options = OnBib();
     options.files["out.bib"] = "old dump\n";
-    Session s(options);
+    ScreenSession s(options);
     Dump(s, "A");
     s.Type("Y");
     ASSERT_TRUE(Shows(s, "already exists")) << s.Screen();
@@ -398,7 +398,7 @@ TEST(Dump, AFailedWriteLeavesTheOldDumpFileWhole) {
 TEST(Dump, TooLittleFreeSpaceStopsTheDumpAndKeepsTheOldFile) {
   SessionOptions options = OnBib();
   options.files["out.bib"] = "old dump\n";
-  Session s(options);
+  ScreenSession s(options);
   s.Type("N");
   host::InjectFreeSpace(1000);
   Dump(s, "D");
@@ -419,7 +419,7 @@ TEST(Dump, TooLittleFreeSpaceStopsTheDumpAndKeepsTheOldFile) {
 TEST(Dump, AnAppendedDumpStartsOnALineOfItsOwn) {
   SessionOptions options = OnBib();
   options.files["out.bib"] = "% old dump, no line end";
-  Session s(options);
+  ScreenSession s(options);
   s.Type("N");
   Dump(s, "D");
   ASSERT_TRUE(Shows(s, "already exists")) << s.Screen();
@@ -434,7 +434,7 @@ TEST(Dump, AnAppendedDumpStartsOnALineOfItsOwn) {
 TEST(Dump, TheCopiedLinesBeforeTheFirstEntryCountAgainstTheFreeSpace) {
   std::string comments;
   while (comments.size() < 6000) comments += "% a long header comment of the bibliography file\n";
-  Session s(OnBib(comments + kBib));
+  ScreenSession s(OnBib(comments + kBib));
   host::InjectFreeSpace(8000);
   DumpAll(s);
   EXPECT_TRUE(Shows(s, " Insufficient disk space! ")) << s.Screen();
@@ -449,7 +449,7 @@ TEST(Dump, AWholeEntryIsCopiedAsItStands) {
   const std::string entry =
       "@Article(odd,\n  Title = \"A\" # {B},\n\n  note = {},\n  % inside\n  abstract = {One\n\n  "
       "Two}\n)";
-  Session s(OnBib(entry + "\n\n"));
+  ScreenSession s(OnBib(entry + "\n\n"));
   s.Type("N");
   Dump(s, "D");
   s.Type("<enter>");

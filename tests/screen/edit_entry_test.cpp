@@ -29,19 +29,19 @@ SessionOptions Options() {
   return o;
 }
 
-bool Shows(const Session& s, const std::string& text) {
+bool Shows(const ScreenSession& s, const std::string& text) {
   return s.Screen().find(text) != std::string::npos;
 }
 
 // The row of the screen that shows `text`, or 0.
-int RowOf(const Session& s, const std::string& text) {
+int RowOf(const ScreenSession& s, const std::string& text) {
   for (int r = 1; r <= 25; ++r)
     if (s.Row(r).find(text) != std::string::npos) return r;
   return 0;
 }
 
 TEST(EditEntry, ChangedTitleIsSavedInPlaceWithEveryOtherByteKept) {
-  Session s(Options());
+  ScreenSession s(Options());
   s.Type("NN");
   ASSERT_EQ(TopLine(s), "▲ two 2 ▲") << s.Screen();
   s.Type("EE");  // Edit Entry
@@ -74,7 +74,7 @@ TEST(EditEntry, SavingWithARequiredFieldEmptiedSaysWhichIsMissing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    Session s(Options());
+    ScreenSession s(Options());
     s.Type("NEE");
     const int row = RowOf(s, c.field);
     ASSERT_GT(row, 0) << s.Screen();
@@ -92,7 +92,7 @@ TEST(EditEntry, SavingWithARequiredFieldEmptiedSaysWhichIsMissing) {
 }
 
 TEST(EditEntry, AClickOnTheEntryOpensTheEditorOnExactlyThatField) {
-  Session s(Options());
+  ScreenSession s(Options());
   s.Type("N");
   const int row = RowOf(s, "2001");
   ASSERT_GT(row, 0) << s.Screen();
@@ -108,7 +108,7 @@ TEST(EditEntry, AClickOnTheEntryOpensTheEditorOnExactlyThatField) {
 }
 
 TEST(EditEntry, QuitWithoutAChangeWritesNothing) {
-  Session s(Options());
+  ScreenSession s(Options());
   s.Type("NEEQ");
   EXPECT_EQ(s.ReadFile("refs.bib"), kBib);
   EXPECT_FALSE(s.FileExists("refs.bak"));
@@ -116,7 +116,7 @@ TEST(EditEntry, QuitWithoutAChangeWritesNothing) {
 }
 
 TEST(EditEntry, ALabelTakenAlreadyIsReportedWhenSaved) {
-  Session s(Options());
+  ScreenSession s(Options());
   s.Type("NNEEN");
   ASSERT_TRUE(Shows(s, " Entry Name is: ")) << s.Screen();
   s.Type("<esc>one<enter>S");
@@ -126,7 +126,7 @@ TEST(EditEntry, ALabelTakenAlreadyIsReportedWhenSaved) {
 TEST(EditEntry, RefusedOnAReadOnlyFile) {
   SessionOptions o = Options();
   o.readOnly = {"refs.bib"};
-  Session s(o);
+  ScreenSession s(o);
   s.Type("NEE");
   EXPECT_TRUE(Shows(s, "/refs.bib is Read Only! ")) << s.Screen();
 }
@@ -142,7 +142,7 @@ TEST(EditEntry, UndeclaredFieldsSurviveClearAndPasteInTheEditor) {
     SCOPED_TRACE(before);
     SessionOptions o = OnFile(bib);
     o.config = Config();
-    Session s(o);
+    ScreenSession s(o);
     s.Type(before);
     const int row = RowOf(s, "Second");
     ASSERT_GT(row, 0) << s.Screen();
@@ -174,7 +174,7 @@ TEST(EditEntry, AnEditedValueKeepsItsKind) {
     SCOPED_TRACE(c.shown);
     SessionOptions o = OnFile(bib);
     o.config = Config();
-    Session s(o);
+    ScreenSession s(o);
     s.Type(c.keys);
     s.Type("EE");
     const int row = RowOf(s, c.shown);
@@ -205,7 +205,7 @@ TEST(EditEntry, KeepLayoutChangesOnlyTheCharactersChanged) {
     std::string config = Config();
     config.replace(config.find("\\parameters{\n") + 13, 0, "keeplayout = yes\n");
     o.config = config;
-    Session s(o);
+    ScreenSession s(o);
     s.Type("NEE");
     const int row = RowOf(s, "1977");
     ASSERT_GT(row, 0) << s.Screen();
@@ -221,7 +221,7 @@ TEST(EditEntry, KeepLayoutChangesOnlyTheCharactersChanged) {
   std::string config = Config();
   config.replace(config.find("\\parameters{\n") + 13, 0, "keeplayout = yes\n");
   o.config = config;
-  Session s(o);
+  ScreenSession s(o);
   s.Type("NEEN<esc>three<enter>S");
   std::string expected = bib;
   expected.replace(expected.find("(two,"), 5, "(three,");

@@ -23,12 +23,12 @@ std::vector<std::string> Numbered(const std::string& prefix, int from, int to) {
   return labels;
 }
 
-bool Shows(const Session& s, const std::string& text) {
+bool Shows(const ScreenSession& s, const std::string& text) {
   return s.Screen().find(text) != std::string::npos;
 }
 
 TEST(EntryListSession, ChoosesWithEnterALetterOrTheMouseAndBacksOutWithEsc) {
-  Session s(OnFile(Entries({"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta"})));
+  ScreenSession s(OnFile(Entries({"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta"})));
   s.Type("GE");
   EXPECT_NE(s.Row(3).find("(1 to 7)"), std::string::npos) << s.Screen();
   EXPECT_NE(s.Row(4).find("alpha          beta           gamma"), std::string::npos);
@@ -74,7 +74,7 @@ TEST(EntryListSession, TypedLettersJumpToTheKeyOnAnyPage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list + " " + c.keys);
-    Session s(OnFile(Entries(labels)));
+    ScreenSession s(OnFile(Entries(labels)));
     s.Type("GN140<enter>");  // the overview opens at the current entry
     s.Type(c.list);
     s.Type(c.keys.substr(0, c.keys.size() - 1));
@@ -85,7 +85,7 @@ TEST(EntryListSession, TypedLettersJumpToTheKeyOnAnyPage) {
 }
 
 TEST(EntryListSession, PagesOfAHundred) {
-  Session s(OnFile(Entries(Numbered("k", 1, 101))));
+  ScreenSession s(OnFile(Entries(Numbered("k", 1, 101))));
   s.Type("GE");
   EXPECT_NE(s.Row(3).find("(1 to 100)"), std::string::npos) << s.Screen();
   s.Type("<pgdn>");
@@ -100,7 +100,7 @@ TEST(EntryListSession, PagesOfAHundred) {
 }
 
 TEST(EntryListSession, OverviewPagesFromTheCurrentEntryAndChooses) {
-  Session s(OnFile(Entries(Numbered("k", 1, 45))));
+  ScreenSession s(OnFile(Entries(Numbered("k", 1, 45))));
   s.Type("GO");
   EXPECT_NE(s.Row(3).find("Overview"), std::string::npos) << s.Screen();
   EXPECT_NE(s.Row(3).find("(1 to 20)"), std::string::npos);
@@ -130,7 +130,7 @@ TEST(EntryListSession, OverviewPagesFromTheCurrentEntryAndChooses) {
 
 TEST(EntryListSession, EmptyFileHasNoLists) {
   for (const char* item : {"E", "O"}) {
-    Session s(OnFile("% no entries\n"));
+    ScreenSession s(OnFile("% no entries\n"));
     s.Type(std::string("G") + item);
     EXPECT_TRUE(Shows(s, " No entries found. ")) << s.Screen();
     s.Type("<enter>");
@@ -144,7 +144,7 @@ TEST(EntryListSession, PatternFromTheCommandLine) {
   SessionOptions options =
       OnFile(Entries({"a1", "b1", "a2", "b2", "a3", "b3", "a4"}), {"/p", "names.ptn"});
   options.files["names.ptn"] = PatternOnEntryName("A");
-  Session s(options);
+  ScreenSession s(options);
   s.Type("NNN");
   EXPECT_EQ(TopLine(s), "▲ a3 3 5 ▲");  // matchNumber and entryNumber
   s.Type("GE");
@@ -177,7 +177,7 @@ TEST(EntryListSession, PatternFromTheCommandLine) {
 TEST(EntryListSession, TwoLinkedFiles) {
   SessionOptions options = OnFile(Entries({"a1", "a2", "a3"}), {"more.bib", "/link"});
   options.files["more.bib"] = Entries({"b1", "b2"});
-  Session s(options);
+  ScreenSession s(options);
   EXPECT_NE(s.Row(25).find("═+"), std::string::npos) << s.Row(25);
   s.Type("NNNN");
   EXPECT_EQ(TopLine(s), "▲ b1 4 ▲");

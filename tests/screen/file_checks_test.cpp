@@ -44,7 +44,7 @@ class NotOpenable : public ::testing::Test {
     std::filesystem::create_directory(dir / "d.bib");
     std::filesystem::permissions(dir / "locked.bib", std::filesystem::perms::none);
   }
-  static std::string Refusal(const Session& s, const Kind& kind) {
+  static std::string Refusal(const ScreenSession& s, const Kind& kind) {
     const std::string path = (s.Dir() / kind.name).string();
     return FileCheckText(kind.regular ? FileCheck::kUnreadable : FileCheck::kNotRegular, path);
   }
@@ -53,7 +53,7 @@ class NotOpenable : public ::testing::Test {
 TEST_F(NotOpenable, ABibFileSlotRefusesItAndAsksAgain) {
   for (const Kind& kind : kKinds) {
     SCOPED_TRACE(kind.what);
-    Session s(Options());
+    ScreenSession s(Options());
     MakeKinds(s.Dir());
     s.Type("F3 " + kind.name + "<enter>");
     EXPECT_TRUE(OnScreen(s, Refusal(s, kind))) << s.Screen();
@@ -81,7 +81,7 @@ TEST_F(NotOpenable, TheDumpFileRowRefusesWhatIsNoRegularWritableFile) {
     SessionOptions o = Options();
     o.files["ro.txt"] = "";
     o.readOnly = {"ro.txt"};
-    Session s(o);
+    ScreenSession s(o);
     MakeKinds(s.Dir());
     s.Type("FD " + c.name + "<enter>");
     EXPECT_TRUE(OnScreen(s, (s.Dir() / c.name).string() + c.refusal)) << s.Screen();
@@ -95,7 +95,7 @@ TEST_F(NotOpenable, TheDumpFileRowRefusesWhatIsNoRegularWritableFile) {
 TEST_F(NotOpenable, AnOrderFileIsRefusedAndAskedForAgain) {
   for (const Kind& kind : kKinds) {
     SCOPED_TRACE(kind.what);
-    Session s(Options({"a.bib", "/d", "out.txt"}));
+    ScreenSession s(Options({"a.bib", "/d", "out.txt"}));
     MakeKinds(s.Dir());
     s.Type("DO" + kind.name + "<enter>");
     const std::string path = (s.Dir() / kind.name).string();
@@ -115,7 +115,7 @@ TEST_F(NotOpenable, AnUnreadableFileAfterTheCurrentOneIsRefusedAtStart) {
   SessionOptions o = Options({"a.bib", "locked.bib", "b.bib", "/link"});
   o.files["b.bib"] = BookEntries({"b1"});
   o.prepare = MakeKinds;
-  Session s(o);
+  ScreenSession s(o);
   const std::string locked = (s.Dir() / "locked.bib").string();
   EXPECT_TRUE(OnScreen(s, " Can't read file " + locked + "! ")) << s.Screen();
   s.Type("<enter>");
@@ -138,7 +138,7 @@ TEST_F(NotOpenable, APatternFileThatCannotBeReadIsNotOpened) {
     SCOPED_TRACE(kind.what);
     SessionOptions o = Options({"a.bib", "/p", kind.name});
     o.prepare = MakeKinds;
-    Session s(o);
+    ScreenSession s(o);
     EXPECT_TRUE(OnScreen(s, " Can't open \"" + (s.Dir() / kind.name).string() + "\"! "))
         << s.Screen();
   }

@@ -35,12 +35,12 @@ SessionOptions TwoFiles(bool both = true) {
 int SlotRow(int k) { return 2 * k + 3; }
 // What slot row k (9: the dump row) shows from column 12 on: the mark, the
 // label and the name.
-std::string Mark(const Session& s, int k) { return Cells(s, SlotRow(k), 12, 2); }
-std::string Name(const Session& s, int k) {
+std::string Mark(const ScreenSession& s, int k) { return Cells(s, SlotRow(k), 12, 2); }
+std::string Name(const ScreenSession& s, int k) {
   std::string name = Cells(s, SlotRow(k), 25, 37);
   return name.substr(0, name.find_last_not_of(' ') + 1);
 }
-std::string Path(const Session& s, const std::string& name) {
+std::string Path(const ScreenSession& s, const std::string& name) {
   return s.Dir().string() + "/" + name;
 }
 // A name as the dialog shows it: its last 37 characters.
@@ -52,7 +52,7 @@ TEST(FilesDialog, ShowsTheSlotsTheDumpRowAndTheCurrentMark) {
   SessionOptions o = TwoFiles();
   o.args.push_back("/d");
   o.args.push_back("out.txt");
-  Session s(o);
+  ScreenSession s(o);
   s.Type("F");
   EXPECT_NE(s.Row(3).find("Files"), std::string::npos) << s.Screen();
   for (int k = 1; k <= 8; ++k)
@@ -81,7 +81,7 @@ TEST(FilesDialog, ALongNameShowsItsLast37Characters) {
   SessionOptions o = TwoFiles(false);
   const std::string deep = "a-directory-with-a-long-name/and-another-one/";
   o.files[deep + "long.bib"] = "";
-  Session s(o);
+  ScreenSession s(o);
   const std::string full = Path(s, deep + "long.bib");
   ASSERT_GE(full.size(), 50u);
   s.Type("F2 " + deep + "long<enter>");
@@ -99,7 +99,7 @@ TEST(FilesDialog, ANameIsLookedForHereFirstThenAlongTexInputs) {
   o.files["lib/refs.bib"] = "";
   o.files["lib/other.bib"] = "";
   o.files["refs.bib"] = "";
-  Session s(o);
+  ScreenSession s(o);
   s.Type("F2 refs<enter>");
   EXPECT_EQ(Name(s, 2), Shown(Path(s, "refs.bib"))) << s.Screen();
   s.Type("3 other<enter>");
@@ -111,7 +111,7 @@ TEST(FilesDialog, ANameIsLookedForHereFirstThenAlongTexInputs) {
 TEST(FilesDialog, WildcardsOfferTheMatchesAndUnallowedOnesAreRefused) {
   SessionOptions o = TwoFiles();
   o.files["c.bib"] = "";
-  Session s(o);
+  ScreenSession s(o);
   s.Type("F3 *.bib<enter>");
   EXPECT_TRUE(OnScreen(s, "a.bib")) << s.Screen();
   EXPECT_TRUE(OnScreen(s, "c.bib"));
@@ -129,7 +129,7 @@ TEST(FilesDialog, WildcardsOfferTheMatchesAndUnallowedOnesAreRefused) {
 }
 
 TEST(FilesDialog, TheOnlyNamedSlotCannotBeErasedAndTheMarkMovesOffAnErasedOne) {
-  Session s(TwoFiles(false));
+  ScreenSession s(TwoFiles(false));
   s.Type("F <esc><enter>");
   EXPECT_TRUE(OnScreen(s, " You can't erase all files! ")) << s.Screen();
   s.Type("<enter>");
@@ -144,7 +144,7 @@ TEST(FilesDialog, TheOnlyNamedSlotCannotBeErasedAndTheMarkMovesOffAnErasedOne) {
 }
 
 TEST(FilesDialog, LinkNeedsTwoExistingFilesAndDrawsTheBracket) {
-  Session s(TwoFiles(false));
+  ScreenSession s(TwoFiles(false));
   s.Type("F2 missing<enter>L");
   EXPECT_EQ(Mark(s, 1), "->");  // one existing file: LINK stays off
   s.Type("3 b<enter>L");
@@ -186,7 +186,7 @@ TEST(FilesDialog, TheLinkPositionStaysWithTheFileBeingRead) {
     SessionOptions o = TwoFiles();
     o.files["c.bib"] = BookEntries({"c1"});
     o.args.push_back("/link");
-    Session s(o);
+    ScreenSession s(o);
     s.Type("NNNN");
     ASSERT_EQ(TopLine(s), "▲ b1 4 ▲");
     s.Type("F" + c.keys + "<enter>");
@@ -203,7 +203,7 @@ TEST(FilesDialog, TheLinkPositionStaysWithTheFileBeingRead) {
 // The text of the innermost box (inside the entry window, when it is
 // drawn), its lines joined by blanks: a text wrapped at blanks reads as it
 // was given.
-std::string BoxText(const Session& s) {
+std::string BoxText(const ScreenSession& s) {
   std::string text;
   for (int r = 1; r <= 25; ++r) {
     const std::string row = s.Row(r);
@@ -233,7 +233,7 @@ TEST(FilesDialog, AFileNamedTwiceIsLinkedOnce) {
     };
     o.args.push_back("same.bib");
     if (atStart) o.args.push_back("/link");
-    Session s(o);
+    ScreenSession s(o);
     if (!atStart) s.Type("FL");
     const std::string notice =
         Path(s, "same.bib") + " is the same file as " + Path(s, "a.bib") + " - linked once.";
@@ -251,7 +251,7 @@ TEST(FilesDialog, EscRestoresEverySlotTheDumpNameAndLink) {
   o.files["c.bib"] = "";
   o.args.push_back("/d");
   o.args.push_back("out.txt");
-  Session s(o);
+  ScreenSession s(o);
   const BibFileTable before = s.ProgramStore().files;
   const std::string dump = Params.dumpFile;
   s.Type("F2 c<enter>3 a<enter>D <esc>other<enter>1 <esc><enter>3CL");
@@ -274,7 +274,7 @@ TEST(FilesDialog, EnterConfirmsTheCurrentFileAndRefusesAReadOnlyDumpFile) {
   SessionOptions o = TwoFiles(false);
   o.files["locked.txt"] = "";
   o.readOnly = {"locked.txt"};
-  Session s(o);
+  ScreenSession s(o);
   s.Type("FD locked.txt<enter>");
   EXPECT_TRUE(OnScreen(s, " File " + Path(s, "locked.txt") + " is ReadOnly! ")) << s.Screen();
   s.Type("<enter><esc>free.txt<enter>");
@@ -299,7 +299,7 @@ TEST(FilesDialog, EnterConfirmsTheCurrentFileAndRefusesAReadOnlyDumpFile) {
 // taken that name by the time the slot is made current, it is refused
 // with a box and its name asked for again.
 TEST(FilesDialog, ADirectoryMadeCurrentIsRefusedAndAskedForAgain) {
-  Session s(TwoFiles(false));
+  ScreenSession s(TwoFiles(false));
   s.Type("F2 sub<enter>");
   std::filesystem::create_directory(s.Dir() / "sub.bib");
   s.Type("2C<enter>");
@@ -312,7 +312,7 @@ TEST(FilesDialog, ADirectoryMadeCurrentIsRefusedAndAskedForAgain) {
 }
 
 TEST(FilesDialog, ClicksSelectMarkEditAndLeave) {
-  Session s(TwoFiles());
+  ScreenSession s(TwoFiles());
   s.Type("F");
   s.Click(7, 16);  // the label of slot 2
   EXPECT_EQ(s.AttrAt(7, 14), Colour(kDialog2));
@@ -343,15 +343,15 @@ TEST(FilesCommand, ANewDumpNameStartsANewDumpFileAndMayNotBeABibFile) {
   SessionOptions o = TwoFiles();
   o.args.push_back("/d");
   o.args.push_back("out.txt");
-  Session s(o);
+  ScreenSession s(o);
   s.Type("NDD");  // Dump current
   EXPECT_TRUE(OnScreen(s, " Dumped entry a1 to ")) << s.Screen();
   s.Type("<enter>");
-  EXPECT_TRUE(TheDumpSettings.fileOpen);
+  EXPECT_TRUE(s.ProgramSession().dumpSettings.fileOpen);
   s.Type("FD <esc>new.txt<enter><enter>");
   EXPECT_EQ(Params.dumpFile, Path(s, "new.txt"));
-  EXPECT_FALSE(TheDumpSettings.fileOpen);
-  EXPECT_TRUE(TheDumpSettings.newName);
+  EXPECT_FALSE(s.ProgramSession().dumpSettings.fileOpen);
+  EXPECT_TRUE(s.ProgramSession().dumpSettings.newName);
 
   s.Type("FD <esc>b<enter>2C<enter>");  // the dump file is the new current file
   EXPECT_TRUE(OnScreen(s, " BIB file and dump file are the same! ")) << s.Screen();
@@ -363,7 +363,7 @@ TEST(FilesCommand, ANewDumpNameStartsANewDumpFileAndMayNotBeABibFile) {
 }
 
 TEST(FilesCommand, SwitchingFilesAndBackReturnsToTheEntryCurrentInEach) {
-  Session s(TwoFiles());
+  ScreenSession s(TwoFiles());
   s.Type("NNN");
   EXPECT_EQ(TopLine(s), "▲ a3 3 ▲");
   s.Type("F2C<enter>");
@@ -392,25 +392,26 @@ TEST(FilesCommand, SwitchingFilesAndBackReturnsToTheEntryCurrentInEach) {
 TEST(FilesCommand, ASavedEntryMustFitThePatternOfTheReturn) {
   SessionOptions o = TwoFiles();
   o.files["a.bib"] = BookEntries({"a1", "x2", "a3", "x4"});
-  Session s(o);
+  ScreenSession s(o);
   s.Type("NN");
   EXPECT_EQ(TopLine(s), "▲ x2 2 ▲");
   s.Type("F2C<enter>");
-  ThePattern = Pattern{};
-  ThePattern.tokens[1] = 1;
-  ThePattern.tokenCount = ThePattern.termCount = ThePattern.stackDepth = 1;
-  ThePattern.fieldCounts[1] = 1;
-  ThePattern.fieldLists[1][1] = 0;
-  ThePattern.SetTerm(1, "A");
-  ThePattern.on = true;  // as the pattern editor would leave it
+  Pattern& pattern = s.ProgramSession().pattern;
+  pattern = Pattern{};
+  pattern.tokens[1] = 1;
+  pattern.tokenCount = pattern.termCount = pattern.stackDepth = 1;
+  pattern.fieldCounts[1] = 1;
+  pattern.fieldLists[1][1] = 0;
+  pattern.SetTerm(1, "A");
+  pattern.on = true;  // as the pattern editor would leave it
   s.Type("F1C<enter>");
   EXPECT_TRUE(OnScreen(s, " Entry does not fit Pattern - Pattern switched off. ")) << s.Screen();
   s.Type("<enter>");
-  EXPECT_FALSE(ThePattern.on);
+  EXPECT_FALSE(pattern.on);
   EXPECT_EQ(TopLine(s), "▲ x2 2 ▲");
 
   s.Type("NF2C<enter>");
-  ThePattern.on = true;
+  pattern.on = true;
   s.Type("F1C<enter>");  // a3 fits: it is the second entry the pattern accepts
   EXPECT_FALSE(OnScreen(s, "Pattern switched off"));
   EXPECT_EQ(TopLine(s), "▲ a3 2 3 ▲") << s.Screen();
@@ -431,17 +432,17 @@ std::string Many(const std::string& label = "k", int count = kMany) {
 int64_t OffsetOf(const std::string& text, const std::string& label) {
   return static_cast<int64_t>(text.find("@misc{" + label + ","));
 }
-int64_t BytesRead(const Session& s) { return s.ProgramStore().reader.BytesRead(); }
+int64_t BytesRead(const ScreenSession& s) { return s.ProgramStore().reader.BytesRead(); }
 
 // The pattern editor's result: entry names containing `text`, switched on.
-void PatternOnName(const std::string& text) {
-  ThePattern = Pattern{};
-  ThePattern.tokens[1] = 1;
-  ThePattern.tokenCount = ThePattern.termCount = ThePattern.stackDepth = 1;
-  ThePattern.fieldCounts[1] = 1;
-  ThePattern.fieldLists[1][1] = 0;
-  ThePattern.SetTerm(1, text);
-  ThePattern.on = true;
+void PatternOnName(Pattern& pattern, const std::string& text) {
+  pattern = Pattern{};
+  pattern.tokens[1] = 1;
+  pattern.tokenCount = pattern.termCount = pattern.stackDepth = 1;
+  pattern.fieldCounts[1] = 1;
+  pattern.fieldLists[1][1] = 0;
+  pattern.SetTerm(1, text);
+  pattern.on = true;
 }
 
 // Back in a large file unchanged on disk, its entry comes from the index
@@ -472,8 +473,8 @@ TEST(FilesCommand, ReturningToAnUnchangedFileDoesNotReadItFromTheStart) {
       SessionOptions o = TwoFiles();
       o.files["a.bib"] = a;
       o.entryIndex = index;
-      Session s(o);
-      if (c.pattern) PatternOnName("7");
+      ScreenSession s(o);
+      if (c.pattern) PatternOnName(s.ProgramSession().pattern, "7");
       s.Type(c.go);
       ASSERT_EQ(TopLine(s), c.top) << s.Screen();
       s.Type("F2C<enter>");
@@ -481,7 +482,7 @@ TEST(FilesCommand, ReturningToAnUnchangedFileDoesNotReadItFromTheStart) {
       s.Type("F1C<enter>");
       EXPECT_EQ(TopLine(s), c.top) << s.Screen();
       EXPECT_TRUE(OnScreen(s, "Title " + c.entry));
-      EXPECT_EQ(ThePattern.on, c.pattern);
+      EXPECT_EQ(s.ProgramSession().pattern.on, c.pattern);
       const int64_t before = OffsetOf(a, c.entry);
       if (index) {
         EXPECT_LT(BytesRead(s), before / 2);
@@ -507,7 +508,7 @@ TEST(FilesCommand, LinkModeReadsWithoutTheIndexAndLeavingItResumesThroughTheFile
     SessionOptions o = TwoFiles();
     o.files["a.bib"] = a;
     o.entryIndex = index;
-    Session s(o);
+    ScreenSession s(o);
     s.Type("GN59990<enter>FL<enter>");
     ASSERT_TRUE(s.ProgramStore().files.link);
     s.Type("GN59990<enter>");
@@ -548,7 +549,7 @@ TEST(FilesCommand, ReturningToAChangedFileReadsItFromTheStart) {
       SessionOptions o = TwoFiles();
       o.files["a.bib"] = a;
       o.entryIndex = index;
-      Session s(o);
+      ScreenSession s(o);
       s.Type("GN50000<enter>");
       ASSERT_EQ(TopLine(s), "▲ k50000 50000 ▲");
       s.Type("F2C<enter>");

@@ -15,12 +15,12 @@ const char kBib[] =
     "@misc{plain, author = {B. Smith}, title = {Three}, year = 1993}\n"
     "@misc{utf, author = {Luis G\xc3\xb3mez}, title = {Four}, year = 1994}\n";
 
-bool Shows(const Session& s, const std::string& text) {
+bool Shows(const ScreenSession& s, const std::string& text) {
   return s.Screen().find(text) != std::string::npos;
 }
 
 TEST(Find, SlashGoesToEachEntryHoldingTheTextAndWrapsWithANotice) {
-  Session s(OnFile(kBib));
+  ScreenSession s(OnFile(kBib));
   s.Type("N");
   s.Type("/");
   EXPECT_TRUE(Shows(s, " Find: ")) << s.Screen();
@@ -40,7 +40,7 @@ TEST(Find, SlashGoesToEachEntryHoldingTheTextAndWrapsWithANotice) {
 }
 
 TEST(Find, QuestionMarkGoesBackAndWrapsToTheEnd) {
-  Session s(OnFile(kBib));
+  ScreenSession s(OnFile(kBib));
   s.Type("NNN");  // bare
   s.Type("?gomez<enter>");
   EXPECT_EQ(TopLine(s), "▲ braced 2 ▲");
@@ -62,7 +62,7 @@ TEST(Find, TheTextFoundInTheKeyAnyFieldOrSpeltInLaTeXOrUtf8) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    Session s(OnFile(kBib));
+    ScreenSession s(OnFile(kBib));
     s.Type("N");
     s.Type("/");
     s.Keys(c.typed);
@@ -73,14 +73,14 @@ TEST(Find, TheTextFoundInTheKeyAnyFieldOrSpeltInLaTeXOrUtf8) {
 
 // Before the first entry is shown, Find starts at the start of the file.
 TEST(Find, BeforeAnyEntryIsShownFindStartsAtTheFirst) {
-  Session s(OnFile(kBib));
+  ScreenSession s(OnFile(kBib));
   s.Type("/smith<enter>");
   EXPECT_EQ(TopLine(s), "▲ first 1 ▲");
   EXPECT_NE(s.Row(3).find("Ann Smith"), std::string::npos) << s.Screen();
 }
 
 TEST(Find, TextNotFoundIsSaidAndTheEntryStays) {
-  Session s(OnFile(kBib));
+  ScreenSession s(OnFile(kBib));
   s.Type("NN");
   s.Type("/nowhere<enter>");
   EXPECT_TRUE(Shows(s, " \"nowhere\" not found. ")) << s.Screen();
@@ -94,7 +94,7 @@ TEST(Find, TextNotFoundIsSaidAndTheEntryStays) {
 }
 
 TEST(Find, OnlyTheEntriesThePatternShowsAreSearched) {
-  Session s(OnFile(kBib));
+  ScreenSession s(OnFile(kBib));
   s.Type("NPY1992-1994<enter><enter>");  // bare, plain, utf
   ASSERT_FALSE(Shows(s, "Edit Pattern")) << s.Screen();
   s.Type("N");

@@ -12,13 +12,13 @@
 namespace kiplex {
 namespace {
 
-bool Shows(const Session& s, const std::string& text) {
+bool Shows(const ScreenSession& s, const std::string& text) {
   return s.Screen().find(text) != std::string::npos;
 }
 
 // Answers whatever the click opened the way that changes nothing, until the
 // main screen is back; returns what was answered, e.g. "Ok".
-std::string Answer(Session& s) {
+std::string Answer(ScreenSession& s) {
   std::string answered;
   for (int turn = 0; turn < 5; ++turn) {
     if (Shows(s, "│ Yes │")) {
@@ -45,7 +45,7 @@ std::string Answer(Session& s) {
 }
 
 // The program answers a key: Quit asks its question, and No goes back.
-void ExpectItAnswersTheNextKey(Session& s, const std::string& what) {
+void ExpectItAnswersTheNextKey(ScreenSession& s, const std::string& what) {
   ASSERT_FALSE(s.Ended()) << what;
   s.Type("Q");
   EXPECT_TRUE(Shows(s, "Really leave?")) << what << "\n" << s.Screen();
@@ -64,7 +64,7 @@ const std::vector<BarItem> kBar = {{"Next", 3},  {"Back", 10}, {"Goto", 17},    
                                    {"Misc", 62}, {"Quit", 75}};
 
 TEST(MenuClicks, EveryBarItemAnswersAClick) {
-  Session s(OnFile(kBib));
+  ScreenSession s(OnFile(kBib));
   for (const BarItem& item : kBar) {
     SCOPED_TRACE(item.name);
     s.Click(1, item.col);
@@ -107,7 +107,7 @@ TEST(MenuClicks, EveryPullDownItemAnswersAClick) {
   setenv("COMSPEC", "/bin/true", 1);
   SessionOptions options = OnFile(kBib);
   options.readOnly = {"refs.bib"};  // the entry commands answer with their refusals
-  Session s(options);
+  ScreenSession s(options);
   s.Type("N");
   for (const PullDown& p : pullDowns) {
     for (int item = 1; item <= p.items; ++item) {
@@ -132,7 +132,7 @@ TEST(MenuClicks, EveryPullDownItemAnswersAClick) {
 TEST(MenuClicks, TheSecondClickOfADoubleClickThatClosesABoxIsConsumed) {
   SessionOptions options = OnFile(kBib);
   options.readOnly = {"refs.bib"};
-  Session s(options);
+  ScreenSession s(options);
   s.Type("N");
   s.Click(1, 31);  // Add on a read-only file: an error box
   ASSERT_TRUE(Shows(s, "is Read Only!")) << s.Screen();
@@ -151,7 +151,7 @@ TEST(MenuClicks, TheSecondClickOfADoubleClickThatClosesABoxIsConsumed) {
 TEST(MenuClicks, ADoubleClickInTheEntryListLeavesTheMainWindowWithoutABox) {
   SessionOptions options = OnFile(kBib);
   options.readOnly = {"refs.bib"};
-  Session s(options);
+  ScreenSession s(options);
   s.Type("GE");
   ASSERT_TRUE(Shows(s, "[■]")) << s.Screen();
   s.Click(4, 20);  // the second key, "two"

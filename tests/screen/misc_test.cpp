@@ -47,7 +47,7 @@ bool HeldOpen(const std::filesystem::path& file) {
   return false;
 }
 
-void Rewrite(const Session& s, const std::string& name, const std::string& text) {
+void Rewrite(const ScreenSession& s, const std::string& name, const std::string& text) {
   std::ofstream(s.Dir() / name, std::ios::binary | std::ios::trunc) << text;
 }
 
@@ -61,7 +61,7 @@ TEST(AboutBox, ShowsTheProgramAndTheMemoryPools) {
       {{"/noems"}, "Available XMS memory: 32768K.", "Available EMS memory:   None."},
   };
   for (const Case& c : cases) {
-    Session s(OnFile(BookEntries({"a"}), c.more));
+    ScreenSession s(OnFile(BookEntries({"a"}), c.more));
     s.Type("MA");
     // w = 51: the box from column 14, 53 columns wide, the text centred inside.
     EXPECT_EQ(Cells(s, 6, 17, 47), "Kiplex - An interactive BibTeX database manager") << s.Screen();
@@ -76,7 +76,7 @@ TEST(AboutBox, ShowsTheProgramAndTheMemoryPools) {
 // With /debug the heap line shows its whole count, however many digits it
 // has, inside the box's frame.
 TEST(AboutBox, TheHeapLineOfDebugFitsItsBox) {
-  Session s(OnFile(BookEntries({"a"}), {"/debug"}));
+  ScreenSession s(OnFile(BookEntries({"a"}), {"/debug"}));
   for (int i = 0; i < 20 && s.Row(1).substr(0, 8) != "  Next  "; ++i) s.Type("<enter>");
   s.Type("MA");
   int row = 0;
@@ -94,7 +94,7 @@ TEST(AboutBox, TheHeapLineOfDebugFitsItsBox) {
 }
 
 TEST(AboutBox, ClosesOnlyOnEnterEscOTheLetterOrThePressOnTheButton) {
-  Session s(OnFile(BookEntries({"a"})));
+  ScreenSession s(OnFile(BookEntries({"a"})));
   for (const char* close : {"<enter>", "<esc>", "o", "O"}) {
     SCOPED_TRACE(close);
     s.Type("MA");
@@ -127,7 +127,7 @@ TEST(CountEntries, CountsWhatThePatternAcceptsAndKeepsTheEntry) {
     SessionOptions o = OnFile(
         c.bib, c.pattern ? std::vector<std::string>{"/p", "a.ptn"} : std::vector<std::string>{});
     o.files["a.ptn"] = PatternOnEntryName("A");
-    Session s(o);
+    ScreenSession s(o);
     s.Type("N");
     if (OnScreen(s, " No entry found. ")) s.Type("<enter>");
     const std::string before = TopLine(s);
@@ -136,7 +136,7 @@ TEST(CountEntries, CountsWhatThePatternAcceptsAndKeepsTheEntry) {
     s.Type("<enter>");
     EXPECT_EQ(TopLine(s), before);
   }
-  Session s(OnFile(BookEntries({"a1", "b1", "a2"})));
+  ScreenSession s(OnFile(BookEntries({"a1", "b1", "a2"})));
   s.Type("NN");
   s.Type("MC<enter>");
   EXPECT_EQ(TopLine(s), "▲ b1 2 ▲");
@@ -150,7 +150,7 @@ TEST(Validate, ListsTheProblemsAndShowsTheEntryOfTheLineChosen) {
       "@movie{i, title={x}}\n"
       "@book{b, title={T}}\n"
       "@book{c, author={A}, title={Thi\\{'ebaux}, publisher={P}, year=1990}\n";
-  Session s(OnFile(bib));
+  ScreenSession s(OnFile(bib));
   s.Type("N");
   s.Type("MV");
   EXPECT_TRUE(OnScreen(s, "i                     @movie: type not in the configuration"))
@@ -172,7 +172,7 @@ TEST(Validate, ListsTheProblemsAndShowsTheEntryOfTheLineChosen) {
 TEST(Validate, LinkedFilesAreReadAsOneAndALineLeadsIntoItsFile) {
   SessionOptions o = OnFile(BookEntries({"a1", "a2"}), {"b.bib", "/link"});
   o.files["b.bib"] = "@misc{b1}\n@misc{A1, note={twin}}\n";
-  Session s(o);
+  ScreenSession s(o);
   s.Type("NMV");
   EXPECT_TRUE(OnScreen(s, "A1                    key differs only in case from a1 (entry 1)"))
       << s.Screen();
@@ -185,7 +185,7 @@ TEST(Validate, LinkedFilesAreReadAsOneAndALineLeadsIntoItsFile) {
 TEST(Validate, AChosenEntryThePatternHidesIsShownWithThePatternOff) {
   SessionOptions o = OnFile(BookEntries({"a1", "b1", "a2"}), {"/p", "a.ptn"});
   o.files["a.ptn"] = PatternOnEntryName("A");
-  Session s(o);
+  ScreenSession s(o);
   s.Type("N");
   ASSERT_EQ(TopLine(s), "▲ a1 1 1 ▲") << s.Screen();  // match and entry number
   s.Type("MV<down><enter>");                          // b1's line
@@ -198,7 +198,7 @@ TEST(Validate, PagesOfTwentyLinesAndACleanFile) {
   {
     std::string bib;
     for (int k = 1; k <= 25; ++k) bib += "@book{k" + std::to_string(k) + ", title={T}}\n";
-    Session s(OnFile(bib));
+    ScreenSession s(OnFile(bib));
     s.Type("NMV");
     EXPECT_TRUE(OnScreen(s, "(1 to 20)")) << s.Screen();
     s.Type("<pgdn>");
@@ -207,7 +207,7 @@ TEST(Validate, PagesOfTwentyLinesAndACleanFile) {
     EXPECT_EQ(TopLine(s), "▲ k23 23 ▲");
   }
 
-  Session clean(OnFile("@misc{m, note={n}}\n@misc{n}\n"));
+  ScreenSession clean(OnFile("@misc{m, note={n}}\n@misc{n}\n"));
   clean.Type("NMV");
   EXPECT_TRUE(OnScreen(clean, " No problems found in 2 entries. ")) << clean.Screen();
 }
@@ -224,7 +224,7 @@ TEST(CountEntries, ThenSaysHowManyItemsOfUndeclaredTypesItDoesNotShow) {
        " 6 items of types not in the configuration (typenumberfour 2, ...). "},
   };
   for (const Case& c : cases) {
-    Session s(OnFile(c.bib));
+    ScreenSession s(OnFile(c.bib));
     s.Type("NMC");
     EXPECT_TRUE(OnScreen(s, " One entry found. ")) << s.Screen();
     s.Type("<enter>");
@@ -232,7 +232,7 @@ TEST(CountEntries, ThenSaysHowManyItemsOfUndeclaredTypesItDoesNotShow) {
     s.Type("<enter>");
     EXPECT_EQ(TopLine(s), "▲ m 1 ▲");
   }
-  Session s(OnFile("@misc{m}\n@comment{c}\n"));
+  ScreenSession s(OnFile("@misc{m}\n@comment{c}\n"));
   s.Type("NMC<enter>");
   EXPECT_FALSE(OnScreen(s, "configuration")) << s.Screen();
 }
@@ -241,7 +241,7 @@ TEST(ChangeDir, ChangesTheDirectoryAndReportsWhatStandsInTheWay) {
   SessionOptions o = OnFile(BookEntries({"a1", "a2"}));
   o.files["sub/keep"] = "";
   o.files["plain"] = "";
-  Session s(o);
+  ScreenSession s(o);
   const std::string home = s.Dir().string();
   s.Type("MH");
   EXPECT_EQ(Cells(s, 11, 15, 12), " Change to: ");
@@ -287,7 +287,7 @@ TEST(DosShell, LetsGoOfTheFileAndShowsTheEntryWithTheSameNumberAfterwards) {
                            "sed -i 's/b2/renamed/' refs.bib\n";
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   ScopedEnv comspec("COMSPEC", script.string());
-  Session s(OnFile(BookEntries({"a1", "b2", "c3"})));
+  ScreenSession s(OnFile(BookEntries({"a1", "b2", "c3"})));
   s.Type("NN");
   EXPECT_EQ(TopLine(s), "▲ b2 2 ▲");
   s.Type("MD");
@@ -306,12 +306,12 @@ TEST(DosShell, ADumpFileGoneMeanwhileIsMadeAnewByTheNextDump) {
   std::ofstream(script) << "#!/bin/sh\nrm out.txt\n";
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   ScopedEnv comspec("COMSPEC", script.string());
-  Session s(OnFile(BookEntries({"a1", "b2"}), {"/d", "out.txt"}));
+  ScreenSession s(OnFile(BookEntries({"a1", "b2"}), {"/d", "out.txt"}));
   s.Type("NDD<enter>");
-  EXPECT_TRUE(TheDumpSettings.fileOpen);
+  EXPECT_TRUE(s.ProgramSession().dumpSettings.fileOpen);
   s.Type("MD");
   EXPECT_FALSE(s.FileExists("out.txt"));
-  EXPECT_FALSE(TheDumpSettings.fileOpen);
+  EXPECT_FALSE(s.ProgramSession().dumpSettings.fileOpen);
   s.Type("NDD");  // created again, without a question
   EXPECT_TRUE(OnScreen(s, " Dumped entry b2 to ")) << s.Screen();
   EXPECT_NE(s.ReadFile("out.txt").find("@book{b2,"), std::string::npos) << s.ReadFile("out.txt");
@@ -320,7 +320,7 @@ TEST(DosShell, ADumpFileGoneMeanwhileIsMadeAnewByTheNextDump) {
 
 TEST(DosShell, WithoutACommandInterpreterIsRefused) {
   ScopedEnv comspec("COMSPEC", ""), shell("SHELL", ""), path("PATH", "/nonexistent");
-  Session s(OnFile(BookEntries({"a1"})));
+  ScreenSession s(OnFile(BookEntries({"a1"})));
   EXPECT_TRUE(OnScreen(s, " Can't find a command interpreter - set COMSPEC appropriately! "));
   s.Type("<enter>NMD");
   EXPECT_TRUE(OnScreen(s, " Couldn't find command interpreter - shelling disabled ")) << s.Screen();
@@ -342,7 +342,7 @@ TEST(DosShell, AnInterpreterThatCannotStartSaysWhy) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScopedEnv comspec("COMSPEC", c.comspec);
-    Session s(OnFile(BookEntries({"a1", "b2"})));
+    ScreenSession s(OnFile(BookEntries({"a1", "b2"})));
     s.Type("NNMD");
     EXPECT_TRUE(OnScreen(s, " Can't start " + c.comspec + ": " + c.reason + " ")) << s.Screen();
     s.Type("<enter>");
@@ -352,7 +352,7 @@ TEST(DosShell, AnInterpreterThatCannotStartSaysWhy) {
 }
 
 TEST(Suspend, HoldsNoFileUntilResumedAndFindsTheEntryByNumber) {
-  Session s(OnFile(BookEntries({"a1", "b2", "c3"})));
+  ScreenSession s(OnFile(BookEntries({"a1", "b2", "c3"})));
   const auto bib = s.Dir() / "refs.bib";
   s.Type("NN");
   EXPECT_TRUE(HeldOpen(bib));
@@ -372,13 +372,13 @@ TEST(Suspend, HoldsNoFileUntilResumedAndFindsTheEntryByNumber) {
 }
 
 TEST(Reset, EmptiesTheClipboardAndSwitchesThePatternOff) {
-  Session s(OnFile(BookEntries({"a1", "b2", "c3"})));
+  ScreenSession s(OnFile(BookEntries({"a1", "b2", "c3"})));
   s.Type("NNEO");  // cOpy
-  EXPECT_FALSE(ClipboardEmpty());
-  ThePattern.on = true;  // as the pattern editor would leave it
+  EXPECT_FALSE(ClipboardEmpty(s.ProgramSession().clipboard));
+  s.ProgramSession().pattern.on = true;  // as the pattern editor would leave it
   s.Type("MR");
-  EXPECT_TRUE(ClipboardEmpty());
-  EXPECT_FALSE(ThePattern.on);
+  EXPECT_TRUE(ClipboardEmpty(s.ProgramSession().clipboard));
+  EXPECT_FALSE(s.ProgramSession().pattern.on);
   EXPECT_EQ(TopLine(s), "▲ ▲");  // no current entry until the next Next
   EXPECT_EQ(s.Row(1).substr(0, 8), "  Next  ");
   EXPECT_NE(s.Row(25).find("refs.bib"), std::string::npos) << s.Screen();
@@ -394,7 +394,7 @@ TEST(Reset, ReopensTheStartFilesAfterAChangeOfDirectory) {
   SessionOptions o = OnFile(BookEntries({"a1", "b2"}), {"/p", "a.ptn"});
   o.files["a.ptn"] = PatternOnEntryName("B");
   o.files["sub/keep"] = "";
-  Session s(o);
+  ScreenSession s(o);
   const std::string home = s.Dir().string();
   s.Type("MH<esc>sub<enter>");
   ASSERT_EQ(ExpandPath(""), home + "/sub");
@@ -410,12 +410,12 @@ TEST(Reset, ReopensTheStartFilesAfterAChangeOfDirectory) {
 TEST(Reset, LoadsThePatternFileOfTheCommandLineAgain) {
   SessionOptions o = OnFile(BookEntries({"a1", "b2", "a3"}), {"/p", "a.ptn"});
   o.files["a.ptn"] = PatternOnEntryName("A");
-  Session s(o);
+  ScreenSession s(o);
   s.Type("NN");
   EXPECT_EQ(TopLine(s), "▲ a3 2 3 ▲");
-  ThePattern.on = false;
+  s.ProgramSession().pattern.on = false;
   s.Type("MRNN");
-  EXPECT_TRUE(ThePattern.on);
+  EXPECT_TRUE(s.ProgramSession().pattern.on);
   EXPECT_EQ(TopLine(s), "▲ a3 2 3 ▲");
 }
 

@@ -26,7 +26,7 @@ SessionOptions WithConfig(const std::string& parameters) {
 }
 
 // The value shown on row i (1..11) of the form, 49 cells from column 26.
-std::string Value(const Session& s, int i) { return Cells(s, 2 * i + 2, 26, 49); }
+std::string Value(const ScreenSession& s, int i) { return Cells(s, 2 * i + 2, 26, 49); }
 
 // The text as a value column shows it: cut or filled out to 49 cells.
 std::string Padded(std::string text, size_t width = 49) {
@@ -35,7 +35,7 @@ std::string Padded(std::string text, size_t width = 49) {
 }
 
 TEST(OptionsDialog, ShowsTheRowsAndMovesTheSelectionRoundTheForm) {
-  Session s(OnFile(kBib));
+  ScreenSession s(OnFile(kBib));
   s.Type("MO");
   EXPECT_NE(s.Row(2).find("Options"), std::string::npos) << s.Screen();
   // The labels end at column 24; "AlwaysReadFields:", the longest, starts at 8.
@@ -68,7 +68,7 @@ TEST(OptionsDialog, ShowsTheRowsAndMovesTheSelectionRoundTheForm) {
 }
 
 TEST(OptionsDialog, SpaceNegatesEachOptionAndEnterKeepsTheChanges) {
-  Session s(OnFile(kBib));
+  ScreenSession s(OnFile(kBib));
   s.Type("MO");
   for (int i = 2; i <= 7; ++i) s.Type("<down> ");
   // The shorter alternatives overwrite the longer ones with their blanks.
@@ -98,7 +98,7 @@ TEST(OptionsDialog, SpaceNegatesEachOptionAndEnterKeepsTheChanges) {
 TEST(OptionsDialog, EscLeavesEverySettingAsItWasIncludingEditedLists) {
   SessionOptions o = OnFile(kBib);
   o.files["lib/keep.bib"] = "";
-  Session s(o);
+  ScreenSession s(o);
   const Parameters before = Params;
   const std::string aux = s.ProgramStore().auxFileName;
   s.Type("MO<down> <down><down><down><down><down> ");
@@ -120,7 +120,7 @@ TEST(OptionsDialog, EscLeavesEverySettingAsItWasIncludingEditedLists) {
 TEST(OptionsDialog, AnAcceptedAuxDirChoosesTheAuxFileAgainAndAnEmptyOneDisablesEditing) {
   SessionOptions o = OnFile(kBib);
   o.files["lib/keep.bib"] = "";
-  Session s(o);
+  ScreenSession s(o);
   s.Type("MO<down><down><down><down><down><down><down> <esc>lib<enter><enter>");
   EXPECT_EQ(Params.auxDir, s.Dir().string() + "/lib/");
   EXPECT_EQ(s.ProgramStore().auxFileName.rfind(s.Dir().string() + "/lib/", 0), 0u)
@@ -145,7 +145,7 @@ TEST(OptionsDialog, SwapSwitchesOnlyWhenTheConfigurationSwaps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    Session s(WithConfig(c.line));
+    ScreenSession s(WithConfig(c.line));
     s.Type("MO");
     EXPECT_EQ(Value(s, 1), Padded(c.shown));
     s.Type(" ");
@@ -158,7 +158,7 @@ TEST(OptionsDialog, SwapSwitchesOnlyWhenTheConfigurationSwaps) {
 }
 
 TEST(OptionsDialog, ClicksSelectAndActOnRowsAndTheFrameButtonsLeave) {
-  Session s(OnFile(kBib));
+  ScreenSession s(OnFile(kBib));
   s.Type("MO");
   s.Click(8, 40);  // on the value of CheckDuplicate: selected and switched
   EXPECT_EQ(s.AttrAt(8, 23), Colour(kDialog2));
@@ -193,7 +193,7 @@ TEST(OptionsDialog, TheLastRowsSwitchKeepLayoutAndDecodeTex) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
-    Session s(OnFile("@book{a,\n  title = {G{\\'o}mez}\n}\n"));
+    ScreenSession s(OnFile("@book{a,\n  title = {G{\\'o}mez}\n}\n"));
     s.Type("N");
     EXPECT_TRUE(OnScreen(s, "Gómez")) << s.Screen();
     s.Type("MO");
@@ -206,7 +206,7 @@ TEST(OptionsDialog, TheLastRowsSwitchKeepLayoutAndDecodeTex) {
     EXPECT_EQ(OnScreen(s, "G{\\'o}mez"), c.setting == &Parameters::decodeTex) << s.Screen();
   }
   // A click on the last row's value switches it too.
-  Session s(OnFile(kBib));
+  ScreenSession s(OnFile(kBib));
   s.Type("MO");
   s.Click(24, 40);
   EXPECT_EQ(Value(s, 11), Padded("Show values as the file spells them"));

@@ -23,7 +23,7 @@ std::string Config(const std::string& more = "") {
          "\\showformat{\n<<title>>\n}\nend\n";
 }
 
-bool Shows(const Session& s, const std::string& text) {
+bool Shows(const ScreenSession& s, const std::string& text) {
   return s.Screen().find(text) != std::string::npos;
 }
 
@@ -41,7 +41,7 @@ TEST(KeyToClipboard, PutsTheCiteFormWithTheKey) {
     SCOPED_TRACE(c.name);
     SessionOptions o = OnFile("@misc{Smith:2020, title={T}}\n");
     o.config = Config(c.more);
-    Session s(o);
+    ScreenSession s(o);
     s.Type("NEK");
     EXPECT_EQ(s.TerminalClipboard(), c.expected);
     EXPECT_TRUE(Shows(s, " Copied to the clipboard: " + c.expected + " ")) << s.Screen();
@@ -51,7 +51,7 @@ TEST(KeyToClipboard, PutsTheCiteFormWithTheKey) {
 TEST(KeyToClipboard, WantsAnEntry) {
   SessionOptions o = OnFile("");
   o.config = Config();
-  Session s(o);
+  ScreenSession s(o);
   s.Type("EK");
   EXPECT_TRUE(Shows(s, " Nothing to copy! ")) << s.Screen();
   EXPECT_EQ(s.TerminalClipboard(), "");
@@ -109,7 +109,7 @@ TEST(OpenLink, HandsTheLinkToTheBrowserAsOneArgument) {
     SessionOptions o = OnFile("@misc{a, title={T}, " + c.fields + "}\n");
     o.config = Config();
     o.files["paper one.pdf"] = "%PDF";
-    Session s(o);
+    ScreenSession s(o);
     FakeBrowser browser(s.Dir());
     s.Type("NEL");
     std::string expected = c.expected;
@@ -135,7 +135,7 @@ TEST(OpenLink, RefusesWhatIsNoLinkToOpen) {
     SCOPED_TRACE(c.name);
     SessionOptions o = OnFile("@misc{a, title={T}, " + c.fields + "}\n");
     o.config = Config();
-    Session s(o);
+    ScreenSession s(o);
     FakeBrowser browser(s.Dir());
     s.Type("NEL");
     EXPECT_TRUE(Shows(s, c.box)) << s.Screen();
@@ -147,7 +147,7 @@ TEST(OpenLink, RefusesWhatIsNoLinkToOpen) {
 TEST(OpenLink, SaysSoWithoutABrowser) {
   SessionOptions o = OnFile("@misc{a, title={T}, doi={10.1/x}}\n");
   o.config = Config();
-  Session s(o);
+  ScreenSession s(o);
   const char* path = std::getenv("PATH");
   const std::string pathBefore = path ? path : "";
   const char* browser = std::getenv("BROWSER");

@@ -26,7 +26,7 @@ SessionOptions Options(const std::string& bib, const std::string& more = "") {
   return o;
 }
 
-bool Shows(const Session& s, const std::string& text) {
+bool Shows(const ScreenSession& s, const std::string& text) {
   return s.Screen().find(text) != std::string::npos;
 }
 
@@ -57,7 +57,7 @@ TEST(PastedText, EntryLandsByteForByteAfterOneEnter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Session s(Options(c.bib));
+    ScreenSession s(Options(c.bib));
     s.Paste(c.paste);
     ASSERT_TRUE(Shows(s, " Add 1 pasted entry at the end of the file? ")) << s.Screen();
     s.Type("<enter>");
@@ -69,14 +69,14 @@ TEST(PastedText, EntryLandsByteForByteAfterOneEnter) {
 TEST(PastedText, SeveralEntriesGoInOneChangeAndNoIsNothing) {
   const std::string two = "@misc{x, title={X}}\n@misc{y, title={Y}}\n";
   {
-    Session s(Options(kBib));
+    ScreenSession s(Options(kBib));
     s.Paste(two);
     ASSERT_TRUE(Shows(s, " Add 2 pasted entries at the end of the file? ")) << s.Screen();
     s.Type("<enter>");
     EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kBib) + two);
   }
   {
-    Session s(Options(kBib));
+    ScreenSession s(Options(kBib));
     s.Paste(two);
     s.Type("<right><enter>");  // No
     EXPECT_EQ(s.ReadFile("refs.bib"), kBib);
@@ -100,7 +100,7 @@ TEST(PastedText, NamesGoThroughTheChecksOfAdd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Session s(Options(kBib));
+    ScreenSession s(Options(kBib));
     s.Paste(c.paste);
     s.Type("<enter>");
     ASSERT_TRUE(Shows(s, c.box)) << s.Screen();
@@ -113,21 +113,21 @@ TEST(PastedText, NamesGoThroughTheChecksOfAdd) {
 
 TEST(PastedText, RefusedWhereNothingMayBeAdded) {
   {
-    Session s(Options(kBib));
+    ScreenSession s(Options(kBib));
     s.Paste("just some words\n");
     EXPECT_TRUE(Shows(s, " The pasted text holds no BibTeX entry. ")) << s.Screen();
   }
   {
     SessionOptions o = Options(kBib);
     o.readOnly = {"refs.bib"};
-    Session s(o);
+    ScreenSession s(o);
     s.Paste("@misc{x, title={X}}");
     EXPECT_TRUE(Shows(s, " is Read Only! ")) << s.Screen();
     s.Type("<enter>");
     EXPECT_EQ(s.ReadFile("refs.bib"), kBib);
   }
   {
-    Session s(Options(kBib));
+    ScreenSession s(Options(kBib));
     s.Paste(std::string(kPasteLimit + 1, 'x'));
     EXPECT_TRUE(Shows(s, " The pasted text is larger than 1 MB: it was not taken. "))
         << s.Screen();
@@ -135,7 +135,7 @@ TEST(PastedText, RefusedWhereNothingMayBeAdded) {
 }
 
 TEST(PastedText, ControlAndEscapeSequencesAreNeitherActedOnNorWritten) {
-  Session s(Options(kBib));
+  ScreenSession s(Options(kBib));
   // Inside: Ctrl letters, an arrow, a colour, a title string, and a nested
   // paste whose end marker does not end this one.
   s.Paste("@misc{x,\x01\x11 title={X\x1b[A\x1b[31m}}\x1b]0;evil\x07\n"
@@ -147,7 +147,7 @@ TEST(PastedText, ControlAndEscapeSequencesAreNeitherActedOnNorWritten) {
 }
 
 TEST(PastedText, IsTypedInALineEditorAndDroppedInAMenu) {
-  Session s(Options(kBib));
+  ScreenSession s(Options(kBib));
   s.Type("G");  // the Goto pull-down: letters pasted here choose nothing
   s.Paste("LN");
   EXPECT_TRUE(Shows(s, "Label")) << s.Screen();

@@ -20,12 +20,12 @@ const char kBib[] =
     "@misc{knuth99, author = {Donald Knuth}, title = {Later}, year = 1999}\n"
     "\n";
 
-bool Shows(const Session& s, const std::string& text) {
+bool Shows(const ScreenSession& s, const std::string& text) {
   return s.Screen().find(text) != std::string::npos;
 }
 
 // The pattern display's first line, trailing blanks dropped.
-std::string Display(const Session& s) {
+std::string Display(const ScreenSession& s) {
   std::string row = s.Row(11);
   const std::string bar = "║";
   row = row.substr(2 * bar.size());  // the two frame lines on the left
@@ -35,12 +35,12 @@ std::string Display(const Session& s) {
 }
 
 // A term from the open editor: E, the chooser's hot key, the text.
-void Term(Session& s, const std::string& chooserKey, const std::string& text) {
+void Term(ScreenSession& s, const std::string& chooserKey, const std::string& text) {
   s.Type("E" + chooserKey + text + "<enter>");
 }
 
 // The labels shown by stepping with Next until the first comes back.
-std::vector<std::string> Browse(Session& s) {
+std::vector<std::string> Browse(ScreenSession& s) {
   std::vector<std::string> seen;
   for (int i = 0; i < 10; ++i) {
     s.Type("N");
@@ -52,7 +52,7 @@ std::vector<std::string> Browse(Session& s) {
 }
 
 TEST(PatternEditor, AnEmptyPatternOpensTheFieldChooserAndEscLeavesItOff) {
-  Session s(OnFile(kBib));
+  ScreenSession s(OnFile(kBib));
   s.Type("NP");
   EXPECT_TRUE(Shows(s, "Same as last field")) << s.Screen();  // the whole chooser, not its top
   s.Type("A");
@@ -67,7 +67,7 @@ TEST(PatternEditor, AnEmptyPatternOpensTheFieldChooserAndEscLeavesItOff) {
 }
 
 TEST(PatternEditor, OperatorsNeedTheirValuesAndTwoNotsCancel) {
-  Session s(OnFile(kBib));
+  ScreenSession s(OnFile(kBib));
   s.Type("NP");
   s.Type("Aknuth<enter>");
   s.Type("*");
@@ -93,7 +93,7 @@ TEST(PatternEditor, OperatorsNeedTheirValuesAndTwoNotsCancel) {
 }
 
 TEST(PatternEditor, SameAsLastFieldNeedsAnEarlierTermAndOtherFieldsAreChosenFromAList) {
-  Session s(OnFile(kBib));
+  ScreenSession s(OnFile(kBib));
   s.Type("NPS");
   EXPECT_TRUE(Shows(s, " No previous fields have beed defined! ")) << s.Screen();
   s.Type("<enter>");
@@ -107,7 +107,7 @@ TEST(PatternEditor, SameAsLastFieldNeedsAnEarlierTermAndOtherFieldsAreChosenFrom
 }
 
 TEST(PatternEditor, TheButtonsAnswerClicksAndTheMenuItemLeavesLikeReturn) {
-  Session s(OnFile(kBib));
+  ScreenSession s(OnFile(kBib));
   s.Type("NPAknuth<enter>");
   s.Click(7, 30);  // Respect case
   EXPECT_NE(s.Row(7).find("Respect case on "), std::string::npos) << s.Row(7);
@@ -136,7 +136,7 @@ TEST(PatternCommand, AuthorAndAYearRangeShowOnlyTheMatchingEntriesRenumbered) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.terms);
-    Session s(OnFile(kBib));
+    ScreenSession s(OnFile(kBib));
     s.Type("NP" + c.terms + "<enter>");  // Doe84 does not fit any of them
     ASSERT_FALSE(Shows(s, "Edit Pattern")) << s.Screen();
     if (c.shown.empty()) {
@@ -151,7 +151,7 @@ TEST(PatternCommand, AuthorAndAYearRangeShowOnlyTheMatchingEntriesRenumbered) {
 // After the editor the current entry is counted again under the new
 // pattern, or, when it does not fit, no longer shown.
 TEST(PatternCommand, TheCurrentEntryIsCountedAgainOrHidden) {
-  Session s(OnFile(kBib));
+  ScreenSession s(OnFile(kBib));
   s.Type("NNNNN");
   ASSERT_EQ(TopLine(s), "▲ roe90 5 ▲");
   s.Type("PAo<enter><enter>");  // Doe, Donald Knuth, Lamport, Roe: not D. E. Knuth
@@ -197,7 +197,7 @@ std::string HandWrittenRecord() {
 TEST(PatternFiles, AHandWrittenFileLoadsFiltersAndIsSavedAgainByteForByte) {
   SessionOptions options = OnFile(kBib, {"/p", "hand"});
   options.files["hand.ptn"] = HandWrittenRecord();
-  Session s(options);
+  ScreenSession s(options);
   EXPECT_EQ(Browse(s), (std::vector<std::string>{"▲ knuth89 1 4 ▲", "▲ knuth99 2 6 ▲"}));
   s.Type("P");
   EXPECT_EQ(Display(s), "\"author: knuth\" \"year: 1960-1970\" ^ *");
@@ -226,7 +226,7 @@ TEST(PatternFiles, NothingToSaveAShortFileAndAReadOnlyFileAreRefused) {
   options.files["short.ptn"] = HandWrittenRecord().substr(0, 7354);
   options.files["locked.ptn"] = HandWrittenRecord();
   options.readOnly = {"locked.ptn"};
-  Session s(options);
+  ScreenSession s(options);
   s.Type("PQ");  // no term
   s.Type("S");
   EXPECT_TRUE(Shows(s, " Nothing to save! ")) << s.Screen();
@@ -254,9 +254,10 @@ TEST(PatternFiles, NothingToSaveAShortFileAndAReadOnlyFileAreRefused) {
 TEST(PatternCommand, ATermWithAccentedLettersMatchesThem) {
   for (const std::string typed : {"Gómez", "GÓMEZ", "gÓmez"}) {
     SCOPED_TRACE(typed);
-    Session s(OnFile("@misc{plain, author = {Luis Gomez}}\n"
-                     "@misc{utf, author = {Luis G\xc3\xb3mez}}\n"
-                     "@misc{upper, author = {LUIS G\xc3\x93MEZ}}\n"));
+    ScreenSession s(
+        OnFile("@misc{plain, author = {Luis Gomez}}\n"
+               "@misc{utf, author = {Luis G\xc3\xb3mez}}\n"
+               "@misc{upper, author = {LUIS G\xc3\x93MEZ}}\n"));
     s.Type("NPA");
     s.Type(typed + "<enter>");
     EXPECT_EQ(Display(s), "\"author+editor: " + typed + "\"");

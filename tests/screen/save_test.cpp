@@ -15,12 +15,13 @@
 namespace kiplex {
 namespace {
 
-bool Shows(const Session& s, const std::string& text) {
+bool Shows(const ScreenSession& s, const std::string& text) {
   return s.Screen().find(text) != std::string::npos;
 }
 
 TEST(Save, PasteGoesInFrontOfTheEntryShownWhenTwoShareALineAndAKey) {
-  Session s(OnFile("@misc{dup, title={One}} @misc{dup, title={Two}}\n@misc{y, title={Y}}\n\n"));
+  ScreenSession s(
+      OnFile("@misc{dup, title={One}} @misc{dup, title={Two}}\n@misc{y, title={Y}}\n\n"));
   s.Type("NNN");
   ASSERT_EQ(TopLine(s), "▲ y 3 ▲") << s.Screen();
   s.Type("ECY");  // Cut, so that the name is free again
@@ -38,7 +39,7 @@ TEST(Save, PasteGoesInFrontOfTheEntryShownWhenTwoShareALineAndAKey) {
 }
 
 TEST(Save, FileDeletedByAnotherProgramIsNotSavedAndTheProgramGoesOn) {
-  Session s(OnFile("@misc{a, title={A}}\n@misc{b, title={B}}\n\n"));
+  ScreenSession s(OnFile("@misc{a, title={A}}\n@misc{b, title={B}}\n\n"));
   s.Type("N");
   std::filesystem::remove(s.Dir() / "refs.bib");
   s.Type("EC");
@@ -62,7 +63,7 @@ TEST(Save, ANameThatExistsCanBeGivenUp) {
   const std::string original = "@misc{a,\n  title = {A}\n}\n@misc{b,\n  title = {B}\n}\n";
   for (const char* giveUp : {"close", "esc"}) {
     SCOPED_TRACE(giveUp);
-    Session s(OnFile(original));
+    ScreenSession s(OnFile(original));
     s.Type("NEO");  // cOpy a
     for (const char* command : {"EP", "NER"}) {
       s.Type(command);
@@ -98,7 +99,7 @@ TEST(Save, ANameThatExistsCanBeGivenUp) {
 // file is read again at the entry of the same key, so that the next save
 // works on the file as it is now.
 TEST(Save, AfterAChangeByAnotherProgramTheFileIsReadAgain) {
-  Session s(OnFile("@misc{a,\n  title = {A}\n}\n@misc{b,\n  title = {B}\n}\n"));
+  ScreenSession s(OnFile("@misc{a,\n  title = {A}\n}\n@misc{b,\n  title = {B}\n}\n"));
   s.Type("NN");
   ASSERT_EQ(TopLine(s), "▲ b 2 ▲");
   const std::string theirs =
@@ -117,7 +118,7 @@ TEST(Save, AfterAChangeByAnotherProgramTheFileIsReadAgain) {
 }
 
 TEST(Save, CuttingTheOnlyEntryLeavesTheWindowEmpty) {
-  Session s(OnFile("@misc{only,\n  title = {Alone}\n}\n\n"));
+  ScreenSession s(OnFile("@misc{only,\n  title = {Alone}\n}\n\n"));
   s.Type("N");
   ASSERT_TRUE(Shows(s, "Alone")) << s.Screen();
   s.Type("ECY");
@@ -154,7 +155,7 @@ TEST_F(Leftovers, AStartRemovesTheTemporariesAnEarlierRunLeftAndSaysSoOnce) {
   // ".kiplex-new123.tmp" is newer than this run: another run's, it stays.
   fs::last_write_time(dir.Path(kept[3]),
                       fs::file_time_type::clock::now() + std::chrono::minutes(1));
-  Session s(Options());
+  ScreenSession s(Options());
   EXPECT_TRUE(Shows(s, " Removed 2 temporary files left by an earlier run. ")) << s.Screen();
   s.Type("<enter>");
   EXPECT_FALSE(Shows(s, "Removed")) << s.Screen();
@@ -177,7 +178,7 @@ TEST_F(Leftovers, AStartOffersTheRecoveryFileOfASaveThatWasStopped) {
     testing_files::WriteFile(bib, torn);
     const std::string recovery = RecoveryName(dir.Path(""), bib);
     testing_files::WriteFile(recovery, saved);
-    Session s(Options());
+    ScreenSession s(Options());
     ASSERT_TRUE(Shows(s, "refs.bib was being saved when the") && Shows(s, "restore it?"))
         << s.Screen();
     s.Type(c.answer);
@@ -210,7 +211,7 @@ TEST_F(Leftovers, AFileFirstNamedInTheFilesDialogIsLookedAtAsAtStart) {
   const std::string stale = dir.Path("sub/.kiplex-Ab12Cd.tmp");
   testing_files::WriteFile(stale, "left");
   fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
-  Session s(Options());
+  ScreenSession s(Options());
   EXPECT_FALSE(Shows(s, "restore it?")) << s.Screen();
   EXPECT_TRUE(fs::exists(stale));
   s.Type("F2 " + later + "<enter>2C<enter>");
@@ -241,7 +242,7 @@ TEST_F(Leftovers, AFileWithOtherNamesIsSavedInPlaceAndKeepsThem) {
   const std::string original = "@misc{a, title={A}}\n@misc{b, title={B}}\n";
   testing_files::WriteFile(bib, original);
   std::filesystem::create_hard_link(bib, dir.Path("other.bib"));
-  Session s(Options());
+  ScreenSession s(Options());
   s.Type("NECY");
   EXPECT_TRUE(Shows(s, "has more than one name (hard links)")) << s.Screen();
   s.Type("<enter>");

@@ -47,7 +47,7 @@ std::filesystem::path BuildDir() {
 }  // namespace
 
 // Each session starts the program as a new process would find it.
-Session::Session(SessionOptions options) {
+ScreenSession::ScreenSession(SessionOptions options) {
   ResetGlobals();
   store_.index.enabled = options.entryIndex;
   dir_ = FreshDirectory();
@@ -85,7 +85,7 @@ Session::Session(SessionOptions options) {
   WaitIdle();
 }
 
-Session::~Session() {
+ScreenSession::~ScreenSession() {
   {
     std::lock_guard<std::mutex> lock(mu_);
     stop_ = true;
@@ -99,10 +99,10 @@ Session::~Session() {
   if (!error_.empty()) ADD_FAILURE() << "the program ended with an exception: " << error_;
 }
 
-void Session::Run(std::vector<std::string> args) {
+void ScreenSession::Run(std::vector<std::string> args) {
   int code = -1;
   try {
-    code = RunKiplex(args, store_);
+    code = RunKiplex(args, store_, session_);
   } catch (const SessionStopped&) {
   } catch (const std::exception& e) {
     error_ = e.what();
@@ -116,7 +116,7 @@ void Session::Run(std::vector<std::string> args) {
 }
 
 // In the program's thread, whenever the program waits with an empty queue.
-void Session::OnIdle() {
+void ScreenSession::OnIdle() {
   std::unique_lock<std::mutex> lock(mu_);
   for (;;) {
     if (stop_) throw SessionStopped{};
@@ -133,14 +133,14 @@ void Session::OnIdle() {
   }
 }
 
-void Session::WaitIdle() {
+void ScreenSession::WaitIdle() {
   std::unique_lock<std::mutex> lock(mu_);
   const bool done =
       cv_.wait_for(lock, kIdleLimit, [this] { return ended_ || (idle_ && pending_.empty()); });
   if (!done) throw std::runtime_error("the program neither waited for input nor ended in time");
 }
 
-void Session::Give(const std::vector<ScriptStep>& steps) {
+void ScreenSession::Give(const std::vector<ScriptStep>& steps) {
   {
     std::lock_guard<std::mutex> lock(mu_);
     pending_.insert(pending_.end(), steps.begin(), steps.end());
@@ -149,51 +149,51 @@ void Session::Give(const std::vector<ScriptStep>& steps) {
   WaitIdle();
 }
 
-void Session::Type(std::string_view notation) {
+void ScreenSession::Type(std::string_view notation) {
   std::vector<ScriptStep> steps;
   for (const ScriptStep& step : ParseKeyNotation(notation))
     if (step.kind != ScriptStep::kScreen) steps.push_back(step);
   Give(steps);
 }
 
-void Session::Keys(std::string_view bytes) { Give(KeystrokesOf(bytes)); }
+void ScreenSession::Keys(std::string_view bytes) { Give(KeystrokesOf(bytes)); }
 
-void Session::Paste(std::string_view text) {
+void ScreenSession::Paste(std::string_view text) {
   ScriptStep step;
   step.kind = ScriptStep::kPaste;
   step.keys = std::string(text);
   Give({step});
 }
 
-std::string Session::TerminalClipboard() const { return terminal_.Clipboard(); }
+std::string ScreenSession::TerminalClipboard() const { return terminal_.Clipboard(); }
 
-void Session::Click(int row, int col) {
+void ScreenSession::Click(int row, int col) {
   Type("<click:" + std::to_string(row) + "," + std::to_string(col) + ">");
 }
 
-void Session::Press(int row, int col) {
+void ScreenSession::Press(int row, int col) {
   Type("<press:" + std::to_string(row) + "," + std::to_string(col) + ">");
 }
 
-void Session::Move(int row, int col) {
+void ScreenSession::Move(int row, int col) {
   Type("<move:" + std::to_string(row) + "," + std::to_string(col) + ">");
 }
 
-void Session::Release() { Type("<release>"); }
+void ScreenSession::Release() { Type("<release>"); }
 
-void Session::Advance(int ms) { Type("<wait:" + std::to_string(ms) + ">"); }
+void ScreenSession::Advance(int ms) { Type("<wait:" + std::to_string(ms) + ">"); }
 
-bool Session::Ended() {
+bool ScreenSession::Ended() {
   std::lock_guard<std::mutex> lock(mu_);
   return ended_;
 }
 
-int Session::ExitCode() {
+int ScreenSession::ExitCode() {
   std::lock_guard<std::mutex> lock(mu_);
   return exitCode_;
 }
 
-std::string Session::Row(int row) const {
+std::string ScreenSession::Row(int row) const {
   const CellGrid cells = terminal_.Cells();
   std::string out;
   for (int c = 1; c <= kScreenCols; ++c)
@@ -201,21 +201,21 @@ std::string Session::Row(int row) const {
   return out;
 }
 
-std::string Session::Screen() const {
+std::string ScreenSession::Screen() const {
   std::string out;
   for (int r = 1; r <= kScreenRows; ++r) out += Row(r) + "\n";
   return out;
 }
 
-char32_t Session::CharAt(int row, int col) const {
+char32_t ScreenSession::CharAt(int row, int col) const {
   return terminal_.Cells()[(row - 1) * kScreenCols + col - 1].ch;
 }
 
-uint8_t Session::AttrAt(int row, int col) const {
+uint8_t ScreenSession::AttrAt(int row, int col) const {
   return terminal_.Cells()[(row - 1) * kScreenCols + col - 1].attr;
 }
 
-std::string Session::ReadFile(const std::string& name) const {
+std::string ScreenSession::ReadFile(const std::string& name) const {
   std::ifstream in(dir_ / name, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + name);
   std::ostringstream text;
@@ -223,7 +223,7 @@ std::string Session::ReadFile(const std::string& name) const {
   return text.str();
 }
 
-bool Session::FileExists(const std::string& name) const {
+bool ScreenSession::FileExists(const std::string& name) const {
   return std::filesystem::exists(dir_ / name);
 }
 
@@ -235,7 +235,7 @@ SessionOptions OnFile(const std::string& bib, std::vector<std::string> more) {
   return options;
 }
 
-std::string TopLine(const Session& s) {
+std::string TopLine(const ScreenSession& s) {
   std::string out;
   const std::string row = s.Row(2), line = "═";
   for (size_t i = 0; i < row.size();) {
@@ -249,7 +249,7 @@ std::string TopLine(const Session& s) {
   return out;
 }
 
-std::string Cells(const Session& s, int row, int col, int count) {
+std::string Cells(const ScreenSession& s, int row, int col, int count) {
   std::string out;
   for (int c = col; c < col + count && c <= kScreenCols; ++c) out += EncodeUtf8(s.CharAt(row, c));
   return out;
@@ -269,7 +269,7 @@ std::string PatternOnEntryName(const std::string& text) {
   return std::string(record.begin(), record.end());
 }
 
-bool OnScreen(const Session& s, const std::string& text) {
+bool OnScreen(const ScreenSession& s, const std::string& text) {
   return s.Screen().find(text) != std::string::npos;
 }
 

@@ -1,4 +1,4 @@
-// The Session harness: the whole program in a thread of its own on the headless
+// The ScreenSession harness: the whole program in a thread of its own on the headless
 // terminal and fake clock, in a fresh directory, driven like a user (kiplex-script's
 // key notation, mouse, clock) and read back cell by cell.
 #pragma once
@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/session.h"
 #include "host/clock.h"
 #include "host/headless_terminal.h"
 #include "key_notation.h"
@@ -50,12 +51,12 @@ struct SessionOptions {
 // Input is given one keystroke or mouse report each time the program waits;
 // every input call returns once all of it was taken and the program waits
 // again, or has ended.
-class Session {
+class ScreenSession {
  public:
-  explicit Session(SessionOptions options = {});
-  ~Session();
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
+  explicit ScreenSession(SessionOptions options = {});
+  ~ScreenSession();
+  ScreenSession(const ScreenSession&) = delete;
+  ScreenSession& operator=(const ScreenSession&) = delete;
 
   // Input; <screen> in the notation does nothing here.
   void Type(std::string_view notation);
@@ -91,6 +92,9 @@ class Session {
   // The run's store: its files, aux file name and switches as the program
   // set them.
   const Store& ProgramStore() const { return store_; }
+  // The run's session (current entry, pattern, clipboard, dump settings,
+  // what start-up found), to be looked at or set while the program waits.
+  Session& ProgramSession() { return session_; }
   FakeClock& Clock() { return clock_; }
 
  private:
@@ -100,6 +104,7 @@ class Session {
 
   FakeClock clock_;
   Store store_;
+  Session session_;
   HeadlessTerminal terminal_{clock_};
   std::filesystem::path dir_;
   std::filesystem::path previousDir_;
@@ -120,12 +125,12 @@ class Session {
 SessionOptions OnFile(const std::string& bib, std::vector<std::string> more = {});
 // The top frame line with each run of double lines as one blank, e.g.
 // "▲ e2 2 ▲": the entry's label and number.
-std::string TopLine(const Session& s);
+std::string TopLine(const ScreenSession& s);
 // `count` cells of a row from column `col` on, as UTF-8.
-std::string Cells(const Session& s, int row, int col, int count);
+std::string Cells(const ScreenSession& s, int row, int col, int count);
 // A pattern file whose one term looks for `text` in the entry name, saved on.
 std::string PatternOnEntryName(const std::string& text);
 // Whether the text stands anywhere on the screen.
-bool OnScreen(const Session& s, const std::string& text);
+bool OnScreen(const ScreenSession& s, const std::string& text);
 
 }  // namespace kiplex

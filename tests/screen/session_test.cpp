@@ -8,7 +8,7 @@ namespace kiplex {
 namespace {
 
 TEST(Session, ShowsTheProgramsScreen) {
-  Session s(OnFile("@book{a, title = {T}}\n"));
+  ScreenSession s(OnFile("@book{a, title = {T}}\n"));
   EXPECT_EQ(s.Row(1).substr(0, 8), "  Next  ");
   EXPECT_EQ(s.CharAt(2, 1), U'▲');  // the scroll arrows: the mouse is in use
   EXPECT_EQ(s.CharAt(2, 80), U'▲');
@@ -22,7 +22,7 @@ TEST(Session, ShowsTheProgramsScreen) {
 // The bar flushes the keys typed ahead each time it starts; keys given one
 // at a time as the program waits all arrive.
 TEST(Session, GivesEachKeyWhenTheProgramWaitsForIt) {
-  Session s(OnFile("@book{a, title = {T}}\n"));
+  ScreenSession s(OnFile("@book{a, title = {T}}\n"));
   s.Type("M<Esc><Right>Q");
   EXPECT_NE(s.Screen().find(" Really leave? "), std::string::npos) << s.Screen();
   s.Type("y");
@@ -31,7 +31,7 @@ TEST(Session, GivesEachKeyWhenTheProgramWaitsForIt) {
 }
 
 TEST(Session, ClicksAndDragsWithTheMouse) {
-  Session s(OnFile("@book{a, title = {T}}\n"));
+  ScreenSession s(OnFile("@book{a, title = {T}}\n"));
   s.Click(1, 17);
   EXPECT_NE(s.Row(3).find("│ Label    │"), std::string::npos) << s.Screen();
   EXPECT_EQ(s.CharAt(3, 16), U'│');
@@ -46,11 +46,11 @@ TEST(Session, ClicksAndDragsWithTheMouse) {
 
 TEST(Session, UnwindsAWaitingProgramAndStartsAfreshAfterwards) {
   for (int run = 0; run < 3; ++run) {
-    Session s(OnFile("@book{a, title = {T}}\n"));
+    ScreenSession s(OnFile("@book{a, title = {T}}\n"));
     s.Type("Q");
     EXPECT_FALSE(s.Ended());
   }
-  Session s(OnFile("@book{a, title = {T}}\n"));
+  ScreenSession s(OnFile("@book{a, title = {T}}\n"));
   EXPECT_EQ(s.Screen().find("Really leave?"), std::string::npos);
 }
 
@@ -58,7 +58,7 @@ TEST(Session, MakesTheFilesInTheProgramsWorkingDirectory) {
   SessionOptions options;
   options.files["refs.bib"] = "@book{a, title = {T}}\n";
   options.files["sub/notes.txt"] = "x";
-  Session s(options);
+  ScreenSession s(options);
   EXPECT_EQ(std::filesystem::current_path(), s.Dir());
   EXPECT_EQ(s.ReadFile("refs.bib"), "@book{a, title = {T}}\n");
   EXPECT_TRUE(s.FileExists("sub/notes.txt"));

@@ -57,7 +57,7 @@ std::multimap<std::string, std::string> EntriesOf(const std::string& text) {
 }
 
 // The label of the entry shown ("" for none).
-std::string Current(const Session& s) {
+std::string Current(const ScreenSession& s) {
   const std::string top = TopLine(s);
   const size_t first = top.find(' '), second = top.find(' ', first + 1);
   if (first == std::string::npos || second == std::string::npos) return "";
@@ -65,7 +65,7 @@ std::string Current(const Session& s) {
 }
 
 // The main menu waits, with no box or pull-down over the entry window.
-bool AtMainMenu(const Session& s) {
+bool AtMainMenu(const ScreenSession& s) {
   if (s.Row(1).substr(0, 8) != "  Next  " || s.Row(2).rfind("▲", 0) != 0) return false;
   for (int row = 2; row <= 25; ++row)
     for (const char* corner : {"╔", "┌"})
@@ -75,7 +75,7 @@ bool AtMainMenu(const Session& s) {
 
 class Soak {
  public:
-  Soak(Session& s, unsigned seed) : s_(s), random_(seed) {
+  Soak(ScreenSession& s, unsigned seed) : s_(s), random_(seed) {
     for (const auto& [label, bytes] : EntriesOf(s.ReadFile("refs.bib")))
       untouched_.emplace(label, bytes);
   }
@@ -161,7 +161,7 @@ class Soak {
     for (int i = 0; i < 6 && !AtMainMenu(s_); ++i) s_.Type(i % 2 ? "<enter>" : "<esc>");
   }
 
-  Session& s_;
+  ScreenSession& s_;
   std::mt19937 random_;
   std::multimap<std::string, std::string> untouched_;
   int added_ = 0;
@@ -174,7 +174,7 @@ TEST(Soak, RandomCommandsLeaveEveryUntouchedEntryByteForByte) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     SessionOptions options = OnFile(Bibliography());
     options.config = Config();
-    Session s(options);
+    ScreenSession s(options);
     Soak soak(s, seed);
     for (int step = 1; step <= count && !testing::Test::HasFailure(); ++step) {
       soak.Step();

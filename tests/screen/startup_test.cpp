@@ -41,11 +41,11 @@ SessionOptions With(std::vector<std::string> args, std::string config = Config()
   return o;
 }
 
-bool MainScreen(Session& s) { return s.Row(1).substr(0, 8) == "  Next  " && !s.Ended(); }
+bool MainScreen(ScreenSession& s) { return s.Row(1).substr(0, 8) == "  Next  " && !s.Ended(); }
 
 // The attribute under the first cell of `text` on the screen; 0 when the
 // text is not shown.
-uint8_t AttrOfText(Session& s, const std::string& text) {
+uint8_t AttrOfText(ScreenSession& s, const std::string& text) {
   for (int r = 1; r <= kScreenRows; ++r) {
     const std::string row = s.Row(r);
     const size_t at = row.find(text);
@@ -55,7 +55,7 @@ uint8_t AttrOfText(Session& s, const std::string& text) {
 }
 
 // The slot names as start-up filled them, relative to the session's directory.
-std::vector<std::string> Slots(Session& s) {
+std::vector<std::string> Slots(ScreenSession& s) {
   std::vector<std::string> names;
   const std::string dir = s.Dir().string() + "/";
   for (int k = 1; k <= kMaxBibFiles; ++k) {
@@ -87,7 +87,7 @@ TEST(StartUp, FatalErrorsAfterTheFirstPassShowAnErrorBoxAndEndWithCodeOne) {
       {With({"gone.bib"}), "<right><right><enter>", " No bibliography files to process! "},
   };
   for (const auto& c : cases) {
-    Session s(c.options);
+    ScreenSession s(c.options);
     s.Type(c.keys);
     EXPECT_EQ(AttrOfText(s, c.text), Colour(kError1)) << c.text << "\n" << s.Screen();
     ASSERT_FALSE(s.Ended()) << c.text;
@@ -106,7 +106,7 @@ TEST(StartUp, NamesWithBlanksAndUtf8LettersAreOpened) {
   SessionOptions options = With({"café refs.bib"});
   options.files["my réfs/café refs.bib"] = "@book{a,\n  author = {A}\n}\n";
   options.workDir = "my réfs";
-  Session s(options);
+  ScreenSession s(options);
   ASSERT_TRUE(MainScreen(s)) << s.Screen();
   EXPECT_EQ(Slots(s), (std::vector<std::string>{"my réfs/café refs.bib"}));
   s.Type("N");
@@ -119,29 +119,29 @@ TEST(StartUp, AfterTheseErrorBoxesStartUpGoesOn) {
   const struct {
     SessionOptions options;
     std::string text;  // "" for none
-    std::function<void(Session&)> check;
+    std::function<void(ScreenSession&)> check;
   } cases[] = {
       {With({"a.bib"}, Config("checkduplicate = yes\nauxnames = aux.tmp, nodir/names.tmp")),
        " Can't write to 2nd \"auxname\" - CheckDuplicate deactivated ",
-       [](Session&) { EXPECT_FALSE(Params.checkDuplicate); }},
+       [](ScreenSession&) { EXPECT_FALSE(Params.checkDuplicate); }},
       {With({"a.bib"}, Config("checkduplicate = yes\nauxnames = aux.tmp, names.tmp")), "",
-       [](Session& s) {
+       [](ScreenSession& s) {
          EXPECT_TRUE(Params.checkDuplicate);
          EXPECT_FALSE(s.FileExists("names.tmp"));
        }},
       {With({"/d", " ", "a.bib"}), " Error in command line - /d not followed by file name! ",
-       [](Session&) { EXPECT_EQ(Params.dumpFile, ""); }},
+       [](ScreenSession&) { EXPECT_EQ(Params.dumpFile, ""); }},
       {With({"a.bib", "-d", "a*b"}, Config("dumpfile = other.bib")),
        " Error in command line - Illegal DumpFile name! ",
-       [](Session&) { EXPECT_EQ(Params.dumpFile, ""); }},
+       [](ScreenSession&) { EXPECT_EQ(Params.dumpFile, ""); }},
       {With({"a.bib", "/d", "out"}, Config("dumpfile = other.bib")), "",
-       [](Session& s) {
+       [](ScreenSession& s) {
          EXPECT_EQ(Params.dumpFile, s.Dir().string() + "/out.bib");
          EXPECT_FALSE(s.FileExists("out.bib"));  // opened by the first dump only
        }},
   };
   for (const auto& c : cases) {
-    Session s(c.options);
+    ScreenSession s(c.options);
     if (!c.text.empty()) {
       EXPECT_EQ(AttrOfText(s, c.text), Colour(kError1)) << c.text << "\n" << s.Screen();
       s.Type("<enter>");
@@ -185,23 +185,23 @@ TEST(StartUp, TheCommandInterpreterIsComspecThenShellThenShOnPath) {
     Environment env;
     env.Set("COMSPEC", "/opt/my shell");
     env.Set("SHELL", "/bin/other");
-    Session s(With({"a.bib"}));
+    ScreenSession s(With({"a.bib"}));
     EXPECT_TRUE(MainScreen(s)) << s.Screen();
-    EXPECT_EQ(Startup.comspec, "/opt/my shell");
+    EXPECT_EQ(s.ProgramSession().startup.comspec, "/opt/my shell");
   }
   {
     Environment env;
     env.Unset("COMSPEC");
     env.Set("SHELL", "/bin/other");
-    Session s(With({"a.bib"}));
-    EXPECT_EQ(Startup.comspec, "/bin/other");
+    ScreenSession s(With({"a.bib"}));
+    EXPECT_EQ(s.ProgramSession().startup.comspec, "/bin/other");
   }
   {
     Environment env;
     const std::string longPath = "/opt/" + std::string(100, 'x') + "/bin/sh";
     env.Set("COMSPEC", longPath);
-    Session s(With({"a.bib"}));
-    EXPECT_EQ(Startup.comspec, longPath);  // a cut path would name no program
+    ScreenSession s(With({"a.bib"}));
+    EXPECT_EQ(s.ProgramSession().startup.comspec, longPath);  // a cut path would name no program
   }
   // An "sh" in the current directory is not one found on PATH.
   SessionOptions here = With({"a.bib"});
@@ -212,19 +212,19 @@ TEST(StartUp, TheCommandInterpreterIsComspecThenShellThenShOnPath) {
     env.Unset("COMSPEC");
     env.Unset("SHELL");
     env.Set("PATH", "/nonexistent:tools");
-    Session s(here);
-    EXPECT_EQ(Startup.comspec, s.Dir().string() + "/tools/sh");
+    ScreenSession s(here);
+    EXPECT_EQ(s.ProgramSession().startup.comspec, s.Dir().string() + "/tools/sh");
   }
   {
     Environment env;
     env.Unset("COMSPEC");
     env.Unset("SHELL");
     env.Set("PATH", "/nonexistent");
-    Session s(here);
+    ScreenSession s(here);
     EXPECT_EQ(AttrOfText(s, box), Colour(kError1)) << s.Screen();
     s.Type("<enter>");
     EXPECT_TRUE(MainScreen(s)) << s.Screen();
-    EXPECT_EQ(Startup.comspec, "");
+    EXPECT_EQ(s.ProgramSession().startup.comspec, "");
   }
 }
 
@@ -244,12 +244,12 @@ TEST(StartUp, FileNamesAreTheWordsThatAreNoOptionsAndNoOptionValues) {
     SessionOptions options = With(c.args);
     for (const char* n : {"1", "2", "3", "4", "5", "6", "7", "8"})
       options.files[std::string(n) + ".bib"] = kBook;
-    Session s(options);
+    ScreenSession s(options);
     ASSERT_TRUE(MainScreen(s)) << s.Screen();  // no question, no message
     EXPECT_EQ(Slots(s), c.slots) << c.args[0];
     EXPECT_EQ(s.ProgramStore().files.current, 1);
   }
-  Session s(With({"a.bib", "b.bib", "/mono"}));
+  ScreenSession s(With({"a.bib", "b.bib", "/mono"}));
   EXPECT_FALSE(ColourMode);
 }
 
@@ -258,7 +258,7 @@ TEST(StartUp, FileNamesAreTheWordsThatAreNoOptionsAndNoOptionValues) {
 TEST(StartUp, NamesAfterTheCurrentFileAreResolvedWithoutTheCheck) {
   SessionOptions options = With({"a", "c", "missing"}, Config("texinputs = lib"));
   options.files["lib/c.bib"] = kBook;
-  Session s(options);
+  ScreenSession s(options);
   ASSERT_TRUE(MainScreen(s)) << s.Screen();
   EXPECT_EQ(Slots(s), (std::vector<std::string>{"a.bib", "lib/c.bib", "missing.bib"}));
   EXPECT_FALSE(s.FileExists("missing.bib"));
@@ -266,14 +266,14 @@ TEST(StartUp, NamesAfterTheCurrentFileAreResolvedWithoutTheCheck) {
 
 TEST(StartUp, LinkModeNeedsTwoExistingFiles) {
   {
-    Session s(With({"a.bib", "gone.bib", "b.bib", "/link"}));
+    ScreenSession s(With({"a.bib", "gone.bib", "b.bib", "/link"}));
     ASSERT_TRUE(MainScreen(s)) << s.Screen();
     EXPECT_TRUE(s.ProgramStore().files.link);
     EXPECT_EQ(s.ProgramStore().files.linkCount, 2);
     EXPECT_EQ(s.ProgramStore().files.linkOrder[1], 1);
     EXPECT_EQ(s.ProgramStore().files.linkOrder[2], 3);
   }
-  Session s(With({"a.bib", "gone.bib", "-LINKED"}));
+  ScreenSession s(With({"a.bib", "gone.bib", "-LINKED"}));
   ASSERT_TRUE(MainScreen(s)) << s.Screen();
   EXPECT_FALSE(s.ProgramStore().files.link);
 }
@@ -281,13 +281,13 @@ TEST(StartUp, LinkModeNeedsTwoExistingFiles) {
 // Wildcards pass the command line's check; the pattern file is then looked
 // for like any typed name.
 TEST(StartUp, APatternNameWithWildcardsIsNoCommandLineError) {
-  Session s(With({"a.bib", "/p", "p*?.ptn"}));
+  ScreenSession s(With({"a.bib", "/p", "p*?.ptn"}));
   EXPECT_FALSE(s.Ended());
   EXPECT_EQ(s.Screen().find("Error in command line"), std::string::npos) << s.Screen();
 }
 
 TEST(StartUp, AMissingFirstFileCanBeCreated) {
-  Session s(With({"gone.bib", "b.bib"}));
+  ScreenSession s(With({"gone.bib", "b.bib"}));
   const std::string text = " File " + s.Dir().string() + "/gone.bib does not exist. ";
   EXPECT_EQ(AttrOfText(s, text), Colour(kMessage1)) << s.Screen();
   for (const char* button : {"│ New name │", "│ Create │", "│ Abort │"})
@@ -300,7 +300,7 @@ TEST(StartUp, AMissingFirstFileCanBeCreated) {
 }
 
 TEST(StartUp, AbortingTheFirstFileMakesTheNextOneCurrent) {
-  Session s(With({"gone", "b.bib"}));
+  ScreenSession s(With({"gone", "b.bib"}));
   s.Type("<right><right><enter>");
   ASSERT_TRUE(MainScreen(s)) << s.Screen();
   EXPECT_EQ(s.ProgramStore().files.current, 2);
@@ -309,7 +309,7 @@ TEST(StartUp, AbortingTheFirstFileMakesTheNextOneCurrent) {
 }
 
 TEST(StartUp, NewNameAsksAgainPresetWithTheName) {
-  Session s(With({"gone.bib"}));
+  ScreenSession s(With({"gone.bib"}));
   s.Type("<enter>");  // "New name"
   EXPECT_NE(s.Row(11).find(" Bib File: gone.bib "), std::string::npos) << s.Screen();
   s.Type("<esc>a<enter>");
@@ -337,19 +337,19 @@ class NotRegularFile : public ::testing::Test {
 
 TEST_F(NotRegularFile, OnTheCommandLineItEndsTheProgramWithItsBox) {
   for (const std::string& name : {fifo, device, dir + "/d.bib"}) {
-    Session s(With({name, "b.bib"}));
+    ScreenSession s(With({name, "b.bib"}));
     EXPECT_EQ(AttrOfText(s, " " + name + " is not a regular file! "), Colour(kError1))
         << s.Screen();
     s.Type("<enter>");
     ASSERT_TRUE(s.Ended()) << s.Screen();
     EXPECT_EQ(s.ExitCode(), 1);
   }
-  Session later(With({"b.bib", fifo}));  // the files after the current one too
+  ScreenSession later(With({"b.bib", fifo}));  // the files after the current one too
   EXPECT_NE(later.Screen().find(" is not a regular file! "), std::string::npos) << later.Screen();
 }
 
 TEST_F(NotRegularFile, AsTheAnswerToTheQuestionItIsRefusedAndAskedAgain) {
-  Session s(With({}));
+  ScreenSession s(With({}));
   s.Type(device + "<enter>");
   EXPECT_EQ(AttrOfText(s, " " + device + " is not a regular file! "), Colour(kError1))
       << s.Screen();
@@ -361,7 +361,7 @@ TEST_F(NotRegularFile, AsTheAnswerToTheQuestionItIsRefusedAndAskedAgain) {
 }
 
 TEST(StartUp, WithNoNameTheQuestionIsAsked) {
-  Session s(With({}));
+  ScreenSession s(With({}));
   EXPECT_EQ(s.Row(11).find("║ Bib File: "), 9u) << s.Screen();
   EXPECT_EQ(s.CharAt(10, 10), U'╔');
   EXPECT_EQ(s.CharAt(12, 69), U'╝');
@@ -374,12 +374,12 @@ TEST(StartUp, WithNoNameTheQuestionIsAsked) {
 TEST(StartUp, ReadOnlyAndAnEmptyAuxListBothSwitchEditingOff) {
   for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
            {"a.bib", "/readonly"}, {"a.bib", "/a", "''"}, {"-A", "\"\"", "a.bib"}}) {
-    Session s(With(args));
+    ScreenSession s(With(args));
     ASSERT_TRUE(MainScreen(s)) << s.Screen();
     EXPECT_EQ(Params.auxDir, "") << args[1];
     EXPECT_EQ(s.ProgramStore().auxFileName, "") << args[1];
   }
-  Session s(With({"a.bib"}));
+  ScreenSession s(With({"a.bib"}));
   EXPECT_EQ(
       s.ProgramStore().auxFileName.compare(0, s.Dir().string().size() + 1, s.Dir().string() + "/"),
       0)
@@ -389,7 +389,7 @@ TEST(StartUp, ReadOnlyAndAnEmptyAuxListBothSwitchEditingOff) {
 // Under /readonly every command that would change the file names the
 // switch, and the file stays as it was.
 TEST(StartUp, ReadOnlyRefusesEveryChangeNamingTheSwitch) {
-  Session s(With({"a.bib", "/readonly"}));
+  ScreenSession s(With({"a.bib", "/readonly"}));
   ASSERT_TRUE(MainScreen(s)) << s.Screen();
   const std::string before = s.ReadFile("a.bib");
   const std::string refusal = " " + (s.Dir() / "a.bib").string() + " is read only (/readonly). ";
@@ -407,18 +407,18 @@ TEST(StartUp, ReadOnlyRefusesEveryChangeNamingTheSwitch) {
 TEST(StartUp, MemoryAndColourSwitchesHoldForOneRun) {
   const std::string list = Config("auxdir = [xms]; [ems]; [bibdir]");
   {
-    Session s(With({"a.bib", "/noxms"}, list));
+    ScreenSession s(With({"a.bib", "/noxms"}, list));
     EXPECT_EQ(s.ProgramStore().auxFileName, "[ems]");
   }
   {
-    Session s(With({"a.bib", "-noems", "/NOXMS", "/mono"}, list));
+    ScreenSession s(With({"a.bib", "-noems", "/NOXMS", "/mono"}, list));
     EXPECT_EQ(s.ProgramStore().auxFileName.compare(0, s.Dir().string().size() + 1,
                                                    s.Dir().string() + "/"),
               0)
         << s.ProgramStore().auxFileName;
     EXPECT_FALSE(ColourMode);
   }
-  Session s(With({"a.bib"}, list));
+  ScreenSession s(With({"a.bib"}, list));
   EXPECT_EQ(s.ProgramStore().auxFileName, "[xms]");
   EXPECT_TRUE(ColourMode);
 }
@@ -428,7 +428,7 @@ TEST(StartUp, TheAuxListOfTheCommandLineMayBeQuoted) {
   options.files["tmp/x"] = "";
   for (const char* list : {"'tmp; [xms]'", "tmp;[xms]", "\"tmp;[XMS]\"", "`tmp`"}) {
     options.args = {"a.bib", "/a", list};
-    Session s(options);
+    ScreenSession s(options);
     const std::string expected = s.Dir().string() + (list[0] == '`' ? "/tmp/" : "/tmp/;[xms]");
     EXPECT_EQ(Params.auxDir, expected) << list;
   }
@@ -437,7 +437,7 @@ TEST(StartUp, TheAuxListOfTheCommandLineMayBeQuoted) {
 TEST(StartUp, TheDebugReportShowsItsBoxesInOrder) {
   Environment env;
   env.Set("COMSPEC", "/bin/sh");
-  Session s(With({"a.bib", "/debug"}, Config("freediskrequired = 30k, [bibsize]+2k, 10k")));
+  ScreenSession s(With({"a.bib", "/debug"}, Config("freediskrequired = 30k, [bibsize]+2k, 10k")));
   const std::string boxes[] = {
       " Comspec=\"/bin/sh\" ",
       " TexInputs=\".\" ",
@@ -458,17 +458,17 @@ TEST(StartUp, TheDebugReportShowsItsBoxesInOrder) {
 
 TEST(StartUp, TheMouseIsSetUpUnlessSwitchedOff) {
   {
-    Session s(With({"a.bib"}));
+    ScreenSession s(With({"a.bib"}));
     EXPECT_TRUE(MouseInUse);
     EXPECT_GT(MouseShowCounter(), 0);
   }
   {
-    Session s(With({"a.bib", "/nomouse"}));
+    ScreenSession s(With({"a.bib", "/nomouse"}));
     ASSERT_TRUE(MainScreen(s));
     EXPECT_FALSE(MouseInUse);
     EXPECT_EQ(s.CharAt(2, 1), U'╔');  // no scroll arrows
   }
-  Session s(With({"a.bib"}, Config("mouse = off")));
+  ScreenSession s(With({"a.bib"}, Config("mouse = off")));
   EXPECT_FALSE(MouseInUse);
 }
 

@@ -20,11 +20,11 @@ std::string Config() {
          "\\showformat{\n<<author>>\\cr{0}<<title>>\n}\nend\n";
 }
 
-bool Shows(const Session& s, const std::string& text) {
+bool Shows(const ScreenSession& s, const std::string& text) {
   return s.Screen().find(text) != std::string::npos;
 }
 
-int RowOf(const Session& s, const std::string& text) {
+int RowOf(const ScreenSession& s, const std::string& text) {
   for (int r = 1; r <= 25; ++r)
     if (s.Row(r).find(text) != std::string::npos) return r;
   return 0;
@@ -39,7 +39,7 @@ const char kBib[] =
 TEST(Undo, TakesBackAnEditACutAnAddAndAPasteStepByStep) {
   SessionOptions o = OnFile(kBib);
   o.config = Config();
-  Session s(o);
+  ScreenSession s(o);
   std::vector<std::string> states = {kBib};
 
   s.Type("NEE");  // edit the title of "one"
@@ -82,7 +82,7 @@ TEST(Undo, TakesBackAnEditACutAnAddAndAPasteStepByStep) {
 TEST(Undo, NothingToUndoAtTheStart) {
   SessionOptions o = OnFile(kBib);
   o.config = Config();
-  Session s(o);
+  ScreenSession s(o);
   s.Type("EU");
   EXPECT_TRUE(Shows(s, " Nothing to undo. ")) << s.Screen();
 }
@@ -90,7 +90,7 @@ TEST(Undo, NothingToUndoAtTheStart) {
 TEST(Undo, RefusedWhenAnotherProgramChangedTheFileSince) {
   SessionOptions o = OnFile(kBib);
   o.config = Config();
-  Session s(o);
+  ScreenSession s(o);
   s.Type("NEC<enter>");  // cut "one"
   const std::string cut = s.ReadFile("refs.bib");
   const std::string outside = cut + "@misc{other, title={O}}\r\n";

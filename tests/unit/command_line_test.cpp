@@ -19,17 +19,15 @@ struct Outcome {
 };
 
 // Validates a command line the way start-up does, catching the exit.
-Outcome Validate(std::vector<std::string> args) {
-  CommandArgs = std::move(args);
-  // The command line is read before the configuration.
-  StartupStage = StartStage::kBeforeConfiguration;
+Outcome Validate(const std::vector<std::string>& args) {
   std::ostringstream captured;
   std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
   Outcome run;
   try {
-    ValidateCommandLine();
+    ValidateCommandLine(args);
   } catch (const FatalError& e) {
-    run.code = ReportFatalError(e.message);
+    // The command line is read before the configuration.
+    run.code = ReportFatalError(e.message, StartStage::kBeforeConfiguration);
   } catch (const ProgramExit& e) {
     run.code = e.code;
   }
@@ -68,8 +66,7 @@ TEST_F(CommandLine, FileNamesAreTheWordsThatAreNoOptionsAndNoOptionValues) {
        {"1", "2", "3", "4", "5", "6", "7", "8"}},
   };
   for (const Case& c : cases) {
-    CommandArgs = c.args;
-    EXPECT_EQ(BibFileArgs(), c.names) << c.args[1];
+    EXPECT_EQ(BibFileArgs(c.args), c.names) << c.args[1];
   }
 }
 
@@ -114,8 +111,7 @@ TEST_F(CommandLine, VersionPrintsOneLine) {
 }
 
 TEST_F(CommandLine, ValuesAfterOptionsAreReadInOrder) {
-  CommandArgs = {"k", "/a", "x", "-readonly", "a.bib", "/d"};
-  const std::vector<OptionUse> uses = OptionsInOrder();
+  const std::vector<OptionUse> uses = OptionsInOrder({"k", "/a", "x", "-readonly", "a.bib", "/d"});
   ASSERT_EQ(uses.size(), 3u);
   EXPECT_EQ(uses[0].name, "a");
   EXPECT_EQ(uses[0].value, "x");

@@ -43,7 +43,7 @@ TEST_F(Condition, TypeComparedInLowerCaseWithoutBlanks) {
 }
 
 TEST_F(Condition, MissingOperandsStopTheProgramWhenDrawn) {
-  DrawBox(2, 1, 24, 80, Colour(kEntry1), Colour(kEntry1), 2, 0, 0, 0);
+  DrawBox({2, 1, 24, 80}, PlainBox(Colour(kEntry1)));
   const Entry entry = MakeEntry("misc", "k", {{"author", "A"}});
   const struct {
     const char* format;
@@ -62,7 +62,7 @@ TEST_F(Condition, MissingOperandsStopTheProgramWhenDrawn) {
 }
 
 TEST_F(Condition, ValuesLeftOverShowAnErrorBoxAndTheLastCounts) {
-  DrawBox(2, 1, 24, 80, Colour(kEntry1), Colour(kEntry1), 2, 0, 0, 0);
+  DrawBox({2, 1, 24, 80}, PlainBox(Colour(kEntry1)));
   Compile({"\\if{author year}{A}\\else{B}}"});
   std::string shown;
   int waits = 0;

@@ -56,7 +56,7 @@ TEST_F(LoaderTest, FatalErrorsAfterTheFirstPassShowABoxThenShutDown) {
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(r.BoxShowed(c.message));
     EXPECT_FALSE(ScreenTaken());  // shut down after the box
-    EXPECT_EQ(StartupStage, StartStage::kConfigured);
+    EXPECT_EQ(stage_, StartStage::kConfigured);
   }
 }
 
@@ -70,12 +70,12 @@ TEST_F(LoaderTest, FatalErrorBeforeTheFileIsOpenedIsOneLine) {
 TEST_F(LoaderTest, AnUnreadableFileEndsThroughTheRunTimeErrorReporter) {
   const std::string missing = (dir_ / "missing.cfg").string();
   try {
-    LoadConfiguration(missing, false, false, TheUserReporter());
+    LoadConfiguration(missing, false, false, TheUserReporter(), stage_);
     ADD_FAILURE() << "the load went on";
   } catch (const RuntimeErrorExit& e) {
     EXPECT_EQ(e.err, 2);
   }
-  EXPECT_EQ(StartupStage, StartStage::kBeforeConfiguration);
+  EXPECT_EQ(stage_, StartStage::kBeforeConfiguration);
 }
 
 TEST_F(LoaderTest, FileLayouts) {
@@ -182,7 +182,7 @@ TEST_F(LoaderTest, TheShippedConfigurationIsAccepted) {
   const std::filesystem::path shipped =
       std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "cfg" / "kiplex.cfg";
   const LoadResult r =
-      Run([&] { LoadConfiguration(shipped.string(), false, false, TheUserReporter()); });
+      Run([&] { LoadConfiguration(shipped.string(), false, false, TheUserReporter(), stage_); });
   ASSERT_FALSE(r.exited) << r.out;
   EXPECT_TRUE(r.boxes.empty());
   // Every field of standard BibTeX, and those of biblatex and the export
@@ -229,8 +229,9 @@ TEST_F(LoaderTest, TheShippedConfigurationIsAccepted) {
 TEST_F(LoaderTest, TheShippedColoursReadWellOnSixteenColourTerminals) {
   const std::filesystem::path shipped =
       std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "cfg" / "kiplex.cfg";
-  ASSERT_FALSE(
-      Run([&] { LoadConfiguration(shipped.string(), false, false, TheUserReporter()); }).exited);
+  ASSERT_FALSE(Run([&] {
+                 LoadConfiguration(shipped.string(), false, false, TheUserReporter(), stage_);
+               }).exited);
   // Brown, green and cyan backgrounds are light shades on such terminals:
   // they carry dark text only. A bright background would blink.
   for (int index = kTopMenu2; index <= kPattern3; ++index) {

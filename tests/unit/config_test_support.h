@@ -109,7 +109,7 @@ class ConfigTest : public FreshGlobalsTest {
       action();
     } catch (const FatalError& e) {
       result_.exited = true;
-      result_.code = ReportFatalError(e.message);
+      result_.code = ReportFatalError(e.message, stage_);
     } catch (const ProgramExit& e) {
       result_.exited = true;
       result_.code = e.code;
@@ -125,7 +125,8 @@ class ConfigTest : public FreshGlobalsTest {
 
   LoadResult Load(const std::string& text, bool cmdGaveAux = false, bool cmdGaveDump = false) {
     const std::string path = Write("test.cfg", text);
-    return Run([&] { LoadConfiguration(path, cmdGaveAux, cmdGaveDump, TheUserReporter()); });
+    return Run(
+        [&] { LoadConfiguration(path, cmdGaveAux, cmdGaveDump, TheUserReporter(), stage_); });
   }
 
   // The minimal configuration with `extra` put before its end.
@@ -144,6 +145,7 @@ class ConfigTest : public FreshGlobalsTest {
   std::unique_ptr<HeadlessTerminal> terminal_;
   LoadResult result_;
   int waits_ = 0;
+  StartStage stage_ = StartStage::kBeforeConfiguration;  // as the loads leave it
 };
 
 }  // namespace testing_config

@@ -48,11 +48,12 @@ class ShippedShowFormat : public FreshGlobalsTest {
       boxes_.push_back(screen);
       terminal_.PushKeys("\r");
     });
-    LoadConfiguration((kSourceDir / "cfg" / "kiplex.cfg").string(), false, false,
-                      TheUserReporter());
+    StartStage stage = StartStage::kBeforeConfiguration;
+    LoadConfiguration((kSourceDir / "cfg" / "kiplex.cfg").string(), false, false, TheUserReporter(),
+                      stage);
     store.files.slot[1].name = (kSourceDir / "examples" / "sample.bib").string();
     store.files.currentName = store.files.slot[1].name;
-    DrawBox(2, 1, 24, 80, Colour(kEntry1), Colour(kEntry1), 2, 0, 0, 0);
+    DrawBox({2, 1, 24, 80}, PlainBox(Colour(kEntry1)));
   }
 
   void TearDown() override {

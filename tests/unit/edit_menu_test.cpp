@@ -23,18 +23,18 @@ const std::string kTwo = "@misc{a, title={A}}\n@misc{b, title={B}}\n\n";
 class EditMenuTest : public ScreenRebuildTest {
  protected:
   int scroll = 0;
+  Entry clipboard;
 
   void SetUp() override {
     ScreenRebuildTest::SetUp();
     FillMenuTables();
-    Clipboard = Entry{};
   }
   // Opens the pull-down and chooses the item by its hot key, ahead of the
   // boxes already scripted.
   void Choose(char key) {
     const std::string k(1, key);
     script.push_front([this, k] { term.PushKeys(k); });
-    EditMenu(store, e, p, scroll);
+    EditMenu(store, e, p, clipboard, scroll);
     EXPECT_TRUE(ScriptDone());
   }
   bool Next() {
@@ -91,8 +91,8 @@ TEST_F(EditMenuTest, ChecksComeInTheirOrder) {
     if (c.current) {
       ASSERT_TRUE(Next());
     }
-    Clipboard = c.clipboard ? MakeEntry("misc", "z", {{"title", "Z"}}) : Entry{};
-    const Entry clipboardBefore = Clipboard;
+    clipboard = c.clipboard ? MakeEntry("misc", "z", {{"title", "Z"}}) : Entry{};
+    const Entry clipboardBefore = clipboard;
     store.files.link = c.link;
     store.files.readOnly = c.readOnly;
     store.auxFileName = c.aux ? dir.Path("aux.tmp") : "";
@@ -101,9 +101,9 @@ TEST_F(EditMenuTest, ChecksComeInTheirOrder) {
     Choose(c.key);
     EXPECT_EQ(OnDisk(), kTwo);
     if (c.key == 'O' && c.error.empty()) {
-      EXPECT_EQ(Clipboard.label, "a");
+      EXPECT_EQ(clipboard.label, "a");
     } else {
-      EXPECT_EQ(Clipboard.label, clipboardBefore.label);
+      EXPECT_EQ(clipboard.label, clipboardBefore.label);
     }
   }
 }
@@ -121,7 +121,7 @@ TEST_F(EditMenuTest, PullDownAlwaysOpensOnEditEntry) {
       EXPECT_NE(GetAttrAt(4, left + 2), Colour(kMenu2));
     });
     Type(keys);
-    EditMenu(store, e, p, scroll);
+    EditMenu(store, e, p, clipboard, scroll);
     EXPECT_TRUE(ScriptDone());
   }
 }
@@ -129,11 +129,11 @@ TEST_F(EditMenuTest, PullDownAlwaysOpensOnEditEntry) {
 TEST_F(EditMenuTest, CutAskedNoChangesNothing) {
   UseText(kTwo);
   ASSERT_TRUE(Next());
-  Clipboard = MakeEntry("misc", "z", {{"title", "Z"}});
+  clipboard = MakeEntry("misc", "z", {{"title", "Z"}});
   ExpectBox(" Delete a? ", "N");
   Choose('C');
   EXPECT_EQ(OnDisk(), kTwo);
-  EXPECT_EQ(Clipboard.label, "z");
+  EXPECT_EQ(clipboard.label, "z");
   EXPECT_FALSE(fs::exists(dir.Path("test.bak")));
 }
 
@@ -143,9 +143,9 @@ TEST_F(EditMenuTest, CutThenPasteTwiceInsertsTwoCopies) {
   ExpectBox(" Delete a? ", "Y");
   Choose('C');
   EXPECT_EQ(OnDisk(), "@misc{b, title={B}}\n\n");
-  EXPECT_EQ(Clipboard.label, "a");
+  EXPECT_EQ(clipboard.label, "a");
   EXPECT_EQ(e.label, "b");  // the entry after the cut one
-  const std::string a = Written(Clipboard);
+  const std::string a = Written(clipboard);
   Choose('P');
   EXPECT_EQ(OnDisk(), a + "@misc{b, title={B}}\n\n");
   EXPECT_EQ(e.label, "a");
@@ -163,9 +163,9 @@ TEST_F(EditMenuTest, AnEntryWithoutFieldsIsHeldByTheClipboard) {
   ExpectBox(" Delete bare? ", "Y");
   Choose('C');
   EXPECT_EQ(OnDisk(), "@misc{b, title={B}}\n\n");
-  EXPECT_EQ(Clipboard.label, "bare");
-  EXPECT_FALSE(ClipboardEmpty());
-  const std::string bare = Written(Clipboard);
+  EXPECT_EQ(clipboard.label, "bare");
+  EXPECT_FALSE(ClipboardEmpty(clipboard));
+  const std::string bare = Written(clipboard);
   Choose('P');
   EXPECT_EQ(OnDisk(), bare + "@misc{b, title={B}}\n\n");
   EXPECT_TRUE(ScriptDone());
@@ -173,9 +173,9 @@ TEST_F(EditMenuTest, AnEntryWithoutFieldsIsHeldByTheClipboard) {
 
 TEST_F(EditMenuTest, PasteIntoAnEmptyFileMakesTheOnlyEntry) {
   UseText("");
-  Clipboard = MakeEntry("misc", "z", {{"title", "Z"}});
+  clipboard = MakeEntry("misc", "z", {{"title", "Z"}});
   Choose('P');
-  EXPECT_EQ(OnDisk(), Written(Clipboard));
+  EXPECT_EQ(OnDisk(), Written(clipboard));
   EXPECT_EQ(e.label, "z");
   EXPECT_EQ(e.matchNumber, 1);
 }
@@ -188,7 +188,7 @@ TEST_F(EditMenuTest, PasteAfterTheLastEntryWasCutGoesToTheFirst) {
   Choose('C');
   EXPECT_EQ(e.matchNumber, 0);
   Choose('P');
-  EXPECT_EQ(OnDisk(), Written(Clipboard) + "@misc{a, title={A}}\n\n");
+  EXPECT_EQ(OnDisk(), Written(clipboard) + "@misc{a, title={A}}\n\n");
   EXPECT_EQ(e.label, "b");
 }
 
@@ -198,10 +198,10 @@ TEST_F(EditMenuTest, ReplaceByTheSameLabelMakesNoNameCheck) {
   UseText(kTwo);
   ASSERT_TRUE(Next());
   Choose('O');
-  Clipboard.slotValue[1] = "A again";
+  clipboard.slotValue[1] = "A again";
   ExpectBox(" Replace \"a\" by \"a\"? ", "Y");
   Choose('R');
-  EXPECT_EQ(OnDisk(), Written(Clipboard) + "@misc{b, title={B}}\n\n");
+  EXPECT_EQ(OnDisk(), Written(clipboard) + "@misc{b, title={B}}\n\n");
   EXPECT_FALSE(fs::exists(dir.Path("names.lst")));
 }
 
@@ -218,7 +218,7 @@ TEST_F(EditMenuTest, ReplaceByAnotherLabelChecksTheName) {
   AtBox([] { EXPECT_TRUE(OnScreen("Enter new entry name: a")); }, Ext(kScanEnd));
   Type("\bc\r");
   Choose('R');
-  Entry c = Clipboard;
+  Entry c = clipboard;
   c.label = "c";
   EXPECT_EQ(OnDisk(), "@misc{a, title={A}}\n" + Written(c) + "\n");
   EXPECT_EQ(e.label, "c");
@@ -231,11 +231,11 @@ TEST_F(EditMenuTest, SimilarNameIsAskedAboutAndMayBeAccepted) {
   UseText(kTwo);
   store.auxFileName = "[ems]";
   ASSERT_TRUE(Next());
-  Clipboard = MakeEntry("misc", "B", {{"title", "Big B"}});
+  clipboard = MakeEntry("misc", "B", {{"title", "Big B"}});
   ExpectBox(" Replace \"a\" by \"B\"? ", "Y");
   ExpectBox(" \"B\" is similar to \"b\"! ", "A");
   Choose('R');
-  EXPECT_EQ(OnDisk(), Written(Clipboard) + "@misc{b, title={B}}\n\n");
+  EXPECT_EQ(OnDisk(), Written(clipboard) + "@misc{b, title={B}}\n\n");
   size_t files = 0;
   for (const auto& f : fs::directory_iterator(dir.Path())) files += f.is_regular_file();
   EXPECT_EQ(files, 2u);  // the file and its backup: the name list is gone
@@ -245,13 +245,13 @@ TEST_F(EditMenuTest, FileChangedByAnotherProgramKeepsTheEntryInTheClipboard) {
   UseText(kTwo);
   ASSERT_TRUE(Next());
   testing_files::WriteFile(bib, kTwo + "% added elsewhere\n");
-  Clipboard = MakeEntry("misc", "z", {{"title", "Z"}});
+  clipboard = MakeEntry("misc", "z", {{"title", "Z"}});
   ExpectBox(" Replace \"a\" by \"z\"? ", "Y");
   ExpectBox("changed by another program", "\r");
   Choose('R');
   EXPECT_EQ(OnDisk(), kTwo + "% added elsewhere\n");
-  EXPECT_EQ(Clipboard.label, "z");
-  EXPECT_EQ(Clipboard.Value(FieldNumber("title")), "Z");
+  EXPECT_EQ(clipboard.label, "z");
+  EXPECT_EQ(clipboard.Value(FieldNumber("title")), "Z");
 }
 
 // Saved, the rebuild itself switches the pattern off so that the new entry
@@ -262,7 +262,7 @@ TEST_F(EditMenuTest, ChangedEntryOutsideThePatternSwitchesItOff) {
     SCOPED_TRACE(saved ? "saved" : "backup refused");
     UseText(kTwo);
     if (!saved) fs::create_directory(dir.Path("test.bak"));
-    DrawBox(2, 1, 24, 80, Colour(kEntry1), Colour(kEntry1), 2, 0, 0, 0);
+    DrawBox({2, 1, 24, 80}, PlainBox(Colour(kEntry1)));
     WriteStr(5, 10, "shown entry", Colour(kEntry1));
     WriteStr(25, 4, "test.bib", Colour(kEntry1));
     p = Pattern{};
@@ -273,7 +273,7 @@ TEST_F(EditMenuTest, ChangedEntryOutsideThePatternSwitchesItOff) {
     p.SetTerm(1, "A");
     p.on = true;
     ASSERT_TRUE(Next());
-    Clipboard = MakeEntry("misc", "z", {{"title", "Z"}});
+    clipboard = MakeEntry("misc", "z", {{"title", "Z"}});
     ExpectBox(" Replace \"a\" by \"z\"? ", "Y");
     if (!saved) {
       ExpectBox("Backup failed", "A");
@@ -282,7 +282,7 @@ TEST_F(EditMenuTest, ChangedEntryOutsideThePatternSwitchesItOff) {
     Choose('R');
     EXPECT_FALSE(p.on);
     EXPECT_EQ(e.label, "z");
-    EXPECT_EQ(OnDisk(), saved ? Written(Clipboard) + "@misc{b, title={B}}\n\n" : kTwo);
+    EXPECT_EQ(OnDisk(), saved ? Written(clipboard) + "@misc{b, title={B}}\n\n" : kTwo);
     EXPECT_EQ(Row(5, 2, 79) == std::string(78, ' '), !saved);
     if (!saved) {
       for (int col = 2; col <= 79; ++col) {
@@ -300,7 +300,7 @@ TEST_F(EditMenuTest, AbortAfterAFailedReplaceEndsKeepingTheAuxFile) {
   UseText(kTwo);
   store.files.backupDone = true;
   ASSERT_TRUE(Next());
-  Clipboard = MakeEntry("misc", "z", {{"title", "Z"}});
+  clipboard = MakeEntry("misc", "z", {{"title", "Z"}});
   host::InjectFault(host::FaultOp::kRename, 1, EIO);
   ExpectBox(" Replace \"a\" by \"z\"? ", "Y");
   AtBox(
@@ -325,7 +325,7 @@ TEST_F(EditMenuTest, AbortAfterAFailedReplaceEndsKeepingTheAuxFile) {
   EXPECT_TRUE(ScriptDone());
   EXPECT_FALSE(ScreenTaken());
   EXPECT_EQ(OnDisk(), kTwo);
-  EXPECT_EQ(ReadFile(recovery), Written(Clipboard) + "@misc{b, title={B}}\n\n");
+  EXPECT_EQ(ReadFile(recovery), Written(clipboard) + "@misc{b, title={B}}\n\n");
   InitScreen();
 }
 

@@ -1,8 +1,8 @@
 #include "edit/field_text_editor.h"
 
 #include "bib/registers.h"
-#include "edit/forbidden_set.h"
 #include "headless_fixture.h"
+#include "tui/forbidden_set.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -49,7 +49,7 @@ class FieldTextEditorTest : public HeadlessTest {
 
   // Edits `text` in the entry editor's box with the scripted keys.
   std::string Edit(const std::string& text) {
-    OpenWindow(3, 2, 22, 78, Colour(kEdit1), Colour(kEdit1), 2, 0, 0, 0);
+    OpenWindow({3, 2, 22, 78}, PlainBox(Colour(kEdit1)));
     std::string t = text;
     FieldTextEditor("t: ", t, 3, 2, ForbidControlAndHigh());
     CloseWindow();

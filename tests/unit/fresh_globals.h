@@ -6,18 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "bib/fields.h"
-#include "bib/pattern.h"
 #include "bib/registers.h"
 #include "bib/tex_text.h"
-#include "config/config_error.h"
 #include "config/menu_formats.h"
 #include "config/parameters.h"
 #include "config/showformat.h"
-#include "core/clipboard.h"
-#include "core/command_line.h"
 #include "core/menus.h"
-#include "core/startup.h"
-#include "dump/dump_settings.h"
 #include "faulty_filesystem.h"
 #include "host/clock.h"
 #include "host/terminal.h"
@@ -25,6 +19,7 @@
 #include "store/store.h"
 #include "tui/colours.h"
 #include "tui/input.h"
+#include "tui/line_editor.h"
 #include "tui/screen.h"
 #include "view/renderer.h"
 
@@ -41,6 +36,7 @@ inline void ResetGlobals() {
   ResetScreen();
   ResetInput();
   SetResizeHandler(nullptr);
+  SetLineEditorRules({});
   MouseInUse = false;
   ResetColours();
   // bib
@@ -49,7 +45,6 @@ inline void ResetGlobals() {
   StringMacros = StringMacroTable{};
   // config
   Params = Parameters{};
-  StartupStage = StartStage::kBeforeConfiguration;
   PatternFormats = MenuFormatTable{};
   DumpFormats = MenuFormatTable{};
   ClearShowFormat();
@@ -58,12 +53,6 @@ inline void ResetGlobals() {
   // store (each test holds its own Store)
   SetRebuildHook(nullptr);
   // core
-  CommandArgs.clear();
-  Startup = StartupInfo{};
-  CurrentEntry = Entry{};
-  ThePattern = Pattern{};
-  TheDumpSettings = DumpSettings{};
-  Clipboard = Entry{};
   for (MenuBarRecord* bar : AllMenuBars()) *bar = MenuBarRecord{};
   for (MenuRecord* menu : AllPullDowns()) *menu = MenuRecord{};
 }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "edit/input_rules.h"
 #include "fresh_globals.h"
 #include "headless_screen.h"
 #include "host/clock.h"
@@ -36,6 +37,7 @@ class HeadlessTest : public FreshGlobalsTest {
 
   void SetUp() override {
     StartHeadlessScreen(term, clock, true);
+    UseProgramInputRules();
     term.SetIdleHandler([this](int timeoutMs) {
       if (!script.empty()) {
         auto next = std::move(script.front());

@@ -1,11 +1,11 @@
-#include "edit/line_editor.h"
+#include "tui/line_editor.h"
 
 #include <functional>
 
 #include "bib/registers.h"
 #include "config/parameters.h"
-#include "edit/line_edit.h"
 #include "headless_fixture.h"
+#include "tui/line_edit.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -186,7 +186,7 @@ class LineEditorTest : public HeadlessTest {
 
   std::string Edit(std::string text, int maxLength = 255, int width = 74,
                    const ForbiddenSet& forbidden = ForbiddenSet()) {
-    OpenWindow(4, 3, 3, width + 2, Colour(kDialog1), Colour(kDialog1), 2, 0, 0, 0);
+    OpenWindow({4, 3, 3, width + 2}, PlainBox(Colour(kDialog1)));
     LineEditor("Name: ", text, 5, 4, maxLength, width, forbidden);
     CloseWindow();
     EXPECT_TRUE(ScriptDone());

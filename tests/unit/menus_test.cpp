@@ -23,8 +23,9 @@ class MenusTest : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    LoadConfiguration((kSourceDir / "cfg" / "kiplex.cfg").string(), false, false,
-                      TheUserReporter());
+    StartStage stage = StartStage::kBeforeConfiguration;
+    LoadConfiguration((kSourceDir / "cfg" / "kiplex.cfg").string(), false, false, TheUserReporter(),
+                      stage);
     FillMenuTables();
     BuildFormatMenus();
   }

@@ -133,7 +133,8 @@ class RebuildFiles {
     StringSink sink(lineEnd);
     int32_t chars = 0;
     ScriptedReporter quiet;
-    WriteEntry(sink, entry, FieldSelection::All(), kWriteBibTeX, chars, quiet);
+    WriterBuffers buffers;
+    WriteEntry(buffers, sink, entry, FieldSelection::All(), kWriteBibTeX, chars, quiet);
     return sink.text;
   }
   // `expected` with "<W>" replaced by the entry written, up to its closing

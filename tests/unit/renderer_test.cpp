@@ -16,7 +16,7 @@ class Renderer : public ShowFormatFixture {
   void SetUp() override {
     ShowFormatFixture::SetUp();
     // The main screen frame as the main loop draws it, at depth 1.
-    DrawBox(2, 1, 24, 80, Colour(kEntry1), Colour(kEntry1), 2, 0, 0, 0);
+    DrawBox({2, 1, 24, 80}, PlainBox(Colour(kEntry1)));
   }
 
   // Characters of a row from column `from` for `width` cells.

@@ -12,6 +12,12 @@ namespace {
 
 using ScreenTest = HeadlessTest;
 
+// The boxes of these tests: one attribute, a double frame unless given, and
+// a shadow in 0x07 on the side asked for.
+WindowStyle Style(uint8_t attr, ShadowSide shadow = ShadowSide::kNone) {
+  return PlainBox(attr).WithShadow(shadow);
+}
+
 TEST(MakeAttr, CombinesColoursAndMapsHighForegroundsToBlinking) {
   struct Case {
     int fg, bg;
@@ -60,24 +66,27 @@ TEST_F(ScreenTest, FillRectAndPaintAttrCutTheWidthAtTheRightEdge) {
 
 TEST_F(ScreenTest, FrameStylesUseTheirCharacters) {
   struct Case {
-    int style;
+    FrameStyle style;
     int h, v, tl, tr, bl, br;
   } cases[] = {
-      {1, 0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9}, {2, 0xCD, 0xBA, 0xC9, 0xBB, 0xC8, 0xBC},
-      {3, 0xC4, 0xBA, 0xD6, 0xB7, 0xD3, 0xBD}, {4, 0xCD, 0xB3, 0xD5, 0xB8, 0xD4, 0xBE},
-      {0, ' ', ' ', ' ', ' ', ' ', ' '},
+      {FrameStyle::kSingle, 0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9},
+      {FrameStyle::kDouble, 0xCD, 0xBA, 0xC9, 0xBB, 0xC8, 0xBC},
+      {FrameStyle::kSingleAcrossDoubleDown, 0xC4, 0xBA, 0xD6, 0xB7, 0xD3, 0xBD},
+      {FrameStyle::kDoubleAcrossSingleDown, 0xCD, 0xB3, 0xD5, 0xB8, 0xD4, 0xBE},
+      {FrameStyle::kNone, ' ', ' ', ' ', ' ', ' ', ' '},
   };
   for (const Case& c : cases) {
     FillRect(1, 1, 25, 80, U'.', 0x07);
-    DrawBox(4, 10, 5, 8, 0x1F, 0x1E, c.style, 0, 0, 0);
-    EXPECT_EQ(CodeAt(4, 10), c.tl) << c.style;
-    EXPECT_EQ(CodeAt(4, 11), c.h) << c.style;
-    EXPECT_EQ(CodeAt(4, 17), c.tr) << c.style;
-    EXPECT_EQ(CodeAt(5, 10), c.v) << c.style;
-    EXPECT_EQ(CodeAt(7, 17), c.v) << c.style;
-    EXPECT_EQ(CodeAt(8, 10), c.bl) << c.style;
-    EXPECT_EQ(CodeAt(8, 14), c.h) << c.style;
-    EXPECT_EQ(CodeAt(8, 17), c.br) << c.style;
+    DrawBox({4, 10, 5, 8}, PlainBox(0x1F).WithFrameAttr(0x1E).WithFrame(c.style));
+    const int style = static_cast<int>(c.style);
+    EXPECT_EQ(CodeAt(4, 10), c.tl) << style;
+    EXPECT_EQ(CodeAt(4, 11), c.h) << style;
+    EXPECT_EQ(CodeAt(4, 17), c.tr) << style;
+    EXPECT_EQ(CodeAt(5, 10), c.v) << style;
+    EXPECT_EQ(CodeAt(7, 17), c.v) << style;
+    EXPECT_EQ(CodeAt(8, 10), c.bl) << style;
+    EXPECT_EQ(CodeAt(8, 14), c.h) << style;
+    EXPECT_EQ(CodeAt(8, 17), c.br) << style;
     EXPECT_EQ(GetAttrAt(4, 10), 0x1E);
     EXPECT_EQ(Row(5, 11, 16), "      ");
     EXPECT_EQ(GetAttrAt(5, 11), 0x1F);
@@ -87,7 +96,7 @@ TEST_F(ScreenTest, FrameStylesUseTheirCharacters) {
 }
 
 TEST_F(ScreenTest, DrawBoxRecordsTheBoxAndPutsWindowAndCursorInside) {
-  DrawBox(2, 1, 24, 80, 0x70, 0x70, 2, 0, 0, 0);
+  DrawBox({2, 1, 24, 80}, PlainBox(0x70));
   EXPECT_EQ(CurrentAttr, 0x70);
   const Rect w = LogicalWindow();
   EXPECT_EQ(w.top, 3);
@@ -106,8 +115,8 @@ TEST_F(ScreenTest, BoxesOffTheLimitsAreRefused) {
                {5, 5, 1, 3}, {5, 5, 3, 1},  {20, 5, 7, 3}, {5, 70, 3, 12}};
   for (const Case& c : cases) {
     const CellGrid before = ScreenCells();
-    OpenWindow(c.top, c.left, c.height, c.width, 0x1F, 0x1F, 2, 0x07, 2, 0);
-    DrawBox(c.top, c.left, c.height, c.width, 0x1F, 0x1F, 2, 0x07, 2, 0);
+    OpenWindow({c.top, c.left, c.height, c.width}, Style(0x1F, ShadowSide::kRight));
+    DrawBox({c.top, c.left, c.height, c.width}, Style(0x1F, ShadowSide::kRight));
     EXPECT_TRUE(ScreenCells() == before) << c.top << "," << c.left;
     EXPECT_EQ(WindowDepth(), 1);
     EXPECT_EQ(TopBox().height, 0);
@@ -141,7 +150,10 @@ TEST_F(ScreenTest, ShadowsLieRightOrLeftAndKeepTheCharactersUnderThem) {
   };
   for (const Case& c : cases) {
     FillRect(1, 1, 25, 80, U'.', 0x07);
-    DrawBox(c.top, c.left, c.height, c.width, 0x1F, 0x1F, 1, 0x08, c.side, 0);
+    DrawBox({c.top, c.left, c.height, c.width}, PlainBox(0x1F)
+                                                    .WithFrame(FrameStyle::kSingle)
+                                                    .WithShadow(ShadowOf(c.side))
+                                                    .WithShadowAttr(0x08));
     EXPECT_EQ(ShadowCells(0x08), c.cells) << c.left << " side " << c.side;
   }
 }
@@ -156,12 +168,12 @@ void FillPattern() {
 TEST_F(ScreenTest, TenNestedBoxesTheTenthIsRefused) {
   FillPattern();
   for (int i = 1; i <= 9; ++i) {
-    OpenWindow(1 + i, 1 + 2 * i, 10, 30, 0x10 + i, 0x10 + i, 2, 0x07, 2, 0);
+    OpenWindow({1 + i, 1 + 2 * i, 10, 30}, Style(0x10 + i, ShadowSide::kRight));
     EXPECT_EQ(WindowDepth(), i + 1);
   }
   const CellGrid before = ScreenCells();
   const Rect box = TopBox();
-  OpenWindow(15, 40, 5, 20, 0x4F, 0x4F, 2, 0x07, 2, 0);
+  OpenWindow({15, 40, 5, 20}, Style(0x4F, ShadowSide::kRight));
   EXPECT_EQ(WindowDepth(), 10);
   EXPECT_TRUE(ScreenCells() == before);
   EXPECT_EQ(TopBox().left, box.left);
@@ -170,7 +182,7 @@ TEST_F(ScreenTest, TenNestedBoxesTheTenthIsRefused) {
 
 TEST_F(ScreenTest, ClosingRestoresExactlyWhatEachBoxCoveredShadowsIncluded) {
   FillPattern();
-  DrawBox(2, 1, 24, 80, 0x70, 0x70, 2, 0, 0, 0);
+  DrawBox({2, 1, 24, 80}, PlainBox(0x70));
   struct Box {
     int top, left, height, width, side;
   } boxes[] = {{4, 5, 8, 30, 2},   {6, 20, 10, 40, 1}, {1, 1, 25, 80, 0},
@@ -181,7 +193,11 @@ TEST_F(ScreenTest, ClosingRestoresExactlyWhatEachBoxCoveredShadowsIncluded) {
   for (const Box& b : boxes) {
     screens.push_back(ScreenCells());
     windows.push_back(LogicalWindow());
-    OpenWindow(b.top, b.left, b.height, b.width, 0x1F, 0x1E, 1, 0x08, b.side, 0);
+    OpenWindow({b.top, b.left, b.height, b.width}, PlainBox(0x1F)
+                                                       .WithFrameAttr(0x1E)
+                                                       .WithFrame(FrameStyle::kSingle)
+                                                       .WithShadow(ShadowOf(b.side))
+                                                       .WithShadowAttr(0x08));
     WriteInWindow(1, 1, "inside");
   }
   ASSERT_EQ(WindowDepth(), 10);
@@ -208,7 +224,7 @@ TEST_F(ScreenTest, CloseWindowWithoutABoxDoesNothing) {
 // Before the main frame is drawn there is no box below to take the window
 // from, so the window stays as it was.
 TEST_F(ScreenTest, ClosingBeforeTheMainFrameIsDrawnLeavesTheWindowUnchanged) {
-  OpenWindow(5, 5, 5, 20, 0x1F, 0x1F, 2, 0x07, 2, 0);
+  OpenWindow({5, 5, 5, 20}, Style(0x1F, ShadowSide::kRight));
   const Rect before = LogicalWindow();
   CloseWindow();
   const Rect w = LogicalWindow();
@@ -222,7 +238,7 @@ TEST_F(ScreenTest, ClosingBeforeTheMainFrameIsDrawnLeavesTheWindowUnchanged) {
 // ---- Writing inside and on a box --------------------------------------------
 
 TEST_F(ScreenTest, WriteInWindowKeepsToTheInterior) {
-  OpenWindow(5, 10, 6, 20, 0x1F, 0x1F, 2, 0, 0, 0);  // interior rows 6..9, columns 11..28
+  OpenWindow({5, 10, 6, 20}, Style(0x1F));  // interior rows 6..9, columns 11..28
   WriteInWindow(1, 18, "abc");
   EXPECT_EQ(Row(6, 28, 29), "a║");
   WriteInWindow(4, 1, std::string(30, 'x'));
@@ -237,7 +253,7 @@ TEST_F(ScreenTest, WriteInWindowKeepsToTheInterior) {
 }
 
 TEST_F(ScreenTest, WriteCentredCentresOnTheWholeBoxAndStaysInsideTheFrame) {
-  OpenWindow(5, 10, 6, 20, 0x1F, 0x1F, 2, 0, 0, 0);
+  OpenWindow({5, 10, 6, 20}, Style(0x1F));
   WriteCentred(2, "abcd");
   EXPECT_EQ(Row(7, 18, 21), "abcd");  // 10 + (20 - 4) div 2
   WriteCentred(3, std::string(25, 'y'));
@@ -251,13 +267,13 @@ TEST_F(ScreenTest, WriteOnFramePositions) {
     int position, row, col;
   } cases[] = {{1, 5, 12}, {2, 5, 19}, {3, 5, 26}, {4, 10, 12}, {5, 10, 19}, {6, 10, 26}};
   for (const Case& c : cases) {
-    OpenWindow(5, 10, 6, 20, 0x1F, 0x1F, 2, 0, 0, 0);
+    OpenWindow({5, 10, 6, 20}, Style(0x1F));
     WriteOnFrame(c.position, 0x4E, "Ti");
     EXPECT_EQ(Row(c.row, c.col, c.col + 1), "Ti") << c.position;
     EXPECT_EQ(GetAttrAt(c.row, c.col), 0x4E);
     CloseWindow();
   }
-  OpenWindow(5, 10, 6, 20, 0x1F, 0x1F, 2, 0, 0, 0);
+  OpenWindow({5, 10, 6, 20}, Style(0x1F));
   const CellGrid before = ScreenCells();
   WriteOnFrame(0, 0x4E, "x");
   WriteOnFrame(7, 0x4E, "x");
@@ -299,7 +315,7 @@ class ExplodeTest : public FreshGlobalsTest {
 };
 
 TEST_F(ExplodeTest, TheBoxGrowsFromItsMiddleTwoMillisecondsAStep) {
-  OpenWindow(5, 10, 10, 20, 0x1F, 0x1F, 2, 0x07, 2, 1);
+  OpenWindow({5, 10, 10, 20}, Style(0x1F, ShadowSide::kRight).Growing());
   FlushScreen();
   const std::vector<Rect> steps = {{9, 19, 2, 2},   {9, 18, 3, 4},  {8, 17, 4, 6},  {8, 16, 5, 8},
                                    {7, 15, 6, 10},  {7, 14, 7, 12}, {6, 13, 8, 14}, {6, 12, 9, 16},
@@ -315,7 +331,7 @@ TEST_F(ExplodeTest, TheBoxGrowsFromItsMiddleTwoMillisecondsAStep) {
 }
 
 TEST_F(ExplodeTest, AFullScreenBoxTakesThirtyNineSteps) {
-  OpenWindow(2, 1, 24, 80, 0x1F, 0x1F, 2, 0, 0, 1);
+  OpenWindow({2, 1, 24, 80}, Style(0x1F).Growing());
   EXPECT_EQ(clock.NowMs(), 39 * 2);
   const Rect first = term.shown.front();
   EXPECT_EQ(first.top, 13);
@@ -324,7 +340,7 @@ TEST_F(ExplodeTest, AFullScreenBoxTakesThirtyNineSteps) {
 }
 
 TEST_F(ExplodeTest, ABoxWithoutAnimationIsDrawnAtOnce) {
-  OpenWindow(5, 10, 10, 20, 0x1F, 0x1F, 2, 0x07, 2, 0);
+  OpenWindow({5, 10, 10, 20}, Style(0x1F, ShadowSide::kRight));
   EXPECT_EQ(clock.NowMs(), 0);
   EXPECT_TRUE(term.shown.empty());
 }
@@ -332,7 +348,7 @@ TEST_F(ExplodeTest, ABoxWithoutAnimationIsDrawnAtOnce) {
 // ---- Taking and giving back the terminal ----------------------------------
 
 TEST_F(ExplodeTest, TheTerminalIsTakenAtTheFirstFlushOnly) {
-  DrawBox(2, 1, 24, 80, 0x70, 0x70, 2, 0, 0, 0);
+  DrawBox({2, 1, 24, 80}, PlainBox(0x70));
   EXPECT_FALSE(term.Active());
   EXPECT_FALSE(ScreenTaken());
   FlushScreen();

@@ -74,7 +74,7 @@ class ShowFormatFixture : public FreshGlobalsTest {
     try {
       action();
     } catch (const FatalError& error) {
-      EXPECT_EQ(ReportFatalError(error.message), 1);
+      EXPECT_EQ(ReportFatalError(error.message, StartStage::kBeforeConfiguration), 1);
       return testing::internal::GetCapturedStdout();
     }
     testing::internal::GetCapturedStdout();

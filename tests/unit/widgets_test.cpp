@@ -309,9 +309,9 @@ class MenuTest : public HeadlessTest {
     menu.style = 2;
   }
   int Run() {
-    OpenWindow(kTop, kLeft, kHeight, kWidth, Colour(kMenu1), Colour(kMenu1), 1, Colour(kShadowAttr),
-               Colour(kShadowSide), 0);
-    VerticalMenu(menu, kTop, kLeft, kHeight, kWidth);
+    const Rect box{kTop, kLeft, kHeight, kWidth};
+    OpenWindow(box, ShadowedBox(Colour(kMenu1)).WithFrame(FrameStyle::kSingle));
+    VerticalMenu(menu, box);
     CloseWindow();
     return menu.selected;
   }
@@ -462,7 +462,7 @@ class BarTest : public HeadlessTest {
     bar.count = 3;
     bar.hotKeys = "NGQ";
     bar.pullDown[2] = true;
-    DrawBox(2, 1, 24, 80, Colour(kEntry1), Colour(kEntry1), 2, 0, 0, 0);
+    DrawBox({2, 1, 24, 80}, PlainBox(Colour(kEntry1)));
     WriteStr(25, 3, "refs.bib", Colour(kEntry1));
   }
   int Run() {

@@ -24,7 +24,8 @@ class WriterTest : public FreshGlobalsTest {
   }
   std::string Write(WriteMode mode = kWriteBibTeX, FieldSelection sel = FieldSelection::All()) {
     StringSink out;
-    WriteEntry(out, e, sel, mode, chars, reporter);
+    WriterBuffers buffers;
+    WriteEntry(buffers, out, e, sel, mode, chars, reporter);
     return out.text;
   }
   int32_t chars = -1;
@@ -187,7 +188,8 @@ TEST_F(RoundTripTest, ParseWriteParseKeepsValues) {
     StringSink out;
     int32_t chars;
     ScriptedReporter reporter;
-    WriteEntry(out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
+    WriterBuffers buffers;
+    WriteEntry(buffers, out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
     EXPECT_TRUE(reporter.unbalanced.empty());
     rewritten += out.text + "\n";
   }
@@ -238,7 +240,8 @@ TEST_F(RoundTripTest, UntouchedValuesAreWrittenAsRead) {
     StringSink out;
     int32_t chars;
     ScriptedReporter reporter;
-    WriteEntry(out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
+    WriterBuffers buffers;
+    WriteEntry(buffers, out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
     EXPECT_EQ(out.text, c.written);
   }
 }
@@ -272,7 +275,8 @@ TEST_F(RoundTripTest, ValuesBibtexReadsOtherwiseTakeTheWritersForm) {
     StringSink out;
     int32_t chars;
     ScriptedReporter reporter;
-    WriteEntry(out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
+    WriterBuffers buffers;
+    WriteEntry(buffers, out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
     EXPECT_EQ(out.text, std::string("@ARTICLE{k,\n  ") + c.written);
     EXPECT_EQ(!reporter.unbalanced.empty(), c.shown);
   }
@@ -287,7 +291,8 @@ TEST_F(RoundTripTest, AnUnbalancedValueIsNotCopiedAsRead) {
   StringSink out;
   int32_t chars;
   ScriptedReporter reporter;
-  WriteEntry(out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
+  WriterBuffers buffers;
+  WriteEntry(buffers, out, e, FieldSelection::All(), kWriteBibTeX, chars, reporter);
   EXPECT_EQ(reporter.unbalanced.size(), 1u) << out.text;
 }
 

@@ -1,17 +1,13 @@
-#include "edit/line_editor.h"
+#include "tui/line_editor.h"
 
 #include <cstdint>
 
-#include "bib/balance.h"
-#include "bib/registers.h"
-#include "config/parameters.h"
-#include "edit/choose_register.h"
-#include "edit/line_edit.h"
-#include "edit/typed_character.h"
 #include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
+#include "tui/line_edit.h"
 #include "tui/screen.h"
+#include "tui/typed_character.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -19,6 +15,8 @@ namespace kiplex {
 namespace {
 
 constexpr int kRegisterWidth = 74;
+
+LineEditorRules gRules;
 
 // What the user asked for, in the editor's own terms.
 enum class Command { kNone, kLeave, kClose, kSave, kRecall };
@@ -86,7 +84,7 @@ void LineEditorScreen::Draw() {
     markedCol_ = 0;
   }
   const int col = TextColumn() + edit_.Cursor() - edit_.Offset() - 1;
-  if (Params.mouseCursorGiven && col != markedCol_) {
+  if (gRules.markCursor && gRules.markCursor() && col != markedCol_) {
     if (markedCol_ != 0) PaintAttr(row_, markedCol_, 1, 1, attr);
     PaintAttr(row_, col, 1, 1, Colour(kDialog2));
     markedCol_ = col;
@@ -146,9 +144,10 @@ void LineEditorScreen::Leave() {
   Draw();
   // The mouse pointer is already hidden: every wait hides it on its return.
   std::string text = edit_.Text();
-  if (!IsBalanced(text).balanced) {
-    ShowError(" Braces in text not balanced! ");
-    RepairBalance(text, static_cast<size_t>(edit_.Limit()));
+  const std::string error =
+      gRules.repair ? gRules.repair(text, static_cast<size_t>(edit_.Limit())) : "";
+  if (!error.empty()) {
+    ShowError(error);
     edit_.Replace(text);
     edit_.ToEnd();
     Draw();
@@ -167,10 +166,12 @@ std::string LineEditorScreen::Run() {
         closed_ = true;
         return edit_.Text();
       case Command::kSave:
-        if (const char k = ChooseRegister(false)) StoreRegister(k, edit_.Text());
+        if (!gRules.chooseRegister || !gRules.storeRegister) break;
+        if (const char k = gRules.chooseRegister(false)) gRules.storeRegister(k, edit_.Text());
         break;
       case Command::kRecall:
-        if (const char k = ChooseRegister(true)) edit_.Replace(Register(k));
+        if (!gRules.chooseRegister || !gRules.recallRegister) break;
+        if (const char k = gRules.chooseRegister(true)) edit_.Replace(gRules.recallRegister(k));
         break;
       case Command::kNone: break;
     }
@@ -179,6 +180,8 @@ std::string LineEditorScreen::Run() {
 }
 
 }  // namespace
+
+void SetLineEditorRules(const LineEditorRules& rules) { gRules = rules; }
 
 bool LineEditor(const std::string& prompt, std::string& text, int row, int column, int maxLength,
                 int width, const ForbiddenSet& forbidden) {

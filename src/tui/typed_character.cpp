@@ -1,4 +1,4 @@
-#include "edit/typed_character.h"
+#include "tui/typed_character.h"
 
 #include "text/text.h"
 #include "tui/input.h"

@@ -1,4 +1,4 @@
-#include "edit/forbidden_set.h"
+#include "tui/forbidden_set.h"
 
 namespace kiplex {
 

@@ -1,4 +1,4 @@
-#include "edit/word_moves.h"
+#include "tui/word_moves.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "edit/line_edit.h"
+#include "tui/line_edit.h"
 
 #include <algorithm>
 
-#include "edit/word_moves.h"
 #include "text/text.h"
 #include "tui/widgets.h"
+#include "tui/word_moves.h"
 
 namespace kiplex {
 

@@ -1,7 +1,0 @@
-#include "core/clipboard.h"
-
-namespace kiplex {
-
-Entry Clipboard;
-
-}  // namespace kiplex
