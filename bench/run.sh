@@ -7,9 +7,10 @@
 # each to grep, and peak memory; and one Replace on the ~100 MB file beside
 # a synced dd copy of it; Find going round the ~100 MB file; Misc > Validate's
 # pass on it beside Misc > Count's; the writes to the bibliography and the dump
-# file (bench/writes.sh); the bytes a one-character edit changes; and the
-# writes and bytes a Next sends to the real
-# terminal (bench/frame_writes.sh). Prints figures; never fails a build.
+# file (bench/writes.sh); the bytes a one-character edit changes; the
+# writes and bytes a Next sends to the real terminal (bench/frame_writes.sh);
+# and the round-trip fuzz target's executions a second (bench/fuzz_speed.sh).
+# Prints figures; never fails a build.
 #   bench/run.sh BUILD_DIR
 set -uo pipefail
 build="${1:-build}"
@@ -214,6 +215,9 @@ printf '%-44s %9s %10s\n' "Find common letters no entry holds" "$findcommon" "$(
 # The writes: Dump All, an order-file dump, Add at End and in the middle,
 # and the stat calls of a Dump All, each with its limit (bench/writes.sh).
 bash "$src/bench/writes.sh" "$build"
+# The round-trip fuzz target's executions a second, with its limit
+# (bench/fuzz_speed.sh; needs clang).
+bash "$src/bench/fuzz_speed.sh"
 
 # The ~1 GB file: Goto Number to the last entry (the whole process, with the
 # start), 100 Backs from there, and the peak memory of that run.
