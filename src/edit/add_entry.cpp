@@ -108,7 +108,7 @@ bool ChoosePlace(Store& store, Entry& entry, Pattern& pattern, const AddSetup& s
         if (!ReachNumber(store, work, pattern, EntryNumberOf(answer))) {
           Rewind(store, work);
           ShowError(" Entry number " + answer + " does not exist! ");
-          if (MouseInUse) WaitMouseRelease(255);
+          if (MouseInUse) WaitMouseRelease(kClickRelease);
           break;
         }
         place.line = work.headerLine;

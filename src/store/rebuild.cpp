@@ -605,8 +605,10 @@ class Rebuild {
   bool StartLineIsSyncPlace() {
     std::string_view line;
     if (!old_.NextLine(line)) return false;
+    const bool begins =
+        BeginsEntry(line, lines_ + 1, [&] { return old_.NextNonBlank(&line); });
     old_.UnreadLine();
-    if (WholeFileScans() || !BeginsEntry(line, lines_ + 1)) return false;
+    if (WholeFileScans() || !begins) return false;
     if (mode_ != RewriteMode::kDelete) return true;
     // A delete takes the line from its start when the entry begins it.
     const size_t at = MarkAt(line, entry_.headerAt);
@@ -617,7 +619,7 @@ class Rebuild {
   // the start line has been read and no entry begun on it is still open.
   bool CutKnown() const {
     if (found_) return true;
-    return !AtEndOfFile() && lines_ >= startLine_ && scan_.OpenHeaderLine() != startLine_;
+    return !AtEndOfFile() && lines_ >= startLine_ && !scan_.Pending(startLine_);
   }
 
   // The next line of the old file scanned and its bytes taken: into the aux
@@ -629,7 +631,8 @@ class Rebuild {
       EndOfOld();
       return false;
     }
-    if (cutKnown_ && !WholeFileScans() && scan_.Bytes() > cutEnd_ && BeginsEntry(raw, lines_ + 1)) {
+    if (cutKnown_ && !WholeFileScans() && scan_.Bytes() > cutEnd_ &&
+        BeginsEntry(raw, lines_ + 1, [&] { return old_.NextNonBlank(&raw); })) {
       // From this line on the new file is the old one byte for byte, and
       // its scan sees what this one sees: the rest is copied as it stands.
       old_.UnreadLine();

@@ -33,9 +33,13 @@ class Writer {
   // A line of the entry. Every line but the first is held back for the
   // next: one that would begin an entry of its own (a field named, a word
   // wrapped or text that is no field beginning with "@type{") goes on the
-  // line before it instead, so that reading sees the one entry written.
+  // line before it instead, so that reading sees the one entry written. A
+  // line of "@type" alone of an entry type goes there too, whatever follows
+  // it: the next line that is not blank would make it an entry when it
+  // begins with "{" or "(".
   void Emit(std::string_view line) {
-    if (held_ && BeginsEntry(line, 2)) {
+    const std::string_view part = HeaderPart(line, 2);
+    if (held_ && !part.empty() && OpeningAt(part) != HeaderOpening::kNone) {
       pending_ += ' ';
       pending_.append(line);
       chars_ += static_cast<int32_t>(line.size()) + 1;
