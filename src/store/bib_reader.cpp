@@ -201,6 +201,22 @@ int32_t BibReader::PassLines(int32_t count, const std::function<void(std::string
   return passed;
 }
 
+char BibReader::NextNonBlank(std::string_view* line) {
+  const size_t length = line ? line->size() : 0;
+  size_t at = begin_;
+  for (;;) {
+    while (at < end_ && (buf_[at] == ' ' || buf_[at] == '\t' || buf_[at] == '\n' || buf_[at] == '\r'))
+      ++at;
+    if (at < end_ || fileDone_) break;
+    const size_t keep = std::min(lineStart_, begin_);
+    const size_t ahead = at - keep;
+    Refill(keep);
+    at = ahead;
+  }
+  if (line) *line = std::string_view(buf_.data() + lineStart_, length);
+  return at < end_ ? buf_[at] : '\0';
+}
+
 bool BibReader::NextLineStartingWith(char mark, std::string_view& line) {
   return NextLineHolding(mark, true, line);
 }

@@ -50,6 +50,11 @@ class BibReader {
   bool NextLineStartingWith(char mark, std::string_view& line);
   // The same for the next line that holds `mark` anywhere.
   bool NextLineWith(char mark, std::string_view& line);
+  // The first character after the line handed out last other than blanks,
+  // tabs and line ends ('\0' when none is left), read ahead without taking
+  // a line. Reading ahead may move the buffer: `line`, when given, is the
+  // line handed out last and is set to where it stands now.
+  char NextNonBlank(std::string_view* line = nullptr);
   // How many times NextLineStartingWith has met its mark inside a line (not
   // first on it) since the file was opened.
   uint64_t MarksInsideLines() const { return marksInside_; }

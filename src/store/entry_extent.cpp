@@ -131,9 +131,32 @@ std::string_view HeaderPart(std::string_view line, int32_t lineNumber) {
   return line.substr(k);
 }
 
-bool BeginsEntry(std::string_view line, int32_t lineNumber) {
-  const std::string_view part = HeaderPart(line, lineNumber);
-  return !part.empty() && IsDeclaredHeader(part);
+std::string_view TypeOnlyName(std::string_view text) {
+  if (text.empty() || text[0] != '@') return {};
+  // The characters that end a name of BibTeX's.
+  const auto endsName = [](char c) {
+    return IsBlank(c) || c == '"' || c == '#' || c == '%' || c == '\'' || c == '(' || c == ')' ||
+           c == ',' || c == '=' || c == '{' || c == '}';
+  };
+  size_t i = FirstNonBlank(text.substr(1)) + 1;
+  const size_t start = i;
+  while (i < text.size() && !endsName(text[i])) ++i;
+  const size_t end = i;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  if (end == start || i < text.size()) return {};
+  return text.substr(start, end - start);
+}
+
+HeaderOpening OpeningAt(std::string_view text) {
+  if (text.empty() || text[0] != '@') return HeaderOpening::kNone;
+  if (IsDeclaredHeader(text)) return HeaderOpening::kWhole;
+  const std::string_view name = TypeOnlyName(text);
+  return !name.empty() && IsEntryTypeName(LowerAscii(name)) ? HeaderOpening::kTypeOnly : HeaderOpening::kNone;
+}
+
+char FirstNonBlankChar(std::string_view line) {
+  const size_t k = FirstNonBlank(line);
+  return k < line.size() ? line[k] : '\0';
 }
 
 size_t MarkAt(std::string_view line, int32_t n) {
@@ -248,31 +271,32 @@ void EntryScan::TakeLine(std::string_view lineWithEnd) {
   hashed_ = 0;
   std::string_view end;
   const std::string_view body = WithoutEnd(lineWithEnd, &end);
-  if (state_ != State::kOutside && BeginsEntry(body, lines_)) {
-    // Left open: the entry ends with the line before.
-    span_.lineEnd = lastEnd_;
-    span_.next = offset_;
-    Finish(lastLineEnd_, lastBodyHash_, false);
-  }
   end_ = end;
-  if (state_ == State::kKey) {
-    const size_t first = FirstNonBlank(body);
-    if (first < body.size()) {
-      // The key goes on here: the header is taken apart with this line.
-      const HeaderSplit split = SplitHeader(header_ + CleanHeader(body.substr(first)));
-      span_.key = split.key;
-      state_ = State::kBody;
-      size_t from = first;
-      if (split.bodyStart < header_.size()) walk_.Feed(header_, split.bodyStart);
-      else from = first + (split.bodyStart - header_.size());
-      Body(body, from);
-    }
-  } else if (state_ == State::kBody) {
-    Body(body, 0);
-  } else {
+  const bool blank = FirstNonBlank(body) == body.size();
+  bool taken = false;  // the line was taken as the first of a held "@type"'s entry
+  if (held_.on && !blank) taken = Decide(body);
+  if (!taken) {
     const std::string_view part = HeaderPart(body, lines_);
-    if (!part.empty() && IsDeclaredHeader(part))
-      Begin(body, static_cast<size_t>(part.data() - body.data()));
+    const HeaderOpening opening = part.empty() ? HeaderOpening::kNone : OpeningAt(part);
+    if (opening == HeaderOpening::kTypeOnly) {
+      // Whether it begins an entry is told by the next line that is not
+      // blank; in an entry's body it holds nothing the depth walk acts on.
+      Hold(body, static_cast<size_t>(part.data() - body.data()));
+    } else {
+      if (state_ != State::kOutside && opening == HeaderOpening::kWhole) {
+        // Left open: the entry ends with the line before.
+        span_.lineEnd = lastEnd_;
+        span_.next = offset_;
+        Finish(lastLineEnd_, lastBodyHash_, false);
+      }
+      if (state_ == State::kKey) {
+        if (!blank) KeyLine(body, FirstNonBlank(body));
+      } else if (state_ == State::kBody) {
+        Body(body, 0);
+      } else if (opening == HeaderOpening::kWhole) {
+        Begin(body, static_cast<size_t>(part.data() - body.data()));
+      }
+    }
   }
   HashTo(body.size());
   lastBodyHash_ = fed_.value;
@@ -280,6 +304,74 @@ void EntryScan::TakeLine(std::string_view lineWithEnd) {
   lastEnd_ = LastingEnd(end);
   offset_ += static_cast<int64_t>(lineWithEnd.size());
   lastLineEnd_ = offset_ - static_cast<int64_t>(end.size());
+}
+
+// The line holds the header's continuation from `first` on: its opening
+// delimiter (after a header of "@type" alone) or its key.
+void EntryScan::KeyLine(std::string_view line, size_t first) {
+  const std::string joined = header_ + CleanHeader(line.substr(first));
+  if (FindAny(header_, "{(") == std::string_view::npos && KeyContinues(joined)) {
+    // The delimiter's line: the key goes on on the next line.
+    header_ = joined;
+    return;
+  }
+  // The key goes on here: the header is taken apart with this line.
+  const HeaderSplit split = SplitHeader(joined);
+  span_.key = split.key;
+  state_ = State::kBody;
+  size_t from = first;
+  if (split.bodyStart < header_.size()) walk_.Feed(header_, split.bodyStart);
+  else from = first + (split.bodyStart - header_.size());
+  Body(line, from);
+}
+
+// A text of "@type" alone stands at `at` of the line.
+void EntryScan::Hold(std::string_view line, size_t at) {
+  held_.on = true;
+  held_.span = EntrySpan{};
+  held_.span.start = offset_ + static_cast<int64_t>(at);
+  held_.span.lineStart = offset_;
+  held_.span.before.assign(line.substr(0, at));
+  held_.span.headerLine = lines_;
+  for (size_t k = line.find('@'); k < at; k = line.find('@', k + 1)) ++held_.span.headerAt;
+  HashTo(at);
+  held_.startHash = fed_.value;
+  held_.header = CleanHeader(line.substr(at));
+  held_.lastLineEnd = lastLineEnd_;
+  held_.lastBodyHash = lastBodyHash_;
+  held_.lastEnd = lastEnd_;
+}
+
+// The held "@type" was the key's continuation of the header begun before it.
+void EntryScan::KeyWasHeld() {
+  const HeaderSplit split = SplitHeader(header_ + held_.header);
+  span_.key = split.key;
+  state_ = State::kBody;
+  if (split.bodyStart < header_.size()) walk_.Feed(header_, split.bodyStart);
+}
+
+// The first line that is not blank after a held "@type": true when it opens
+// the entry, which it then begins; false when the line is read as any other.
+bool EntryScan::Decide(std::string_view line) {
+  held_.on = false;
+  const size_t first = FirstNonBlank(line);
+  if (!OpensBody(line[first])) {
+    if (state_ == State::kKey) KeyWasHeld();
+    return false;
+  }
+  if (state_ != State::kOutside) {
+    // Left open: the entry before ends with the line before the "@type".
+    span_.lineEnd = held_.lastEnd;
+    span_.next = held_.span.lineStart;
+    Finish(held_.lastLineEnd, held_.lastBodyHash, false);
+  }
+  span_ = held_.span;
+  startHash_ = held_.startHash;
+  walk_ = BodyWalk{};
+  header_ = held_.header;
+  state_ = State::kKey;
+  KeyLine(line, first);
+  return true;
 }
 
 void EntryScan::Feed(std::string_view bytes) {
@@ -317,6 +409,10 @@ void EntryScan::End() {
     const std::string last = std::move(pending_);
     pending_.clear();
     TakeLine(last);
+  }
+  if (held_.on) {
+    held_.on = false;
+    if (state_ == State::kKey) KeyWasHeld();
   }
   if (state_ == State::kOutside) return;
   span_.lineEnd = lastEnd_;
@@ -365,8 +461,10 @@ void EntryScan::Body(std::string_view line, size_t from) {
   // Another entry may begin right behind this one's end.
   size_t next = close;
   while (next < line.size() && IsBlank(line[next])) ++next;
-  if (next < line.size() && line[next] == '@' && IsDeclaredHeader(line.substr(next)))
-    Begin(line, next);
+  if (next >= line.size() || line[next] != '@') return;
+  const HeaderOpening opening = OpeningAt(line.substr(next));
+  if (opening == HeaderOpening::kWhole) Begin(line, next);
+  else if (opening == HeaderOpening::kTypeOnly) Hold(line, next);
 }
 
 // The entry ends at `end`, where the hash of all bytes fed is `endHash`:

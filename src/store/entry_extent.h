@@ -2,7 +2,9 @@
 // parser, the header search, and the scans that a rebuild makes of the old
 // file and of the file it wrote. An entry begins at a line whose first
 // character other than blanks is "@" with a declared type, or right after
-// the closing delimiter of the entry before it on the same line; it ends at
+// the closing delimiter of the entry before it on the same line, its
+// opening delimiter there or, after "@type" alone, at the start of the next
+// line that is not blank; it ends at
 // its own closing delimiter, matched by brace and quote depth, or, left
 // open, with the line before the next line that begins an entry (or with
 // the file).
@@ -32,8 +34,37 @@ EntryKey KeyOf(const Entry& entry);
 // the "@" when only blanks and tabs (and on line 1 a byte-order mark) stand
 // before it; empty otherwise.
 std::string_view HeaderPart(std::string_view line, int32_t lineNumber);
-// The line begins an entry wherever it stands.
-bool BeginsEntry(std::string_view line, int32_t lineNumber);
+
+// How a text from an "@" (a line's header part, or what follows the closing
+// delimiter of the entry before it on its line, blanks skipped) begins an
+// entry. kWhole: it opens one, "@type{" or "@type(" of an entry type.
+// kTypeOnly: it holds only "@type" of an entry type, blanks aside; it opens
+// an entry when the first character after it other than blanks and line
+// ends is "{" or "(" (as BibTeX reads the blanks between the type and the
+// delimiter, line ends included), and is no entry otherwise.
+enum class HeaderOpening { kNone, kWhole, kTypeOnly };
+HeaderOpening OpeningAt(std::string_view text);
+// The name of a text that holds only "@name" (blanks aside), as written;
+// empty when the text is no such one.
+std::string_view TypeOnlyName(std::string_view text);
+// The character, first after a kTypeOnly text other than blanks and line
+// ends ('\0' at the file's end), makes it an entry.
+inline bool OpensBody(char c) { return c == '{' || c == '('; }
+// The line's first character other than blanks and tabs; '\0' when it has none.
+char FirstNonBlankChar(std::string_view line);
+
+// The one rule of where an entry begins, for a line: it begins one when its
+// header part is kWhole, or kTypeOnly and `following()` (the first
+// character after the line other than blanks and line ends, '\0' at the
+// end) opens the body; `following` is asked only then.
+template <class Following>
+bool BeginsEntry(std::string_view line, int32_t lineNumber, Following&& following) {
+  const std::string_view part = HeaderPart(line, lineNumber);
+  if (part.empty()) return false;
+  const HeaderOpening opening = OpeningAt(part);
+  return opening == HeaderOpening::kWhole ||
+         (opening == HeaderOpening::kTypeOnly && OpensBody(following()));
+}
 // Where the `n`-th "@" of a line stands (0: the first), as an entry's
 // headerAt counts them; npos when the line holds fewer.
 size_t MarkAt(std::string_view line, int32_t n);
@@ -144,13 +175,30 @@ class EntryScan {
   int32_t LastLine() const { return lines_; }
   // The hash of all bytes fed.
   uint64_t Hash() const { return fed_.value; }
-  // The header line of the entry begun and not yet ended; 0 when none is.
-  int32_t OpenHeaderLine() const { return state_ == State::kOutside ? 0 : span_.headerLine; }
+  // The first line whose bytes an entry may still take: the header line of
+  // the entry begun and not yet ended, else that of a line holding only
+  // "@type" which the lines after it may yet make an entry; 0 when there is
+  // neither.
+  int32_t OpenHeaderLine() const {
+    if (state_ != State::kOutside) return span_.headerLine;
+    return held_.on ? held_.span.headerLine : 0;
+  }
+  // An entry begun on that line has not ended, or may still begin there.
+  bool Pending(int32_t line) const {
+    return (state_ != State::kOutside && span_.headerLine == line) ||
+           (held_.on && held_.span.headerLine == line);
+  }
+  // An entry is begun and not yet ended.
+  bool InEntry() const { return state_ != State::kOutside; }
 
  private:
   void TakeLine(std::string_view lineWithEnd);
   enum class State { kOutside, kKey, kBody };
   void Begin(std::string_view line, size_t at);
+  void Hold(std::string_view line, size_t at);
+  bool Decide(std::string_view line);
+  void KeyLine(std::string_view line, size_t first);
+  void KeyWasHeld();
   void Body(std::string_view line, size_t from);
   void Finish(int64_t end, uint64_t endHash, bool closed);
   void HashTo(size_t pos);
@@ -172,6 +220,19 @@ class EntryScan {
   std::string header_;  // while the key goes on on the next line
   BodyWalk walk_;
   std::string pending_;  // fed, not yet a whole line
+  // A line holding only "@type" (or such a text behind an entry's end),
+  // while only blank lines have followed it: the next line that is not
+  // blank tells whether an entry begins there.
+  struct Held {
+    bool on = false;
+    EntrySpan span;          // its place, as the entry's would be
+    uint64_t startHash = 0;  // fed_ at its "@"
+    std::string header;      // its text from the "@", cleaned
+    // Where an entry open in front of it ends when it begins one.
+    int64_t lastLineEnd = 0;
+    uint64_t lastBodyHash = 0;
+    std::string_view lastEnd;
+  } held_;
 };
 
 // The key and the byte hash of every entry folded into a count and a hash

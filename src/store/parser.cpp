@@ -61,6 +61,21 @@ void TakeBodyPart(ParserBuffers& B, std::string_view raw, size_t at) {
   CleanLine(part, B.lines[B.used++]);
 }
 
+// The line just read begins an entry; `line` is set again, since looking
+// ahead may move the reading's buffer.
+bool BeginsEntryAhead(Store& store, std::string_view& line) {
+  return BeginsEntry(line, store.reader.LineCount(),
+                     [&] { return store.reader.NextNonBlank(&line); });
+}
+
+// Where a place of the header text stands in the entry's own bytes.
+size_t SourceAt(const ParserBuffers& B, size_t headerAt) {
+  size_t sourceAt = headerAt;
+  for (const auto& [inHeader, inSource] : B.pieces)
+    if (headerAt >= inHeader) sourceAt = inSource + (headerAt - inHeader);
+  return sourceAt;
+}
+
 // Reads the entry's body from `bodyStart` of the header text on, line by
 // line, to its closing delimiter, or (left open) up to the next line that
 // begins an entry or the file's end: the body's lines are gathered, and
@@ -79,21 +94,25 @@ void GatherBody(Store& store, const std::string& header, std::string_view rawHea
   BodyWalk walk;
   size_t close = walk.Feed(header, bodyStart);
   if (close != std::string::npos) {
-    source.assign(rawHeader.substr(0, close));
+    source.assign(rawHeader);
+    source.append(B.joined);
+    source.resize(SourceAt(B, close));
     B.entry->sourceWhole = true;
     if (takeLines)
-      TakeBodyPart(B, std::string_view(header).substr(bodyStart, close - bodyStart), bodyStart);
+      TakeBodyPart(B, std::string_view(header).substr(bodyStart, close - bodyStart),
+                   SourceAt(B, bodyStart));
     B.after.assign(header, close, std::string::npos);
     return;
   }
   source.assign(rawHeader);
+  source.append(B.joined);
   const size_t from = std::min(bodyStart, header.size());
-  if (takeLines) TakeBodyPart(B, std::string_view(header).substr(from), from);
+  if (takeLines) TakeBodyPart(B, std::string_view(header).substr(from), SourceAt(B, from));
   // The end of the line before (the header's is the file's own convention).
-  std::string_view lineEnd = store.reader.LineEnd();
+  std::string_view lineEnd = B.joined.empty() ? store.reader.LineEnd() : B.joinedEnd;
   std::string_view raw;
   while (store.reader.NextLine(raw)) {
-    if (BeginsEntry(raw, store.reader.LineCount())) {
+    if (BeginsEntryAhead(store, raw)) {
       store.reader.UnreadLine();
       return;
     }
@@ -267,8 +286,7 @@ void ParseField(ParserBuffers& B, Entry& entry, size_t eq, const FieldSet* kept,
     }
     if (keep) stored += ' ';
   }
-  // A key joined from the next line puts the working text past the bytes
-  // gathered (the entry is then not whole, and its spans go unused).
+  // The value's end stays within the bytes gathered.
   const std::string& source = entry.source;
   const int32_t size = static_cast<int32_t>(source.size());
   span.valueEnd = span.endAt >= 0 ? std::min(span.endAt, size) : size;
@@ -398,17 +416,26 @@ void ParseBody(ParserBuffers& B, Entry& entry, const FieldSet* kept) {
 }
 
 // The key goes on on the next line that is not empty, unless that line
-// begins an entry: it is joined to the header.
-void TakeKeyContinuation(Store& store, std::string& header, bool withFields) {
+// begins an entry: it is joined to the header. The lines it passes and
+// takes are kept as they stand (ParserBuffers::joined).
+void TakeKeyContinuation(Store& store, std::string& header, std::string_view rawHeader,
+                         bool withFields) {
+  ParserBuffers& B = store.parseBuffers;
   std::string_view raw;
   while (store.reader.NextLine(raw)) {
-    if (BeginsEntry(raw, store.reader.LineCount())) {
+    if (BeginsEntryAhead(store, raw)) {
       store.reader.UnreadLine();
       return;
     }
+    B.joined.append(B.joined.empty() ? store.reader.LineEnd() : B.joinedEnd);
+    B.joinedEnd = FirstLineEnd(store.reader.LastLineWithEnd().substr(raw.size()));
     const std::string_view part = Trimmed(raw);
+    const size_t at =
+        rawHeader.size() + B.joined.size() + static_cast<size_t>(part.data() - raw.data());
+    B.joined.append(raw);
     if (part.empty()) continue;
     if (!withFields) LineOfUnreadEntry(store, part);
+    B.pieces.emplace_back(header.size(), at);
     for (char c : part) header += c == '\t' ? ' ' : c;
     return;
   }
@@ -418,7 +445,10 @@ void TakeKeyContinuation(Store& store, std::string& header, bool withFields) {
 // they are not found there as the header was read.
 bool FindHeaderSpans(Entry& entry, size_t bodyStart) {
   const std::string& t = entry.source;
-  const auto blank = [&t](size_t i) { return i < t.size() && (t[i] == ' ' || t[i] == '\t'); };
+  // Line ends stand between the parts of a header that takes later lines.
+  const auto blank = [&t](size_t i) {
+    return i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\r' || t[i] == '\n');
+  };
   size_t i = 1;
   while (blank(i)) ++i;
   entry.typeBegin = static_cast<int32_t>(i);
@@ -465,17 +495,25 @@ void Parse(Store& store, Entry& entry, const std::string& headerLine, bool withF
   std::string& h = B.header;
   CleanHeaderInto(headerLine, h);
   if (Params.alwaysReadFields) withFields = true;
-  if (KeyContinues(h)) TakeKeyContinuation(store, h, withFields);
+  B.joined.clear();
+  B.pieces.clear();
+  // A header of "@type" alone takes its opening delimiter from the next
+  // line that is not blank, then its key as any other header does.
+  if (FindAny(h, "{(") == std::string::npos) TakeKeyContinuation(store, h, headerLine, withFields);
+  if (KeyContinues(h)) TakeKeyContinuation(store, h, headerLine, withFields);
   const HeaderSplit split = SplitHeader(h);
   entry.type = split.key.type;
   entry.label = split.key.label;
   if (!withFields) return;
 
   StartBody(store, entry);
-  const bool joined = h.size() > headerLine.size();
   GatherBody(store, h, headerLine, split.bodyStart);
   ParseBody(B, entry, kept);
-  if (joined || !FindHeaderSpans(entry, split.bodyStart)) entry.sourceWhole = false;
+  // The body's places in the entry's bytes hold when its text in the header
+  // stands in one piece there: from the last line the header took on.
+  const bool bodyInOnePiece = B.pieces.empty() || split.bodyStart >= B.pieces.back().first;
+  if (!bodyInOnePiece || !FindHeaderSpans(entry, SourceAt(B, split.bodyStart)))
+    entry.sourceWhole = false;
   store.remainder.assign(Trimmed(B.after));
 }
 
@@ -499,6 +537,8 @@ bool ReadEntryBytes(Store& store, Entry& entry) {
   if (store.reader.Here().offset != afterHeader.offset) store.reader.ReturnTo(afterHeader);
   std::string& h = B.header;
   CleanHeaderInto(header, h);
+  B.joined.clear();
+  B.pieces.clear();
   if (!KeyContinues(h)) {
     const HeaderSplit split = SplitHeader(h);
     entry.type = split.key.type;

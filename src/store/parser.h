@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bib/entry.h"
@@ -26,6 +27,13 @@ struct ParserBuffers {
   std::string text;                // the working text (escapes hidden)
   size_t at = 0;                   // where the unread part of `text` starts
   std::string after;               // what follows the entry's end on its line, as read
+  // The lines a header took from the lines after it (its opening delimiter,
+  // its key), as they stand with the line ends in front of them; where each
+  // piece taken begins in the header text and in the entry's bytes; the
+  // end of the last of those lines.
+  std::string joined;
+  std::vector<std::pair<size_t, size_t>> pieces;
+  std::string_view joinedEnd;
 };
 
 // Stored forms: a value wholly in braces or double quotes is kept without

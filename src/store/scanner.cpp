@@ -12,6 +12,7 @@
 #include "config/parameters.h"
 #include "store/navigation.h"
 #include "store/parser.h"
+#include "store/entry_extent.h"
 #include "store/find_filter.h"
 #include "store/raw_filter.h"
 #include "store/store.h"
@@ -62,8 +63,25 @@ bool ReadUnreadEntry(Store& store, int32_t& marksBefore) {
   return true;
 }
 
+// The header text (from its "@"), which the reading has just passed,
+// begins an entry: the reading looks ahead when it holds "@type" alone.
+bool OpensEntryHere(Store& store, std::string_view header) {
+  return BeginsEntry(header, 0, [&store] { return store.reader.NextNonBlank(); });
+}
+
 // The longest type name the header test takes apart on the stack.
 constexpr size_t kShortType = 64;
+
+// The type (lower case) is a declared one.
+bool IsDeclaredTypeName(std::string_view type) {
+  for (int i = 1; i <= EntryTypes.count; ++i) {
+    const std::string& name = EntryTypes.type[i].name;
+    if (name.size() == type.size() &&
+        (type.empty() || (name[0] == type[0] && std::memcmp(name.data(), type.data(), type.size()) == 0)))
+      return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -82,17 +100,16 @@ bool IsDeclaredHeader(std::string_view line) {
   size_t size = 0;
   for (char c : line.substr(1, open - 1))
     if (c != ' ' && c != '\t') type[size++] = LowerAscii(c);
-  for (int i = 1; i <= EntryTypes.count; ++i) {
-    const std::string& name = EntryTypes.type[i].name;
-    if (name.size() == size &&
-        (size == 0 || (name[0] == type[0] && std::memcmp(name.data(), type, size) == 0)))
-      return true;
-  }
+  if (IsDeclaredTypeName(std::string_view(type, size))) return true;
   // With alltypes every item is an entry but the three that BibTeX reads
   // apart; its type is the name as written.
   if (!Params.allTypes) return false;
   const std::string item = ItemType(line);
   return !item.empty() && !IsSpecialItem(item);
+}
+
+bool IsEntryTypeName(std::string_view type) {
+  return IsDeclaredTypeName(type) || (Params.allTypes && !IsSpecialItem(type));
 }
 
 void CleanLine(std::string_view line, std::string& out) {
@@ -125,7 +142,7 @@ bool FindNextHeader(Store& store, std::string& line, Entry& entry) {
         const size_t at = raw.find('@');
         line.assign(raw.data() + at, raw.size() - at);
         store.headerFresh = true;
-        declared = IsDeclaredHeader(line);
+        declared = OpensEntryHere(store, line);
         if (!declared && line.size() > 1 && (line[1] == 's' || line[1] == 'S'))
           NoteStringMacros(line);
         // A line that begins with "@" but no entry belongs to the entry
@@ -148,7 +165,7 @@ bool FindNextHeader(Store& store, std::string& line, Entry& entry) {
       if (marksBefore < 0) marksBefore = CountMarks(store.reader.LastLineWithEnd());
       entry.headerAt = std::max(marksBefore - CountMarks(line), 0);
       marksBefore = -1;
-      declared = IsDeclaredHeader(line);
+      declared = OpensEntryHere(store, line);
     }
     if (line.empty()) {
       if (ContinueInNextLinkedFile(store, entry)) continue;

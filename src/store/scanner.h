@@ -18,6 +18,9 @@ class Store;
 // The line, which starts with "@", opens an entry of a declared type (with
 // alltypes: of any type but @string, @preamble and @comment).
 bool IsDeclaredHeader(std::string_view line);
+// The type (lower case) is that of an entry: declared, or with alltypes
+// any but @string, @preamble and @comment.
+bool IsEntryTypeName(std::string_view type);
 
 // A line of an entry's body (trimmed) cleaned as the parser reads it:
 // tabs and carriage returns (which a line end would swallow when written

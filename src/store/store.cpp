@@ -54,7 +54,8 @@ void Store::StartAtHeader(int32_t headerLine, int32_t headerAt) {
   }
   if (!reader.NextLine(line)) return;
   size_t at = MarkAt(line, headerAt);
-  if (at == std::string_view::npos || !IsDeclaredHeader(line.substr(at))) at = line.find('@');
+  if (at == std::string_view::npos || OpeningAt(line.substr(at)) == HeaderOpening::kNone)
+    at = line.find('@');
   if (at != std::string_view::npos) remainder.assign(line.substr(at));
 }
 

@@ -27,10 +27,21 @@ size_t ReadAt(host::File& file, int64_t offset, char* buf, size_t size) {
 }
 
 // The line that begins with `text` (as much of it as was read) begins an
-// entry.
-bool BeginsEntryText(std::string_view text, int32_t line) {
+// entry, where `following` is the first character other than blanks and line
+// ends after it, known to stand before the line where the search began
+// ('\0' when it is not known). `following` then becomes the character that
+// tells for the line before it.
+bool BeginsEntryText(std::string_view text, int32_t line, char& following) {
+  const bool whole = text.find_first_of("\r\n") != std::string_view::npos || text.size() < kHeaderBytes;
   text = text.substr(0, std::min(text.find_first_of("\r\n"), text.size()));
-  return BeginsEntry(text, line);
+  const char after = following;
+  const bool begins = BeginsEntry(text, line, [after] { return after; });
+  const char first = FirstNonBlankChar(text);
+  // A line whose first bytes are blanks and whose rest was not read says
+  // nothing that makes a line of "@type" alone an entry.
+  if (first != '\0') following = first;
+  else if (!whole) following = ' ';
+  return begins;
 }
 
 }  // namespace
@@ -45,6 +56,10 @@ SyncPlace SyncPlaceBefore(const std::string& path, int64_t lineStart, int32_t li
   // of a line start, taken last to first.
   int64_t nextStart = lineStart;  // of the line after the one looked at
   char behind = '\n';             // the byte behind the window (none yet)
+  // What follows the line looked at, before the search's line (a change
+  // may come from that line on): a line of "@type" alone is a place only
+  // when the first character after it is known and opens the entry.
+  char following = '\0';
   for (int64_t windowEnd = lineStart; windowEnd > 0;) {
     const int64_t windowStart = std::max<int64_t>(windowEnd - static_cast<int64_t>(kWindow), 0);
     const size_t size = static_cast<size_t>(windowEnd - windowStart);
@@ -64,7 +79,7 @@ SyncPlace SyncPlaceBefore(const std::string& path, int64_t lineStart, int32_t li
       } else {
         text = std::string_view(head.data(), ReadAt(file, start, head.data(), kHeaderBytes));
       }
-      if (BeginsEntryText(text.substr(0, kHeaderBytes), line)) return {start, line};
+      if (BeginsEntryText(text.substr(0, kHeaderBytes), line, following)) return {start, line};
       nextStart = start;
     }
     behind = firstByte;

@@ -167,45 +167,138 @@ bool IsMonthMacro(const std::string& name) {
 
 // The items BibTeX sees: an item opens a line outside every entry the
 // reader finds and outside the body of the item before it (the reader's
-// depth walk tells where that body ends). A @comment has no body for BibTeX.
+// depth walk tells where that body ends), or follows the closing delimiter
+// of such an entry or item on its line, as an entry follows another. Its
+// opening delimiter may stand on a later line than its "@type", with only
+// blank lines between. A @comment has no body for BibTeX.
 class ItemTally {
  public:
-  // The type of the item that the line opens (lower case), or "" when it
-  // opens none that BibTeX sees; `inEntry`: the reader has an entry open at
-  // this line.
-  std::string Line(std::string_view line, int32_t number, bool inEntry) {
+  // An item found: its type (lower case), its header (the text from the
+  // "@", joined to the line of its opening delimiter when that is a later
+  // one) and the line of its "@".
+  struct Item {
+    std::string type;
+    std::string header;
+    int32_t line = 0;
+  };
+  using Found = std::function<void(const Item&)>;
+  explicit ItemTally(Found found) : found_(std::move(found)) {}
+
+  // The next line; `inEntry`: the reader has an entry open at this line.
+  void Line(std::string_view line, int32_t number, bool inEntry) {
+    const size_t first = FirstNonBlank(line);
+    if (first == line.size()) return;  // blank: nothing to walk, nothing decided
+    const auto held = held_;
+    held_.on = false;
+    if (held.on && OpensBody(line[first])) {
+      if (held.reader) {
+        // The reader begins its entry with this line.
+        open_ = false;
+        return;
+      }
+      if (!inEntry) {
+        Start(held.type, held.counted, held.header + std::string(line.substr(first)), held.line,
+              line, first);
+        return;
+      }
+    }
     const std::string_view part = HeaderPart(line, number);
-    if (inEntry || (!part.empty() && IsDeclaredHeader(part))) {
+    const HeaderOpening opening = part.empty() ? HeaderOpening::kNone : OpeningAt(part);
+    if (inEntry || opening == HeaderOpening::kWhole) {
       open_ = false;
-      return "";
+      return;
+    }
+    if (opening == HeaderOpening::kTypeOnly) {
+      // The reader may begin an entry here; the walk has nothing to act on.
+      held_.on = held_.reader = true;
+      return;
     }
     if (open_) {
-      if (walk_.Feed(line) != std::string_view::npos) open_ = false;
-      return "";
+      const size_t close = walk_.Feed(line);
+      if (close != std::string_view::npos) {
+        open_ = false;
+        Behind(line.substr(close), number, false);
+      }
+      return;
     }
-    std::string type = ItemType(part);
-    if (type.empty() || type == "comment") return type;
-    walk_ = BodyWalk();
-    open_ = walk_.Feed(part, FindAny(part, "{(") + 1) == std::string_view::npos;
-    return type;
+    At(part, number, false);
+  }
+
+  // What follows the closing delimiter of an entry (`ofEntry`: one the
+  // reader found) or of an item, on the line numbered `number`.
+  void Behind(std::string_view text, int32_t number, bool ofEntry) {
+    const size_t k = FirstNonBlank(text);
+    if (k < text.size() && text[k] == '@') At(text.substr(k), number, ofEntry);
   }
 
  private:
+  static size_t FirstNonBlank(std::string_view text) {
+    size_t k = 0;
+    while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) ++k;
+    return k;
+  }
+
+  // A text from an "@" where an item may begin; `readerBegins`: where the
+  // reader begins an entry that the text opens.
+  void At(std::string_view part, int32_t number, bool readerBegins) {
+    if (part.empty()) return;
+    const HeaderOpening opening = OpeningAt(part);
+    if (readerBegins && opening != HeaderOpening::kNone) return;
+    // Read as an entry only by BibTeX (behind an item), it is walked over
+    // uncounted.
+    const bool counted = opening == HeaderOpening::kNone;
+    const std::string type = ItemType(part);
+    if (!type.empty()) {
+      Start(type, counted, std::string(part), number, part, FindAny(part, "{("));
+      return;
+    }
+    const std::string_view name = TypeOnlyName(part);
+    if (name.empty()) return;
+    held_.on = true;
+    held_.reader = false;
+    held_.counted = counted;
+    held_.type = LowerAscii(name);
+    held_.header.assign(part);
+    held_.line = number;
+  }
+
+  // An item of `type` opens at `open` of `text` (its delimiter); counted
+  // unless the program reads it as an entry.
+  void Start(const std::string& type, bool counted, std::string header, int32_t number,
+             std::string_view text, size_t open) {
+    if (counted) found_(Item{type, std::move(header), number});
+    if (type == "comment") return;
+    walk_ = BodyWalk();
+    const size_t close = walk_.Feed(text, open + 1);
+    open_ = close == std::string_view::npos;
+    if (!open_) Behind(text.substr(close), number, false);
+  }
+
+  Found found_;
   bool open_ = false;  // an item's body goes on
   BodyWalk walk_;
+  struct {
+    bool on = false;  // a "@type" alone waits for the next line that is not blank
+    bool reader = false;  // the reader's: it begins an entry when that line opens one
+    bool counted = false;
+    std::string type, header;
+    int32_t line = 0;
+  } held_;
 };
 
 class Validator {
  public:
   explicit Validator(const ValidateProgress& progress)
-      : progress_(progress), scan_([this](const EntrySpan& span) { OnEntry(span); }) {}
+      : progress_(progress),
+        scan_([this](const EntrySpan& span) { OnEntry(span); }),
+        items_([this](const ItemTally::Item& item) { Item(item); }) {}
 
   void File(const std::string& path, int position, int64_t total) {
     BibReader reader;
     if (const int err = reader.Open(path)) RuntimeError(err);
     position_ = position;
     scan_ = EntryScan([this](const EntrySpan& span) { OnEntry(span); });
-    items_ = ItemTally();
+    items_ = ItemTally([this](const ItemTally::Item& item) { Item(item); });
     buffer_.clear();
     bufferStart_ = 0;
     std::string_view line;
@@ -218,7 +311,7 @@ class Validator {
       }
       const std::string_view withEnd = reader.LastLineWithEnd();
       buffer_.append(withEnd);
-      Item(items_.Line(line, lines, scan_.OpenHeaderLine() != 0), line, lines);
+      items_.Line(line, lines, scan_.InEntry());
       scan_.Line(withEnd);
       if ((lines & 0xFFFF) == 0 && progress_) progress_(done_ + scan_.Bytes(), total);
     }
@@ -240,20 +333,18 @@ class Validator {
   }
 
  private:
-  // A line that opens an item of that type: @string names are noted, items
-  // of undeclared types reported.
-  void Item(const std::string& type, std::string_view line, int32_t number) {
-    if (type.empty()) return;
-    const std::string_view part = HeaderPart(line, number);
-    if (type == "string") {
-      const std::string name = StringName(part);
+  // An item BibTeX reads and the program does not: @string names are
+  // noted, items of undeclared types reported.
+  void Item(const ItemTally::Item& item) {
+    if (item.type == "string") {
+      const std::string name = StringName(item.header);
       if (!name.empty()) defined_.insert(name);
-    } else if (!IsSpecialItem(type) && !IsDeclaredHeader(part)) {
-      const std::string key = ItemKey(part);
+    } else if (!IsSpecialItem(item.type)) {
+      const std::string key = ItemKey(item.header);
       Problem p;
       p.key = key;
-      p.text = "@" + type + ": type not in the configuration";
-      p.headerLine = number;
+      p.text = "@" + item.type + ": type not in the configuration";
+      p.headerLine = item.line;
       p.linkPosition = position_;
       result_.problems.push_back(std::move(p));
     }
@@ -271,6 +362,7 @@ class Validator {
   }
 
   void OnEntry(const EntrySpan& span) {
+    if (span.closed) items_.Behind(span.after, scan_.LastLine(), true);
     ++result_.entries;
     const std::string key = span.key.label == kUnNamedLabel ? "" : span.key.label;
     const std::string_view text = std::string_view(buffer_).substr(
@@ -376,29 +468,37 @@ Validation ValidateFiles(const std::vector<std::string>& paths, const ValidatePr
 std::map<std::string, int32_t> UndeclaredItems(const std::vector<std::string>& paths) {
   std::map<std::string, int32_t> tally;
   for (const std::string& path : paths) {
-    // Most files hold no line that opens an undeclared item at all: those
-    // are read once at header speed.
+    // Most files hold no "@" that may open an undeclared item at all: those
+    // are read once at line speed.
     BibReader reader;
     if (const int err = reader.Open(path)) RuntimeError(err);
     std::string_view line;
     bool any = false;
-    while (!any && reader.NextLineStartingWith('@', line)) {
-      const std::string_view part = HeaderPart(line, reader.LineCount());
-      const std::string type = ItemType(part);
-      any = !type.empty() && !IsSpecialItem(type) && !IsDeclaredHeader(part);
+    while (!any && reader.NextLineWith('@', line)) {
+      for (size_t at = line.find('@'); !any && at != std::string_view::npos;
+           at = line.find('@', at + 1)) {
+        const std::string_view part = line.substr(at);
+        std::string type = ItemType(part);
+        if (type.empty()) type = LowerAscii(TypeOnlyName(part));
+        any = !type.empty() && !IsSpecialItem(type) && OpeningAt(part) == HeaderOpening::kNone;
+      }
     }
     if (!any) continue;
     // Only the items outside the entries the reader finds count.
     BibReader again;
     if (const int err = again.Open(path)) RuntimeError(err);
-    EntryScan scan([](const EntrySpan&) {});
-    ItemTally items;
+    ItemTally items([&tally](const ItemTally::Item& item) {
+      if (!IsSpecialItem(item.type)) ++tally[item.type];
+    });
+    EntryScan scan([&](const EntrySpan& span) {
+      if (span.closed) items.Behind(span.after, scan.LastLine(), true);
+    });
     int32_t number = 0;
     while (again.NextLine(line)) {
-      const std::string type = items.Line(line, ++number, scan.OpenHeaderLine() != 0);
-      if (!type.empty() && !IsSpecialItem(type)) ++tally[type];
+      items.Line(line, ++number, scan.InEntry());
       scan.Line(again.LastLineWithEnd());
     }
+    scan.End();
   }
   return tally;
 }

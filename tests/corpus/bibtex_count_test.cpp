@@ -1,9 +1,7 @@
 // With alltypes = yes the program counts what BibTeX counts: each corpus
 // file that BibTeX reads without an error is counted by BibTeX itself (a
 // style that tallies every entry of the database) and by the program's
-// Next. Skips when bibtex is not installed. A file with an item whose
-// opening delimiter stands on a line after its "@type" is left out: the
-// program begins entries only at a line holding both.
+// Next. Skips when bibtex is not installed.
 #include <sys/wait.h>
 
 #include <cctype>
@@ -25,19 +23,6 @@ const char kTallyStyle[] =
     "ITERATE { tally }\n"
     "FUNCTION { report } { n int.to.str$ write$ newline$ }\n"
     "EXECUTE { report }\n";
-
-// A line holding only "@name" (blanks aside): an item that opens on a later line.
-bool OpensOnALaterLine(const std::string& text) {
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    size_t k = line.find_first_not_of(" \t");
-    if (k == std::string::npos || line[k] != '@') continue;
-    size_t end = k + 1;
-    while (end < line.size() && std::isalnum(static_cast<unsigned char>(line[end]))) ++end;
-    if (end > k + 1 && line.find_first_not_of(" \t\r", end) == std::string::npos) return true;
-  }
-  return false;
-}
 
 bool HaveBibtex() { return std::system("command -v bibtex >/dev/null 2>&1") == 0; }
 
@@ -66,23 +51,17 @@ TEST_F(BibtexCountTest, WithAllTypesCountIsBibtexCount) {
   if (files.empty()) GTEST_SKIP() << "no corpus";
   if (!HaveBibtex()) GTEST_SKIP() << "bibtex is not installed";
   Params.allTypes = true;
-  int compared = 0, later = 0;
+  int compared = 0;
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
-    if (OpensOnALaterLine(corpus::ReadWhole(path))) {
-      ++later;
-      continue;
-    }
     const long bibtex = BibtexCount(dir, path);
     if (bibtex < 0) continue;
     Use({path});
     EXPECT_EQ(CountEntries(), bibtex);
     ++compared;
   }
-  std::printf(
-      "Count equals BibTeX's count on %d of %zu corpus files (%d left out: an item "
-      "opens on a later line; the others: BibTeX errors)\n",
-      compared, files.size(), later);
+  std::printf("Count equals BibTeX's count on %d of %zu corpus files (the others: BibTeX errors)\n",
+              compared, files.size());
   EXPECT_GT(compared, 0);
 }
 

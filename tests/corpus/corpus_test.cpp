@@ -16,7 +16,9 @@ bool Declared(const std::string& type) {
 }
 
 // Headers counted from the raw text: lines that start (after blanks) with
-// "@" and a declared type before the first "{" or "(", the last line aside.
+// "@" and a declared type before the first "{" or "(" (or alone on the line,
+// with its "{" or "(" beginning the next line that is not blank), the last
+// line aside.
 int CountHeaders(const std::string& text) {
   std::vector<std::string> lines;
   std::stringstream in(text);
@@ -26,8 +28,20 @@ int CountHeaders(const std::string& text) {
     const std::string& l = lines[i];
     const size_t at = l.find_first_not_of(" \t\xEF\xBB\xBF");
     if (at == std::string::npos || l[at] != '@') continue;
-    const size_t open = l.find_first_of("{(", at);
-    if (open == std::string::npos) continue;
+    size_t open = l.find_first_of("{(", at);
+    if (open == std::string::npos) {
+      // "@type" alone: an entry when the next line that is not blank
+      // begins with its opener.
+      const size_t end = l.find_last_not_of(" \t\r");
+      if (l.find_first_of(" \t", at) < end) continue;
+      size_t next = i + 1;
+      while (next < lines.size() && lines[next].find_first_not_of(" \t\r") == std::string::npos)
+        ++next;
+      if (next == lines.size()) continue;
+      const size_t first = lines[next].find_first_not_of(" \t");
+      if (lines[next][first] != '{' && lines[next][first] != '(') continue;
+      open = end + 1;
+    }
     std::string type;
     for (size_t k = at + 1; k < open; ++k)
       if (l[k] != ' ' && l[k] != '\t') type += static_cast<char>(std::tolower(l[k]));

@@ -69,6 +69,10 @@ size_t OpenerOf(const std::string& text, size_t at, std::string& type) {
     type += text[k++];
   while (!type.empty() && IsBlankChar(type.back())) type.pop_back();
   while (!type.empty() && IsBlankChar(type.front())) type.erase(0, 1);
+  // A type alone on its line: its opener may follow blank lines.
+  if (k < text.size() && (text[k] == '\r' || text[k] == '\n') &&
+      type.find_first_of(" \t") == std::string::npos)
+    while (k < text.size() && (IsBlankChar(text[k]) || text[k] == '\r' || text[k] == '\n')) ++k;
   if (k >= text.size() || (text[k] != '{' && text[k] != '(') || type.empty()) return std::string::npos;
   type = Lower(type);
   return k;
@@ -137,8 +141,12 @@ Reading Read(const std::string& text) {
     const size_t end = ItemEnd(text, open);
     item.bytes = text.substr(k, end - k);
     if (type != "string" && type != "preamble" && type != "comment") {
-      const size_t stop = text.find_first_of(",}\r\n)", open + 1);
-      for (size_t j = open + 1; j < std::min(stop, end); ++j)
+      // The key: on the opener's line, or on the next line that is not blank.
+      size_t from = open + 1;
+      while (from < end && (IsBlankChar(text[from]) || text[from] == '\r' || text[from] == '\n'))
+        ++from;
+      const size_t stop = text.find_first_of(",}\r\n)", from);
+      for (size_t j = from; j < std::min(stop, end); ++j)
         if (!IsBlankChar(text[j]) && text[j] != '\r') item.key += text[j];
       if (item.key.find('=') != std::string::npos) item.key.clear();
     }

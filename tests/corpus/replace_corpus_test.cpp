@@ -113,7 +113,7 @@ TEST_F(ReplaceCorpus, KeepLayoutChangesOnlyWhatChanged) {
       ++replaced;
       if (label == kUnNamedLabel) continue;
       size_t key = old.find_first_of("{(", static_cast<size_t>(span.start)) + 1;
-      while (old[key] == ' ' || old[key] == '\t') ++key;
+      while (old[key] == ' ' || old[key] == '\t' || old[key] == '\r' || old[key] == '\n') ++key;
       ASSERT_EQ(old.compare(key, label.size(), label), 0) << label;
       std::string renamed = old;
       renamed.insert(key + label.size(), "x");

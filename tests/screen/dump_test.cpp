@@ -144,9 +144,10 @@ TEST(Dump, AllCarriesTheItemsBetweenAndBehindTheEntries) {
             "% tail\n");
 }
 
-// Entries whose bytes are not whole as read (a key on the next line, an
-// entry left open, a key with a blank, one behind another on its line) are
-// written anew; the others as they stand, whatever their line ends. The
+// Entries whose bytes are not whole as read (an entry left open, a key
+// with a blank, one behind another on its line) are written anew; the
+// others as they stand (a key on the next line too, the header takes that
+// line's bytes), whatever their line ends. The
 // entry current before the dump is shown whole after it.
 TEST(Dump, AllCopiesWholeEntriesAndWritesTheOthersAnew) {
   const std::string bib =
@@ -160,7 +161,7 @@ TEST(Dump, AllCopiesWholeEntriesAndWritesTheOthersAnew) {
   ExpectDumped(s, 7);
   EXPECT_EQ(s.ReadFile("out.bib"),
             "% head\n@article{first, author = {Jane Doe},\n  title = {One}}\n"
-            "@BOOK{cont,\n  title = {Two}\n}\n@MISC{open,\n  title = {Three}\n}\n"
+            "@book{cont\n  , title = {Two}}\n@MISC{open,\n  title = {Three}\n}\n"
             "@MISC{ab,\n  note = {Four}\n}\n@misc{behind, note={Five}}\n tail\n\t \n"
             "@Misc ( tabbed ,\tnote = \"Six\" )\n@misc{last, note = {x\\}y}}\n");
   EXPECT_TRUE(Shows(s, "Jane Doe")) << s.Screen();

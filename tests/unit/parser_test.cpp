@@ -1,3 +1,5 @@
+#include "lists/listed_entry.h"
+#include "store/entry_extent.h"
 #include "store_fixture.h"
 
 namespace kiplex {
@@ -64,12 +66,37 @@ TEST_F(ParserTest, HeaderGivesTypeAndLabel) {
   }
 }
 
-// A header without a key takes the next line as its key's rest: the joined
-// header stands past the bytes gathered, which are then not the entry whole.
-TEST_F(ParserTest, AHeaderJoinedToItsNextLineReadsItsFieldsWithinItsBytes) {
-  UseText("@article{\n  author = {Huang, Y. and Mucke, L.},\n  title = {T}\n}\n");
+// A header that takes later lines (its key's rest, or its opening delimiter
+// after "@type" alone, over blank lines) reads its fields within its bytes,
+// which it keeps whole with the lines it took.
+TEST_F(ParserTest, AHeaderJoinedToLaterLinesKeepsItsBytesWhole) {
+  const struct {
+    const char* text;
+    const char* label;
+  } cases[] = {
+      {"@article{\n  author = {Huang, Y. and Mucke, L.},\n  title = {T}\n}", "{UnNamed}"},
+      {"@article{\n\n  k1 ,\n  title = {T}\n}", "k1"},
+      {"@article\n{k2, title = {T}}", "k2"},
+      {"  @Article \r\n\r\n  (\r\n  k3\r\n  , title = \"T\")", "k3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    UseText(std::string(c.text) + "\n@misc{next, title = {N}}\n");
+    ASSERT_TRUE(Next());
+    EXPECT_EQ(e.type, "article");
+    EXPECT_EQ(e.label, c.label);
+    EXPECT_EQ(e.Value(FieldNumber("title")), "T");
+    EXPECT_TRUE(e.sourceWhole);
+    const std::string text = c.text;
+    EXPECT_EQ(e.source, text.substr(text.find('@')));
+    ASSERT_TRUE(Next());
+    EXPECT_EQ(e.label, "next");
+  }
+  // A body that begins on the header's own line and goes on in the line it
+  // took does not stand in one piece in the bytes: the entry is not whole.
+  UseText("@article{title\n  = {T}}\n");
   ASSERT_TRUE(Next());
-  EXPECT_EQ(e.type, "article");
+  EXPECT_EQ(e.label, kUnNamedLabel);
   EXPECT_EQ(e.Value(FieldNumber("title")), "T");
   EXPECT_FALSE(e.sourceWhole);
 }
@@ -187,6 +214,46 @@ TEST_F(ParserTest, AnEntryBehindAnothersEndIsFoundOnEveryPath) {
     ASSERT_TRUE(GotoNumber(2));
     EXPECT_EQ(e.label, "b");
     EXPECT_EQ(e.entryNumber, 2);
+  }
+}
+
+// An entry whose opening delimiter stands on a later line than its "@type"
+// (blank lines between, as BibTeX reads them) is found by Next, by going to
+// its number and by the scan alike; "@type" followed by other text is none.
+TEST_F(ParserTest, AnEntryWhoseDelimiterStandsOnALaterLineIsFoundOnEveryPath) {
+  const struct {
+    const char* text;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {"@misc\n{a, title={A}}\n@misc{b,}\n", {"a", "b"}},
+      {"@misc{a,} @book \n\n\t\n (b, title={B})\n", {"a", "b"}},
+      {"@misc\n% c\n{x,}\n@book\n@misc\n{a,}\n", {"a"}},
+      {"@misc{a, title={open\n@book\n(b,)\n@misc\n", {"a", "b"}},
+      {"@misc\n(\n  a\n  ,\n title = {A})@book\n{b,}", {"a", "b"}},
+      {"@misc{a,} @misc{b,} @book\n{c,}", {"a", "b", "c"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> scanned;
+    EntryScan scan([&scanned](const EntrySpan& span) { scanned.push_back(span.key.label); });
+    scan.Feed(c.text);
+    scan.End();
+    EXPECT_EQ(scanned, c.labels);
+    UseText(c.text);
+    std::vector<std::string> read;
+    while (Next() && e.entryNumber > static_cast<int32_t>(read.size())) read.push_back(e.label);
+    EXPECT_EQ(read, c.labels);
+    for (size_t n = c.labels.size(); n >= 1; --n) {
+      UseText(c.text);
+      ASSERT_TRUE(GotoNumber(static_cast<int32_t>(n)));
+      EXPECT_EQ(e.label, c.labels[n - 1]);
+      // A list's return to the entry starts at its header line and "@".
+      const ListedEntry place = PlaceOf(store, e);
+      UseText(c.text);
+      JumpToListed(store, e, place, p);
+      EXPECT_EQ(e.label, c.labels[n - 1]);
+      EXPECT_EQ(e.entryNumber, static_cast<int32_t>(n));
+    }
   }
 }
 

@@ -90,6 +90,13 @@ TEST_F(SyncPlaceTest, TheLastLineBeforeThatBeginsAnEntry) {
       {"only the file's start", "% a\n% b\n@misc{b,\n", 3, 1},
       {"across a long line", "x\n@misc{a,\n" + filler + "\n" + filler + "\n@misc{b,\n", 5, 2},
       {"a header whose delimiter stands far in", "x\n@misc" + filler + "{a,\n@misc{b,\n", 3, 1},
+      {"@type alone, its delimiter after a blank line",
+       "x\n@misc\n\n{a, t={x}}\ny\n@misc{b,\n", 6, 2},
+      {"@type alone whose delimiter is on the line searched from: a change may take it",
+       "x\n@misc{a,}\n@misc\n\n{b,\n", 5, 2},
+      {"@type alone followed by other text", "x\n@misc{a,}\n@misc\n% c\n{b,\n@misc{c,\n", 6, 2},
+      {"@type alone followed by blanks longer than what is read of a line",
+       "x\n@misc{a,}\n@misc\n" + std::string(600, ' ') + "{\n@misc{c,\n", 5, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -140,6 +147,12 @@ class StretchProof : public FreshGlobalsTest, protected RebuildFiles {
         "@unknown{KEY, a={b}}\n",
         "@misc{\n  KEY,\n  title = {the key on the next line}}\n",
         "} @misc{KEY, t={v}}\n",
+        "@misc\n{KEY, t={w}}\n",
+        "  @book \n\n  (KEY,\n  t = {x})\n",
+        "@misc\n(\n  KEY\n  ,\n  t = {y})\n",
+        "@misc{KEY, a={b}} @book\n{KEY, c={d}}\n",
+        "@misc\n",
+        "@book\n% no entry\n{KEY, t={z}}\n",
     };
     const int count = 1 + static_cast<int>(random() % 30);
     std::string text = random() % 8 == 0 ? "\xEF\xBB\xBF" : "";
@@ -258,6 +271,67 @@ TEST_F(StretchProof, ACutThatWouldLetAnOpenEntryRunOnIsRefused) {
   EXPECT_NE(cut.boxes[0].find("did not read back"), std::string::npos);
   EXPECT_NE(cut.boxes[0].find("the entry \"b\" is kept in the clipboard"), std::string::npos)
       << cut.boxes[0];
+}
+
+// An entry whose opening delimiter stands lines after its "@type" is
+// replaced, saved as it is, edited, cut and pasted before, and has entries
+// added before, after and at the end: each change takes the entry's own
+// bytes and nothing else (with keeplayout its own layout stays), and the
+// file reads back as it must.
+TEST_F(StretchProof, AnEntryOpenedOnALaterLineChangesAloneOnEveryWritePath) {
+  const std::string a = "@misc{a, title={A}}\n", b = "@book\n\n(b,\n  title = {B})\n",
+                    c = "@misc{c, title={C}}\n", added = "@MISC{new,\n  title = {Fresh}\n}\n";
+  const std::string text = a + b + c;
+  const struct {
+    char how;
+    int32_t number;
+    bool keepLayout;
+    std::string file;
+  } cases[] = {
+      {'R', 2, true, a + added + c},
+      {'S', 2, true, text},
+      {'S', 2, false, a + "@BOOK{b,\n  title = {B}\n}\n" + c},
+      {'D', 2, true, a + c},
+      {'I', 2, true, a + added + b + c},
+      {'A', 2, true, a + added + b + c},
+      {'A', 6, true, a + b + added + c},
+      {'E', 1, true, text + added},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(1, k.how) + " at " + std::to_string(k.number));
+    Params.keepLayout = k.keepLayout;
+    const Result r = Change(text, k.how, k.number);
+    EXPECT_EQ(r.outcome, SaveOutcome::kSaved);
+    EXPECT_EQ(r.file, k.file);
+    EXPECT_TRUE(r.boxes.empty());
+  }
+  // Behind an entry left open, which it ends: each is saved by itself (the
+  // one left open written anew, closed) and either is cut alone.
+  const std::string open = "@misc{f, title = {open\n", closed = "@MISC{f,\n  title = {open}\n}\n";
+  for (const auto& k : {std::make_pair('S', 1), std::make_pair('S', 2), std::make_pair('D', 1),
+                        std::make_pair('D', 2)}) {
+    SCOPED_TRACE(std::string(1, k.first) + " at " + std::to_string(k.second) + " behind one left open");
+    const Result r = Change(open + b + c, k.first, k.second);
+    EXPECT_EQ(r.outcome, SaveOutcome::kSaved);
+    const std::string file = k.first == 'D' ? (k.second == 1 ? b + c : open + c)
+                             : k.second == 1    ? closed + b + c
+                                                : open + b + c;
+    EXPECT_EQ(r.file, file);
+  }
+  // An edit of one value with keeplayout splices it into the entry's bytes.
+  Params.keepLayout = true;
+  UseText(text);
+  store.files.backupDone = true;
+  ASSERT_TRUE(GotoNumber(2));
+  ASSERT_EQ(e.label, "b");
+  Entry entry = e;
+  const int slot = SlotNamed(entry, "title");
+  entry.slotValue[slot] = "Bee";
+  entry.slotEdited[slot] = 1;
+  EXPECT_EQ(RewriteEntry(store, entry.headerLine, entry, RewriteMode::kReplace, p, "b", reporter),
+            SaveOutcome::kSaved);
+  store.reader.Close();
+  EXPECT_EQ(OnDisk(), a + "@book\n\n(b,\n  title = {Bee})\n" + c);
 }
 
 }  // namespace

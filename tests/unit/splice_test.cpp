@@ -141,21 +141,28 @@ TEST_F(SpliceTest, ChangedValuesKeepTheirOwnLineBreaksAndDelimiters) {
   }
 }
 
-// Without bytes of its own (built in the editor), or with a header that
-// reading joined to the line after it, an entry is not spliced.
+// Without bytes of its own (built in the editor) an entry is not spliced;
+// one whose header took later lines keeps them.
 TEST_F(SpliceTest, AnEntryWithoutItsOwnBytesIsLeftToTheWriter) {
   Entry built;
   built.type = "article";
   built.label = "k";
-  Entry joined;
-  ASSERT_TRUE(ParseEntryText("@article{\n  author = {Huang, Y.},\n  title = {T}\n}\n", joined));
-  EXPECT_FALSE(joined.sourceWhole);
-  for (Entry* entry : {&built, &joined}) {
-    AddNote(*entry);
-    std::string text;
-    std::vector<ByteEdit> edits;
-    ScriptedReporter reporter;
-    EXPECT_FALSE(SpliceEntry(*entry, "\n", reporter, text, edits));
+  AddNote(built);
+  std::string text;
+  std::vector<ByteEdit> edits;
+  ScriptedReporter reporter;
+  EXPECT_FALSE(SpliceEntry(built, "\n", reporter, text, edits));
+  for (const char* bytes : {"@article{\n  author = {Huang, Y.},\n  title = {T}\n}",
+                            "@article\n\n(\n  k\n  ,\n  title = {T}\n)"}) {
+    SCOPED_TRACE(bytes);
+    Entry joined;
+    ASSERT_TRUE(ParseEntryText(bytes, joined));
+    ASSERT_TRUE(joined.sourceWhole);
+    AddNote(joined);
+    ASSERT_TRUE(SpliceEntry(joined, "\n", reporter, text, edits));
+    const std::string old = bytes;
+    const size_t title = old.find("  title = {T}") + 13;
+    EXPECT_EQ(text, old.substr(0, title) + ",\n  note = {N}" + old.substr(title));
   }
 }
 

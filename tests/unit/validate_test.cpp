@@ -130,5 +130,28 @@ TEST_F(ValidateTest, ItemsInsideOtherItemsAreNotCounted) {
                                                     "entries 3"}));
 }
 
+// BibTeX reads an item behind the closing delimiter of an entry or of
+// another item on its line, and an item whose opening delimiter follows its
+// "@type" on a later line (blank lines between, no other text): the tally
+// and Validate count each once, with its key, and a @string defined so is
+// defined. BibTeX read this text as nine entries.
+TEST_F(ValidateTest, ItemsBehindAnEndOrOpenedOnALaterLineAreCounted) {
+  const std::string bib =
+      "@misc{m,} @video{v1, title={T}}\n"
+      "@video{v2,} @image{i1,} @video\n{v3,}\n"
+      "@video\n\n{v4, note = {x}}\n"
+      "@image\n% BibTeX stops at this line\n{no,}\n"
+      "@string\n{s = {x}}\n@misc{k, note = s}\n"
+      "@misc{n, note = {a}} @video\n(v5,)\n";
+  const std::string path = WriteFile("b.bib", bib);
+  EXPECT_EQ(UndeclaredItems({path}), (std::map<std::string, int32_t>{{"image", 1}, {"video", 5}}));
+  std::vector<std::string> expected;
+  for (const char* key : {"v1", "v2", "i1", "v3", "v4", "v5"})
+    expected.push_back(std::string(key) + "|@" + (key[0] == 'i' ? "image" : "video") +
+                       ": type not in the configuration|0");
+  expected.push_back("entries 3");
+  EXPECT_EQ(Lines({bib}), expected);
+}
+
 }  // namespace
 }  // namespace kiplex

@@ -124,7 +124,8 @@ TEST_F(WriterTest, TheValuesKindAndANamelessField) {
 
 // Text that is no field follows the fields behind a comma, a piece a line;
 // groups it leaves open are closed at its end (a lone backslash there
-// doubled), and a piece that would begin an entry stays on the line before.
+// doubled), and a piece that would begin an entry, or a piece of "@type"
+// alone, stays on the line before.
 TEST_F(WriterTest, TextThatIsNoFieldFollowsTheFields) {
   const struct {
     std::vector<std::string> text;
@@ -134,6 +135,8 @@ TEST_F(WriterTest, TextThatIsNoFieldFollowsTheFields) {
       {{"% see {open"}, "  title = {T},\n% see {open}\n}\n"},
       {{"\"=\\"}, "  title = {T},\n\"=\\\\\"\n}\n"},
       {{"@misc{b,"}, "  title = {T}, @misc{b,}\n}\n"},
+      // "@type" alone would begin an entry with the "{" of the line after it.
+      {{"@misc", "{b,"}, "  title = {T}, @misc\n{b,}\n}\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.written);
