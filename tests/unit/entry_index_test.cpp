@@ -101,7 +101,9 @@ TEST_F(EntryIndexTest, FindAndThePatternPassByBytesReachWhatParsingEveryEntryRea
   for (int i = 1; i <= 40; ++i) {
     const std::string n = std::to_string(i);
     const std::string pad(i * 3 % 41, 'x');
-    text += "\n@article{u" + n + ",\n  note = {" + pad + "},\n  author = {" +
+    // Every third with its "{" on the line after "@article".
+    text += std::string(i % 3 == 0 ? "\n@article\n  {u" : "\n@article{u") + n +
+            ",\n  note = {" + pad + "},\n  author = {" +
             (i % 4 == 0   ? "G{\\'o}mez"
              : i % 4 == 1 ? "G\xc3\xb3mez"
              : i % 4 == 2 ? "M{\\\"u}ller, Hans"
