@@ -6,8 +6,9 @@
 # entry list paged ten times; beside grep -c '^@' and cat, with the ratio of
 # each to grep, and peak memory; and one Replace on the ~100 MB file beside
 # a synced dd copy of it; Find going round the ~100 MB file; Misc > Validate's
-# pass on it beside Misc > Count's; the writes to the bibliography and the dump
-# file (bench/writes.sh); the bytes a one-character edit changes; and the
+# pass on it beside Misc > Count's; the pattern pass and Find on ~10 MB and
+# ~100 MB, each with its limit (bench/reads.sh); the writes to the
+# bibliography and the dump file (bench/writes.sh); the bytes a one-character edit changes; and the
 # writes and bytes a Next sends to the real
 # terminal (bench/frame_writes.sh). Prints figures; never fails a build.
 #   bench/run.sh BUILD_DIR
@@ -210,6 +211,10 @@ printf '%-44s %9s %10s\n' "peak memory (Back x100 run), KiB" "$peak" "-"
 printf '%-44s %9s %10s\n' "Find a text no entry holds (a whole lap)" "$findlap" "$(ratio "$findlap" "$gt")"
 printf '%-44s %9s %10s\n' "Find a LaTeX text no entry holds" "$findlatex" "$(ratio "$findlatex" "$gt")"
 printf '%-44s %9s %10s\n' "Find common letters no entry holds" "$findcommon" "$(ratio "$findcommon" "$gt")"
+
+# The pattern pass and Find on 10 MB and 100 MB, paired with grep, each
+# with its limit (bench/reads.sh).
+bash "$src/bench/reads.sh" "$build"
 
 # The writes: Dump All, an order-file dump, Add at End and in the middle,
 # and the stat calls of a Dump All, each with its limit (bench/writes.sh).

@@ -1,5 +1,6 @@
 #include "bib/tex_text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -220,8 +221,9 @@ std::string ShownValue(std::string_view stored, bool raw) {
       while (j < body.size() && body[j] != '#' && body[j] != ' ' && body[j] != '\t') ++j;
       const std::string_view name = body.substr(i, j - i);
       const std::string lower = LowerAscii(name);
-      const auto macro = StringMacros.text.find(lower);
-      if (macro != StringMacros.text.end()) {
+      const auto& macros = StringMacros.Text();
+      const auto macro = macros.find(lower);
+      if (macro != macros.end()) {
         out += DecodeTex(macro->second);
         resolved = true;
       } else if (const char* month = MonthText(lower)) {
@@ -255,13 +257,91 @@ bool IsStringType(std::string_view type) {
   return k == kString.size();
 }
 
+// The hash of a line, eight bytes a step in two lanes (the even and the
+// odd words), the last eight bytes of the line last. Each step maps its
+// lane one to one for a given word, so lines of one length that differ in
+// a single word differ in a lane's hash.
+uint64_t LineHash(std::string_view line) {
+  uint64_t even = 0x9E3779B97F4A7C15ull ^ line.size(), odd = 0xD1B54A32D192ED03ull;
+  auto step = [](uint64_t& lane, uint64_t word) {
+    lane = (lane ^ word) * 0xFF51AFD7ED558CCDull;
+    lane ^= lane >> 32;
+  };
+  const char* p = line.data();
+  const size_t n = line.size();
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    uint64_t a, b;
+    std::memcpy(&a, p + i, 8);
+    std::memcpy(&b, p + i + 8, 8);
+    step(even, a);
+    step(odd, b);
+  }
+  uint64_t last = 0;
+  if (n >= 8) {
+    if (i + 8 <= n) {
+      std::memcpy(&last, p + i, 8);
+      step(even, last);
+    }
+    std::memcpy(&last, p + n - 8, 8);
+  } else {
+    for (size_t k = 0; k < n; ++k)
+      last |= static_cast<uint64_t>(static_cast<unsigned char>(p[k])) << (8 * k);
+  }
+  step(odd, last);
+  const uint64_t hash = even ^ (odd * 0xC4CEB9FE1A85EC53ull);
+  return (hash ^ (hash >> 29)) * 0xC4CEB9FE1A85EC53ull;
+}
+
 }  // namespace
 
-void NoteStringMacros(std::string_view line) {
+bool HashSet::Insert(uint64_t hash) {
+  if (hash == 0) hash = 1;
+  if (2 * (count_ + 1) > slots_.size()) {
+    // Doubled (from 1024) when half full, the hashes placed anew.
+    std::vector<uint64_t> kept(std::max<size_t>(1024, 2 * slots_.size()), 0);
+    kept.swap(slots_);
+    count_ = 0;
+    for (uint64_t h : kept)
+      if (h != 0) Insert(h);
+  }
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = static_cast<size_t>(hash) & mask;; at = (at + 1) & mask) {
+    if (slots_[at] == hash) return false;
+    if (slots_[at] == 0) {
+      slots_[at] = hash;
+      ++count_;
+      return true;
+    }
+  }
+}
+
+void NoteStringMacros(std::string_view line) { StringMacros.Note(line); }
+
+void StringMacroTable::Note(std::string_view line) {
   const size_t open = FindAny(line, "{(");
   if (open == std::string_view::npos || line.empty() || line[0] != '@') return;
   if (!IsStringType(line.substr(1, open - 1))) return;
-  if (!StringMacros.linesTaken.insert(std::hash<std::string_view>()(line)).second) return;
+  if (!linesTaken_.Insert(LineHash(line))) return;
+  waiting_.append(line);
+  waiting_ += '\n';
+}
+
+const std::unordered_map<std::string, std::string>& StringMacroTable::Text() {
+  if (!waiting_.empty()) {
+    std::string lines;
+    lines.swap(waiting_);
+    for (size_t at = 0; at < lines.size();) {
+      const size_t end = lines.find('\n', at);
+      const std::string_view line = std::string_view(lines).substr(at, end - at);
+      Define(line, FindAny(line, "{("));
+      at = end + 1;
+    }
+  }
+  return text_;
+}
+
+void StringMacroTable::Define(std::string_view line, size_t open) {
   const char close = line[open] == '{' ? '}' : ')';
   std::string name;
   size_t i = open + 1;
@@ -295,14 +375,14 @@ void NoteStringMacros(std::string_view line) {
       size_t m = k;
       while (m < line.size() && line[m] != ',' && line[m] != close && line[m] != ' ') ++m;
       other = LowerAscii(line.substr(k, m - k));
-      const auto known = StringMacros.text.find(other);
-      if (known != StringMacros.text.end()) other = known->second;
+      const auto known = text_.find(other);
+      if (known != text_.end()) other = known->second;
       value = other;
       i = m;
     }
     if (!name.empty()) {
       // The same definitions read again (a file read once more) change nothing.
-      std::string& text = StringMacros.text[name];
+      std::string& text = text_[name];
       if (text != value) text.assign(value);
     }
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;

@@ -6,20 +6,47 @@
 // here changes a value: the results are for showing and comparing only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace kiplex {
 
+// A set of 64-bit hashes in one open-addressed table: a look-up is one
+// hash and, mostly, one probe.
+class HashSet {
+ public:
+  // Adds the hash; false when it was there already.
+  bool Insert(uint64_t hash);
+
+ private:
+  std::vector<uint64_t> slots_;  // 0: empty (a hash of 0 is kept as 1)
+  size_t count_ = 0;
+};
+
 // The @string macros met while reading the bibliography files: the name
 // in lower case, the text as written between its delimiters.
-struct StringMacroTable {
-  std::unordered_map<std::string, std::string> text;
+class StringMacroTable {
+ public:
+  // Every definition of the lines taken so far, in the order they came.
+  const std::unordered_map<std::string, std::string>& Text();
+  // Takes an "@string" line (see NoteStringMacros).
+  void Note(std::string_view line);
+
+ private:
+  // Takes the definitions of one line taken.
+  void Define(std::string_view line, size_t open);
+
+  std::unordered_map<std::string, std::string> text_;
   // Hashes of the "@string" lines taken already: reading a file again
   // passes over them at once.
-  std::unordered_set<size_t> linesTaken;
+  HashSet linesTaken_;
+  // The lines taken whose definitions are not read yet, each ended by an
+  // LF: a pass through the file that shows no value costs a copy of each
+  // new line only, and the definitions are read, in order, when asked for.
+  std::string waiting_;
 };
 extern StringMacroTable StringMacros;
 

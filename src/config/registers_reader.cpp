@@ -15,7 +15,6 @@ namespace {
 
 constexpr char kEscapedOpen = 1;
 constexpr char kEscapedClose = 2;
-constexpr int kRegisterLength = 255;
 
 // Leading blanks go, and escaped braces become neutral characters so that
 // they are not counted.

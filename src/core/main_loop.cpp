@@ -231,14 +231,9 @@ namespace {
 
 // The entry window: its frame, the file label and the scroll arrows.
 void SetUpWindow(const Store& store) {
-  DrawBox({2, 1, kScreenRows - 1, kScreenCols}, PlainBox(Colour(kEntry1)));
+  DrawBox(kBelowMenuBar, PlainBox(Colour(kEntry1)));
   WriteFileLabel(store);
-  if (MouseInUse) {
-    PutChar(2, 1, Cp437(0x1E), Colour(kEntry1));
-    PutChar(2, kScreenCols, Cp437(0x1E), Colour(kEntry1));
-    PutChar(kScreenRows, 1, Cp437(0x1F), Colour(kEntry1));
-    PutChar(kScreenRows, kScreenCols, Cp437(0x1F), Colour(kEntry1));
-  }
+  if (MouseInUse) PutScrollArrows(kBelowMenuBar, Colour(kEntry1));
 }
 
 }  // namespace
@@ -260,7 +255,7 @@ void MainLoop(Store& store, Session& session) {
       MenuBar(TopMenu, s.command, pending);
     }
     if (s.command == kBarWorkArea && OnFileLabel(MouseRow(), MouseCol())) {
-      WaitMouseRelease(255);
+      WaitMouseRelease(kClickRelease);
       s.command = kFiles;
     }
     switch (s.command) {
@@ -356,7 +351,7 @@ void MainLoop(Store& store, Session& session) {
     if (s.command == kBarWorkArea) s.command = previous;
     if (Shows(s.command) && entry.matchNumber > 0 && !quit)
       s.total = Draw(entry, s.scroll, false, pattern.on, BibFileLabel(store.files));
-    if (wait) WaitMouseRelease(255);
+    if (wait) WaitMouseRelease(kClickRelease);
   } while (!quit);
 }
 

@@ -45,7 +45,7 @@ std::string PoolLine(const char* name, bool allowed, int64_t freeBytes) {
 }
 
 void AboutBox(const Store& store, bool debug) {
-  if (MouseInUse) WaitMouseRelease(255);
+  if (MouseInUse) WaitMouseRelease(kClickRelease);
   const std::string title = "Kiplex - An interactive BibTeX database manager";
   const std::string xms = PoolLine("XMS", store.xmsAllowed, XmsFreeBytes());
   const std::string ems = PoolLine("EMS", store.emsAllowed, EmsFreeBytes());
@@ -81,7 +81,7 @@ void AboutBox(const Store& store, bool debug) {
       const int row = MouseRow(), col = MouseCol();
       const bool onButton = row >= top + 10 && row <= top + 12 && col >= left + buttonCol &&
                             col < left + buttonCol + 6;
-      WaitMouseRelease(255);
+      WaitMouseRelease(kClickRelease);
       if (!onButton) continue;
       key = 'O';
     } else if (key == kKeyExtended) {
@@ -91,7 +91,7 @@ void AboutBox(const Store& store, bool debug) {
     if (key == 'o' || key == 'O' || key == kKeyEnter || key == kKeyEsc) break;
   }
   CloseWindow();
-  if (MouseInUse) WaitMouseRelease(255);
+  if (MouseInUse) WaitMouseRelease(kClickRelease);
 }
 
 void CountEntries(Store& store, Entry& entry, Pattern& pattern) {

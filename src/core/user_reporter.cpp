@@ -26,7 +26,8 @@ bool UserReporter::AskTwo(const std::string& text, const std::string& title,
 std::string UserReporter::AskAuxDir(const std::string& current) {
   OpenWindow({10, 4, 3, 76}, ShadowedBox(Colour(kDialog1)).Growing());
   std::string answer = current;
-  LineEditor(" Enter new AuxDir: ", answer, 11, 5, 255, 74, ForbidAllBut(FileNameChars() + ";[]"));
+  LineEditor(" Enter new AuxDir: ", answer, 11, 5, 255, kRegisterInputWidth,
+             ForbidAllBut(FileNameChars() + ";[]"));
   CloseWindow();
   return answer;
 }

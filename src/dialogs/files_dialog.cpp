@@ -79,12 +79,12 @@ class Dialog {
         CloseWindow();
         Accept();
         dumpName = dump_;
-        if (MouseInUse) WaitMouseRelease(255);
+        if (MouseInUse) WaitMouseRelease(kClickRelease);
         return true;
       }
     }
     CloseWindow();
-    if (MouseInUse) WaitMouseRelease(255);
+    if (MouseInUse) WaitMouseRelease(kClickRelease);
     return false;
   }
 
@@ -103,7 +103,7 @@ class Dialog {
     else WriteStr(ScreenRow(mark_), kMarkCol, "->", Colour(kDialog1));
     FillRect(kTop + kHeight - 1, kLeft + 1, 1, kWidth - 2, Cp437(0xCD), Colour(kDialog1));
     if (MouseInUse) {
-      WriteOnFrame(1, Colour(kDialog1), "[■]");
+      WriteOnFrame(1, Colour(kDialog1), kCloseButton);
       WriteOnFrame(4, Colour(kDialog1), table_.link ? "[unlink]" : "[link]");
       WriteOnFrame(6, Colour(kDialog1), "[ok]");
     }
@@ -161,7 +161,7 @@ class Dialog {
           MakeCurrent();
         } else if (col >= 22) {
           Draw();
-          WaitMouseRelease(255);
+          WaitMouseRelease(kClickRelease);
           EditName();
           return outcome;
         } else if (again) {
@@ -171,10 +171,10 @@ class Dialog {
     } else if (relRow >= 0 && relRow < kHeight && relCol >= 0 && relCol < kWidth) {
       const std::string word = GrabWord(row, col, kButtonChars).word;
       if (word == "[ok]") outcome = Outcome::kAccept;
-      if (word == "[■]") outcome = Outcome::kCancel;
+      if (word == kCloseButton) outcome = Outcome::kCancel;
       if (word == "[link]" || word == "[unlink]") SwitchLink();
     }
-    WaitMouseRelease(255);
+    WaitMouseRelease(kClickRelease);
     return outcome;
   }
 

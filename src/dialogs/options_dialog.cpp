@@ -132,7 +132,7 @@ void DrawForm(const Copies& c, int selected) {
   OpenWindow({kTop, kLeft, kHeight, kWidth}, ShadowedBox(Colour(kDialog1)));
   WriteOnFrame(2, Colour(kDialog3), "Options");
   if (MouseInUse) {
-    WriteOnFrame(1, Colour(kDialog1), "[■]");
+    WriteOnFrame(1, Colour(kDialog1), kCloseButton);
     WriteOnFrame(6, Colour(kDialog1), "[ok]");
   }
   for (int row = 1; row <= kRows; ++row)
@@ -214,15 +214,15 @@ void OptionsDialog(Store& store, StoreReporter& reporter) {
       } else if (relRow >= 0 && relRow < kHeight && relCol >= 0 && relCol < kWidth) {
         const std::string word = GrabWord(row, col, "[]■abcdefghijklmnopqrstuvwxyz").word;
         if (word == "[ok]") outcome = Outcome::kAccept;
-        if (word == "[■]") outcome = Outcome::kCancel;
+        if (word == kCloseButton) outcome = Outcome::kCancel;
       }
-      WaitMouseRelease(255);
+      WaitMouseRelease(kClickRelease);
     }
     DrawValues(c);
   }
   CloseWindow();
   if (outcome == Outcome::kAccept) Accept(store, c, reporter);
-  if (MouseInUse) WaitMouseRelease(255);
+  if (MouseInUse) WaitMouseRelease(kClickRelease);
 }
 
 }  // namespace kiplex

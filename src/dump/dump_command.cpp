@@ -45,17 +45,26 @@ struct Place {
 // a count can have.
 class Counter {
  public:
-  Counter() {
+  // The count drawn at every `drawEvery`-th entry (see Add).
+  explicit Counter(int32_t drawEvery = 1) : drawEvery_(drawEvery) {
     OpenWindow({10, 25, 3, 31}, ShadowedBox(Colour(kMessage1)));
     WriteStr(11, 27, "Written 0 entries", Colour(kMessage1));
   }
   ~Counter() { CloseWindow(); }
+  // Nothing shows the screen while a dump of all entries writes them, so
+  // there the count is drawn only now and then, and whenever a box is to
+  // come up over it.
   void Add() {
-    ++count;
+    if (++count % drawEvery_ == 0) Draw();
+  }
+  void Draw() {
     // Blanks cover the end of a longer count shown before ("0 entries").
     WriteStr(11, 35, EntryCount(count) + "  ", Colour(kMessage1));
   }
   int32_t count = 0;
+
+ private:
+  const int32_t drawEvery_;
 };
 
 // One dump into the prepared file, with the free space it may still use.
@@ -65,12 +74,14 @@ struct Dump {
   WriterBuffers& buffers;  // the store's
   DumpOutput out;
   int64_t free = 0;
+  Counter* counter = nullptr;  // drawn before a box comes up over it
 
   // The free space on the dump file's drive, less what is still to be written.
   void MeasureFree() { free = FreeSpace(DumpFileName()) - out.Pending(); }
   // Stops with a message when the free space has fallen below the margin.
   bool Room(const char* refusal = " Insufficient disk space! ") {
     if (free >= Params.freeDiskMargin) return true;
+    if (counter) counter->Draw();
     ShowError(refusal);
     return false;
   }
@@ -137,7 +148,7 @@ void DumpCurrent(Store& store, Entry& entry, DumpSettings& settings, StoreReport
     ShowError(" Current entry is empty! ");
     return;
   }
-  Dump dump{settings, reporter, store.writeBuffers, {}, 0};
+  Dump dump{settings, reporter, store.writeBuffers, {}, 0, nullptr};
   if (!PrepareDumpFile(store, settings, dump.out)) return;
   dump.MeasureFree();
   if (!dump.Room(" Insufficient free disk space! ")) {
@@ -149,10 +160,13 @@ void DumpCurrent(Store& store, Entry& entry, DumpSettings& settings, StoreReport
     ShowMessage(" Dumped entry " + entry.label + " to " + Params.dumpFile + " ");
 }
 
+// How often a dump of a range draws its count.
+constexpr int32_t kDrawEvery = 256;
+
 void DumpRange(Store& store, Entry& entry, Pattern& pattern, DumpSettings& settings,
                StoreReporter& reporter, int32_t from, int32_t to) {
   const Place before{entry.matchNumber, entry.entryNumber};
-  Dump dump{settings, reporter, store.writeBuffers, {}, 0};
+  Dump dump{settings, reporter, store.writeBuffers, {}, 0, nullptr};
   if (!PrepareDumpFile(store, settings, dump.out)) return;
   const bool labelsOnly = settings.LabelsOnly();
   const bool whole = !labelsOnly && !settings.sortMode && dump.out.Size() == 0;
@@ -176,10 +190,13 @@ void DumpRange(Store& store, Entry& entry, Pattern& pattern, DumpSettings& setti
   Rewind(store, entry);
   int32_t count = 0;
   {
-    Counter counter;
+    Counter counter(kDrawEvery);
+    dump.counter = &counter;
     for (int32_t previous = 0; dump.out.Error() == 0;) {
       bool ok = true;
-      GotoEntry(store, entry, entry.matchNumber + 1, !labelsOnly && !bytesOnly, "", pattern, ok);
+      // Entries taken as bytes are read from their headers by ReadEntryBytes.
+      if (bytesOnly) AdvanceToMatch(store, ok, store.reachedLine, pattern, entry);
+      else GotoEntry(store, entry, entry.matchNumber + 1, !labelsOnly, "", pattern, ok);
       if (!ok || entry.matchNumber <= previous) break;  // no more, or wrapped around
       const int32_t d = previous = entry.matchNumber;
       if (d < from) continue;
@@ -191,6 +208,7 @@ void DumpRange(Store& store, Entry& entry, Pattern& pattern, DumpSettings& setti
       if (d == to) break;
     }
     count = counter.count;
+    dump.counter = nullptr;
   }
   if (count > 0 && dump.out.Error() == 0) copyBehind(SIZE_MAX);
   if (dump.Complete(count > 0))
@@ -348,7 +366,7 @@ void DumpByOrderFile(Store& store, Entry& entry, Pattern& pattern, DumpSettings&
   const bool wasOn = pattern.on;
   pattern.on = false;
   const std::string orderName = AskOrderFile(store);
-  Dump dump{settings, reporter, store.writeBuffers, {}, 0};
+  Dump dump{settings, reporter, store.writeBuffers, {}, 0, nullptr};
   if (!orderName.empty() && PrepareDumpFile(store, settings, dump.out)) {
     if (!labelsOnly && dump.out.Size() == 0)
       CopyLinesBeforeFirstEntry(store, entry, pattern, dump.out);

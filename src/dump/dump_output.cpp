@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "files/filenames.h"
@@ -81,6 +82,18 @@ void DumpOutput::WriteLine(std::string_view line) {
   buffer_.append(line);
   buffer_ += '\n';
   written_ += static_cast<int64_t>(line.size()) + 1;
+  if (buffer_.size() >= kFlushAt) Flush();
+}
+
+void DumpOutput::WriteEachLine(std::string_view text) {
+  if (std::memchr(text.data(), '\r', text.size()) != nullptr) {
+    LineSink::WriteEachLine(text);
+    return;
+  }
+  if (!next_.IsOpen() || error_) return;
+  buffer_.append(text);
+  buffer_ += '\n';
+  written_ += static_cast<int64_t>(text.size()) + 1;
   if (buffer_.size() >= kFlushAt) Flush();
 }
 

@@ -29,6 +29,8 @@ class DumpOutput : public LineSink {
   bool IsOpen() const { return next_.IsOpen(); }
   // Each line is followed by a line feed. After a failure nothing more is written.
   void WriteLine(std::string_view line) override;
+  // Text whose lines end in LF alone goes in as it stands, in one piece.
+  void WriteEachLine(std::string_view text) override;
   // The errno of the first failed write; 0 while all is well.
   int Error() const { return error_; }
   // The size the dump file has with what was written so far.

@@ -14,14 +14,14 @@ namespace {
 // begins, as lines.
 std::vector<std::string> LinesOf(std::string_view text) {
   std::vector<std::string> lines;
-  const size_t firstEnd = text.find_first_of("\r\n");
+  const size_t firstEnd = FindLineEnd(text);
   const std::string_view rest = text.substr(0, firstEnd);
   const bool blankRest = rest.find_first_not_of(" \t") == std::string_view::npos;
   if (blankRest)
     text.remove_prefix(firstEnd == std::string_view::npos ? text.size()
                                                           : firstEnd + LineEndSize(text, firstEnd));
   while (!text.empty()) {
-    const size_t end = text.find_first_of("\r\n");
+    const size_t end = FindLineEnd(text);
     lines.emplace_back(text.substr(0, end));
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + LineEndSize(text, end));

@@ -108,7 +108,7 @@ bool ChoosePlace(Store& store, Entry& entry, Pattern& pattern, const AddSetup& s
         if (!ReachNumber(store, work, pattern, EntryNumberOf(answer))) {
           Rewind(store, work);
           ShowError(" Entry number " + answer + " does not exist! ");
-          if (MouseInUse) WaitMouseRelease(255);
+          if (MouseInUse) WaitMouseRelease(kClickRelease);
           break;
         }
         place.line = work.headerLine;
@@ -228,6 +228,9 @@ SaveOutcome AddPastedEntries(Store& store, Entry& entry, Pattern& pattern,
     std::string bytes;
   };
   std::vector<Pasted> named;
+  // The output copies the old bytes first: the disk writes them while the
+  // name list is made.
+  std::unique_ptr<EntryOutput> output = AppendEntries(store, reporter, true);
   {
     NameList names(store, pattern, reporter);
     for (const std::string& bytes : pasted) {
@@ -254,7 +257,6 @@ SaveOutcome AddPastedEntries(Store& store, Entry& entry, Pattern& pattern,
     restore();
     return SaveOutcome::kKept;
   }
-  std::unique_ptr<EntryOutput> output = AppendEntries(store, reporter);
   bool written = output->Open();
   for (size_t i = 0; written && i < named.size(); ++i)
     written = output->WriteAsGiven(named[i].entry, named[i].bytes);
@@ -300,6 +302,10 @@ SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetu
     return SaveOutcome::kKept;
   }
 
+  // Added at the end, the first entry's output copies the old bytes first:
+  // the disk writes them while the name list is made.
+  std::unique_ptr<EntryOutput> first =
+      place.append ? AppendEntries(store, setup.reporter, true) : nullptr;
   NameList names(store, pattern, setup.reporter);
   Entry added;
   bool anyAdded = false;
@@ -328,9 +334,10 @@ SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetu
     // an end of the program before the empty name (a closed terminal, a
     // signal) loses none of them; the next one goes right behind it.
     std::unique_ptr<EntryOutput> output =
-        place.append ? AppendEntries(store, setup.reporter)
-                     : InsertEntries(store, place.line, place.headerAt, place.behind, pattern,
-                                     setup.reporter);
+        first          ? std::move(first)
+        : place.append ? AppendEntries(store, setup.reporter)
+                       : InsertEntries(store, place.line, place.headerAt, place.behind, pattern,
+                                       setup.reporter);
     const SaveOutcome outcome = output->Open() && output->Write(added) ? output->Finish()
                                                                        : SaveOutcome::kKept;
     if (outcome == SaveOutcome::kEndProgram) return outcome;

@@ -60,24 +60,24 @@ char ChooseRegister(bool recall) {
     ShowError(" All memory registers are empty! ");
     return 0;
   }
-  if (MouseInUse) WaitMouseRelease(255);
+  if (MouseInUse) WaitMouseRelease(kClickRelease);
   const uint8_t list1 = Colour(kList1);
   OpenWindow({kTop, kLeft, kHeight, kWidth}, PlainBox(list1));
   FillRect(kFirstRow, kSeparatorCol, 18, 1, Cp437(0xB3), list1);
   DrawRegisters();
-  if (MouseInUse) WriteOnFrame(1, list1, "[" + EncodeUtf8(Cp437(0xFE)) + "]");
+  if (MouseInUse) WriteOnFrame(1, list1, kCloseButton);
 
   char result = 0;
   for (;;) {
     uint8_t key = ReadKeyOrMouse();
     if (key == kKeyMouse) {
       const int col = MouseCol(), row = MouseRow();
-      if (MouseInUse) WaitMouseRelease(255);
+      if (MouseInUse) WaitMouseRelease(kClickRelease);
       if (OnCloseButton(row, col)) break;
       key = static_cast<uint8_t>(KeyAt(row, col));
       if (key == 0) continue;
     } else if (MouseInUse) {
-      WaitMouseRelease(255);
+      WaitMouseRelease(kClickRelease);
     }
     if (key == kKeyExtended) {
       ReadKey();

@@ -77,13 +77,8 @@ class Editor {
 
 void Editor::Start(bool isNew) {
   const uint8_t frame = Colour(kEntry3);
-  OpenWindow({2, 1, kScreenRows - 1, kScreenCols}, PlainBox(Colour(kEntry1)).WithFrameAttr(frame));
-  if (MouseInUse) {
-    PutChar(2, 1, Cp437(0x1E), frame);
-    PutChar(2, kScreenCols, Cp437(0x1E), frame);
-    PutChar(kScreenRows, 1, Cp437(0x1F), frame);
-    PutChar(kScreenRows, kScreenCols, Cp437(0x1F), frame);
-  }
+  OpenWindow(kBelowMenuBar, PlainBox(Colour(kEntry1)).WithFrameAttr(frame));
+  if (MouseInUse) PutScrollArrows(kBelowMenuBar, frame);
   isNew_ = isNew;
   if (isNew || copy_.entryNumber == 0) {
     copy_.type = "article";
@@ -100,7 +95,8 @@ bool Editor::Run(Entry& entry, bool isNew, bool pendingClick) {
   bool leave = false;
   while (!leave) {
     const int lines = Draw(copy_, scroll_, true, setup_.patternOn);
-    if (MouseInUse && (previous == kBarFirst || previous == kBarLast)) WaitMouseRelease(255);
+    if (MouseInUse && (previous == kBarFirst || previous == kBarLast))
+      WaitMouseRelease(kClickRelease);
     if (fromMouse || previous > kQuit) current = remembered;
     else remembered = current;
     bool pending = pendingClick;

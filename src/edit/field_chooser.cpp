@@ -24,13 +24,10 @@ constexpr int kMaxColumns = 4;
 constexpr int kFirstRow = 6, kFirstCol = 6;
 // A field name is shown in the 15 cells before its column's separator.
 constexpr int kNameWidth = 15;
-constexpr uint8_t kCursorAttr = 0xF0;  // black on bright white
-constexpr uint8_t kCtrlC = 3;
 
 // What a click or Space takes from the screen: letters, brackets and the
 // close button's square.
 const std::string kWordChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ[]abcdefghijklmnopqrstuvwxyz■";
-const std::string kCloseWord = "[■]";
 
 enum Group { kRequired, kOptional, kIgnored, kGroups };
 
@@ -110,11 +107,11 @@ class Chooser {
       if (marks_[i].present) PutChar(marks_[i].row, marks_[i].col - 1, U'*', normal);
     }
     if (MouseInUse) {
-      WriteOnFrame(1, normal, kCloseWord);
+      WriteOnFrame(1, normal, kCloseButton);
       WriteOnFrame(3, normal, "[erase]");
       WriteOnFrame(6, normal, "[ok]");
     }
-    PaintAttr(row_, col_, 1, 1, kCursorAttr);
+    PaintAttr(row_, col_, 1, 1, kListCursorAttr);
   }
 
   Outcome Step() {
@@ -125,7 +122,7 @@ class Chooser {
     switch (key) {
       case kKeyMouse: {
         const int r = MouseRow(), c = MouseCol();
-        if (MouseInUse) WaitMouseRelease(255);
+        if (MouseInUse) WaitMouseRelease(kClickRelease);
         if (c < 4 || c > totalColumns_ * kColumnWidth + 4 || r < kTop || r > rows_ + 6)
           return Outcome::kGoOn;
         cellRow = r;
@@ -144,8 +141,8 @@ class Chooser {
         break;
       case 'E':
       case 'e':
-      case kCtrlC: word = "[erase]"; break;
-      case kKeyEsc: word = kCloseWord; break;
+      case kKeyCtrlC: word = "[erase]"; break;
+      case kKeyEsc: word = kCloseButton; break;
       case kKeyEnter: word = "[ok]"; break;
       case ' ':
         cellRow = row_;
@@ -196,7 +193,7 @@ class Chooser {
   }
 
   Outcome Act(const std::string& word, int row, int col, int cellRow, int cellCol) {
-    if (word == kCloseWord) return Outcome::kCancel;
+    if (word == kCloseButton) return Outcome::kCancel;
     if (word == "[ok]") return Outcome::kConfirm;
     if (word == "Required" || word == "Optional") {
       for (int i : members_[word == "Required" ? kRequired : kOptional]) {
@@ -227,7 +224,7 @@ class Chooser {
         MoveCursor(row, col);
       }
     }
-    PaintAttr(row_, col_, 1, 1, kCursorAttr);
+    PaintAttr(row_, col_, 1, 1, kListCursorAttr);
     return Outcome::kGoOn;
   }
 
@@ -247,7 +244,7 @@ class Chooser {
     const Mark& m = marks_[i];
     WriteStr(m.row, m.col, Shown(m), m.selected ? WorkingHighlight : WorkingNormal);
     if (m.row == row_ && col_ >= m.col && col_ < m.col + TextWidth(Shown(m)))
-      PaintAttr(row_, col_, 1, 1, kCursorAttr);
+      PaintAttr(row_, col_, 1, 1, kListCursorAttr);
   }
 
   int LastCol() const { return kFirstCol + kColumnWidth * (totalColumns_ - 1); }
@@ -259,7 +256,7 @@ class Chooser {
     PaintAttr(row_, col_, 1, 1, GetAttrAt(row_, col_ + 1));
     row_ = row;
     col_ = col;
-    PaintAttr(row_, col_, 1, 1, kCursorAttr);
+    PaintAttr(row_, col_, 1, 1, kListCursorAttr);
   }
 
   void Move(uint8_t scan) {

@@ -11,8 +11,6 @@ namespace kiplex {
 
 namespace {
 
-constexpr uint8_t kCtrlC = 3, kCtrlU = 21, kCtrlW = 23;
-constexpr uint8_t kScanAltR = 0x13, kScanAltS = 0x1F, kScanAltC = 0x2E;
 
 }  // namespace
 
@@ -32,12 +30,12 @@ FieldAction FieldEdit::OnKey(uint8_t key) {
       break;
     case kKeyTab: NextWord(); break;
     case kKeyEsc:
-    case kCtrlU:
+    case kKeyCtrlU:
       chars_.clear();
       top_ = 0;
       break;
-    case kCtrlC: Restore(); break;
-    case kCtrlW: DeleteWord(); break;
+    case kKeyCtrlC: Restore(); break;
+    case kKeyCtrlW: DeleteWord(); break;
     default: return FieldAction::kCharacter;
   }
   ClearBlock();

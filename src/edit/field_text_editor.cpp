@@ -61,13 +61,10 @@ void FieldTextScreen::DrawStart() {
   if (MouseInUse) {
     const uint8_t attr = WorkingNormal;
     const std::string bar = EncodeUtf8(Cp437(0xCD));
-    WriteOnFrame(1, attr, "[" + EncodeUtf8(Cp437(0xFE)) + "]");
+    WriteOnFrame(1, attr, kCloseButton);
     WriteOnFrame(4, attr, "[S]" + bar + "[R]" + bar + "[Cap]");
     WriteOnFrame(6, attr, "[ok]");
-    PutChar(row_, column_, Cp437(0x1E), attr);
-    PutChar(row_, column_ + kFieldViewWidth + 1, Cp437(0x1E), attr);
-    PutChar(row_ + kFieldViewLines + 1, column_, Cp437(0x1F), attr);
-    PutChar(row_ + kFieldViewLines + 1, column_ + kFieldViewWidth + 1, Cp437(0x1F), attr);
+    PutScrollArrows({row_, column_, kFieldViewLines + 2, kFieldViewWidth + 2}, attr);
   }
   Draw();
 }
@@ -158,7 +155,7 @@ Command FieldTextScreen::HandleMouse() {
   } else if (r > row_ && r < bottom && c > column_ && c < right) {
     if (const int p = PositionUnder(r, c)) Drag(p);
   }
-  WaitMouseRelease(255);
+  WaitMouseRelease(kClickRelease);
   return command;
 }
 

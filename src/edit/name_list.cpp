@@ -1,5 +1,9 @@
 #include "edit/name_list.h"
 
+#include <future>
+#include <string>
+#include <vector>
+
 #include "config/parameters.h"
 #include "files/filenames.h"
 #include "store/aux_file.h"
@@ -127,6 +131,16 @@ void BuildNameList(Store& store, std::unique_ptr<TextStream>& list, Pattern& pat
   // find a place for it goes at once, so that nothing is left behind.
   if (list->Base().Unnamed()) EraseFile(listName);
 
+  // The keys of undeclared items are gathered on a thread of their own
+  // while the entries are read; they follow the entries' labels in the list.
+  std::future<std::vector<std::string>> undeclared =
+      std::async(std::launch::async, [fileName = store.files.currentName, oldName] {
+        std::vector<std::string> labels;
+        UndeclaredKeys(fileName, [&](const std::string& label) {
+          if (label != oldName) labels.push_back(label);
+        });
+        return labels;
+      });
   const bool wasOn = pattern.on;
   pattern.on = false;
   Rewind(store, work);
@@ -138,9 +152,8 @@ void BuildNameList(Store& store, std::unique_ptr<TextStream>& list, Pattern& pat
     if (!ok || work.entryNumber < n) break;
     if (work.label != oldName) list->WriteLine(work.label);
   }
-  UndeclaredKeys(store.files.currentName, [&](const std::string& label) {
-    if (label != oldName) list->WriteLine(label);
-  });
+  // A read error of that thread ends the program here, as it would have there.
+  for (const std::string& label : undeclared.get()) list->WriteLine(label);
   pattern.on = wasOn;
   list->Close();
   Rewind(store, work);

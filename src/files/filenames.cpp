@@ -13,9 +13,6 @@ namespace kiplex {
 
 namespace {
 
-constexpr int64_t kXmsUnit = 1024;
-constexpr int64_t kEmsPage = 16384;
-
 bool IsNameChar(char c) { return FileNameChars().find(c) != std::string::npos; }
 
 bool AllNameChars(const std::string& text) {

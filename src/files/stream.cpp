@@ -6,6 +6,7 @@
 
 #include "files/filenames.h"
 #include "files/io_error.h"
+#include "host/memory_pool.h"
 #include "host/raw_file.h"
 #include "host/temporary_files.h"
 
@@ -13,8 +14,6 @@ namespace kiplex {
 
 namespace {
 
-constexpr int64_t kXmsUnit = 1024;
-constexpr int64_t kEmsPage = 16384;
 constexpr int kXmsFullCode = 0xA0;  // all extended memory is allocated
 constexpr int kEmsFullCode = 0x88;  // not enough free pages
 constexpr size_t kTextBufferSize = 65536;

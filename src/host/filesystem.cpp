@@ -8,9 +8,12 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <ctime>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace kiplex {
@@ -207,6 +210,37 @@ int LinuxLinkDescriptor(int fd, const std::string& path) {
   return ErrnoOr(linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW));
 }
 
+// One sync of a file being written runs behind the program, on a thread of
+// its own with a descriptor of its own, so that the disk takes the content
+// while more of it is written and the sync that counts has little left.
+// A hint that comes while one runs only starts the write-out.
+std::atomic<bool> gSyncBehind{false};
+
+void SyncBehind(int fd) {
+  bool idle = false;
+  if (!gSyncBehind.compare_exchange_strong(idle, true)) return;
+  const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) {
+    gSyncBehind = false;
+    return;
+  }
+  // The thread takes no signals: they stay with the program's own thread.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  try {
+    std::thread([own] {
+      fdatasync(own);
+      close(own);
+      gSyncBehind = false;
+    }).detach();
+  } catch (const std::system_error&) {
+    close(own);
+    gSyncBehind = false;
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
 class LinuxFileSystem : public FileSystem {
  public:
   int Open(const std::string& path, OpenMode mode, int* fd) override {
@@ -220,6 +254,10 @@ class LinuxFileSystem : public FileSystem {
     return LinuxWrite(fd, offset, buffer, count);
   }
   int Sync(int fd) override { return ErrnoOr(fsync(fd)); }
+  void StartWriteBack(int fd, int64_t offset, int64_t count) override {
+    sync_file_range(fd, offset, count, SYNC_FILE_RANGE_WRITE);
+    SyncBehind(fd);
+  }
   int Truncate(int fd, int64_t size) override { return ErrnoOr(ftruncate(fd, size)); }
   int Reserve(int fd, int64_t size) override { return LinuxReserve(fd, size); }
   int Status(int fd, FileStatus* status) override { return LinuxStatus(fd, status); }
@@ -367,6 +405,9 @@ int File::Truncate(int64_t size) { return Current()->Truncate(fd_, size); }
 int File::Reserve(int64_t size) { return Current()->Reserve(fd_, size); }
 
 int File::Sync() { return Current()->Sync(fd_); }
+void File::StartWriteBack(int64_t offset, int64_t count) {
+  Current()->StartWriteBack(fd_, offset, count);
+}
 
 int File::GetStatus(FileStatus* status) { return Current()->Status(fd_, status); }
 

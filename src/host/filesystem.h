@@ -126,6 +126,10 @@ class File {
   // file systems that cannot do so report success.
   int Reserve(int64_t size);
   int Sync();
+  // Asks the system to start writing the bytes from `offset` on (`count`
+  // of them) to the disk now, without waiting, so that a later Sync has
+  // less left to wait for. A hint: nothing is lost or promised by it.
+  void StartWriteBack(int64_t offset, int64_t count);
   int GetStatus(FileStatus* status);
   int SetMode(uint32_t mode);
   int SetOwner(uint32_t owner, uint32_t group);
@@ -153,6 +157,8 @@ class FileSystem {
   // All `count` bytes or a failure.
   virtual int Write(int fd, int64_t offset, const void* buffer, size_t count) = 0;
   virtual int Sync(int fd) = 0;
+  // File::StartWriteBack's hint; a file system may ignore it.
+  virtual void StartWriteBack(int /*fd*/, int64_t /*offset*/, int64_t /*count*/) {}
   virtual int Truncate(int fd, int64_t size) = 0;
   virtual int Reserve(int fd, int64_t size) = 0;
   virtual int Status(int fd, FileStatus* status) = 0;

@@ -23,6 +23,10 @@ class MemoryPool {
 
 MemoryPool& XmsPool();
 MemoryPool& EmsPool();
+// What the pools are taken in: extended memory by the 1 K block, expanded
+// memory by the 16 K page.
+constexpr int64_t kXmsUnit = 1024;
+constexpr int64_t kEmsPage = 16384;
 
 // The memory the system could still give the program, in bytes.
 int64_t AvailableMemoryBytes();

@@ -64,18 +64,33 @@ int OpenTemporary(File& file, const std::string& directory, std::string* name) {
   return CreateTemporary(file, directory, name);
 }
 
-int NameTemporary(File& file, const std::string& directory, std::string* name) {
-  if (!name->empty()) return 0;
-  // A fresh name of the pattern: the link refuses one that exists.
+namespace {
+
+// A fresh name of the pattern in `directory`, given by `link` (which
+// refuses one that exists), registered before the link is made.
+template <class MakeLink>
+int LinkFresh(const std::string& directory, std::string* name, MakeLink link) {
   int error = EEXIST;
   for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
     const std::string candidate = UniqueName(Place(directory) + kPrefix, kSuffix);
     RegisterTemporary(candidate);
-    error = file.LinkAs(candidate);
+    error = link(candidate);
     if (error == 0) *name = candidate;
     else ForgetTemporary(candidate);
   }
   return error;
+}
+
+}  // namespace
+
+int NameTemporary(File& file, const std::string& directory, std::string* name) {
+  if (!name->empty()) return 0;
+  return LinkFresh(directory, name, [&file](const std::string& path) { return file.LinkAs(path); });
+}
+
+int LinkTemporary(const std::string& existing, const std::string& directory, std::string* name) {
+  return LinkFresh(directory, name,
+                   [&existing](const std::string& path) { return Link(existing, path); });
 }
 
 void RemoveTemporary(const std::string& name) {
@@ -109,17 +124,18 @@ void RemoveTemporaries() {
 
 int64_t ProcessStartNs() { return gStartedNs; }
 
+bool IsUsersOwn(const FileStatus& status) { return status.owner == getuid(); }
+
 int RemoveStaleTemporaries(const std::string& directory, int64_t beforeNs) {
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return 0;
   int removed = 0;
-  const uid_t user = getuid();
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
     if (!IsTemporaryName(name)) continue;
     const std::string path = Place(directory) + name;
     FileStatus status;
-    if (Stat(path, &status) != 0 || !status.isRegular || status.owner != user ||
+    if (Stat(path, &status) != 0 || !status.isRegular || !IsUsersOwn(status) ||
         status.modifiedNs >= beforeNs)
       continue;
     if (Remove(path) == 0) ++removed;

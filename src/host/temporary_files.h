@@ -27,6 +27,10 @@ int CreateTemporary(File& file, const std::string& directory, std::string* name)
 // Gives an unnamed temporary (opened by OpenTemporary) a fresh name of the
 // pattern in `directory`, registered; one with a name keeps it.
 int NameTemporary(File& file, const std::string& directory, std::string* name);
+// Gives the existing file `existing` a second, fresh name of the pattern
+// in `directory`, registered: a name that holds the file for a moment and
+// that any end of the program, or the next start, removes.
+int LinkTemporary(const std::string& existing, const std::string& directory, std::string* name);
 // Removes a temporary and forgets it.
 void RemoveTemporary(const std::string& name);
 
@@ -38,6 +42,9 @@ void ForgetTemporary(const std::string& path);
 // Removes every registered file; safe inside a signal handler.
 void RemoveTemporaries();
 
+// Whether a file of this status belongs to the user (the removal at start
+// removes only the user's own).
+bool IsUsersOwn(const FileStatus& status);
 // Removes from `directory` the regular files of the pattern that belong to
 // the user and were last changed before `beforeNs` (nanoseconds since the
 // epoch): what an earlier run that was killed left behind. The number removed.

@@ -63,7 +63,7 @@ class Overview {
   bool Run(int32_t base) {
     OpenWindow({kTop, kLeft, 22, 78}, PlainBox(WorkingNormal));
     WriteOnFrame(2, WorkingNormal, "Overview");
-    if (MouseInUse) WriteOnFrame(1, WorkingNormal, "[■]");
+    if (MouseInUse) WriteOnFrame(1, WorkingNormal, kCloseButton);
     bool chosen = false;
     for (bool pageDone = false; !pageDone;) {
       Collect(base);
@@ -256,7 +256,7 @@ class Overview {
     const int row = MouseRow(), col = MouseCol();
     bool done = false;
     if (row == kTop) {
-      if (GrabWord(row, col, "[]■").word == "[■]") {
+      if (GrabWord(row, col, "[]■").word == kCloseButton) {
         action = Action::kBackOut;
         done = true;
       }
@@ -275,7 +275,7 @@ class Overview {
       action = Action::kChoose;
       done = true;
     }
-    WaitMouseRelease(255);
+    WaitMouseRelease(kClickRelease);
     if (done && (action == Action::kChoose || action == Action::kBackOut)) ConsumeDoubleClick();
     return done;
   }

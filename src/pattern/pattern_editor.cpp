@@ -110,7 +110,7 @@ class PatternEditor {
 
 void PatternEditor::DrawScreen() {
   const uint8_t attr = Colour(kPattern1);
-  OpenWindow({2, 1, kScreenRows - 1, kScreenCols}, PlainBox(attr));
+  OpenWindow(kBelowMenuBar, PlainBox(attr));
   WriteOnFrame(2, attr, "Edit Pattern");
   const std::string top1 =
       "[---------------]  [---]  [---]  [-----]  [-----]  [-----------]  [--------]";
@@ -242,7 +242,7 @@ void PatternEditor::EnterPattern() {
   if (!ChooseFields(fields)) return;
   OpenWindow({21, 3, 3, 76}, ShadowedBox(Colour(kDialog1)).Growing());
   std::string text;
-  LineEditor("Enter Pattern: ", text, 22, 4, 255, 74, ForbidControl());
+  LineEditor("Enter Pattern: ", text, 22, 4, 255, kRegisterInputWidth, ForbidControl());
   CloseWindow();
   text = TrimTrailingBlanks(TrimLeadingBlanks(text));
   if (text.empty()) return;
@@ -289,7 +289,7 @@ void PatternEditor::Run() {
     const Action action = NextAction(byMouse);
     Flash(action);
     going = Do(action);
-    if (byMouse) WaitMouseRelease(255);
+    if (byMouse) WaitMouseRelease(kClickRelease);
   }
   CloseWindow();
   CloseWindow();

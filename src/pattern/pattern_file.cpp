@@ -41,7 +41,8 @@ ReadResult ReadPatternFile(const std::string& path, Pattern& pattern) {
 std::string AskName(const std::string& prompt, const std::string& preset, int row) {
   OpenWindow({row, 3, 3, 76}, ShadowedBox(Colour(kDialog1)).Growing());
   std::string answer = preset;
-  LineEditor(prompt, answer, row + 1, 4, 255, 74, ForbidAllBut(FileNameChars() + "*?"));
+  LineEditor(prompt, answer, row + 1, 4, 255, kRegisterInputWidth,
+             ForbidAllBut(FileNameChars() + "*?"));
   CloseWindow();
   return answer;
 }

@@ -47,11 +47,17 @@ bool ScanEntries(const std::string& path, const SyncPlace& from, EntrySequence& 
 
 class Appending : public EntryOutput {
  public:
-  Appending(Store& store, StoreReporter& reporter)
+  Appending(Store& store, StoreReporter& reporter, bool copyFirst)
       : store_(store),
         reporter_(reporter),
         bib_(store.files.currentName),
-        read_(store.reader.OpenedStatus()) {}
+        read_(store.reader.OpenedStatus()) {
+    if (!copyFirst || !store_.reader.IsOpen()) return;
+    // The old bytes go to the new content now; a failure here only leaves
+    // the copy to be made when the output is finished.
+    copied_ = next_.Begin(bib_, RecoveryPlace(store_)).ok() && CopyOld(next_) == 0;
+    if (!copied_) next_.Abandon();
+  }
 
   bool Open() override {
     try {
@@ -137,9 +143,12 @@ class Appending : public EntryOutput {
       return SaveOutcome::kKept;
     }
     store_.undo.Expect(bib_, read_.size, read_.size, static_cast<int64_t>(pending_.size()));
-    Replacement next;
-    ReplaceResult result = next.Begin(bib_, RecoveryPlace(store_));
-    if (result.ok()) result.error = CopyOld(next);
+    Replacement& next = next_;
+    ReplaceResult result;
+    if (!copied_) {
+      result = next.Begin(bib_, RecoveryPlace(store_));
+      if (result.ok()) result.error = CopyOld(next);
+    }
     if (result.ok()) result.error = next.Write(read_.size, pending_.data(), pending_.size());
     if (!result.ok()) {
       next.Abandon();
@@ -164,13 +173,24 @@ class Appending : public EntryOutput {
       reporter_.Error(FileChangedText(lastKey_));
       return SaveOutcome::kKept;
     }
+    next.KeepOldAs(keepOldAs_);
     result = next.Commit();
+    if (result.backupFailed) {
+      if (!SaveWithoutBackup(ErrorText(result.error), lastKey_, reporter_)) {
+        next.Abandon();
+        store_.index.Drop();
+        return SaveOutcome::kKept;
+      }
+      next.KeepOldAs("");
+      result = next.Commit();
+    }
     if (result.keptLinks && firstChange_) reporter_.Message(KeptLinksText(bib_));
     if (!result.ok()) {
       store_.index.Drop();
       reporter_.Error(FailureText(result));
       return SaveOutcome::kKept;
     }
+    NoteBackupKept(store_, result, reporter_);
     // The old bytes are where they were and the new ones stand behind every
     // checkpoint: the index still holds, for the file as it now is.
     host::FileStatus grown;
@@ -195,12 +215,11 @@ class Appending : public EntryOutput {
   // The backup before the file's first change in the run; false when it
   // failed and the user chose "Abort".
   bool Backup() {
+    if (store_.files.backupDone) return true;
+    keepOldAs_ = BackupWithTheSave(store_);
+    if (!keepOldAs_.empty()) return true;
     std::string cause;
-    if (store_.files.backupDone || MakeBackup(store_, &cause) ||
-        !reporter_.AskTwo(BackupFailedText(cause), "", "Abort", "Continue"))
-      return true;
-    reporter_.Error(BackupRefusedText(lastKey_));
-    return false;
+    return MakeBackup(store_, &cause) || SaveWithoutBackup(cause, lastKey_, reporter_);
   }
 
   // The old file's bytes as they were read, at the start of the new content.
@@ -245,6 +264,7 @@ class Appending : public EntryOutput {
   const std::string bib_;
   const host::FileStatus read_;
   const bool firstChange_ = !store_.files.backupDone;  // of this file in the run
+  std::string keepOldAs_;  // the backup the commit keeps the old file as ("" = none)
   SyncPlace from_;                                     // where the scans begin
   EntrySequence expected_;  // the entries the file must hold from there when finished
   ByteHash oldBytes_;       // of the file as it was from there
@@ -253,12 +273,15 @@ class Appending : public EntryOutput {
   std::string lastKey_;  // of the entry written last
   std::string lineEnd_ = "\n";
   std::string pending_;  // the bytes to append
+  Replacement next_;     // the new content of the file
+  bool copied_ = false;  // ... holds the old bytes already
 };
 
 }  // namespace
 
-std::unique_ptr<EntryOutput> AppendEntries(Store& store, StoreReporter& reporter) {
-  return RecordedForUndo(store, std::make_unique<Appending>(store, reporter));
+std::unique_ptr<EntryOutput> AppendEntries(Store& store, StoreReporter& reporter,
+                                           bool copyFirst) {
+  return RecordedForUndo(store, std::make_unique<Appending>(store, reporter, copyFirst));
 }
 
 }  // namespace kiplex

@@ -7,6 +7,7 @@
 
 #include "bib/line_text.h"
 #include "bib/tex_text.h"
+#include "store/wide_vectors.h"
 
 namespace kiplex {
 
@@ -79,6 +80,99 @@ constexpr int kBetweenLetters = 15, kBetweenWords = 400;
 // The letters that special letters make: a backslash may begin them.
 bool EndsSpecialLetter(char32_t c) { return c < 0x80 && std::strchr("soaelij", static_cast<char>(c)); }
 
+#ifdef KIPLEX_WIDE_VECTORS
+// The anchor as the 32-byte search compares it (see ScanAnchors).
+struct WideAnchor {
+  char first, second;
+  bool foldFirst, foldSecond, slashes, pair, together;
+};
+
+// Calls `look` with each place from `i` on that the 16-byte search of
+// ScanAnchors would hand it too (the same test on 32 bytes at a time); true
+// as soon as `look` is.
+template <bool kPair, bool kTogether, typename Look>
+__attribute__((target("avx2"))) bool WideAnchorsOf(const char* p, size_t n, size_t& i,
+                                                   const WideAnchor& a, Look& look) {
+  const __m256i caseBit = _mm256_set1_epi8(a.foldFirst ? 0x20 : 0);
+  const __m256i firstV = _mm256_set1_epi8(a.first);
+  const __m256i caseBit2 = _mm256_set1_epi8(a.foldSecond ? 0x20 : 0);
+  const __m256i secondV = _mm256_set1_epi8(a.second);
+  const __m256i slashV = _mm256_set1_epi8(a.slashes ? '\\' : 0);
+  const __m256i leadV = _mm256_set1_epi8(static_cast<char>(0xC0));
+  const __m256i backslash = _mm256_set1_epi8('\\');
+  const __m256i open = _mm256_set1_epi8('{'), close = _mm256_set1_epi8('}');
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lowerBit = _mm256_set1_epi8(0x20);
+  const __m256i lowA = _mm256_set1_epi8('a'), spanZ = _mm256_set1_epi8('z' - 'a');
+  const __m256i low0 = _mm256_set1_epi8('0'), span9 = _mm256_set1_epi8(9);
+  // The last bytes (at most 32): in bytes of 33 or more, the block of the
+  // 33 before the end, taken from `i` on, and the last byte alone (anything
+  // counts as after it); in shorter ones, a copy in front of bytes that
+  // count as anything after them and as no candidate themselves.
+  alignas(32) char last[64];
+  while (i < n) {
+    size_t at = i;  // the place of the block's first byte
+    const char* q = p + i;
+    unsigned keep = ~0u;  // the places of the block to look at
+    bool end = false;     // the block is the last one
+    if (i + 33 > n) {
+      end = true;
+      if (n >= 33) {
+        at = n - 33;
+        q = p + at;
+        keep = i - at < 32 ? ~0u << (i - at) : 0;
+        const auto c = static_cast<unsigned char>(p[n - 1]);
+        if (((a.foldFirst ? c | 0x20 : c) == static_cast<unsigned char>(a.first) ||
+             c == (a.slashes ? '\\' : 0) || c >= 0xC0) &&
+            look(n - 1))
+          return true;
+      } else {
+        std::memset(last, 0x80, sizeof last);
+        std::memcpy(last, q, n - i);
+        q = last;
+        if (n - i < 32) keep = (1u << (n - i)) - 1;
+      }
+    }
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+    __m256i hits = _mm256_cmpeq_epi8(_mm256_or_si256(x, caseBit), firstV);
+    if (kPair) {
+      const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
+      const __m256i second = _mm256_cmpeq_epi8(_mm256_or_si256(y, caseBit2), secondV);
+      if (kTogether) {
+        const __m256i between = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(y, open), _mm256_cmpeq_epi8(y, close)),
+            _mm256_or_si256(_mm256_cmpeq_epi8(y, backslash), _mm256_cmpgt_epi8(zero, y)));
+        hits = _mm256_and_si256(hits, _mm256_or_si256(second, between));
+      } else {
+        // Letters and digits: their distance from "a" (case aside) or "0"
+        // is at most the span of their kind.
+        const __m256i fromA = _mm256_sub_epi8(_mm256_or_si256(y, lowerBit), lowA);
+        const __m256i from0 = _mm256_sub_epi8(y, low0);
+        const __m256i word =
+            _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(fromA, spanZ), fromA),
+                            _mm256_cmpeq_epi8(_mm256_min_epu8(from0, span9), from0));
+        hits = _mm256_or_si256(_mm256_and_si256(hits, second), _mm256_andnot_si256(word, hits));
+      }
+    }
+    hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(x, slashV));
+    hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(_mm256_max_epu8(x, leadV), x));
+    for (unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hits)) & keep; mask != 0;
+         mask &= mask - 1)
+      if (look(at + static_cast<size_t>(__builtin_ctz(mask)))) return true;
+    i = end ? n : i + 32;
+  }
+  return false;
+}
+
+// The same, made for the anchor's kind of pair.
+template <typename Look>
+bool WideAnchors(const char* p, size_t n, size_t& i, const WideAnchor& a, Look& look) {
+  if (!a.pair) return WideAnchorsOf<false, false>(p, n, i, a, look);
+  if (a.together) return WideAnchorsOf<true, true>(p, n, i, a, look);
+  return WideAnchorsOf<true, false>(p, n, i, a, look);
+}
+#endif
+
 }  // namespace
 
 FindFilter::FindFilter(const FindText& text) : text_(text), letters_(text.Letters()) {
@@ -112,7 +206,7 @@ FindFilter::FindFilter(const FindText& text) : text_(text), letters_(text.Letter
   auto holds = [&](std::string_view shown) {
     return LettersOf(shown).find(letters_) != std::u32string::npos;
   };
-  for (const auto& [name, value] : StringMacros.text)
+  for (const auto& [name, value] : StringMacros.Text())
     if (holds(value)) macroNames_.push_back(name);
   for (const char* month : {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct",
                             "nov", "dec"})
@@ -298,6 +392,18 @@ bool FindFilter::ScanAnchors(std::string_view bytes) {
     return _mm_cmpeq_epi8(_mm_min_epu8(d, span), d);
   };
   const bool pair = second != 0 && firstAscii;
+#ifdef KIPLEX_WIDE_VECTORS
+  if (HasWideVectors()) {
+    const WideAnchor wide{static_cast<char>(firstAscii ? first : 0xFF),
+                          static_cast<char>(secondAscii ? second : 0xFF),
+                          foldFirst,
+                          foldSecond,
+                          slashes,
+                          pair,
+                          anchorNext_};
+    return WideAnchors(p, n, i, wide, look);
+  }
+#endif
   // The candidates among the sixteen bytes at q (seventeen are read).
   auto block = [&](const char* q) __attribute__((always_inline)) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));

@@ -54,6 +54,10 @@ std::unique_ptr<EntryOutput> InsertEntries(Store& store, int32_t line, int32_t h
                                            StoreReporter& reporter);
 
 // Behind the file's last line, written into the file itself (no aux file).
-std::unique_ptr<EntryOutput> AppendEntries(Store& store, StoreReporter& reporter);
+// With `copyFirst` the old bytes are copied into the file's new content at
+// once, so that the disk writes them while the caller goes on (the name
+// list, the editor) and the output has only its entries left to write.
+std::unique_ptr<EntryOutput> AppendEntries(Store& store, StoreReporter& reporter,
+                                           bool copyFirst = false);
 
 }  // namespace kiplex

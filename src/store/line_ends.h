@@ -13,6 +13,12 @@ namespace kiplex {
 size_t CountLineEnds(const char* p, size_t n, char next);
 // The first LF or CR in [p, p + n), or nullptr.
 const char* FindLfOrCr(const char* p, size_t n);
+// Where the first LF or CR in `text` at or after `from` stands, or npos.
+inline size_t FindLineEnd(std::string_view text, size_t from = 0) {
+  if (from >= text.size()) return std::string_view::npos;
+  const char* hit = FindLfOrCr(text.data() + from, text.size() - from);
+  return hit ? static_cast<size_t>(hit - text.data()) : std::string_view::npos;
+}
 // The last LF or CR in [p, p + n), or nullptr. It is a line end when the
 // range is known to end on a line end or in front of a byte other than LF.
 const char* LastLineEnd(const char* p, size_t n);

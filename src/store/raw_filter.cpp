@@ -6,6 +6,7 @@
 #endif
 
 #include "bib/fields.h"
+#include "store/wide_vectors.h"
 
 namespace kiplex {
 
@@ -44,6 +45,31 @@ bool StandsAt(const char* at, const std::string& needle, bool ignoreCase) {
   return true;
 }
 
+#ifdef KIPLEX_WIDE_VECTORS
+// The places from `i` on, thirty-two at a time while as many are left, as
+// Contains looks at them sixteen at a time; true when the text stands at
+// one. `i` is left at the first place not looked at.
+__attribute__((target("avx2"))) bool WideContains(std::string_view hay, const std::string& needle,
+                                                  bool ignoreCase, size_t starts, size_t& i) {
+  const size_t m = needle.size();
+  const char* p = hay.data();
+  const __m256i firstCase = _mm256_set1_epi8(ignoreCase && IsLowerLetter(needle[0]) ? 0x20 : 0);
+  const __m256i lastCase = _mm256_set1_epi8(ignoreCase && IsLowerLetter(needle[m - 1]) ? 0x20 : 0);
+  const __m256i first = _mm256_set1_epi8(needle[0]), last = _mm256_set1_epi8(needle[m - 1]);
+  for (; i + 32 <= starts; i += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + m - 1));
+    auto mask = static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, firstCase), first),
+                         _mm256_cmpeq_epi8(_mm256_or_si256(b, lastCase), last))));
+    for (; mask != 0; mask &= mask - 1)
+      if (StandsAt(p + i + static_cast<size_t>(__builtin_ctz(mask)), needle, ignoreCase))
+        return true;
+  }
+  return false;
+}
+#endif
+
 // The folded text occurs in the bytes, letter case aside when asked.
 // Candidates are the places where its first and its last character both
 // stand; sixteen places are looked at a time where the machine can.
@@ -53,6 +79,10 @@ bool Contains(std::string_view hay, const std::string& needle, bool ignoreCase) 
   const char* p = hay.data();
   const size_t starts = hay.size() - m + 1;  // the places the text may stand at
   size_t i = 0;
+#ifdef KIPLEX_WIDE_VECTORS
+  if (HasWideVectors() && starts >= 32 + 16 && WideContains(hay, needle, ignoreCase, starts, i))
+    return true;
+#endif
 #if defined(__SSE2__)
   // A letter is compared with its case bit set (0x20: "K" becomes "k");
   // other bytes it makes alike are told apart by the full comparison.

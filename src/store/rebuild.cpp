@@ -515,12 +515,10 @@ class Rebuild {
   // failed and the user chose "Abort".
   bool Backup() {
     if (store_.files.backupDone) return true;
+    keepOldAs_ = BackupWithTheSave(store_);
+    if (!keepOldAs_.empty()) return true;
     std::string cause;
-    if (MakeBackup(store_, &cause) ||
-        !reporter_.AskTwo(BackupFailedText(cause), "", "Abort", "Continue"))
-      return true;
-    reporter_.Error(BackupRefusedText(SavedKey()));
-    return false;
+    return MakeBackup(store_, &cause) || SaveWithoutBackup(cause, SavedKey(), reporter_);
   }
 
   // The checks of a new label, while the file is as it was read; false when
@@ -898,24 +896,37 @@ class Rebuild {
                           SameFileSystem(store_.auxFileName, real) &&
                           host::MayWrite(DirectoryOf(real));
     ReplaceResult result;
+    // The new file in place of the old one, which is kept as the backup
+    // named `keepOldAs` (if any).
+    const auto put = [&](const std::string& keepOldAs) {
+      if (!aux_) return ReplaceByRename(store_.auxFileName, bib_, keepOldAs);
+      return ReplaceFileContent(*aux_, bib_, RecoveryPlace(store_), keepOldAs);
+    };
     if (statError != 0) {
       // What the file is now cannot be told: it is not replaced.
       result.error = statError;
-    } else if (byRename) {
+    } else {
       // The aux file takes its name only now, and keeps it for the moment
       // before the rename.
-      result.error = aux_->Base().LinkAs(store_.auxFileName);
-      if (result.ok()) {
+      if (byRename) result.error = aux_->Base().LinkAs(store_.auxFileName);
+      if (byRename && result.ok()) {
         host::RegisterTemporary(store_.auxFileName);
         aux_.reset();
-        result = ReplaceByRename(store_.auxFileName, bib_);
-        if (result.ok()) host::ForgetTemporary(store_.auxFileName);
       }
-    } else {
-      result = ReplaceFileContent(*aux_, bib_, RecoveryPlace(store_));
+      if (result.ok()) result = put(keepOldAs_);
+      if (result.backupFailed) {
+        if (!SaveWithoutBackup(ErrorText(result.error), SavedKey(), reporter_)) {
+          if (!aux_) host::ForgetTemporary(store_.auxFileName);
+          DisposeStreamAndErase(aux_, store_.auxFileName);
+          return SaveOutcome::kKept;
+        }
+        result = put("");
+      }
+      if (result.ok() && !aux_) host::ForgetTemporary(store_.auxFileName);
     }
     if (result.keptLinks && firstChange_) reporter_.Message(KeptLinksText(bib_));
     if (result.ok()) {
+      NoteBackupKept(store_, result, reporter_);
       if (aux_) DisposeStreamAndErase(aux_, store_.auxFileName);
       return SaveOutcome::kSaved;
     }
@@ -1014,6 +1025,7 @@ class Rebuild {
   const EntryKey oldKey_;
   const int32_t rememberedEntry_, rememberedMatch_;
   const bool firstChange_ = !store_.files.backupDone;  // of this file in the run
+  std::string keepOldAs_;  // the backup the replace keeps the old file as ("" = none)
 
   SaveOutcome outcome_ = SaveOutcome::kKept;  // of a Begin that failed
   std::string error_;                         // what GiveUp shows

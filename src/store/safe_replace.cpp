@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kMaxLinkHops = 40;
 constexpr size_t kCopyChunk = 1 << 20;
+constexpr int64_t kWriteBackStep = 8 << 20;
 
 std::string PlaceOf(const std::string& directory) { return directory.empty() ? "." : directory; }
 std::string WithSlashOrEmpty(const std::string& directory) {
@@ -66,6 +67,33 @@ ReplaceResult Failed(int error) {
   ReplaceResult result;
   result.error = error;
   return result;
+}
+
+// The first step of keeping the old file `real` as `backup` (see
+// KeepOldAs): a second name of the temporaries' pattern for it in `place`
+// (`*held`); where `byLink` is false or no link can be made, a copy of it
+// becomes the backup at once (`*held` stays ""). 0, or the errno of the copy.
+int HoldOld(const std::string& real, const std::string& place, const std::string& backup,
+            bool byLink, std::string* held) {
+  held->clear();
+  if (byLink && host::LinkTemporary(real, place, held) == 0) return 0;
+  held->clear();
+  return ReplaceWithCopy(real, backup).error;
+}
+
+// The last step, the new content in place: the held name becomes the
+// backup (where the rename fails, a copy of it does) and is gone.
+void KeepHeld(std::string* held, const std::string& backup, ReplaceResult* result) {
+  if (!held->empty()) {
+    result->backupError = host::Rename(*held, backup);
+    if (result->backupError == 0) host::ForgetTemporary(*held);
+    else {
+      if (ReplaceWithCopy(*held, backup).ok()) result->backupError = 0;
+      host::RemoveTemporary(*held);
+    }
+    held->clear();
+  }
+  result->oldKept = result->backupError == 0;
 }
 
 uint32_t PathHash(const std::string& text) {
@@ -156,7 +184,7 @@ ReplaceResult Replacement::Begin(const std::string& target, const std::string& r
     }
     directory_ = WithSlashOrEmpty(recoveryPlace);
   }
-  size_ = 0;
+  size_ = writtenBack_ = 0;
   result.error = host::OpenTemporary(temp_, directory_, &tempName_);
   return result;
 }
@@ -166,18 +194,37 @@ int Replacement::Write(int64_t offset, const void* data, size_t count) {
   if (count == 0) return 0;
   if (int error = temp_.WriteAt(offset, data, count)) return error;
   size_ = std::max(size_, offset + static_cast<int64_t>(count));
+  // The disk gets the content while more of it is written, so that the
+  // sync before the commit has little left to wait for.
+  if (size_ - writtenBack_ >= kWriteBackStep) {
+    temp_.StartWriteBack(writtenBack_, size_ - writtenBack_);
+    writtenBack_ = size_;
+  }
   return 0;
 }
 
 ReplaceResult Replacement::Commit() {
   if (!temp_.IsOpen()) return Failed(EBADF);
-  ReplaceResult result = inPlace_ ? CommitInPlace() : CommitByRename();
+  std::string held;
+  const bool keep = !keepOldAs_.empty() && existed_;
+  if (keep) {
+    if (int error = HoldOld(real_, directory_, keepOldAs_, !inPlace_, &held)) {
+      // Nothing changed; the new content stays for another commit.
+      ReplaceResult result = Failed(error);
+      result.backupFailed = true;
+      result.keptLinks = keptLinks_;
+      return result;
+    }
+  }
+  ReplaceResult result = inPlace_ ? CommitInPlace() : CommitByRename(keep ? &held : nullptr);
   result.keptLinks = keptLinks_;
+  if (keep && inPlace_) result.oldKept = true;  // copied before
+  host::RemoveTemporary(held);  // the rename failed: the old file keeps its one name
   Abandon();
   return result;
 }
 
-ReplaceResult Replacement::CommitByRename() {
+ReplaceResult Replacement::CommitByRename(std::string* held) {
   ReplaceResult result;
   result.error = temp_.Sync();
   if (result.ok()) TakeOver(temp_, existed_, old_, newMode_);
@@ -189,6 +236,7 @@ ReplaceResult Replacement::CommitByRename() {
   if (!result.ok()) return result;
   host::ForgetTemporary(tempName_);
   tempName_.clear();
+  if (held) KeepHeld(held, keepOldAs_, &result);
   // The new content is in place; a directory that cannot be synced does not undo that.
   host::SyncDirectory(PlaceOf(directory_));
   return result;
@@ -237,12 +285,13 @@ void Replacement::Abandon() {
 // --- whole contents ---
 
 ReplaceResult ReplaceFileContent(Stream& content, const std::string& target,
-                                 const std::string& recoveryPlace) {
+                                 const std::string& recoveryPlace, const std::string& keepOldAs) {
   const int64_t size = content.GetSize();
   if (content.Status() != kStreamOk) return Failed(EIO);
   Replacement replacement;
   ReplaceResult result = replacement.Begin(target, recoveryPlace);
   if (!result.ok()) return result;
+  replacement.KeepOldAs(keepOldAs);
   content.Seek(0);
   std::vector<char> chunk(
       static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(size, 1), kCopyChunk)));
@@ -291,7 +340,8 @@ ReplaceResult ReplaceWithBytes(std::string_view bytes, const std::string& target
   return replacement.Commit();
 }
 
-ReplaceResult ReplaceByRename(const std::string& newFile, const std::string& target) {
+ReplaceResult ReplaceByRename(const std::string& newFile, const std::string& target,
+                              const std::string& keepOldAs) {
   ReplaceResult result;
   std::string real;
   result.error = ResolveLinks(target, &real);
@@ -304,6 +354,16 @@ ReplaceResult ReplaceByRename(const std::string& newFile, const std::string& tar
   const int statError = host::Stat(real, &old);
   if (statError != 0 && statError != ENOENT) return Failed(statError);
   const bool existed = statError == 0;
+  const std::string targetPlace = PlaceOf(SplitPath(real).directory);
+  const bool keep = existed && !keepOldAs.empty();
+  std::string held;
+  if (keep) {
+    if (int error = HoldOld(real, SplitPath(real).directory, keepOldAs, true, &held)) {
+      result.error = error;
+      result.backupFailed = true;
+      return result;
+    }
+  }
   host::File file;
   result.error = file.OpenForReading(newFile);
   if (result.ok()) result.error = file.Sync();
@@ -312,8 +372,11 @@ ReplaceResult ReplaceByRename(const std::string& newFile, const std::string& tar
     result.error = file.Close();
   }
   if (result.ok()) result.error = host::Rename(newFile, real);
-  if (!result.ok()) return result;
-  std::string targetPlace = PlaceOf(SplitPath(real).directory);
+  if (!result.ok()) {
+    host::RemoveTemporary(held);  // the old file keeps its one name
+    return result;
+  }
+  if (keep) KeepHeld(&held, keepOldAs, &result);
   std::string sourcePlace = PlaceOf(SplitPath(newFile).directory);
   host::SyncDirectory(targetPlace);
   if (!SameFile(targetPlace, sourcePlace)) host::SyncDirectory(sourcePlace);

@@ -34,6 +34,14 @@ struct ReplaceResult {
   // The target was (or was to be) rewritten in place because it has more
   // than one name.
   bool keptLinks = false;
+  // The old file was to be kept as a backup and neither a link nor a copy
+  // could keep it: nothing was changed, `error` says why.
+  bool backupFailed = false;
+  // The old file now stands under the backup's name.
+  bool oldKept = false;
+  // The new content is in place, but the old file could not take the
+  // backup's name (the errno); the backup is as it was.
+  int backupError = 0;
   bool ok() const { return error == 0; }
 };
 
@@ -76,6 +84,10 @@ class Replacement {
   void Abandon();
   // The mode the target gets when it did not exist (by default that of a new file).
   void SetModeIfNew(uint32_t mode) { newMode_ = mode; }
+  // Commit keeps the target's old file as `backup` (links resolved, in the
+  // target's directory, "" = not kept), as told below ("Keeping the old
+  // file as a backup").
+  void KeepOldAs(const std::string& backup) { keepOldAs_ = backup; }
   bool IsOpen() const { return temp_.IsOpen(); }
   // A name under which the new content written so far can be read.
   std::string ContentName() const { return temp_.OpenName(); }
@@ -83,7 +95,8 @@ class Replacement {
   const std::string& Target() const { return real_; }
 
  private:
-  ReplaceResult CommitByRename();
+  // With `held`, the old file's held name becomes the backup (KeepHeld).
+  ReplaceResult CommitByRename(std::string* held);
   ReplaceResult CommitInPlace();
 
   std::string real_;
@@ -92,14 +105,18 @@ class Replacement {
   host::FileStatus old_;
   host::File temp_;
   std::string tempName_;  // "" while it has no name
+  std::string keepOldAs_;
   int64_t size_ = 0;
+  int64_t writtenBack_ = 0;  // the bytes up to here were handed to the disk
   uint32_t newMode_ = host::NewFileMode();
 };
 
 // Puts the whole content of `content` (from position 0) in place of
-// `target`, which need not exist (see Replacement for `recoveryPlace`).
+// `target`, which need not exist (see Replacement for `recoveryPlace`, and
+// "Keeping the old file as a backup" for `keepOldAs`).
 ReplaceResult ReplaceFileContent(Stream& content, const std::string& target,
-                                 const std::string& recoveryPlace = "");
+                                 const std::string& recoveryPlace = "",
+                                 const std::string& keepOldAs = "");
 
 // The same with a copy of the file `source` as the content.
 ReplaceResult ReplaceWithCopy(const std::string& source, const std::string& target,
@@ -111,7 +128,20 @@ ReplaceResult ReplaceWithBytes(std::string_view bytes, const std::string& target
 
 // Renames the complete file `newFile` over `target` after syncing it and
 // giving it the target's permission bits; both must be on one file system
-// (else EXDEV and nothing is changed).
-ReplaceResult ReplaceByRename(const std::string& newFile, const std::string& target);
+// (else EXDEV and nothing is changed). With `keepOldAs`, see below.
+ReplaceResult ReplaceByRename(const std::string& newFile, const std::string& target,
+                              const std::string& keepOldAs = "");
+
+// Keeping the old file as a backup, asked of a commit by `keepOldAs` (the
+// backup's name, links resolved, in the target's directory): where the new
+// content goes in by rename, the old file takes a second name of the
+// temporaries' pattern just before the rename, so the rename leaves it
+// whole under that name alone, and that name becomes the backup just
+// after; the old file is never written, the backup is never a second name
+// of the live file, and a kill in between leaves only a temporary that the
+// next start removes. Where no link can be made (or the target is
+// rewritten in place) a copy of the old file becomes the backup first; when
+// that fails too nothing is changed (`backupFailed`), and the same commit
+// may be tried again without the backup.
 
 }  // namespace kiplex

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
+#include <memory>
 
 #include "bib/escape.h"
 #include "bib/fields.h"
@@ -228,9 +228,11 @@ void AdvanceToMatch(Store& store, bool& found, std::string& line, const Pattern&
   // it cannot match, the next step starts from that header; otherwise the
   // entry is read in full from its header, once.
   const FieldSet tested = pattern.on ? FieldsOfPattern(pattern) : FieldSet();
-  // Without a pattern no filter is made: every entry matches.
-  std::optional<RawFilter> filter;
-  if (pattern.on && store.IndexInUse()) filter.emplace(pattern);
+  // Without a pattern no filter is made: every entry matches. (Made on the
+  // heap, so that a move without a pattern, one entry long, does not clear
+  // the filter's room.)
+  std::unique_ptr<RawFilter> filter;
+  if (pattern.on && store.IndexInUse()) filter = std::make_unique<RawFilter>(pattern);
   const bool filtering = filter && filter->Usable();
   struct Ahead {
     bool waiting = false;  // the next header was found already

@@ -116,7 +116,7 @@ class Writer {
     W.line += name;
     W.line += name.empty() ? "= " : " = ";
     for (;;) {
-      const size_t end = text.find_first_of("\r\n");
+      const size_t end = FindLineEnd(text);
       W.line.append(text.substr(0, end));
       if (end == std::string_view::npos) break;
       Emit(W.line);
@@ -254,18 +254,36 @@ FieldSelection FieldSelection::All() {
 
 bool FieldSelection::IsAll() const { return field.all() && others; }
 
+void LineSink::WriteEachLine(std::string_view text) {
+  for (;;) {
+    const size_t end = FindLineEnd(text);
+    WriteLine(text.substr(0, end));
+    if (end == std::string_view::npos) return;
+    text.remove_prefix(end + LineEndSize(text, end));
+  }
+}
+
 bool WriteEntryAsRead(LineSink& out, const Entry& entry, int32_t& chars) {
   chars = 0;
   if (!entry.sourceWhole || entry.source.empty()) return false;
-  std::string_view text(entry.source);
-  for (;;) {
-    const size_t end = text.find_first_of("\r\n");
-    const std::string_view line = text.substr(0, end);
-    out.WriteLine(line);
-    chars += static_cast<int32_t>(line.size()) + 2;
-    if (end == std::string_view::npos) return true;
-    text.remove_prefix(end + LineEndSize(text, end));
+  const std::string_view text(entry.source);
+  out.WriteEachLine(text);
+  // Each line takes its characters and two for its end.
+  size_t lines = 1, endBytes = 0;
+  if (text.find('\r') == std::string_view::npos) {
+    endBytes = CountLineEnds(text.data(), text.size(), ' ');
+    lines += endBytes;
+  } else {
+    for (size_t end = FindLineEnd(text); end != std::string_view::npos;
+         end = FindLineEnd(text, end + 1)) {
+      const size_t size = LineEndSize(text, end);
+      ++lines;
+      endBytes += size;
+      end += size - 1;
+    }
   }
+  chars = static_cast<int32_t>(text.size() - endBytes + 2 * lines);
+  return true;
 }
 
 void WriteEntry(WriterBuffers& buffers, LineSink& out, const Entry& entry,
@@ -279,7 +297,7 @@ void WriteEntry(WriterBuffers& buffers, LineSink& out, const Entry& entry,
 void WriteLines(LineSink& out, std::string_view text) {
   size_t begin = 0;
   while (begin < text.size()) {
-    const size_t end = text.find_first_of("\r\n", begin);
+    const size_t end = FindLineEnd(text, begin);
     if (end == std::string_view::npos) {
       out.WriteLine(text.substr(begin));
       return;

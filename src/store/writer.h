@@ -19,6 +19,10 @@ class LineSink {
  public:
   virtual ~LineSink() = default;
   virtual void WriteLine(std::string_view line) = 0;
+  // Every line of `text`, cut at LF, CR LF or a lone CR (what stands
+  // behind the last end is a line too, even when empty), each written as
+  // WriteLine writes it.
+  virtual void WriteEachLine(std::string_view text);
 };
 
 // Lines gathered in a string, each followed by `lineEnd`.

@@ -46,6 +46,10 @@ extern uint8_t ColourTable[kColourTableSize];
 
 inline uint8_t Colour(ColourIndex index) { return ColourTable[index]; }
 
+// The cursor cell of the choice lists and the field chooser: black on bright
+// white, whatever the colours.
+constexpr uint8_t kListCursorAttr = 0xF0;
+
 // Base attributes (normal, reverse, black on bright, bright, shadow).
 void SetBaseAttributes();
 // Colour display (true) or monochrome. Set from the terminal at start-up;

@@ -59,6 +59,9 @@ void MouseResume();
 // Returns when the buttons are released, or after delay hundredths of a
 // second while one is held (also across midnight).
 void WaitMouseRelease(int delay);
+// The wait that ends a click once it has done its work, so that the press
+// acts on nothing else: 2.55 seconds at most.
+constexpr int kClickRelease = 255;
 
 // A click that closed a box or a list is consumed with its double click: a
 // second press at the same cell within the double-click time is dropped,

@@ -10,8 +10,6 @@ namespace kiplex {
 
 namespace {
 
-constexpr uint8_t kCtrlC = 3, kCtrlU = 21, kCtrlW = 23;
-constexpr uint8_t kScanAltS = 0x1F, kScanAltR = 0x13;
 
 }  // namespace
 
@@ -40,9 +38,9 @@ LineAction LineEdit::OnKey(uint8_t key) {
     case kKeyBackspace: Backspace(); break;
     case kKeyTab: NextWord(); break;
     case kKeyEsc:
-    case kCtrlU: Clear(); break;
-    case kCtrlC: Restore(); break;
-    case kCtrlW: DeleteWord(); break;
+    case kKeyCtrlU: Clear(); break;
+    case kKeyCtrlC: Restore(); break;
+    case kKeyCtrlW: DeleteWord(); break;
     default: return LineAction::kCharacter;
   }
   Scroll();

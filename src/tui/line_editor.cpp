@@ -14,8 +14,6 @@ namespace kiplex {
 
 namespace {
 
-constexpr int kRegisterWidth = 74;
-
 LineEditorRules gRules;
 
 // What the user asked for, in the editor's own terms.
@@ -31,7 +29,7 @@ class LineEditorScreen {
         column_(column),
         width_(width),
         forbidden_(forbidden),
-        edit_(text, maxLength, width - promptLength_, width == kRegisterWidth) {}
+        edit_(text, maxLength, width - promptLength_, width == kRegisterInputWidth) {}
 
   std::string Run();
   bool Closed() const { return closed_; }
@@ -61,9 +59,10 @@ void LineEditorScreen::DrawStart() {
   WriteStr(row_, column_, prompt_, Colour(kDialog3));
   if (MouseInUse) {
     const uint8_t attr = Colour(kDialog1);
-    WriteOnFrame(1, attr, "[" + EncodeUtf8(Cp437(0xFE)) + "]");
+    WriteOnFrame(1, attr, kCloseButton);
     WriteOnFrame(6, attr, "[ok]");
-    if (width_ == kRegisterWidth) WriteOnFrame(4, attr, "[S]" + EncodeUtf8(Cp437(0xCD)) + "[R]");
+    if (width_ == kRegisterInputWidth)
+      WriteOnFrame(4, attr, "[S]" + EncodeUtf8(Cp437(0xCD)) + "[R]");
   }
   Draw();
 }
@@ -115,10 +114,10 @@ Command LineEditorScreen::HandleMouse() {
   } else if (y > 1) {
     const std::string word = GrabWord(row, col, "RS[]ko").word;
     if (word == "[ok]") command = Command::kLeave;
-    else if (word == "[S]" && width_ == kRegisterWidth) command = Command::kSave;
-    else if (word == "[R]" && width_ == kRegisterWidth) command = Command::kRecall;
+    else if (word == "[S]" && width_ == kRegisterInputWidth) command = Command::kSave;
+    else if (word == "[R]" && width_ == kRegisterInputWidth) command = Command::kRecall;
   }
-  WaitMouseRelease(255);
+  WaitMouseRelease(kClickRelease);
   return command;
 }
 

@@ -1,6 +1,6 @@
 // The line editor: every one-line input of the program. It edits a short
 // text behind a prompt on one screen row, scrolling sideways, with the
-// registers offered in inputs exactly 74 columns wide. What the inputs do
+// registers offered in inputs kRegisterInputWidth columns wide. What the inputs do
 // beyond the screen (the check of a text as the user leaves it, the
 // registers, the mouse's text pointer) comes from the layers above as
 // LineEditorRules, set once as the program starts.
@@ -30,6 +30,10 @@ struct LineEditorRules {
   bool (*markCursor)() = nullptr;
 };
 void SetLineEditorRules(const LineEditorRules& rules);
+
+// The width of the inputs that offer the registers ([S] and [R], Alt-S and
+// Alt-R); no other input has it.
+constexpr int kRegisterInputWidth = 74;
 
 // The prompt is written at (row, column) and the text right after it; the
 // field is `width` columns, prompt included. The caller has opened a box

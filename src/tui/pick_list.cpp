@@ -15,11 +15,7 @@ namespace {
 
 constexpr int kTopRow = 3, kLeftCol = 2;
 constexpr int kFirstItemRow = kTopRow + 1, kFirstItemCol = kLeftCol + 2;
-// The item cursor of a multi-choice list: black on bright white.
-constexpr uint8_t kCursorAttr = 0xF0;
-
-constexpr uint8_t kCtrlA = 1, kCtrlC = 3, kCtrlU = 21, kSpace = 32;
-constexpr uint8_t kScanAltE = 0x12, kScanAltA = 0x1E, kScanAltC = 0x2E;
+constexpr uint8_t kSpace = 32;
 
 // Characters of the words on the frame lines that act as buttons.
 const std::string kButtonChars = "DPU[]abcdefghijklmnopqrstuvwxyz■";
@@ -63,7 +59,7 @@ class ChoiceList {
     }
     ShowCursorOn(1);
     if (MouseInUse) {
-      WriteOnFrame(1, WorkingNormal, "[■]");
+      WriteOnFrame(1, WorkingNormal, kCloseButton);
       if (!single_) {
         WriteOnFrame(3, WorkingNormal, "[all]═[erase]");
         WriteOnFrame(6, WorkingNormal, "[ok]");
@@ -71,7 +67,7 @@ class ChoiceList {
       if (hasPrevious && hasNext) WriteOnFrame(4, WorkingNormal, "[PgDn]═[PgUp]");
       else if (hasPrevious) WriteOnFrame(4, WorkingNormal, "[PgUp]");
       else if (hasNext) WriteOnFrame(4, WorkingNormal, "[PgDn]");
-      WaitMouseRelease(255);
+      WaitMouseRelease(kClickRelease);
       ShowMouse();
     }
   }
@@ -106,9 +102,9 @@ class ChoiceList {
         if (single_) Toggle(cursor_);
         return Outcome::kConfirm;
       case kKeyEsc: return Outcome::kCancel;
-      case kCtrlA: SelectAll(); return Outcome::kGoOn;
-      case kCtrlC:
-      case kCtrlU: Erase(); return Outcome::kGoOn;
+      case kKeyCtrlA: SelectAll(); return Outcome::kGoOn;
+      case kKeyCtrlC:
+      case kKeyCtrlU: Erase(); return Outcome::kGoOn;
       default: return JumpTo(key) ? Outcome::kGoOn : Outcome::kTypedBeyond;
     }
   }
@@ -133,7 +129,7 @@ class ChoiceList {
   void ShowCursorOn(int item) {
     cursor_ = item;
     if (single_) PaintItem(item, WorkingHighlight);
-    else PaintFirstCell(item, kCursorAttr);
+    else PaintFirstCell(item, kListCursorAttr);
   }
   void HideCursorOn(int item) {
     if (single_) PaintItem(item, WorkingNormal);
@@ -224,7 +220,7 @@ class ChoiceList {
       if (word == "[ok]") outcome = Outcome::kConfirm;
       else if (word == "[PgUp]") outcome = Outcome::kPreviousPage;
       else if (word == "[PgDn]") outcome = Outcome::kNextPage;
-      else if (word == "[■]") outcome = Outcome::kCancel;
+      else if (word == kCloseButton) outcome = Outcome::kCancel;
       else if (word == "[erase]") Erase();
       else if (word == "[all]") SelectAll();
     } else if (x >= 0 && x < columns_ * width_ && y >= 0 && y < rows_) {
@@ -236,7 +232,7 @@ class ChoiceList {
       }
     }
     // The press is used up: wait for its release so that it acts only once.
-    WaitMouseRelease(255);
+    WaitMouseRelease(kClickRelease);
     if (outcome == Outcome::kConfirm || outcome == Outcome::kCancel) ConsumeDoubleClick();
     return outcome;
   }

@@ -50,9 +50,12 @@ void CursorToWindowStart() {
   gCursorCol = gWindow.left;
 }
 
+// A box within the screen, two cells at least each way, whose top-left
+// corner leaves room for that on the screen.
 bool BoxFits(const Rect& box) {
-  return box.top >= 1 && box.top <= 23 && box.left >= 1 && box.left <= 78 && box.height >= 2 &&
-         box.width >= 2 && box.top + box.height <= 26 && box.left + box.width <= 81;
+  return box.top >= 1 && box.top <= kScreenRows - 2 && box.left >= 1 &&
+         box.left <= kScreenCols - 2 && box.height >= 2 && box.width >= 2 &&
+         box.top + box.height <= kScreenRows + 1 && box.left + box.width <= kScreenCols + 1;
 }
 
 struct FrameChars {
@@ -104,9 +107,9 @@ void DrawGeometry(const Rect& g, const WindowStyle& style) {
 Rect CoveredBy(const Rect& box, ShadowSide shadow) {
   Rect area = box;
   if (shadow == ShadowSide::kNone) return area;
-  if (box.top + box.height < 26) ++area.height;
+  if (box.top + box.height <= kScreenRows) ++area.height;
   for (int i = 0; i < 2; ++i) {
-    if (shadow == ShadowSide::kRight && area.left + area.width < 81) ++area.width;
+    if (shadow == ShadowSide::kRight && area.left + area.width <= kScreenCols) ++area.width;
     if (shadow == ShadowSide::kLeft && area.left > 1) {
       --area.left;
       ++area.width;
@@ -128,14 +131,14 @@ char32_t GetCharAt(int row, int col) { return OnScreen(row, col) ? At(row, col).
 void WriteStr(int row, int col, std::string_view text, uint8_t attr) {
   if (!OnScreen(row, col)) return;
   const std::u32string chars = DecodeText(text);
-  const int n = std::min<int>(static_cast<int>(chars.size()), 81 - col);
+  const int n = std::min<int>(static_cast<int>(chars.size()), kScreenCols + 1 - col);
   for (int i = 0; i < n; ++i) At(row, col + i) = Cell{chars[i], attr};
 }
 
 void FillRect(int top, int left, int height, int width, char32_t ch, uint8_t attr) {
   if (height < 1 || width < 1 || top < 1 || top > kScreenRows || left < 1 || left > kScreenCols)
     return;
-  width = std::min(width, 81 - left);
+  width = std::min(width, kScreenCols + 1 - left);
   ch = Shown(ch);
   for (int r = top; r < top + height && r <= kScreenRows; ++r)
     for (int c = left; c < left + width; ++c) At(r, c) = Cell{ch, attr};
@@ -143,7 +146,7 @@ void FillRect(int top, int left, int height, int width, char32_t ch, uint8_t att
 
 void PaintAttr(int top, int left, int height, int width, uint8_t attr) {
   if (height < 1 || width < 1) return;
-  width = std::min(width, 81 - left);
+  width = std::min(width, kScreenCols + 1 - left);
   for (int r = top; r < top + height; ++r)
     for (int c = left; c < left + width; ++c)
       if (OnScreen(r, c)) At(r, c).attr = attr;

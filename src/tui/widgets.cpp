@@ -23,7 +23,7 @@ constexpr int kWidestText = 74;
 // Swallows the rest of a click: the press that opened or closed a box must not
 // act again in what lies under it.
 void SwallowClick() {
-  if (MouseInUse) WaitMouseRelease(255);
+  if (MouseInUse) WaitMouseRelease(kClickRelease);
 }
 
 // A press that asked for nothing: while the button stays down, wait for the
@@ -88,7 +88,7 @@ void ButtonLines(const std::vector<std::string>& texts, std::string lines[3]) {
 // Number of the text's lines a box shows: what fits between `top` and the
 // screen's last row with `extra` more rows for frame and buttons.
 int TextLines(const std::vector<std::string>& lines, int top, int extra) {
-  return std::max(1, std::min(static_cast<int>(lines.size()), 26 - top - extra));
+  return std::max(1, std::min(static_cast<int>(lines.size()), kScreenRows + 1 - top - extra));
 }
 
 // The question box shared by AskTwo and AskThree. Returns the chosen button
@@ -347,7 +347,7 @@ bool BarClick(const MenuBarRecord& bar, int& selected, bool& pending, bool handO
   // The rest of the click is swallowed, except where a pull-down is to take
   // the held button over (it opens in drag mode) or the click was handed over.
   const bool opensPullDown = selected >= 1 && selected <= bar.count && bar.pullDown[selected];
-  if (selected == kBarWorkArea || (!opensPullDown && !handOver)) WaitMouseRelease(255);
+  if (selected == kBarWorkArea || (!opensPullDown && !handOver)) WaitMouseRelease(kClickRelease);
   else if (!done && !takePosition) AwaitMouseChange();
   return done;
 }
@@ -484,7 +484,7 @@ void VerticalMenu(MenuRecord& menu, const Rect& box) {
       const int under = view.ItemAtMouse();
       menu.selected = under != 0 ? under : menu.count;
       if (MouseRow() != 1) {
-        WaitMouseRelease(255);
+        WaitMouseRelease(kClickRelease);
         ConsumeDoubleClick();
       }
       return;
@@ -508,6 +508,14 @@ void RunMenuBox(MenuRecord& menu, int row, int col, int width) {
   OpenWindow(box, ShadowedBox(Colour(kMenu1)).WithFrame(FrameStyle::kSingle));
   VerticalMenu(menu, box);
   CloseWindow();
+}
+
+void PutScrollArrows(const Rect& box, uint8_t attr) {
+  const int bottom = box.top + box.height - 1, right = box.left + box.width - 1;
+  PutChar(box.top, box.left, Cp437(0x1E), attr);
+  PutChar(box.top, right, Cp437(0x1E), attr);
+  PutChar(bottom, box.left, Cp437(0x1F), attr);
+  PutChar(bottom, right, Cp437(0x1F), attr);
 }
 
 void MenuBar(const MenuBarRecord& bar, int& selected, bool& pending) {

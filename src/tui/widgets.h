@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tui/screen.h"
 #include "tui/window_style.h"
 
 namespace kiplex {
@@ -15,14 +16,23 @@ namespace kiplex {
 // whose scan code is the next byte; 255 stands for a mouse press.
 enum KeyCode : uint8_t {
   kKeyExtended = 0,
+  kKeyCtrlA = 1,
+  kKeyCtrlC = 3,
   kKeyBackspace = 8,
   kKeyTab = 9,
   kKeyEnter = 13,
+  kKeyCtrlU = 21,
+  kKeyCtrlW = 23,
   kKeyEsc = 27,
   kKeyMouse = 255
 };
 enum ScanCode : uint8_t {
   kScanShiftTab = 0x0F,
+  kScanAltE = 0x12,
+  kScanAltR = 0x13,
+  kScanAltA = 0x1E,
+  kScanAltS = 0x1F,
+  kScanAltC = 0x2E,
   kScanHome = 0x47,
   kScanUp = 0x48,
   kScanPgUp = 0x49,
@@ -72,6 +82,10 @@ enum MenuBarCode {
   kBarWorkArea = 127
 };
 
+// The close button on the top left of the frame of a box the mouse can
+// close; its word for GrabWord is made of "[", "]" and the square.
+inline const std::string kCloseButton = "[■]";
+
 uint8_t ReadKeyOrMouse();
 // Word under the cell (row, column 1..80) made of characters in `set`;
 // firstCol 0 when the cell's character is not in the set.
@@ -103,5 +117,12 @@ void VerticalMenu(MenuRecord& menu, const Rect& box);
 // the menu run in it, closed again; the choice is left in the menu record.
 void RunMenuBox(MenuRecord& menu, int row, int col, int width);
 void MenuBar(const MenuBarRecord& bar, int& selected, bool& pending);
+
+// The whole screen below the menu bar: the entry window, the editors.
+constexpr Rect kBelowMenuBar{2, 1, kScreenRows - 1, kScreenCols};
+
+// The scroll buttons of a box the mouse can scroll: up arrows on its top
+// corners, down arrows on its bottom ones.
+void PutScrollArrows(const Rect& box, uint8_t attr);
 
 }  // namespace kiplex

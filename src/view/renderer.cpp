@@ -29,12 +29,7 @@ void DrawFrame(uint8_t frameAttr) {
   FillRect(kScreenRows, 2, 1, kTextWidth, Cp437(0xCD), frameAttr);
   FillRect(3, 1, kTextRows, 1, Cp437(0xBA), frameAttr);
   FillRect(3, kScreenCols, kTextRows, 1, Cp437(0xBA), frameAttr);
-  if (MouseInUse) {
-    PutChar(2, 1, Cp437(0x1E), frameAttr);
-    PutChar(2, kScreenCols, Cp437(0x1E), frameAttr);
-    PutChar(kScreenRows, 1, Cp437(0x1F), frameAttr);
-    PutChar(kScreenRows, kScreenCols, Cp437(0x1F), frameAttr);
-  }
+  if (MouseInUse) PutScrollArrows(kBelowMenuBar, frameAttr);
   PaintAttr(2, 1, kScreenRows - 1, 1, frameAttr);
   PaintAttr(2, kScreenCols, kScreenRows - 1, 1, frameAttr);
 }

@@ -21,19 +21,16 @@ e2e_wait_for "Replace"
 e2e_keys C
 e2e_wait_for " Delete k1? "
 e2e_keys Y
-# The backup is a copy of its own, which the limit refuses too: the question
-# names that cause; going on, the rebuild fails the same way.
-e2e_wait_for " Backup failed - File too large. "
-e2e_keys C
+# The backup needs no copy (the old file itself becomes it when the new one
+# takes its place), so the limit first meets the rebuild's aux file.
 e2e_wait_for " Error writing aux file "
 e2e_has_text "large) - nothing saved" || e2e_fail "the box does not give the cause"
 e2e_keys Enter
 e2e_wait_gone " Error writing aux file "
 [ -s "$E2E_DIR/status" ] && e2e_fail "the program ended with $(cat "$E2E_DIR/status")"
 cmp -s "$bib" "$E2E_DIR/original.bib" || e2e_fail "the file changed"
-# The backup, made before the rebuild, is whole or absent.
-[ ! -e "$E2E_DIR/big.bak" ] || cmp -s "$E2E_DIR/big.bak" "$E2E_DIR/original.bib" ||
-  e2e_fail "a partial backup"
+# Nothing was saved, so no backup was made.
+[ ! -e "$E2E_DIR/big.bak" ] || e2e_fail "a backup of a file that was not saved"
 ls "$E2E_DIR" | grep -qvE '^(big\.bib|big\.bak|original\.bib|sample\.bib|limited|run|status)$' &&
   e2e_fail "files left beside the bibliography: $(ls "$E2E_DIR")"
 

@@ -66,6 +66,20 @@ TEST(PatternEditor, AnEmptyPatternOpensTheFieldChooserAndEscLeavesItOff) {
   EXPECT_TRUE(Shows(s, "Same as last field")) << s.Screen();  // cleared: the chooser again
 }
 
+// The inputs of the running program take its rules: the registers behind
+// Alt-S and Alt-R in an input wide enough to offer them, and the repair of
+// unbalanced braces as the text leaves the input.
+TEST(PatternEditor, ItsInputStoresAndRecallsRegistersAndRepairsBraces) {
+  ScreenSession s(OnFile(kBib));
+  s.Type("NPA");
+  s.Type("a{b<a-s>");
+  EXPECT_TRUE(Shows(s, "A:") && Shows(s, "Z:")) << s.Screen();  // the list of registers
+  s.Type("B<c-u><a-r>B<enter>");
+  EXPECT_TRUE(Shows(s, " Braces in text not balanced! ")) << s.Screen();
+  s.Type("<enter>");
+  EXPECT_EQ(Display(s), "\"author+editor: a{b}\"");
+}
+
 TEST(PatternEditor, OperatorsNeedTheirValuesAndTwoNotsCancel) {
   ScreenSession s(OnFile(kBib));
   s.Type("NP");

@@ -178,6 +178,8 @@ const std::vector<WritePath>& Paths() {
        }},
       {"add at the end", Target::kBib, Layout::kPlain,
        [](FaultInjection& t) { return t.Add(AppendEntries(t.store, t.reporter)); }},
+      {"add at the end, the old bytes copied first", Target::kBib, Layout::kPlain,
+       [](FaultInjection& t) { return t.Add(AppendEntries(t.store, t.reporter, true)); }},
       {"edit save in place", Target::kBib, Layout::kUnwritableDirectory,
        [](FaultInjection& t) { return t.EditSave(); }},
       {"edit save of a file with two names", Target::kBib, Layout::kHardLinked,

@@ -7,6 +7,7 @@
 // passes through.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -61,6 +62,29 @@ class PassThroughFileSystem : public FileSystem {
     return RealFileSystem().SetOwner(fd, owner, group);
   }
   bool MayWrite(const std::string& path) override { return RealFileSystem().MayWrite(path); }
+};
+
+// A file system that makes no hard links (as some drives cannot), refuses
+// the first rename to one name, or makes no new files, as a test asks.
+class RefusingFileSystem : public PassThroughFileSystem {
+ public:
+  bool refuseLinks = false, refuseNewFiles = false;
+  std::string refuseFirstRenameTo;
+  int Link(const std::string& existing, const std::string& newName) override {
+    return refuseLinks ? EPERM : PassThroughFileSystem::Link(existing, newName);
+  }
+  int Open(const std::string& path, OpenMode mode, int* fd) override {
+    if (refuseNewFiles && (mode == OpenMode::kUnnamed || mode == OpenMode::kCreateNew))
+      return ENOSPC;
+    return PassThroughFileSystem::Open(path, mode, fd);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    if (!refuseFirstRenameTo.empty() && to == refuseFirstRenameTo) {
+      refuseFirstRenameTo.clear();
+      return EIO;
+    }
+    return PassThroughFileSystem::Rename(from, to);
+  }
 };
 
 enum class FaultOp { kWrite, kRename, kSync };

@@ -9,6 +9,7 @@
 
 #include "bib/tex_text.h"
 #include "fresh_globals.h"
+#include "store/wide_vectors.h"
 
 namespace kiplex {
 namespace {
@@ -58,6 +59,56 @@ TEST_F(FindFilterTest, LetsThroughEverySpellingOfTheText) {
     std::vector<std::string> padded(c.pieces);
     padded.front().insert(padded.front().find(',') + 1, note);
     EXPECT_TRUE(MayHold(c.text, padded)) << padded.front();
+  }
+}
+
+// The 32-byte search, where the processor has it, decides every entry as
+// the 16-byte search does, wherever in a block the text, its anchor or the
+// byte after the anchor stands (and in the last bytes, which both search
+// alike).
+TEST_F(FindFilterTest, TheWideSearchDecidesAsTheNarrowOne) {
+  struct Case {
+    const char* text;
+    const char* bytes;
+    bool holds;  // the entry's decoded fields hold the text
+  } cases[] = {
+      {"gomez", "author = {G{\\'o}mez}", true},
+      {"gomez", "author = {G\xc3\xb3mez}", true},
+      {"gomez", "author = {Go\xcc\x81mez}", true},
+      {"strasse", "title = {Stra\\ss e}", true},
+      {"strasse", "title = {Stra\303\237e}", true},
+      {"angstrom", "title = {\\AA ngstr\\\"om}", true},
+      {"bayesian", "title = {{B}ayesian}", true},
+      {"kosice", "address = {Ko\\v{s}ice}", true},
+      {"d. e. knuth", "author = {D.~E.~Knuth}", true},
+      {"1-10", "pages = {1--10}", true},
+      {"euvre", "title = {\\OE uvres}", true},
+      {"qzxwvq", "title = {QZXWVQ}", true},
+      // the anchor (the rarest letters) spelled by a UTF-8 character or a
+      // special letter's name
+      {"über", "title = {\303\234ber}", true},
+      {"ssb", "title = {\\ss b}", true},
+      {"etaoin", "title = {Et{a}o\\i n}", true},
+      {"gomez", "author = {Gomes}, title = {Mez}", false},
+      {"knuth", "author = {Knud Thomsen}", false},
+      {"angstrom", "title = {Angst rum}", false},
+      {"qzxwvq", "title = {qzxwv q}", false},
+      {"etaoin", "title = {etaoi-n eta oin}", false},
+  };
+  for (const Case& c : cases) {
+    for (size_t pad = 0; pad < 70; ++pad) {
+      const std::vector<std::string> pieces = {
+          "@book{k,\n", " note = {" + std::string(pad, 'x') + "}, " + c.bytes + ",\n",
+          std::string(pad % 40, 'y') + "}\n"};
+      WideVectorsAllowed() = false;
+      const bool narrow = MayHold(c.text, pieces);
+      WideVectorsAllowed() = true;
+      const bool wide = MayHold(c.text, pieces);
+      EXPECT_EQ(wide, narrow) << c.text << " in " << c.bytes << " after " << pad;
+      if (c.holds) {
+        EXPECT_TRUE(wide) << c.text << " in " << c.bytes << " after " << pad;
+      }
+    }
   }
 }
 

@@ -8,12 +8,12 @@ namespace {
 using InputTest = HeadlessTest;
 
 TEST_F(InputTest, WaitMouseReleaseReturnsAtOnceWithNoButtonDown) {
-  WaitMouseRelease(255);
+  WaitMouseRelease(kClickRelease);
   EXPECT_EQ(clock.NowMs(), 0);
   HoldPress(3, 3);
   MouseInUse = false;  // a switched-off mouse is never waited for
   ResetInput();
-  WaitMouseRelease(255);
+  WaitMouseRelease(kClickRelease);
   EXPECT_EQ(clock.NowMs(), 0);
 }
 
@@ -24,7 +24,7 @@ TEST_F(InputTest, WaitMouseReleaseWithAHeldButtonEndsAfterTheDelayAlsoAcrossMidn
     clock.SetTimeOfDay(start);
     HoldPress(4, 4);
     const int64_t before = clock.NowMs();
-    WaitMouseRelease(255);
+    WaitMouseRelease(kClickRelease);
     EXPECT_GE(clock.NowMs() - before, 2550) << start;
     EXPECT_LT(clock.NowMs() - before, 2560) << start;
     EXPECT_TRUE(AnyButtonDown());
@@ -37,7 +37,7 @@ TEST_F(InputTest, WaitMouseReleaseEndsWhenTheButtonIsReleased) {
   HoldPress(4, 4);
   script.push_back([this] { term.PushAdvance(700); });
   Release(4, 4);
-  WaitMouseRelease(255);
+  WaitMouseRelease(kClickRelease);
   EXPECT_EQ(clock.NowMs(), 700);
   EXPECT_FALSE(AnyButtonDown());
   EXPECT_TRUE(ScriptDone());

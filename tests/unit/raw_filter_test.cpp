@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fresh_globals.h"
+#include "store/wide_vectors.h"
 #include "store_fixture.h"
 
 namespace kiplex {
@@ -47,33 +48,38 @@ class RawFilterTest : public FreshGlobalsTest {
   }
 };
 
+// With the 32-byte search, where the processor has it, and without.
 TEST_F(RawFilterTest, FindsTheTextAtEveryPlaceAndOnlyThere) {
-  const std::string fill = std::string(20, '.') + "\n" + std::string(19, ',');
-  for (bool ignoreCase : {true, false}) {
-    for (const std::string text : {"knuth", "k", "1984", "-x-"}) {
-      Term(text, ignoreCase);
-      std::string upper = text;
-      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      const bool folds = upper != text;
-      for (size_t at : {0, 1, 15, 16, 17, 31, 33, 40}) {
-        for (bool piece : {false, true}) {
-          SCOPED_TRACE(text + " at " + std::to_string(at) + (piece ? " by lines" : "") +
-                       (ignoreCase ? ", case ignored" : ""));
-          const std::string before = fill.substr(0, at), after = fill.substr(at);
-          EXPECT_TRUE(MayMatch(before + text + after, piece));
-          EXPECT_EQ(MayMatch(before + upper + after, piece), !folds || ignoreCase);
-          // Only the first or the last character of it, or all but one.
-          EXPECT_FALSE(MayMatch(before + text.substr(0, 1) + after, piece) && text.size() > 1);
-          EXPECT_FALSE(MayMatch(before + text.substr(1) + after, piece));
-          // Bytes that equal the letters once their case bit is set.
-          std::string bits = text;
-          for (char& c : bits) c = static_cast<char>(c & ~0x20);
-          EXPECT_EQ(MayMatch(before + bits + after, piece),
-                    bits == text || (ignoreCase && bits == upper));
+  const std::string fill = std::string(60, '.') + "\n" + std::string(59, ',');
+  for (bool wide : {true, false}) {
+    WideVectorsAllowed() = wide;
+    for (bool ignoreCase : {true, false}) {
+      for (const std::string text : {"knuth", "k", "1984", "-x-"}) {
+        Term(text, ignoreCase);
+        std::string upper = text;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const bool folds = upper != text;
+        for (size_t at : {0, 1, 15, 16, 17, 31, 32, 33, 40, 47, 48, 63, 64, 65, 80, 100, 119}) {
+          for (bool piece : {false, true}) {
+            SCOPED_TRACE(text + " at " + std::to_string(at) + (piece ? " by lines" : "") +
+                         (ignoreCase ? ", case ignored" : "") + (wide ? ", wide" : ""));
+            const std::string before = fill.substr(0, at), after = fill.substr(at);
+            EXPECT_TRUE(MayMatch(before + text + after, piece));
+            EXPECT_EQ(MayMatch(before + upper + after, piece), !folds || ignoreCase);
+            // Only the first or the last character of it, or all but one.
+            EXPECT_FALSE(MayMatch(before + text.substr(0, 1) + after, piece) && text.size() > 1);
+            EXPECT_FALSE(MayMatch(before + text.substr(1) + after, piece));
+            // Bytes that equal the letters once their case bit is set.
+            std::string bits = text;
+            for (char& c : bits) c = static_cast<char>(c & ~0x20);
+            EXPECT_EQ(MayMatch(before + bits + after, piece),
+                      bits == text || (ignoreCase && bits == upper));
+          }
         }
       }
     }
   }
+  WideVectorsAllowed() = true;
   Term("knuth", true);
   EXPECT_FALSE(MayMatch("", false));
   EXPECT_FALSE(MayMatch("knut", false));

@@ -251,6 +251,34 @@ TEST_F(Rebuild, BackupBeforeTheFirstChangeOnly) {
   EXPECT_EQ(BackupName("/x/refs"), "/x/refs.bak");
 }
 
+// The old file cannot be kept as the backup when the new one takes its
+// place (no link, no room for a copy): the question comes then, and each
+// answer leaves the file as the user chose, with no backup and nothing
+// else beside it.
+TEST_F(Rebuild, BackupFailureAtTheReplaceAsksAbortOrContinue) {
+  const std::string original = "@misc{a, title={A}}\n@misc{b, title={B}}\n\n";
+  static host::RefusingFileSystem refusing;
+  refusing.refuseLinks = refusing.refuseNewFiles = true;
+  for (const char* answer : {"Abort", "Continue"}) {
+    SCOPED_TRACE(answer);
+    UseText(original);
+    ASSERT_TRUE(GotoNumber(1));
+    SetRebuildHook([](RebuildPoint at) {
+      if (at == RebuildPoint::kBeforeReplace) host::SetFileSystem(&refusing);
+    });
+    ExpectBox("Backup failed - No space left on device.", answer);
+    if (answer[0] == 'A') ExpectBox("entry \"new\" is in the clipboard.");
+    const bool saved = Change('R');
+    host::SetFileSystem(nullptr);
+    SetRebuildHook(nullptr);
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(saved, answer[0] == 'C');
+    EXPECT_EQ(OnDisk(), saved ? Written(fresh) + "@misc{b, title={B}}\n\n" : original);
+    EXPECT_FALSE(store.files.backupDone);
+    EXPECT_EQ(Names(), std::vector<std::string>{"test.bib"});
+  }
+}
+
 // A file named *.bak is saved like any other: its backup is no second name
 // of itself, which would make every save look like another program's change.
 TEST_F(Rebuild, AFileNamedBakHasABackupOfItsOwn) {

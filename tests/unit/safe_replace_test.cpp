@@ -187,6 +187,77 @@ TEST_F(SafeReplace, ReplaceWithCopyTakesEveryByte) {
   EXPECT_EQ(ReadFile(At("refs.bak")), bytes);
 }
 
+// The old file kept as the backup by the commit, through both ways of
+// replacing: by a link and two renames (the backup is the old file itself,
+// untouched), else by a copy; never a second name of the live file, and
+// nothing temporary left.
+TEST_F(SafeReplace, TheOldFileIsKeptAsTheBackup) {
+  enum Refused { kNothing, kLinks, kRenameToBackup };
+  for (bool byRename : {false, true}) {
+    for (Refused refused : {kNothing, kLinks, kRenameToBackup}) {
+      SCOPED_TRACE(std::string(byRename ? "by rename " : "replacement ") +
+                   std::to_string(refused));
+      for (const std::string& name : Names(At(""))) fs::remove(At(name));
+      WriteFile(At("refs.bib"), "old\n");
+      SetMode(At("refs.bib"), 0640);
+      WriteFile(At("refs.bak"), "older backup\n");
+      const uint64_t oldInode = InodeOf(At("refs.bib"));
+      host::RefusingFileSystem refusing;
+      refusing.refuseLinks = refused == kLinks;
+      if (refused == kRenameToBackup) refusing.refuseFirstRenameTo = At("refs.bak");
+      host::SetFileSystem(&refusing);
+      ReplaceResult result;
+      if (byRename) {
+        const std::string aux = MakeTempFile(At(""));
+        WriteFile(aux, "new\n");
+        result = ReplaceByRename(aux, At("refs.bib"), At("refs.bak"));
+      } else {
+        Replacement next;
+        ASSERT_TRUE(next.Begin(At("refs.bib"), "").ok());
+        ASSERT_EQ(next.Write(0, "new\n", 4), 0);
+        next.KeepOldAs(At("refs.bak"));
+        result = next.Commit();
+      }
+      host::SetFileSystem(nullptr);
+      ASSERT_TRUE(result.ok()) << result.error;
+      EXPECT_TRUE(result.oldKept);
+      EXPECT_EQ(result.backupError, 0);
+      EXPECT_EQ(ReadFile(At("refs.bib")), "new\n");
+      EXPECT_EQ(ReadFile(At("refs.bak")), "old\n");
+      EXPECT_EQ(fs::hard_link_count(At("refs.bak")), 1u);
+      EXPECT_EQ(fs::hard_link_count(At("refs.bib")), 1u);
+      // Linked and renamed, the old file itself is the backup, not a copy of it.
+      EXPECT_EQ(InodeOf(At("refs.bak")) == oldInode, refused == kNothing);
+      EXPECT_EQ(Names(At("")), (std::vector<std::string>{"refs.bak", "refs.bib"}));
+    }
+  }
+}
+
+// Neither a link nor a copy keeps the old file: nothing changes, and the
+// same new content can be committed again without the backup.
+TEST_F(SafeReplace, ABackupThatCannotBeKeptChangesNothing) {
+  WriteFile(At("refs.bib"), "old\n");
+  Replacement next;
+  ASSERT_TRUE(next.Begin(At("refs.bib"), "").ok());
+  ASSERT_EQ(next.Write(0, "new\n", 4), 0);
+  host::RefusingFileSystem refusing;
+  refusing.refuseLinks = refusing.refuseNewFiles = true;
+  host::SetFileSystem(&refusing);
+  next.KeepOldAs(At("refs.bak"));
+  ReplaceResult result = next.Commit();
+  host::SetFileSystem(nullptr);
+  EXPECT_TRUE(result.backupFailed);
+  EXPECT_EQ(result.error, ENOSPC);
+  EXPECT_EQ(ReadFile(At("refs.bib")), "old\n");
+  EXPECT_EQ(Names(At("")), std::vector<std::string>{"refs.bib"});
+  next.KeepOldAs("");
+  result = next.Commit();
+  ASSERT_TRUE(result.ok()) << result.error;
+  EXPECT_FALSE(result.oldKept);
+  EXPECT_EQ(ReadFile(At("refs.bib")), "new\n");
+  EXPECT_EQ(Names(At("")), std::vector<std::string>{"refs.bib"});
+}
+
 TEST_F(SafeReplace, ReplaceByRenamePutsTheAuxFileInPlace) {
   fs::create_directory(At("bib"));
   WriteFile(At("bib/refs.bib"), "old");

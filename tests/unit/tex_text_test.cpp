@@ -64,6 +64,28 @@ TEST_F(TexText, RawValuesShowTheirMacrosAndMonthsAsText) {
   for (const Case& c : cases) EXPECT_EQ(ShownValue(c.stored, c.raw), c.shown) << c.stored;
 }
 
+// A definition read again changes nothing, even after another line gave
+// the macro a new text; the table of lines taken grows as they come.
+TEST_F(TexText, AStringLineReadAgainIsPassedOver) {
+  NoteStringMacros("@string{jcl = {First}}");
+  NoteStringMacros("@string{jcl = {Second}}");
+  NoteStringMacros("@string{jcl = {First}}");
+  EXPECT_EQ(ShownValue("@jcl", true), "Second");
+  for (int i = 0; i < 3000; ++i) NoteStringMacros("@string{m" + std::to_string(i) + " = {t}}");
+  NoteStringMacros("@string{m7 = {other}}");
+  NoteStringMacros("@string{m7 = {t}}");
+  EXPECT_EQ(ShownValue("@m7", true), "other");
+  EXPECT_EQ(ShownValue("@m2999", true), "t");
+  // Definitions are read in the order their lines came, however late the
+  // first value is shown: a macro defined by another takes the text that
+  // one had then.
+  NoteStringMacros("@string{x = {Old}}");
+  NoteStringMacros("@string{y = x}");
+  NoteStringMacros("@string{x = {New}}");
+  EXPECT_EQ(ShownValue("@y", true), "Old");
+  EXPECT_EQ(ShownValue("@x", true), "New");
+}
+
 TEST_F(TexText, FoldingSetsCaseAccentsAndBlanksAside) {
   struct Case {
     const char* text;

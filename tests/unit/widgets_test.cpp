@@ -16,7 +16,7 @@ TEST_F(WidgetTest, ReadKeyOrMouseGivesKeysAndPressesInTheirOrder) {
   EXPECT_EQ(ReadKeyOrMouse(), 'a');
   EXPECT_EQ(ReadKeyOrMouse(), kKeyMouse);
   EXPECT_EQ(MouseRow(), 5);
-  WaitMouseRelease(255);
+  WaitMouseRelease(kClickRelease);
   EXPECT_EQ(ReadKeyOrMouse(), 'b');
   EXPECT_EQ(MouseShowCounter(), 0);
 }
