@@ -311,8 +311,10 @@ void EntryScan::TakeLine(std::string_view lineWithEnd) {
 void EntryScan::KeyLine(std::string_view line, size_t first) {
   const std::string joined = header_ + CleanHeader(line.substr(first));
   if (FindAny(header_, "{(") == std::string_view::npos && KeyContinues(joined)) {
-    // The delimiter's line: the key goes on on the next line.
+    // The delimiter's line: the key goes on on the next line (the entry
+    // has the key it holds so far when it ends before that line).
     header_ = joined;
+    span_.key = SplitHeader(joined).key;
     return;
   }
   // The key goes on here: the header is taken apart with this line.
