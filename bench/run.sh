@@ -8,9 +8,10 @@
 # a synced dd copy of it; Find going round the ~100 MB file; Misc > Validate's
 # pass on it beside Misc > Count's; the pattern pass and Find on ~10 MB and
 # ~100 MB, each with its limit (bench/reads.sh); the writes to the
-# bibliography and the dump file (bench/writes.sh); the bytes a one-character edit changes; and the
-# writes and bytes a Next sends to the real
-# terminal (bench/frame_writes.sh). Prints figures; never fails a build.
+# bibliography and the dump file (bench/writes.sh); the bytes a one-character
+# edit changes; the writes and bytes a Next sends to the real terminal
+# (bench/frame_writes.sh); and the round-trip fuzz target's executions a
+# second (bench/fuzz_speed.sh). Prints figures; never fails a build.
 #   bench/run.sh BUILD_DIR
 set -uo pipefail
 build="${1:-build}"
@@ -219,6 +220,9 @@ bash "$src/bench/reads.sh" "$build"
 # The writes: Dump All, an order-file dump, Add at End and in the middle,
 # and the stat calls of a Dump All, each with its limit (bench/writes.sh).
 bash "$src/bench/writes.sh" "$build"
+# The round-trip fuzz target's executions a second, with its limit
+# (bench/fuzz_speed.sh; needs clang).
+bash "$src/bench/fuzz_speed.sh"
 
 # The ~1 GB file: Goto Number to the last entry (the whole process, with the
 # start), 100 Backs from there, and the peak memory of that run.

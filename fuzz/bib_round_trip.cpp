@@ -56,6 +56,7 @@ bool Delimiter(char c) { return c == '{' || c == '}' || c == '"'; }
 // opening delimiter reads back as none.
 std::string Squeezed(const std::string& value) {
   std::string out;
+  out.reserve(value.size());
   for (char c : value) {
     const bool blank = c == ' ' || c == '\t';
     if (blank && (out.empty() || out.back() == ' ' || Delimiter(out.back()))) continue;
@@ -99,8 +100,9 @@ std::vector<ReadEntry> ReadAll(const std::string& path, bool repair, std::vector
       if (value.empty()) continue;
       if (repair) BalanceForWriting(value, e.IsRaw(s), Quiet);
       // A value of blanks only is an empty value once its blanks are runs.
-      if (Squeezed(value).empty()) continue;
-      r.fields.emplace_back(SlotName(e, s), Squeezed(value));
+      std::string squeezed = Squeezed(value);
+      if (squeezed.empty()) continue;
+      r.fields.emplace_back(SlotName(e, s), std::move(squeezed));
     }
     std::stable_sort(r.fields.begin(), r.fields.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

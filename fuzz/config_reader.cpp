@@ -16,10 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ClearFieldsAndTypes();
   ClearShowFormat();
   StartStage stage = StartStage::kBeforeConfiguration;
+  Config config;
   bool loaded = false;
   fuzz::QuietReporter quiet;
   try {
-    LoadConfiguration(path, false, false, quiet, stage);
+    LoadConfiguration(path, false, false, quiet, stage, config);
     loaded = true;
   } catch (const FatalError&) {
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "bib/line_text.h"
 #include "text/text.h"
 
 namespace kiplex {
@@ -28,7 +29,9 @@ struct Walk {
 
 Walk WalkPlain(std::string_view v, bool escapes) {
   Walk w;
-  for (size_t i = 0; i < v.size(); ++i) {
+  // Only these characters change the walk; the text between them is passed over.
+  constexpr std::string_view kActs = "\\{}\"";
+  for (size_t i = FindAny(v, kActs); i < v.size(); i = FindAny(v, kActs, i + 1)) {
     const char c = v[i];
     if (c == '\\' && escapes) {
       if (i + 1 == v.size()) w.loneBackslashAtEnd = true;

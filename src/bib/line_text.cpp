@@ -2,8 +2,36 @@
 
 #include <cstdint>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kiplex {
+
+size_t FindAny(std::string_view text, std::string_view set, size_t from) {
+  if (from >= text.size()) return std::string_view::npos;
+  size_t i = from;
+#if defined(__SSE2__)
+  constexpr size_t kMostAtOnce = 4;
+  if (set.size() <= kMostAtOnce) {
+    __m128i wanted[kMostAtOnce];
+    for (size_t k = 0; k < set.size(); ++k) wanted[k] = _mm_set1_epi8(set[k]);
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (; i + 16 <= text.size(); i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      __m128i hits = _mm_setzero_si128();
+      for (size_t k = 0; k < set.size(); ++k)
+        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, wanted[k]));
+      const int mask = _mm_movemask_epi8(hits);
+      if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+  }
+#endif
+  for (; i < text.size(); ++i)
+    for (char c : set)
+      if (text[i] == c) return i;
+  return std::string_view::npos;
+}
 
 std::string RemoveBlanks(std::string_view text) {
   std::string out;

@@ -19,13 +19,9 @@ std::string TrimTrailingBlanks(std::string_view text);
 std::string TabsToBlanks(std::string_view text);
 // Where the first of the few characters of `set` stands in `text` from
 // `from` on; npos when none does. The readers' hot loops use it: the
-// library's find_first_of looks the set up once for every character.
-inline size_t FindAny(std::string_view text, std::string_view set, size_t from = 0) {
-  for (size_t i = from; i < text.size(); ++i)
-    for (char c : set)
-      if (text[i] == c) return i;
-  return std::string_view::npos;
-}
+// library's find_first_of looks the set up once for every character, and
+// this one looks at sixteen characters at once where the machine can.
+size_t FindAny(std::string_view text, std::string_view set, size_t from = 0);
 // "1 entry", "2 entries": a count of entries as the messages say it.
 std::string EntryCount(int64_t count);
 // Number of "{" minus number of "}".

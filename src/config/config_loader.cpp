@@ -63,16 +63,14 @@ void CheckRead() {
   if (gFile.ReadError() != 0) RuntimeError(gFile.ReadError());
 }
 
-void SetDefaults() {
+void SetDefaults(Config& config) {
   Params = Parameters{};
   ClearFieldsAndTypes();
-  PatternFormats = MenuFormatTable{};
-  DumpFormats = MenuFormatTable{};
-  ClearRegisters();
+  config = Config{};
   ClearShowFormat();
 }
 
-void FirstPass(ParameterContext& context) {
+void FirstPass(ParameterContext& context, Config& config) {
   std::string raw;
   while (gFile.Next(raw)) {
     const std::string line = RemoveBlanks(raw);
@@ -82,10 +80,10 @@ void FirstPass(ParameterContext& context) {
     if (keyword == "fields") ReadFieldsSection(gFile);
     else if (keyword == "entrytypes") ReadEntryTypesSection(gFile);
     else if (keyword == "parameters") ReadParametersSection(gFile, context);
-    else if (keyword == "registers") ReadRegistersSection(gFile);
+    else if (keyword == "registers") ReadRegistersSection(gFile, config.registers);
     else if (keyword == "colors" || keyword == "colours") ReadColoursSection(gFile);
-    else if (keyword == "patternformats") ReadMenuFormatSection(gFile, PatternFormats);
-    else if (keyword == "dumpformats") ReadMenuFormatSection(gFile, DumpFormats);
+    else if (keyword == "patternformats") ReadMenuFormatSection(gFile, config.patternFormats);
+    else if (keyword == "dumpformats") ReadMenuFormatSection(gFile, config.dumpFormats);
     else SkipSection(line, keyword == "showformat" ? Escapes::kShowFormat : Escapes::kNone);
   }
   CheckRead();
@@ -102,14 +100,15 @@ void ResolveOverviewNames() {
 }  // namespace
 
 void ReadConfigurationFirstPass(const std::string& fileName, bool cmdGaveAuxOrReadOnly,
-                                bool cmdGaveDumpFile, ConfigReporter& reporter, StartStage& stage) {
+                                bool cmdGaveDumpFile, ConfigReporter& reporter, StartStage& stage,
+                                Config& config) {
   if (!gFile.Open(fileName)) RuntimeError(gFile.ReadError());
   stage = StartStage::kReadingConfiguration;
-  SetDefaults();
+  SetDefaults(config);
   ParameterContext context{reporter};
   context.cmdGaveAuxOrReadOnly = cmdGaveAuxOrReadOnly;
   context.cmdGaveDumpFile = cmdGaveDumpFile;
-  FirstPass(context);
+  FirstPass(context, config);
 
   if (!context.versionSeen) FatalConfigError(" Missing version number in the configuration file! ");
   stage = StartStage::kConfigured;
@@ -160,8 +159,9 @@ void BuildEditFieldLists() {
 }
 
 void LoadConfiguration(const std::string& fileName, bool cmdGaveAuxOrReadOnly, bool cmdGaveDumpFile,
-                       ConfigReporter& reporter, StartStage& stage) {
-  ReadConfigurationFirstPass(fileName, cmdGaveAuxOrReadOnly, cmdGaveDumpFile, reporter, stage);
+                       ConfigReporter& reporter, StartStage& stage, Config& config) {
+  ReadConfigurationFirstPass(fileName, cmdGaveAuxOrReadOnly, cmdGaveDumpFile, reporter, stage,
+                             config);
   ReadConfigurationSecondPass();
   BuildEditFieldLists();
 }

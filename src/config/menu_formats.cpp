@@ -9,9 +9,6 @@
 
 namespace kiplex {
 
-MenuFormatTable PatternFormats;
-MenuFormatTable DumpFormats;
-
 namespace {
 
 int FirstFieldNamed(const std::string& name) {

@@ -23,9 +23,6 @@ struct MenuFormatTable {
   int count = 0;
 };
 
-extern MenuFormatTable PatternFormats;
-extern MenuFormatTable DumpFormats;
-
 // Reads a patternformats or dumpformats section (the header line already
 // read) into the table. Lines read like: author+year "Author and year" Y
 void ReadMenuFormatSection(LineSource& lines, MenuFormatTable& table);

@@ -42,7 +42,7 @@ std::string Restore(const std::string& text) {
   return out;
 }
 
-void Define(LineSource& lines, const std::string& first) {
+void Define(LineSource& lines, const std::string& first, RegisterTable& registers) {
   char key = first[0];
   if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 'a' + 'A');
   std::string text = TrimTrailingBlanks(TrimLeadingBlanks(first.substr(first.find('{') + 1)));
@@ -60,19 +60,19 @@ void Define(LineSource& lines, const std::string& first) {
   // Cut before the d-th "}" from the end: the register's own closing brace.
   for (int closing = -balance; closing > 0; --closing) text.resize(text.rfind('}'));
   if (text.empty() || !IsRegisterKey(key)) return;
-  Register(key) = CutText(Restore(text), kRegisterLength);
+  registers[key] = CutText(Restore(text), kRegisterLength);
 }
 
 }  // namespace
 
-void ReadRegistersSection(LineSource& lines) {
+void ReadRegistersSection(LineSource& lines, RegisterTable& registers) {
   std::string line;
   if (!lines.Next(line)) return;
   for (;;) {
     line = Prepare(line);
     if (!line.empty() && line[0] == '}') return;
     if (line.find('{') != std::string::npos) {
-      Define(lines, line);
+      Define(lines, line, registers);
     } else if (lines.Exhausted()) {
       return;
     }

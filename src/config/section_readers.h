@@ -3,6 +3,7 @@
 // line and stops the program on the errors the section can have.
 #pragma once
 
+#include "bib/registers.h"
 #include "config/config_reporter.h"
 #include "config/line_source.h"
 
@@ -20,7 +21,7 @@ struct ParameterContext {
 void ReadParametersSection(LineSource& lines, ParameterContext& context);
 void ReadFieldsSection(LineSource& lines);
 void ReadEntryTypesSection(LineSource& lines);
-void ReadRegistersSection(LineSource& lines);
+void ReadRegistersSection(LineSource& lines, RegisterTable& registers);
 void ReadColoursSection(LineSource& lines);
 
 }  // namespace kiplex

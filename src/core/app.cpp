@@ -2,10 +2,12 @@
 
 #include <iostream>
 
+#include "config/config.h"
 #include "config/config_error.h"
 #include "core/main_loop.h"
 #include "core/shutdown.h"
 #include "core/startup.h"
+#include "core/ui.h"
 #include "edit/input_rules.h"
 #include "files/io_error.h"
 #include "host/filesystem.h"
@@ -36,29 +38,36 @@ int ReportFatalError(const std::string& message, StartStage stage) {
 int RunKiplex(const std::vector<std::string>& args) {
   Store store;
   Session session;
-  return RunKiplex(args, store, session);
+  Config config;
+  Ui ui;
+  return RunKiplex(args, store, session, config, ui);
 }
 
-int RunKiplex(const std::vector<std::string>& args, Store& store, Session& session) {
+int RunKiplex(const std::vector<std::string>& args, Store& store, Session& session, Config& config,
+              Ui& ui) {
   // Temporary files still there at any way out are the program's to remove.
   struct RemoveTemporaries {
     ~RemoveTemporaries() { host::RemoveTemporaries(); }
   } removeTemporaries;
+  // The inputs' rules hold the run's registers, which end with the run.
+  struct DropInputRules {
+    ~DropInputRules() { DropProgramInputRules(); }
+  } dropInputRules;
   try {
     host::IgnoreFileSizeSignal();
     ResetScreen();
     ResetInput();
     InitScreen();
     SetBaseAttributes();
-    UseProgramInputRules();
+    UseProgramInputRules(config.registers);
     session.commandArgs = args;
     if (session.commandArgs.empty()) session.commandArgs.push_back("kiplex");
-    StartUp(store, session);
+    StartUp(store, session, config, ui.menus);
     if (MouseInUse) {
       for (int i = 0; i < 3; ++i) ShowMouse();
       HideMouse();
     }
-    MainLoop(store, session);
+    MainLoop(store, session, config, ui);
     ShutDown(store, true);
     return 0;
   } catch (const ProgramExit& e) {

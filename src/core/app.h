@@ -11,7 +11,9 @@
 namespace kiplex {
 
 class Store;
+struct Config;
 struct Session;
+struct Ui;
 
 struct ProgramExit {
   int code;
@@ -19,9 +21,10 @@ struct ProgramExit {
 
 // args[0] is the executable's path (it names the configuration file).
 int RunKiplex(const std::vector<std::string>& args);
-// The same run on a store and a session the caller holds (and may look at
-// afterwards).
-int RunKiplex(const std::vector<std::string>& args, Store& store, Session& session);
+// The same run on a store, a session, a configuration and a Ui the caller
+// holds (and may look at afterwards).
+int RunKiplex(const std::vector<std::string>& args, Store& store, Session& session, Config& config,
+              Ui& ui);
 
 // Ends the program with the exit code (after the caller restored what it must).
 [[noreturn]] void ExitProgram(int code);

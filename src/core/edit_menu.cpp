@@ -207,8 +207,8 @@ std::string ReadOnlyText(const Store& store) {
   return " " + store.files.currentName + " is Read Only! ";
 }
 
-bool EditEntry(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard, int& scroll,
-               bool pendingClick) {
+bool EditEntry(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard,
+               RegisterTable& registers, Menus& menus, int& scroll, bool pendingClick) {
   if (!Allowed({{store.files.link, " Edit not allowed while in LINK mode! "},
                 {entry.matchNumber == 0, " Nothing to edit! "},
                 {store.readOnlyRun, ReadOnlyRunText(store)},
@@ -216,7 +216,8 @@ bool EditEntry(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard, i
                 {store.auxFileName.empty(), " No valid aux file defined - EDIT disabled! "}}))
     return false;
   Entry edited = entry;
-  if (!EntryEditor(edited, false, scroll, pendingClick, {EditorMenu, clipboard, pattern.on}))
+  if (!EntryEditor(edited, false, scroll, pendingClick,
+                   {menus.editorMenu, clipboard, registers, pattern.on}))
     return false;
   const std::string oldName = entry.label;
   if (Save(store, edited, RewriteMode::kReplace, pattern, oldName, clipboard) == SaveOutcome::kKept)
@@ -228,19 +229,24 @@ bool EditEntry(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard, i
   return true;
 }
 
-bool AddCommand(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard) {
-  const EntryEditorSetup editor{EditorMenu, clipboard, pattern.on};
-  const AddSetup setup{AddPositionMenu, TopMenu.columns[kTopAdd], editor, TheUserReporter()};
+bool AddCommand(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard,
+                RegisterTable& registers, Menus& menus) {
+  const EntryEditorSetup editor{menus.editorMenu, clipboard, registers, pattern.on};
+  const AddSetup setup{menus.addPositionMenu, menus.topMenu.columns[kTopAdd], editor,
+                       TheUserReporter()};
   return Settled(store, AddEntry(store, entry, pattern, setup)) == SaveOutcome::kSaved;
 }
 
-void EditMenu(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard, int& scroll) {
-  EditPullDown.selected = kEditEntry;
-  RunMenuBox(EditPullDown, 2, TopMenu.columns[kTopEdit], kMenuWidth);
+void EditMenu(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard,
+              RegisterTable& registers, Menus& menus, int& scroll) {
+  menus.editPullDown.selected = kEditEntry;
+  RunMenuBox(menus.editPullDown, 2, menus.topMenu.columns[kTopEdit], kMenuWidth);
 
   bool changed = false;
-  switch (EditPullDown.selected) {
-    case kEditEntry: changed = EditEntry(store, entry, pattern, clipboard, scroll, false); break;
+  switch (menus.editPullDown.selected) {
+    case kEditEntry:
+      changed = EditEntry(store, entry, pattern, clipboard, registers, menus, scroll, false);
+      break;
     case kEditCopy: Copy(entry, clipboard); break;
     case kEditCut: changed = Cut(store, entry, pattern, clipboard); break;
     case kEditPaste: changed = Paste(store, entry, pattern, clipboard); break;

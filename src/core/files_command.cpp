@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/parameters.h"
+#include "core/leftovers.h"
 #include "core/main_loop.h"
 #include "core/startup.h"
 #include "core/user_reporter.h"
@@ -107,6 +108,9 @@ bool FilesCommand(Store& store, Entry& entry, Pattern& pattern, DumpSettings& du
   bool switched = false;
   std::string newDump;
   if (FilesDialog(store, TheUserReporter(), newDump)) {
+    // A file named for the first time, or a new aux place, may hold what a
+    // stopped run left, as at start; it is dealt with before it is read.
+    TakeCareOfLeftovers(store);
     // A new dump file name starts a new dump file.
     SetDumpFileName(dumpSettings, newDump);
     if (store.files.link && !wasLinked) {

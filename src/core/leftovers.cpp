@@ -15,20 +15,31 @@ namespace kiplex {
 
 namespace {
 
-// The files named in the table, each once.
-std::set<std::string> FilesOpened(const Store& store) {
+// The files named in the table that were not looked at before, each once;
+// they count as looked at from now on.
+std::set<std::string> NewFiles(Store& store) {
   std::set<std::string> files;
-  for (int i = 1; i <= kMaxBibFiles; ++i)
-    if (!store.files.slot[i].name.empty()) files.insert(store.files.slot[i].name);
-  if (!store.files.currentName.empty()) files.insert(store.files.currentName);
+  auto take = [&](const std::string& name) {
+    if (!name.empty() && store.leftoversFilesSeen.insert(ExpandPath(name)).second)
+      files.insert(name);
+  };
+  for (int i = 1; i <= kMaxBibFiles; ++i) take(store.files.slot[i].name);
+  take(store.files.currentName);
   return files;
 }
 
-void RemoveStale(const Store& store, const std::set<std::string>& files) {
+// The stale temporaries of the directories of the files named and of the
+// aux place, those not looked at before.
+void RemoveStale(Store& store) {
   std::set<std::string> places;
-  for (const std::string& file : files) places.insert(DirectoryOf(file));
+  auto take = [&](const std::string& place) {
+    if (store.leftoversPlacesSeen.insert(place).second) places.insert(place);
+  };
+  for (int i = 1; i <= kMaxBibFiles; ++i)
+    if (!store.files.slot[i].name.empty()) take(DirectoryOf(store.files.slot[i].name));
+  if (!store.files.currentName.empty()) take(DirectoryOf(store.files.currentName));
   if (!store.auxFileName.empty() && !IsMemoryAux(store.auxFileName))
-    places.insert(DirectoryOf(store.auxFileName));
+    take(DirectoryOf(store.auxFileName));
   int removed = 0;
   for (const std::string& place : places)
     removed += host::RemoveStaleTemporaries(place, host::ProcessStartNs());
@@ -54,8 +65,8 @@ bool OfferRecovery(const Store& store, const std::string& file) {
 }  // namespace
 
 void TakeCareOfLeftovers(Store& store) {
-  const std::set<std::string> files = FilesOpened(store);
-  RemoveStale(store, files);
+  RemoveStale(store);
+  const std::set<std::string> files = NewFiles(store);
   bool currentRestored = false;
   for (const std::string& file : files)
     if (OfferRecovery(store, file) && file == store.files.currentName) currentRestored = true;

@@ -3,12 +3,14 @@
 #include "bib/find_text.h"
 #include "bib/line_text.h"
 #include "bib/pattern.h"
+#include "config/config.h"
 #include "core/edit_menu.h"
 #include "core/files_command.h"
 #include "core/menus.h"
 #include "core/misc_menu.h"
 #include "core/paste_text.h"
 #include "core/startup.h"
+#include "core/ui.h"
 #include "core/user_reporter.h"
 #include "dump/dump_command.h"
 #include "files/filenames.h"
@@ -147,9 +149,9 @@ void GotoNumber(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
   s.scroll = 0;
 }
 
-void GotoMenu(Store& store, Entry& entry, Pattern& pattern, LoopState& s) {
-  MenuRecord& menu = GotoPullDown;
-  RunMenuBox(menu, 2, TopMenu.columns[kGoto], 12);
+void GotoMenu(Store& store, Entry& entry, Pattern& pattern, Menus& menus, LoopState& s) {
+  MenuRecord& menu = menus.gotoPullDown;
+  RunMenuBox(menu, 2, menus.topMenu.columns[kGoto], 12);
   const int32_t before = entry.entryNumber;
   switch (menu.selected) {
     case 1: GotoLabel(store, entry, pattern, s); break;
@@ -238,7 +240,8 @@ void SetUpWindow(const Store& store) {
 
 }  // namespace
 
-void MainLoop(Store& store, Session& session) {
+void MainLoop(Store& store, Session& session, Config& config, Ui& ui) {
+  Menus& menus = ui.menus;
   Entry& entry = session.entry;
   Pattern& pattern = session.pattern;
   SetUpWindow(store);
@@ -252,7 +255,7 @@ void MainLoop(Store& store, Session& session) {
     bool pending = false;
     {
       const PasteUseScope whole(PasteUse::kWhole);
-      MenuBar(TopMenu, s.command, pending);
+      MenuBar(menus.topMenu, s.command, pending);
     }
     if (s.command == kBarWorkArea && OnFileLabel(MouseRow(), MouseCol())) {
       WaitMouseRelease(kClickRelease);
@@ -283,18 +286,19 @@ void MainLoop(Store& store, Session& session) {
         break;
       case kBack: Back(store, entry, pattern, s); break;
       case kGoto:
-        GotoMenu(store, entry, pattern, s);
+        GotoMenu(store, entry, pattern, menus, s);
         s.command = kNext;
         break;
       case kBarWorkArea:
-        if (entry.matchNumber > 0 &&
-            EditEntry(store, entry, pattern, session.clipboard, s.scroll, true))
+        if (entry.matchNumber > 0 && EditEntry(store, entry, pattern, session.clipboard,
+                                               config.registers, menus, s.scroll, true))
           CheckPatternAfterChange(entry, pattern);
         break;
       case kAdd:
         if (store.files.readOnly) {
           ShowError(ReadOnlyText(store));
-        } else if (AddCommand(store, entry, pattern, session.clipboard) || entry.matchNumber == 0) {
+        } else if (AddCommand(store, entry, pattern, session.clipboard, config.registers, menus) ||
+                   entry.matchNumber == 0) {
           ClearEntryWindow();
           WriteFileLabel(store);
           s.scroll = 0;
@@ -310,14 +314,14 @@ void MainLoop(Store& store, Session& session) {
         s.command = kNext;
         break;
       case kEdit:
-        EditMenu(store, entry, pattern, session.clipboard, s.scroll);
+        EditMenu(store, entry, pattern, session.clipboard, config.registers, menus, s.scroll);
         if (entry.matchNumber == 0) {  // the only entry was cut: nothing to show
           ClearEntryWindow();
           WriteFileLabel(store);
         }
         break;
       case kMisc:
-        if (MiscMenu(store, session)) {  // Reset: everything as after start
+        if (MiscMenu(store, session, config, menus)) {  // Reset: everything as after start
           s = LoopState{};
           SetUpWindow(store);
         }
@@ -325,15 +329,16 @@ void MainLoop(Store& store, Session& session) {
         break;
       case kDump:
         DumpCommand(store, entry, pattern, session.dumpSettings,
-                    {DumpPullDown, DumpFormatMenu, DumpModeMenu, TopMenu.columns[kDump]},
+                    {menus.dumpPullDown, menus.dumpFormatMenu, menus.dumpModeMenu,
+                     menus.topMenu.columns[kDump], config.dumpFormats},
                     TheUserReporter());
         s.command = kNext;
         break;
       case kPattern: {
         const int32_t remembered = entry.entryNumber;
-        const int barLeft = TopMenu.columns[kPattern];
-        EditPattern(pattern, PatternFormatMenu, barLeft,
-                    barLeft + TextWidth(TopMenu.items[kPattern]) - 1);
+        const int barLeft = menus.topMenu.columns[kPattern];
+        EditPattern(pattern, menus.patternFormatMenu, config.patternFormats, barLeft,
+                    barLeft + TextWidth(menus.topMenu.items[kPattern]) - 1);
         RecountUnderPattern(store, entry, pattern, s, remembered);
         s.command = kNext;
         break;

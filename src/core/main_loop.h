@@ -9,10 +9,13 @@
 namespace kiplex {
 
 class Store;
+struct Config;
 struct Session;
+struct Ui;
 
-// Runs on the session's current entry, pattern, clipboard and dump settings.
-void MainLoop(Store& store, Session& session);
+// Runs on the session's current entry, pattern, clipboard and dump settings,
+// with the menus of `ui` and what `config` says.
+void MainLoop(Store& store, Session& session, Config& config, Ui& ui);
 
 // Clears the window's inner area and redraws the frame lines without their
 // titles (an entry that no longer fits the pattern is not shown).

@@ -5,21 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "config/menu_formats.h"
+#include "config/config.h"
 #include "text/text.h"
 
 namespace kiplex {
-
-MenuBarRecord TopMenu;
-MenuBarRecord EditorMenu;
-MenuRecord MiscPullDown;
-MenuRecord DumpPullDown;
-MenuRecord DumpModeMenu;
-MenuRecord EditPullDown;
-MenuRecord GotoPullDown;
-MenuRecord AddPositionMenu;
-MenuRecord PatternFormatMenu;
-MenuRecord DumpFormatMenu;
 
 namespace {
 
@@ -70,15 +59,15 @@ void Fill(MenuRecord& menu, const std::vector<Item>& items, int width, int style
 
 }  // namespace
 
-std::vector<MenuBarRecord*> AllMenuBars() { return {&TopMenu, &EditorMenu}; }
+std::vector<MenuBarRecord*> Menus::AllMenuBars() { return {&topMenu, &editorMenu}; }
 
-std::vector<MenuRecord*> AllPullDowns() {
-  return {&MiscPullDown, &DumpPullDown,    &DumpModeMenu,      &EditPullDown,
-          &GotoPullDown, &AddPositionMenu, &PatternFormatMenu, &DumpFormatMenu};
+std::vector<MenuRecord*> Menus::AllPullDowns() {
+  return {&miscPullDown, &dumpPullDown,    &dumpModeMenu,      &editPullDown,
+          &gotoPullDown, &addPositionMenu, &patternFormatMenu, &dumpFormatMenu};
 }
 
-void FillMenuTables() {
-  FillBar(TopMenu,
+void FillMenuTables(Menus& menus) {
+  FillBar(menus.topMenu,
           {{" Next ", 2, false},
            {" Back ", 9, false},
            {" Goto ", 16, true},
@@ -90,8 +79,8 @@ void FillMenuTables() {
            {" Misc ", 61, true},
            {" Quit ", 74, false}},
           "NBGEADPFMQ");
-  TopMenu.findKeys = true;
-  FillBar(EditorMenu,
+  menus.topMenu.findKeys = true;
+  FillBar(menus.editorMenu,
           {{" Type ", 2, false},
            {" Name ", 9, false},
            {" Which? ", 16, true},
@@ -103,43 +92,45 @@ void FillMenuTables() {
            {" Save ", 67, false},
            {" Quit ", 74, false}},
           "TNWFDCOPSQ");
-  FillPullDown(MiscPullDown,
-               {"About        ", "Count entries", "Validate     ", "Options      ", "cHange dir   ", "DOS shell    ",
-                "Suspend      ", "Reset        ", "Quit         "},
+  FillPullDown(menus.miscPullDown,
+               {"About        ", "Count entries", "Validate     ", "Options      ", "cHange dir   ",
+                "DOS shell    ", "Suspend      ", "Reset        ", "Quit         "},
                "ACVOHDSRQ");
-  FillPullDown(DumpPullDown,
+  FillPullDown(menus.dumpPullDown,
                {"Dump current    ", "All             ", "Range           ", "Order file      ",
                 "Format of dump  ", "Normal/Sort Mode", "Quit            "},
                "DAROFNQ");
-  FillPullDown(DumpModeMenu, {"[X] Normal", "[ ] Sort  "}, "NS");
-  FillPullDown(EditPullDown,
+  FillPullDown(menus.dumpModeMenu, {"[X] Normal", "[ ] Sort  "}, "NS");
+  FillPullDown(menus.editPullDown,
                {"Edit Entry      ", "cOpy            ", "Cut             ", "Paste           ",
                 "Replace         ", "Key to clipboard", "open Link       ", "Undo            ",
                 "Quit            "},
                "EOCPRKLUQ");
-  FillPullDown(GotoPullDown,
+  FillPullDown(menus.gotoPullDown,
                {"Label   ", "Number  ", "Entry?  ", "Overview", "First   ", "Quit    "}, "LNEOFQ");
-  FillPullDown(AddPositionMenu,
+  FillPullDown(menus.addPositionMenu,
                {"End of File  ", "Current      ", "After Current", "Number       ", "Before Entry?",
                 "First entry  ", "Quit         "},
                "ECANBFQ");
 }
 
-void BuildFormatMenus() {
+void BuildFormatMenus(Menus& menus, const Config& config) {
+  const MenuFormatTable& patternFormats = config.patternFormats;
+  const MenuFormatTable& dumpFormats = config.dumpFormats;
   std::vector<Item> pattern = {{"entry Name", 'N'}};
-  for (int i = 1; i <= PatternFormats.count; ++i)
-    pattern.push_back({PatternFormats.format[i].title, PatternFormats.format[i].hotKey});
+  for (int i = 1; i <= patternFormats.count; ++i)
+    pattern.push_back({patternFormats.format[i].title, patternFormats.format[i].hotKey});
   pattern.insert(pattern.end(),
                  {{"Same as last field", 'S'}, {"Other field(s)", 'O'}, {"Quit", 'Q'}});
-  Fill(PatternFormatMenu, pattern, 23, 3);
+  Fill(menus.patternFormatMenu, pattern, 23, 3);
 
   std::vector<Item> dump = {{"Full entries", 'F'}, {"Labels only", 'O'}};
-  for (int i = 1; i <= DumpFormats.count; ++i)
-    dump.push_back({DumpFormats.format[i].title, DumpFormats.format[i].hotKey});
+  for (int i = 1; i <= dumpFormats.count; ++i)
+    dump.push_back({dumpFormats.format[i].title, dumpFormats.format[i].hotKey});
   dump.insert(dump.end(), {{"Specified fields", 'S'}, {"Quit", 'Q'}});
   int width = 0;
   for (const Item& item : dump) width = std::max(width, TextWidth(item.text));
-  Fill(DumpFormatMenu, dump, std::min(width, 30), 2);
+  Fill(menus.dumpFormatMenu, dump, std::min(width, 30), 2);
 }
 
 }  // namespace kiplex

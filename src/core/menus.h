@@ -9,6 +9,8 @@
 
 namespace kiplex {
 
+struct Config;
+
 // Codes of the top menu's items.
 enum TopMenuItem {
   kTopNext = 1,
@@ -23,25 +25,27 @@ enum TopMenuItem {
   kTopQuit
 };
 
-extern MenuBarRecord TopMenu;
-extern MenuBarRecord EditorMenu;
-extern MenuRecord MiscPullDown;
-extern MenuRecord DumpPullDown;
-extern MenuRecord DumpModeMenu;
-extern MenuRecord EditPullDown;
-extern MenuRecord GotoPullDown;
-extern MenuRecord AddPositionMenu;
-// The pattern editor's "Choose Field:" menu and the dump format menu.
-extern MenuRecord PatternFormatMenu;
-extern MenuRecord DumpFormatMenu;
+// The program's menu tables, one set for a run.
+struct Menus {
+  MenuBarRecord topMenu;
+  MenuBarRecord editorMenu;
+  MenuRecord miscPullDown;
+  MenuRecord dumpPullDown;
+  MenuRecord dumpModeMenu;
+  MenuRecord editPullDown;
+  MenuRecord gotoPullDown;
+  MenuRecord addPositionMenu;
+  // The pattern editor's "Choose Field:" menu and the dump format menu.
+  MenuRecord patternFormatMenu;
+  MenuRecord dumpFormatMenu;
 
-// Every menu bar and pull-down of the program, for whoever must treat them
-// all alike.
-std::vector<MenuBarRecord*> AllMenuBars();
-std::vector<MenuRecord*> AllPullDowns();
+  // Every menu bar and pull-down, for whoever must treat them all alike.
+  std::vector<MenuBarRecord*> AllMenuBars();
+  std::vector<MenuRecord*> AllPullDowns();
+};
 
-void FillMenuTables();
+void FillMenuTables(Menus& menus);
 // Builds the two format menus from the configuration's format tables.
-void BuildFormatMenus();
+void BuildFormatMenus(Menus& menus, const Config& config);
 
 }  // namespace kiplex

@@ -196,7 +196,7 @@ void SuspendProgram(Store& store, Session& session) {
   TakeFilesBack(store, session, match, number);
 }
 
-void Reset(Store& store, Session& session) {
+void Reset(Store& store, Session& session, Config& config, Menus& menus) {
   Rewind(store, session.entry);
   EraseFile(store.auxFileName);
   store.files.SetBackupDone(false);
@@ -206,17 +206,17 @@ void Reset(Store& store, Session& session) {
   const std::string here = host::CurrentDirectory();
   const std::string& start = session.startup.startDirectory;
   const bool moved = !start.empty() && start != here && ChangeDirectory(start) == 0;
-  StartUp(store, session);
+  StartUp(store, session, config, menus);
   if (moved) ChangeDirectory(here);
 }
 
 }  // namespace
 
-bool MiscMenu(Store& store, Session& session) {
+bool MiscMenu(Store& store, Session& session, Config& config, Menus& menus) {
   Entry& entry = session.entry;
   Pattern& pattern = session.pattern;
-  RunMenuBox(MiscPullDown, 2, TopMenu.columns[kTopMisc], 17);
-  switch (MiscPullDown.selected) {
+  RunMenuBox(menus.miscPullDown, 2, menus.topMenu.columns[kTopMisc], 17);
+  switch (menus.miscPullDown.selected) {
     case kAbout: AboutBox(store, session.startup.debug); break;
     case kCount: CountEntries(store, entry, pattern); break;
     case kValidate: ValidateCommand(store, entry, pattern); break;
@@ -224,7 +224,7 @@ bool MiscMenu(Store& store, Session& session) {
     case kChangeDir: ChangeDir(); break;
     case kShell: Shell(store, session); break;
     case kSuspend: SuspendProgram(store, session); break;
-    case kReset: Reset(store, session); return true;
+    case kReset: Reset(store, session, config, menus); return true;
     default: break;
   }
   return false;

@@ -6,10 +6,12 @@
 namespace kiplex {
 
 class Store;
+struct Config;
+struct Menus;
 struct Session;
 
 // Runs the pull-down and the chosen command. Returns true after a Reset:
 // the screen was cleared and the main loop sets up its window again.
-bool MiscMenu(Store& store, Session& session);
+bool MiscMenu(Store& store, Session& session, Config& config, Menus& menus);
 
 }  // namespace kiplex

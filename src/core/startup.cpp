@@ -253,7 +253,7 @@ std::string FindConfigFile(const std::string& given, const std::string& exePath)
   return !installed.empty() && FileExists(installed + file) ? installed + file : "";
 }
 
-void StartUp(Store& store, Session& session) {
+void StartUp(Store& store, Session& session, Config& config, Menus& menus) {
   StartupInfo& startup = session.startup;
   const std::vector<std::string>& args = session.commandArgs;
   // The memory probes: what they find is what /noxms and /noems can forbid.
@@ -269,7 +269,7 @@ void StartUp(Store& store, Session& session) {
       startup.startDirectory.empty() ? host::CurrentDirectory() : startup.startDirectory;
   startup = StartupInfo{};
   startup.startDirectory = startDirectory;
-  ClearRegisters();
+  config.registers = RegisterTable{};
 
   const ValidatedLine given = ValidateCommandLine(args);
   SetRoleDefaults(ColourMode);
@@ -282,7 +282,7 @@ void StartUp(Store& store, Session& session) {
     FatalConfigError("\"" + startup.configFile + "\" is not a regular file!");
   InitScreen();
   ReadConfigurationFirstPass(startup.configFile, given.auxGiven, given.dumpGiven, TheUserReporter(),
-                             session.stage);
+                             session.stage, config);
   ScanC(session);
   FillRect(1, 1, kScreenRows, kScreenCols, U' ', Colour(kEntry1));
   FindCommandInterpreter(startup);
@@ -325,8 +325,8 @@ void StartUp(Store& store, Session& session) {
   if (!startup.patternFile.empty())
     LoadPattern(session.pattern, startup.patternFile, AskPatternFileName);
   BuildEditFieldLists();
-  FillMenuTables();
-  BuildFormatMenus();
+  FillMenuTables(menus);
+  BuildFormatMenus(menus, config);
 }
 
 }  // namespace kiplex

@@ -11,11 +11,15 @@
 namespace kiplex {
 
 class Store;
+struct Config;
+struct Menus;
 
 // Starts the run of `session` (its command line given) on `store`: its
-// files, the aux file and the switches; the session's current entry,
-// clipboard, pattern and dump settings as at the start of a run.
-void StartUp(Store& store, Session& session);
+// files, the aux file and the switches; `config` as the configuration file
+// says; the session's current entry,
+// clipboard, pattern and dump settings as at the start of a run; the menu
+// tables filled.
+void StartUp(Store& store, Session& session, Config& config, Menus& menus);
 
 // Whether the file now current may be changed: not when it is read-only,
 // nor when it is wide text (told with a notice).

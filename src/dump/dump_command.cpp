@@ -412,7 +412,8 @@ void DumpCommand(Store& store, Entry& entry, Pattern& pattern, DumpSettings& set
   OpenWindow(box, ShadowedBox(Colour(kMenu1)).WithFrame(FrameStyle::kSingle));
   for (;;) {
     VerticalMenu(menu, box);
-    if (menu.selected == kFormat) ChooseDumpFormat(settings, menus.format, 6, col + 6);
+    if (menu.selected == kFormat)
+      ChooseDumpFormat(settings, menus.format, menus.formats, 6, col + 6);
     else if (menu.selected == kMode) ChooseDumpMode(settings, menus.mode, 8, col + 6);
     else break;
   }

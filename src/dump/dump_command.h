@@ -5,6 +5,7 @@
 
 #include "bib/entry.h"
 #include "bib/pattern.h"
+#include "config/menu_formats.h"
 #include "dump/dump_settings.h"
 #include "store/store_reporter.h"
 #include "tui/widgets.h"
@@ -19,6 +20,7 @@ struct DumpMenus {
   MenuRecord& format;
   MenuRecord& mode;
   int column;
+  const MenuFormatTable& formats;  // the configuration's dump formats, behind `format`
 };
 
 // `reporter` shows a value found unbalanced on its way into the dump file.

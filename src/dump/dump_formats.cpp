@@ -41,7 +41,8 @@ void SpecifyFields(DumpSettings& settings) {
 
 }  // namespace
 
-void ChooseDumpFormat(DumpSettings& settings, MenuRecord& menu, int row, int col) {
+void ChooseDumpFormat(DumpSettings& settings, MenuRecord& menu, const MenuFormatTable& formats,
+                      int row, int col) {
   menu.selected = settings.formatChoice;
   RunMenu(menu, row, col);
   const int choice = menu.selected;
@@ -55,7 +56,7 @@ void ChooseDumpFormat(DumpSettings& settings, MenuRecord& menu, int row, int col
   } else if (choice == specified) {
     SpecifyFields(settings);
   } else {
-    const MenuFormat& format = DumpFormats.format[choice - 2];
+    const MenuFormat& format = formats.format[choice - 2];
     settings.fields = FieldSelection{};
     // Code 0, the entry name, changes nothing written.
     for (int code : format.fields)

@@ -40,13 +40,13 @@ char KeyAt(int row, int col) {
 
 bool OnCloseButton(int row, int col) { return row == kTop && col >= 5 && col <= 7; }
 
-void DrawRegisters() {
+void DrawRegisters(const RegisterTable& registers) {
   const uint8_t text = Colour(kList1), label = Colour(kList3);
   for (char key = '0'; key <= 'Z'; ++key) {
     if (!IsRegisterKey(key)) continue;
     const Slot s = SlotOf(key);
     WriteStr(s.row, s.labelCol, std::string(1, key) + ":", label);
-    const std::string& value = Register(key);
+    const std::string& value = registers[key];
     if (value.empty()) continue;
     const std::string shown = CutText(value, s.width);
     WriteStr(s.row, s.textCol, shown + std::string(s.width - TextWidth(shown), ' '), text);
@@ -55,8 +55,8 @@ void DrawRegisters() {
 
 }  // namespace
 
-char ChooseRegister(bool recall) {
-  if (recall && !AnyRegisterHeld()) {
+char ChooseRegister(const RegisterTable& registers, bool recall) {
+  if (recall && !registers.AnyHeld()) {
     ShowError(" All memory registers are empty! ");
     return 0;
   }
@@ -64,7 +64,7 @@ char ChooseRegister(bool recall) {
   const uint8_t list1 = Colour(kList1);
   OpenWindow({kTop, kLeft, kHeight, kWidth}, PlainBox(list1));
   FillRect(kFirstRow, kSeparatorCol, 18, 1, Cp437(0xB3), list1);
-  DrawRegisters();
+  DrawRegisters(registers);
   if (MouseInUse) WriteOnFrame(1, list1, kCloseButton);
 
   char result = 0;
@@ -86,7 +86,7 @@ char ChooseRegister(bool recall) {
     if (key == kKeyEsc) break;
     if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
     const char k = static_cast<char>(key);
-    if (!IsRegisterKey(k) || (recall && Register(k).empty())) continue;
+    if (!IsRegisterKey(k) || (recall && registers[k].empty())) continue;
     result = k;
     break;
   }

@@ -71,6 +71,7 @@ class Editor {
   Entry copy_;
   int& scroll_;
   const EntryEditorSetup& setup_;
+  FieldSpotTable spots_;  // where the last drawing put each field
   bool changed_ = false;
   bool isNew_ = false;  // an entry being added
 };
@@ -94,7 +95,7 @@ bool Editor::Run(Entry& entry, bool isNew, bool pendingClick) {
   int previous = 0;
   bool leave = false;
   while (!leave) {
-    const int lines = Draw(copy_, scroll_, true, setup_.patternOn);
+    const int lines = Draw(copy_, scroll_, true, setup_.patternOn, {}, spots_);
     if (MouseInUse && (previous == kBarFirst || previous == kBarLast))
       WaitMouseRelease(kClickRelease);
     if (fromMouse || previous > kQuit) current = remembered;
@@ -126,8 +127,8 @@ int Editor::MapPress() {
     return 0;
   }
   if (col < 2 || col > 78) return 0;
-  for (int i = 0; i < FieldSpots.count; ++i) {
-    const FieldSpot& s = FieldSpots.spot[i];
+  for (int i = 0; i < spots_.count; ++i) {
+    const FieldSpot& s = spots_.spot[i];
     if (row < s.startRow || row > s.endRow) continue;
     if ((row == s.startRow && col < s.startCol) || (row == s.endRow && col > s.endCol)) continue;
     EditFields({s.field}, {});
@@ -322,7 +323,7 @@ void Editor::EditField(int f) {
 void Editor::EditSlot(int slot, const std::string& name, bool cap, bool isNew) {
   const std::string remembered = copy_.slotValue[slot];
   std::string text = remembered;
-  FieldTextEditor(name + ": ", text, 3, 2, ForbidControl());
+  FieldTextEditor(name + ": ", text, 3, 2, ForbidControl(), setup_.registers);
   const int n = TextWidth(text);
   if (n == 0) {
     changed_ = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bib/entry.h"
+#include "bib/registers.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -11,6 +12,7 @@ namespace kiplex {
 struct EntryEditorSetup {
   const MenuBarRecord& bar;  // " Type " ... " Quit "
   Entry& clipboard;          // what cOpy fills and Paste takes
+  RegisterTable& registers;  // what the field text editor stores and recalls
   bool patternOn = false;    // the active pattern's on-flag, for the entry's numbers
 };
 

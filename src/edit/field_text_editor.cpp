@@ -28,11 +28,12 @@ constexpr int kArrowRepeat = 2;
 class FieldTextScreen {
  public:
   FieldTextScreen(const std::string& title, const std::string& text, int row, int column,
-                  const ForbiddenSet& forbidden)
+                  const ForbiddenSet& forbidden, RegisterTable& registers)
       : title_(title),
         row_(row),
         column_(column),
         forbidden_(forbidden),
+        registers_(registers),
         edit_(text, TextWidth(title)) {}
 
   std::string Run();
@@ -50,6 +51,7 @@ class FieldTextScreen {
   const std::string title_;
   const int row_, column_;
   const ForbiddenSet& forbidden_;
+  RegisterTable& registers_;
   FieldEdit edit_;
   // What the area shows, so that it is written again only when it changed.
   std::string drawnText_;
@@ -198,10 +200,11 @@ std::string FieldTextScreen::Run() {
       case Command::kLeave: return Leave();
       case Command::kClose: edit_.Restore(); return Leave();
       case Command::kSave:
-        if (const char k = ChooseRegister(false)) StoreRegister(k, edit_.BlockOrText());
+        if (const char k = ChooseRegister(registers_, false))
+          registers_.Store(k, edit_.BlockOrText());
         break;
       case Command::kRecall:
-        if (const char k = ChooseRegister(true)) edit_.InsertText(Register(k));
+        if (const char k = ChooseRegister(registers_, true)) edit_.InsertText(registers_[k]);
         break;
       case Command::kCapitalize: edit_.Capitalize(); break;
       case Command::kNone: break;
@@ -213,9 +216,9 @@ std::string FieldTextScreen::Run() {
 }  // namespace
 
 void FieldTextEditor(const std::string& title, std::string& text, int row, int column,
-                     const ForbiddenSet& forbidden) {
+                     const ForbiddenSet& forbidden, RegisterTable& registers) {
   WorkingColoursScope colours(Colour(kEdit1), Colour(kEdit2));
-  text = FieldTextScreen(title, text, row, column, forbidden).Run();
+  text = FieldTextScreen(title, text, row, column, forbidden, registers).Run();
 }
 
 }  // namespace kiplex

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bib/registers.h"
 #include "tui/forbidden_set.h"
 
 namespace kiplex {
@@ -16,6 +17,6 @@ namespace kiplex {
 // with the close button, which brings back the text as it was. Unbalanced
 // braces are reported and repaired on the way out.
 void FieldTextEditor(const std::string& title, std::string& text, int row, int column,
-                     const ForbiddenSet& forbidden);
+                     const ForbiddenSet& forbidden, RegisterTable& registers);
 
 }  // namespace kiplex

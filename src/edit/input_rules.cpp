@@ -18,19 +18,22 @@ std::string RepairBraces(std::string& text, size_t limit) {
   return " Braces in text not balanced! ";
 }
 
-std::string RecallRegister(char key) { return Register(key); }
 bool MarkCursor() { return Params.mouseCursorGiven; }
 
 }  // namespace
 
-void UseProgramInputRules() {
+void UseProgramInputRules(RegisterTable& registers) {
   LineEditorRules rules;
   rules.repair = RepairBraces;
-  rules.chooseRegister = ChooseRegister;
-  rules.storeRegister = StoreRegister;
-  rules.recallRegister = RecallRegister;
+  rules.chooseRegister = [&registers](bool recall) { return ChooseRegister(registers, recall); };
+  rules.storeRegister = [&registers](char key, std::string_view text) {
+    registers.Store(key, text);
+  };
+  rules.recallRegister = [&registers](char key) { return registers[key]; };
   rules.markCursor = MarkCursor;
   SetLineEditorRules(rules);
 }
+
+void DropProgramInputRules() { SetLineEditorRules({}); }
 
 }  // namespace kiplex

@@ -6,7 +6,12 @@
 
 namespace kiplex {
 
-// Hands these rules to the line editor (tui/line_editor.h).
-void UseProgramInputRules();
+class RegisterTable;
+
+// Hands these rules to the line editor (tui/line_editor.h), on `registers`,
+// which must outlive the inputs.
+void UseProgramInputRules(RegisterTable& registers);
+// The line editor back to no rules, once the registers are gone.
+void DropProgramInputRules();
 
 }  // namespace kiplex

@@ -134,8 +134,11 @@ bool CreateEmptyFile(const std::string& name) {
 int EraseFile(const std::string& name) {
   if (name == "[xms]" || name == "[ems]") return 0;
   if (name.empty()) return kFileNotFound;
-  host::ForgetTemporary(name);
-  return ErrorCode(host::Remove(name));
+  // A temporary that cannot be removed now stays registered, for the
+  // program's end to try again.
+  const int error = host::Remove(name);
+  if (error == 0 || error == ENOENT) host::ForgetTemporary(name);
+  return ErrorCode(error);
 }
 
 int RenameFile(const std::string& oldName, const std::string& newName) {
@@ -153,9 +156,12 @@ std::string MakeTempFile(const std::string& directory) {
   file.Close();
   // Registered under its full name, as it is erased.
   host::ForgetTemporary(name);
-  name = ExpandPath(name);
-  host::RegisterTemporary(name);
-  return name;
+  const std::string full = ExpandPath(name);
+  if (host::RegisterTemporary(full) != 0) {
+    host::Remove(name);
+    return "";
+  }
+  return full;
 }
 
 int ChangeDirectory(const std::string& path) {

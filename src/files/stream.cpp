@@ -52,8 +52,14 @@ DiskStream::DiskStream(const std::string& name, bool unnamed) {
     Error(kStreamInitError, error);
     return;
   }
-  // A scratch file made under its name is the program's to remove at its end.
-  if (unnamed) host::RegisterTemporary(name);
+  // A scratch file made under its name is the program's to remove at its
+  // end; one it could not remove is not kept.
+  if (!unnamed) return;
+  if (int error = host::RegisterTemporary(name)) {
+    file_.Close();
+    host::Remove(name);
+    Error(kStreamInitError, error);
+  }
 }
 
 int DiskStream::LinkAs(const std::string& name) {
@@ -186,7 +192,7 @@ EmsStream::EmsStream(int64_t minimum) : MemoryStream(EmsPool(), kEmsPage, kEmsFu
 // --- TextStream ---
 
 TextStream::TextStream(std::unique_ptr<Stream> base, std::string name)
-    : base_(std::move(base)), name_(std::move(name)), buffer_(kTextBufferSize) {
+    : base_(std::move(base)), name_(std::move(name)) {
   origin_ = std::max<int64_t>(base_->GetPos(), 0);
 }
 
@@ -277,8 +283,17 @@ int TextStream::Rewrite() { return Open(Mode::kOutput, false, true); }
 
 int TextStream::Append() { return Open(Mode::kOutput, true, false); }
 
+// The buffer grows to what the text needs, up to its full size: a small
+// text (a one-entry save, a short list) never pays for a large buffer.
+void TextStream::GrowBuffer(size_t wanted) {
+  if (buffer_.size() >= kTextBufferSize || wanted <= buffer_.size()) return;
+  buffer_.resize(std::min(kTextBufferSize, std::max(wanted, 2 * buffer_.size())));
+}
+
 void TextStream::Fill() {
   int64_t left = base_->GetSize() - base_->GetPos();
+  GrowBuffer(static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(left, 0),
+                                                   static_cast<int64_t>(kTextBufferSize))));
   size_t count = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer_.size())));
   bufferPos_ = bufferEnd_ = 0;
   if (count == 0) return;
@@ -311,6 +326,8 @@ int TextStream::ReadLine(std::string& line) {
 int TextStream::WriteText(std::string_view text) {
   if (!StatusOk()) return IoResult();
   if (mode_ != Mode::kOutput) return mode_ == Mode::kClosed ? kIoNotOpen : kIoNotForOutput;
+  if (text.empty()) return IoResult();
+  GrowBuffer(bufferPos_ + text.size());
   if (bufferPos_ + text.size() > buffer_.size()) {
     FlushBuffer();
     if (text.size() > buffer_.size()) {

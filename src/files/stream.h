@@ -162,6 +162,7 @@ class TextStream : public Stream {
  private:
   enum class Mode { kClosed, kInput, kOutput };
   void FlushBuffer();
+  void GrowBuffer(size_t wanted);
   void Fill();
   int Open(Mode mode, bool atEnd, bool empty);
 

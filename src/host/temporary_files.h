@@ -31,12 +31,14 @@ int NameTemporary(File& file, const std::string& directory, std::string* name);
 // in `directory`, registered: a name that holds the file for a moment and
 // that any end of the program, or the next start, removes.
 int LinkTemporary(const std::string& existing, const std::string& directory, std::string* name);
-// Removes a temporary and forgets it.
+// Removes a temporary and forgets it; one whose removal fails stays
+// registered, for the program's end to try again.
 void RemoveTemporary(const std::string& name);
 
-// From now on the file `path` is removed if the program ends; a few at a
-// time (later ones beyond the table are not kept).
-void RegisterTemporary(const std::string& path);
+// From now on the file `path` is removed if the program ends: 0, or the
+// reason it cannot be (ENAMETOOLONG, ENOMEM), which the caller reports
+// instead of making the file. There is no limit to how many.
+[[nodiscard]] int RegisterTemporary(const std::string& path);
 // The file is no longer the program's to remove.
 void ForgetTemporary(const std::string& path);
 // Removes every registered file; safe inside a signal handler.

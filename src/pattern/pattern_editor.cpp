@@ -82,8 +82,9 @@ std::string Labels(const std::string& row) {
 
 class PatternEditor {
  public:
-  PatternEditor(Pattern& p, MenuRecord& chooser, int barLeft, int barRight)
-      : p_(p), chooser_(chooser), barLeft_(barLeft), barRight_(barRight) {}
+  PatternEditor(Pattern& p, MenuRecord& chooser, const MenuFormatTable& formats, int barLeft,
+                int barRight)
+      : p_(p), chooser_(chooser), formats_(formats), barLeft_(barLeft), barRight_(barRight) {}
 
   void Run();
 
@@ -102,6 +103,7 @@ class PatternEditor {
 
   Pattern& p_;
   MenuRecord& chooser_;
+  const MenuFormatTable& formats_;  // the configuration's pattern formats
   int barLeft_, barRight_;
   PatternDisplay display_;
   std::vector<int> previous_;  // the fields of the last term entered
@@ -206,8 +208,8 @@ bool PatternEditor::ChooseFields(std::vector<int>& fields) {
   bool chosen = true;
   if (choice == 1) {
     fields = {0};
-  } else if (choice >= 2 && choice <= PatternFormats.count + 1) {
-    fields = PatternFormats.format[choice - 1].fields;
+  } else if (choice >= 2 && choice <= formats_.count + 1) {
+    fields = formats_.format[choice - 1].fields;
   } else if (choice == count - 2) {
     if (hasPrevious_) fields = previous_;
     else ShowError(" No previous fields have beed defined! ");
@@ -297,8 +299,9 @@ void PatternEditor::Run() {
 
 }  // namespace
 
-void EditPattern(Pattern& pattern, MenuRecord& chooser, int barLeft, int barRight) {
-  PatternEditor(pattern, chooser, barLeft, barRight).Run();
+void EditPattern(Pattern& pattern, MenuRecord& chooser, const MenuFormatTable& formats, int barLeft,
+                 int barRight) {
+  PatternEditor(pattern, chooser, formats, barLeft, barRight).Run();
 }
 
 }  // namespace kiplex

@@ -4,14 +4,17 @@
 #pragma once
 
 #include "bib/pattern.h"
+#include "config/menu_formats.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
 
 // Runs the editor on `pattern` until RETURN (the pattern kept) or Esc (the
-// pattern cleared and off). `chooser` is the "Choose Field:" menu; a click
-// on the top menu's columns barLeft..barRight (the item that opened the
-// editor) counts as RETURN.
-void EditPattern(Pattern& pattern, MenuRecord& chooser, int barLeft, int barRight);
+// pattern cleared and off). `chooser` is the "Choose Field:" menu, built
+// from the configuration's pattern `formats`; a click on the top menu's
+// columns barLeft..barRight (the item that opened the editor) counts as
+// RETURN.
+void EditPattern(Pattern& pattern, MenuRecord& chooser, const MenuFormatTable& formats, int barLeft,
+                 int barRight);
 
 }  // namespace kiplex

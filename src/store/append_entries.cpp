@@ -1,9 +1,9 @@
 // New entries appended to the current file, without an aux file: they are
-// gathered as they come; when the output is finished the old bytes and the
-// new entries behind them go to the new content of the file (the safe
-// replace), which must read back as the old file with the new entries
-// behind it before it takes the file's place. A failure or a kill leaves
-// the old file.
+// gathered as they come; when the output is finished the old bytes (copied
+// then, or when the output was made) and the new entries behind them go to
+// the new content of the file (the safe replace), which must read back as
+// the old file with the new entries behind it before it takes the file's
+// place. A failure or a kill leaves the old file.
 #include <algorithm>
 #include <cerrno>
 #include <memory>

@@ -180,9 +180,13 @@ int32_t BibReader::PassLines(int32_t count, const std::function<void(std::string
     size_t found = CountLineEnds(base + begin_, limit - begin_, next);
     const size_t wanted = static_cast<size_t>(count - passed);
     if (found >= wanted) {
+      // The wanted line ends all stand before `limit`: from one LF or CR to
+      // the next, a CR that an LF follows counting as no end of its own.
       size_t at = begin_;
-      for (size_t k = 0; k < wanted; ++at)
+      for (size_t k = 0; k < wanted; ++at) {
+        at = static_cast<size_t>(FindLfOrCr(base + at, limit - at) - base);
         if (LineEndsAt(at)) ++k;
+      }
       stop = at;
       found = wanted;
     }

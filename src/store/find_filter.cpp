@@ -81,6 +81,23 @@ constexpr int kBetweenLetters = 15, kBetweenWords = 400;
 bool EndsSpecialLetter(char32_t c) { return c < 0x80 && std::strchr("soaelij", static_cast<char>(c)); }
 
 #ifdef KIPLEX_WIDE_VECTORS
+// Copies `size` bytes (at most 32) in two pieces of a fixed size that
+// overlap, which the compiler turns into moves, not a call.
+inline void CopyShort(char* to, const char* from, size_t size) {
+  if (size >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + size - 16, from + size - 16, 16);
+  } else if (size >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else {
+    for (size_t k = 0; k < size; ++k) to[k] = from[k];
+  }
+}
+
 // The anchor as the 32-byte search compares it (see ScanAnchors).
 struct WideAnchor {
   char first, second;
@@ -128,7 +145,7 @@ __attribute__((target("avx2"))) bool WideAnchorsOf(const char* p, size_t n, size
           return true;
       } else {
         std::memset(last, 0x80, sizeof last);
-        std::memcpy(last, q, n - i);
+        CopyShort(last, q, n - i);
         q = last;
         if (n - i < 32) keep = (1u << (n - i)) - 1;
       }

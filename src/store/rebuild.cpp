@@ -906,10 +906,16 @@ class Rebuild {
       result.error = statError;
     } else {
       // The aux file takes its name only now, and keeps it for the moment
-      // before the rename.
-      if (byRename) result.error = aux_->Base().LinkAs(store_.auxFileName);
+      // before the rename; registered first, so that no moment leaves it
+      // unknown to the program's end.
+      if (byRename) {
+        result.error = host::RegisterTemporary(store_.auxFileName);
+        if (result.ok()) {
+          result.error = aux_->Base().LinkAs(store_.auxFileName);
+          if (!result.ok()) host::ForgetTemporary(store_.auxFileName);
+        }
+      }
       if (byRename && result.ok()) {
-        host::RegisterTemporary(store_.auxFileName);
         aux_.reset();
       }
       if (result.ok()) result = put(keepOldAs_);

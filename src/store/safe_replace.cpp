@@ -245,6 +245,11 @@ ReplaceResult Replacement::CommitByRename(std::string* held) {
 ReplaceResult Replacement::CommitInPlace() {
   ReplaceResult result;
   const std::string recovery = RecoveryName(directory_, real_);
+  // A recovery file there already may be the very content being restored
+  // (or one the user chose to keep): a failure before the target is
+  // touched leaves it. One whose presence cannot be told counts as there.
+  host::FileStatus before;
+  const bool hadRecovery = host::Stat(recovery, &before) != ENOENT;
   // The whole new content under the recovery name first, synced: from
   // then on a kill leaves it for the next start to restore.
   result.error = temp_.Sync();
@@ -258,7 +263,7 @@ ReplaceResult Replacement::CommitInPlace() {
   if (result.ok()) result.error = target.OpenForWriting(real_);
   if (result.ok()) result.error = target.Reserve(size_);
   if (!result.ok()) {
-    host::Remove(recovery);
+    if (!hadRecovery) host::Remove(recovery);
     return result;
   }
   result.error = CopyFile(temp_, size_, target);

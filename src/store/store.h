@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "bib/entry.h"
@@ -52,6 +53,9 @@ class Store {
   UndoHistory undo;            // the changes of this run, for Undo
   ParserBuffers parseBuffers;  // the parser's working space, kept from entry to entry
   WriterBuffers writeBuffers;  // the writer's, likewise
+  // The files (full paths) and the directories (full, ending in "/") whose
+  // leftovers of an earlier run were looked for already: each only once.
+  std::set<std::string> leftoversFilesSeen, leftoversPlacesSeen;
 
   // Opens the current file (files.currentName) at its start with nothing
   // left over from a line; a failure ends the program (RuntimeError).

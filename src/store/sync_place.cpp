@@ -50,7 +50,9 @@ bool BeginsEntryText(std::string_view text, int32_t line, char& following) {
 SyncPlace SyncPlaceBefore(const std::string& path, int64_t lineStart, int32_t line) {
   host::File file;
   if (WholeFiles || lineStart <= 0 || file.OpenForReading(path) != 0) return {};
-  std::vector<char> window(kWindow);
+  // No larger than the bytes in front of the line: a save near the file's
+  // start reads and clears no more.
+  std::vector<char> window(static_cast<size_t>(std::min<int64_t>(kWindow, lineStart)));
   std::vector<char> head(kHeaderBytes);
   // Windows are read from the line's start towards the file's start; in
   // each, every LF, and every CR without an LF behind it, stands in front
@@ -62,7 +64,8 @@ SyncPlace SyncPlaceBefore(const std::string& path, int64_t lineStart, int32_t li
   // when the first character after it is known and opens the entry.
   char following = '\0';
   for (int64_t windowEnd = lineStart; windowEnd > 0;) {
-    const int64_t windowStart = std::max<int64_t>(windowEnd - static_cast<int64_t>(kWindow), 0);
+    const int64_t windowStart =
+        std::max<int64_t>(windowEnd - static_cast<int64_t>(window.size()), 0);
     const size_t size = static_cast<size_t>(windowEnd - windowStart);
     if (ReadAt(file, windowStart, window.data(), size) != size) return {};
     const char firstByte = window[0];

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,9 @@ struct LineEditorRules {
   std::string (*repair)(std::string& text, size_t limit) = nullptr;
   // The register the user picks in the list of registers (to recall one, or
   // to store into one); 0 when none was picked.
-  char (*chooseRegister)(bool recall) = nullptr;
-  void (*storeRegister)(char key, std::string_view text) = nullptr;
-  std::string (*recallRegister)(char key) = nullptr;
+  std::function<char(bool recall)> chooseRegister;
+  std::function<void(char key, std::string_view text)> storeRegister;
+  std::function<std::string(char key)> recallRegister;
   // Whether the cell under the text cursor is painted as the mouse's text
   // pointer.
   bool (*markCursor)() = nullptr;

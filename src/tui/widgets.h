@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/scan_codes.h"
 #include "tui/screen.h"
 #include "tui/window_style.h"
 
@@ -26,29 +27,31 @@ enum KeyCode : uint8_t {
   kKeyEsc = 27,
   kKeyMouse = 255
 };
+// The extended keys the screens read: those the terminal reports
+// (host/scan_codes.h) and the Alt letters they take.
 enum ScanCode : uint8_t {
-  kScanShiftTab = 0x0F,
+  kScanShiftTab = scan::kShiftTab,
   kScanAltE = 0x12,
   kScanAltR = 0x13,
   kScanAltA = 0x1E,
   kScanAltS = 0x1F,
   kScanAltC = 0x2E,
-  kScanHome = 0x47,
-  kScanUp = 0x48,
-  kScanPgUp = 0x49,
-  kScanLeft = 0x4B,
-  kScanRight = 0x4D,
-  kScanEnd = 0x4F,
-  kScanDown = 0x50,
-  kScanPgDn = 0x51,
-  kScanIns = 0x52,
-  kScanDel = 0x53,
-  kScanCtrlLeft = 0x73,
-  kScanCtrlRight = 0x74,
-  kScanCtrlEnd = 0x75,
-  kScanCtrlPgDn = 0x76,
-  kScanCtrlHome = 0x77,
-  kScanCtrlPgUp = 0x84
+  kScanHome = scan::kHome,
+  kScanUp = scan::kUp,
+  kScanPgUp = scan::kPgUp,
+  kScanLeft = scan::kLeft,
+  kScanRight = scan::kRight,
+  kScanEnd = scan::kEnd,
+  kScanDown = scan::kDown,
+  kScanPgDn = scan::kPgDn,
+  kScanIns = scan::kIns,
+  kScanDel = scan::kDel,
+  kScanCtrlLeft = scan::kCtrlLeft,
+  kScanCtrlRight = scan::kCtrlRight,
+  kScanCtrlEnd = scan::kCtrlEnd,
+  kScanCtrlPgDn = scan::kCtrlPgDn,
+  kScanCtrlHome = scan::kCtrlHome,
+  kScanCtrlPgUp = scan::kCtrlPgUp
 };
 
 struct MenuRecord {

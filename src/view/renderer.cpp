@@ -17,8 +17,6 @@
 
 namespace kiplex {
 
-FieldSpotTable FieldSpots;
-
 namespace {
 
 constexpr int kTextWidth = kScreenCols - 2;  // output columns 1..78 = screen columns 2..79
@@ -57,7 +55,8 @@ void DrawFrameTexts(const Entry& entry, const std::string& type, uint8_t frameAt
 // Walks the compiled ShowFormat for one entry, keeping the output position.
 class Renderer {
  public:
-  Renderer(const Entry& entry, int first) : entry_(entry), first_(first) {}
+  Renderer(const Entry& entry, int first, FieldSpotTable& spots)
+      : entry_(entry), first_(first), spots_(spots) {}
 
   int Run(const std::vector<uint16_t>& code) {
     bool taken = false;
@@ -166,8 +165,8 @@ class Renderer {
 
   void DrawReference(int field, bool named) {
     FieldSpot* spot = nullptr;
-    if (FieldSpots.count < kMaxFieldSpots) {
-      spot = &FieldSpots.spot[FieldSpots.count++];
+    if (spots_.count < kMaxFieldSpots) {
+      spot = &spots_.spot[spots_.count++];
       *spot = FieldSpot{field, col_ + 1, Row(line_), col_ + 1, Row(line_)};
     }
     spot_ = spot;
@@ -214,6 +213,7 @@ class Renderer {
 
   const Entry& entry_;
   const int first_;
+  FieldSpotTable& spots_;
   int line_ = 1;
   int col_ = 1;
   uint8_t colour_ = Colour(kEntry1);
@@ -224,11 +224,17 @@ class Renderer {
 
 int Draw(const Entry& entry, int firstLine, bool editing, bool twoNumbers,
          const std::string& fileLabel) {
-  FieldSpots.count = 0;
+  FieldSpotTable spots;
+  return Draw(entry, firstLine, editing, twoNumbers, fileLabel, spots);
+}
+
+int Draw(const Entry& entry, int firstLine, bool editing, bool twoNumbers,
+         const std::string& fileLabel, FieldSpotTable& spots) {
+  spots.count = 0;
   const uint8_t frameAttr = Colour(editing ? kEntry3 : kEntry1);
   DrawFrame(frameAttr);
   DrawFrameTexts(entry, NormalisedType(entry.type), frameAttr, editing, twoNumbers, fileLabel);
-  Renderer renderer(entry, firstLine);
+  Renderer renderer(entry, firstLine, spots);
   const int lines = renderer.Run(CompiledShowFormat());
   renderer.BlankBelow();
   return lines;

@@ -25,9 +25,6 @@ struct FieldSpotTable {
   int count = 0;
 };
 
-// Rebuilt by every Draw; the entry editor finds the field under a click here.
-extern FieldSpotTable FieldSpots;
-
 // Draws the entry from output line firstLine + 1 on (0 shows line 1 on row
 // 3), in the editing or the browsing look, with both its numbers or only its
 // entry number, and in the browsing look `fileLabel` on the bottom frame
@@ -36,6 +33,10 @@ extern FieldSpotTable FieldSpots;
 // written on it).
 int Draw(const Entry& entry, int firstLine, bool editing, bool twoNumbers,
          const std::string& fileLabel = {});
+// The same, noting in `spots` where each field was drawn (the entry editor
+// finds the field under a click there).
+int Draw(const Entry& entry, int firstLine, bool editing, bool twoNumbers,
+         const std::string& fileLabel, FieldSpotTable& spots);
 
 // The table's current bibliography file as the bottom frame line shows it: names
 // over 30 characters cut to ".." and their last 28, then "+" in front in

@@ -95,8 +95,8 @@ TEST_F(AddCorpus, EachPlaceTakesTheNewEntryThereAndKeepsEveryOtherByte) {
       for (char c : label + "\r") keys.push_back(std::string(1, c));
       keys.insert(keys.end(), {"D", "Z", "\r", "S"});
       Entry clipboard;
-      const EntryEditorSetup editor{EditorMenu, clipboard, false};
-      const AddSetup setup{AddPositionMenu, 30, editor, reporter};
+      const EntryEditorSetup editor{menus.editorMenu, clipboard, registers, false};
+      const AddSetup setup{menus.addPositionMenu, 30, editor, reporter};
       ASSERT_EQ(AddEntry(store, e, p, setup), SaveOutcome::kSaved);
       ASSERT_TRUE(keys.empty());
       ++added;

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "bib/registers.h"
 #include "core/menus.h"
 #include "headless_screen.h"
 #include "host/clock.h"
@@ -172,12 +173,14 @@ class ScreenCorpusTest : public CorpusTest {
 
   FakeClock clock;
   HeadlessTerminal term{clock};
+  Menus menus;
+  RegisterTable registers;
   std::deque<std::string> keys;
   int boxes = 0;
 
   void SetUp() override {
     CorpusTest::SetUp();
-    FillMenuTables();
+    FillMenuTables(menus);
     StartHeadlessScreen(term, clock, false);
     term.SetIdleHandler([this](int timeoutMs) {
       if (timeoutMs >= 0) return;

@@ -335,8 +335,8 @@ class IntegrityCorpus : public ScreenCorpusTest {
       keys.insert(keys.end(), {"D", "Z", "\r", "S"});
     }
     Entry clipboard;
-    const EntryEditorSetup editor{EditorMenu, clipboard, false};
-    const AddSetup setup{AddPositionMenu, 30, editor, reporter};
+    const EntryEditorSetup editor{menus.editorMenu, clipboard, registers, false};
+    const AddSetup setup{menus.addPositionMenu, 30, editor, reporter};
     EXPECT_EQ(AddEntry(store, e, p, setup), menuKeys == "Q" ? SaveOutcome::kKept : SaveOutcome::kSaved)
         << menuKeys;
     EXPECT_TRUE(keys.empty()) << menuKeys;

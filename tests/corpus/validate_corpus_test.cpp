@@ -25,7 +25,8 @@ class ValidateCorpusTest : public corpus::CorpusTest {
     if (!source) GTEST_SKIP() << "KIPLEX_SOURCE_DIR is not set";
     Silent silent;
     StartStage stage = StartStage::kBeforeConfiguration;
-    LoadConfiguration(std::string(source) + "/cfg/kiplex.cfg", false, false, silent, stage);
+    Config config;
+    LoadConfiguration(std::string(source) + "/cfg/kiplex.cfg", false, false, silent, stage, config);
   }
 };
 

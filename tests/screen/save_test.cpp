@@ -195,6 +195,46 @@ TEST_F(Leftovers, AStartOffersTheRecoveryFileOfASaveThatWasStopped) {
   }
 }
 
+// A file first named later in the run (here in the Files dialog) is looked
+// at as at start: the temporaries an earlier run left in its directory go,
+// and its recovery file is offered. A file looked at once is not again.
+TEST_F(Leftovers, AFileFirstNamedInTheFilesDialogIsLookedAtAsAtStart) {
+  namespace fs = std::filesystem;
+  testing_files::WriteFile(bib, "@misc{a, title={A}}\n");
+  fs::create_directory(dir.Path("sub"));
+  const std::string later = dir.Path("sub/later.bib");
+  const std::string torn = "@misc{new, title={New}}\n@misc{b, tit";
+  const std::string saved = "@misc{new, title={New}}\n@misc{b, title={B}}\n";
+  testing_files::WriteFile(later, torn);
+  const std::string recovery = RecoveryName(dir.Path("sub/"), later);
+  testing_files::WriteFile(recovery, saved);
+  const std::string stale = dir.Path("sub/.kiplex-Ab12Cd.tmp");
+  testing_files::WriteFile(stale, "left");
+  fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  ScreenSession s(Options());
+  EXPECT_FALSE(Shows(s, "restore it?")) << s.Screen();
+  EXPECT_TRUE(fs::exists(stale));
+  s.Type("F2 " + later + "<enter>2C<enter>");
+  EXPECT_TRUE(Shows(s, " Removed 1 temporary file left by an earlier run. ")) << s.Screen();
+  EXPECT_FALSE(fs::exists(stale));
+  s.Type("<enter>");
+  ASSERT_TRUE(Shows(s, "later.bib was being saved when the") && Shows(s, "restore it?"))
+      << s.Screen();
+  s.Type("Y");
+  EXPECT_EQ(testing_files::ReadFile(later), saved);
+  EXPECT_FALSE(fs::exists(recovery));
+  s.Type("N");
+  EXPECT_EQ(TopLine(s), "▲ new 1 ▲") << s.Screen();
+  // Back to the first file and to the second again: nothing more is asked.
+  testing_files::WriteFile(recovery, saved);
+  s.Type("F1C<enter>");
+  EXPECT_NE(s.Row(25).find("refs.bib"), std::string::npos) << s.Screen();
+  s.Type("F2C<enter>");
+  EXPECT_FALSE(Shows(s, "restore it?")) << s.Screen();
+  EXPECT_NE(s.Row(25).find("later.bib"), std::string::npos) << s.Screen();
+  EXPECT_TRUE(fs::exists(recovery));
+}
+
 // A file with a second name (a hard link) keeps it: it is saved in place,
 // through the recovery file, and the first save says so; the backup is a
 // file of its own with the old contents.

@@ -102,7 +102,7 @@ ScreenSession::~ScreenSession() {
 void ScreenSession::Run(std::vector<std::string> args) {
   int code = -1;
   try {
-    code = RunKiplex(args, store_, session_);
+    code = RunKiplex(args, store_, session_, config_, ui_);
   } catch (const SessionStopped&) {
   } catch (const std::exception& e) {
     error_ = e.what();

@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "config/config.h"
 #include "core/session.h"
+#include "core/ui.h"
 #include "host/clock.h"
 #include "host/headless_terminal.h"
 #include "key_notation.h"
@@ -105,6 +107,8 @@ class ScreenSession {
   FakeClock clock_;
   Store store_;
   Session session_;
+  Config config_;
+  Ui ui_;
   HeadlessTerminal terminal_{clock_};
   std::filesystem::path dir_;
   std::filesystem::path previousDir_;

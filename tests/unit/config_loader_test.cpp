@@ -70,7 +70,7 @@ TEST_F(LoaderTest, FatalErrorBeforeTheFileIsOpenedIsOneLine) {
 TEST_F(LoaderTest, AnUnreadableFileEndsThroughTheRunTimeErrorReporter) {
   const std::string missing = (dir_ / "missing.cfg").string();
   try {
-    LoadConfiguration(missing, false, false, TheUserReporter(), stage_);
+    LoadConfiguration(missing, false, false, TheUserReporter(), stage_, config_);
     ADD_FAILURE() << "the load went on";
   } catch (const RuntimeErrorExit& e) {
     EXPECT_EQ(e.err, 2);
@@ -125,14 +125,14 @@ TEST_F(LoaderTest, FileLayouts) {
   }
   // What the back-to-back file and the two files with escaped braces set.
   Load(cases[0].text);
-  EXPECT_EQ(Register('A'), "x");
+  EXPECT_EQ(config_.registers['A'], "x");
   EXPECT_EQ(Colour(kEntry1), 0x30);
-  EXPECT_EQ(PatternFormats.count, 1);
-  EXPECT_EQ(DumpFormats.count, 1);
+  EXPECT_EQ(config_.patternFormats.count, 1);
+  EXPECT_EQ(config_.dumpFormats.count, 1);
   Load(cases[5].text);
   EXPECT_EQ(Colour(kEntry1), 0x30);
   Load(cases[6].text);
-  EXPECT_EQ(Register('A'), "\\{");
+  EXPECT_EQ(config_.registers['A'], "\\{");
 }
 
 // The one rule for tabs: a tab counts as a blank in every section, as it
@@ -154,7 +154,7 @@ TEST_F(LoaderTest, TabsCountAsBlanksEverywhere) {
   EXPECT_EQ(Fields.decl[2].name, "title");
   EXPECT_TRUE(Fields.decl[2].cap);
   EXPECT_EQ(EntryTypes.type[1].fields, (std::vector<int>{1, 2}));
-  EXPECT_EQ(Register('A'), "one two");
+  EXPECT_EQ(config_.registers['A'], "one two");
   EXPECT_EQ(Colour(kEntry1), 0x30);
 }
 
@@ -173,16 +173,17 @@ TEST_F(LoaderTest, ASecondLoadStartsFromTheDefaults) {
   EXPECT_EQ(Fields.count, 4);
   ASSERT_FALSE(Load(kMinimal).exited);
   EXPECT_FALSE(Params.stickyList);
-  EXPECT_EQ(Register('Q'), "");
+  EXPECT_EQ(config_.registers['Q'], "");
   EXPECT_EQ(Fields.count, 3);
-  EXPECT_EQ(DumpFormats.count, 0);
+  EXPECT_EQ(config_.dumpFormats.count, 0);
 }
 
 TEST_F(LoaderTest, TheShippedConfigurationIsAccepted) {
   const std::filesystem::path shipped =
       std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "cfg" / "kiplex.cfg";
-  const LoadResult r =
-      Run([&] { LoadConfiguration(shipped.string(), false, false, TheUserReporter(), stage_); });
+  const LoadResult r = Run([&] {
+    LoadConfiguration(shipped.string(), false, false, TheUserReporter(), stage_, config_);
+  });
   ASSERT_FALSE(r.exited) << r.out;
   EXPECT_TRUE(r.boxes.empty());
   // Every field of standard BibTeX, and those of biblatex and the export
@@ -215,11 +216,11 @@ TEST_F(LoaderTest, TheShippedConfigurationIsAccepted) {
   const EntryType& article = EntryTypes.type[EntryTypeNumber("article")];
   EXPECT_EQ(article.fields[0], FieldNumber("author"));
   EXPECT_EQ(Params.auxDir, "[bibdir]");
-  EXPECT_GT(PatternFormats.count, 0);
-  EXPECT_GT(DumpFormats.count, 0);
+  EXPECT_GT(config_.patternFormats.count, 0);
+  EXPECT_GT(config_.dumpFormats.count, 0);
   // The menus mark a hot key where it stands in the item's text; a key that
   // is not there would mark another item's letter.
-  for (const MenuFormatTable* table : {&PatternFormats, &DumpFormats})
+  for (const MenuFormatTable* table : {&config_.patternFormats, &config_.dumpFormats})
     for (int i = 1; i <= table->count; ++i)
       EXPECT_NE(table->format[i].title.find(table->format[i].hotKey), std::string::npos)
           << table->format[i].title;
@@ -230,7 +231,8 @@ TEST_F(LoaderTest, TheShippedColoursReadWellOnSixteenColourTerminals) {
   const std::filesystem::path shipped =
       std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "cfg" / "kiplex.cfg";
   ASSERT_FALSE(Run([&] {
-                 LoadConfiguration(shipped.string(), false, false, TheUserReporter(), stage_);
+                 LoadConfiguration(shipped.string(), false, false, TheUserReporter(), stage_,
+                                   config_);
                }).exited);
   // Brown, green and cyan backgrounds are light shades on such terminals:
   // they carry dark text only. A bright background would blink.

@@ -29,23 +29,24 @@ TEST_F(SectionsTest, Registers) {
       "Z{}\n"
       "}\n");
   ASSERT_FALSE(r.exited) << r.out;
-  EXPECT_EQ(Register('A'), "Astrophysical Journal");
-  EXPECT_EQ(Register('B'), "text with \\{braces\\}");
-  EXPECT_EQ(Register('C'), "Some long text continued");
-  EXPECT_EQ(Register('D'), "padded");
-  EXPECT_EQ(Register('K'), "et al. ");  // blanks before the closing brace belong to the text
-  EXPECT_EQ(Register('E'), "outer {inner} text");
-  EXPECT_EQ(Register('H'), "first \\{ second \\}");
-  EXPECT_EQ(Register('7'), "seven");
-  EXPECT_EQ(Register('Z'), "");
-  EXPECT_EQ(Register('%'), "");
+  EXPECT_EQ(config_.registers['A'], "Astrophysical Journal");
+  EXPECT_EQ(config_.registers['B'], "text with \\{braces\\}");
+  EXPECT_EQ(config_.registers['C'], "Some long text continued");
+  EXPECT_EQ(config_.registers['D'], "padded");
+  EXPECT_EQ(config_.registers['K'],
+            "et al. ");  // blanks before the closing brace belong to the text
+  EXPECT_EQ(config_.registers['E'], "outer {inner} text");
+  EXPECT_EQ(config_.registers['H'], "first \\{ second \\}");
+  EXPECT_EQ(config_.registers['7'], "seven");
+  EXPECT_EQ(config_.registers['Z'], "");
+  EXPECT_EQ(config_.registers['%'], "");
 }
 
 TEST_F(SectionsTest, ALongRegisterIsCutTo255CharactersNotLost) {
   const LoadResult r = LoadWith("\\registers{\nL{" + std::string(200, 'x') + "\n" +
                                 std::string(100, 'y') + "}\n}\n");
   ASSERT_FALSE(r.exited) << r.out;
-  EXPECT_EQ(Register('L'), std::string(200, 'x') + " " + std::string(54, 'y'));
+  EXPECT_EQ(config_.registers['L'], std::string(200, 'x') + " " + std::string(54, 'y'));
 }
 
 TEST_F(SectionsTest, AnUnbalancedRegisterStops) {
@@ -122,7 +123,7 @@ TEST_F(SectionsTest, MenuFormatsAndTheirMenus) {
       "year \"Year\" }\n"
       "}\n");
   ASSERT_FALSE(r.exited) << r.out;
-  ASSERT_EQ(PatternFormats.count, 4);
+  ASSERT_EQ(config_.patternFormats.count, 4);
   const int author = FieldNumber("author"), title = FieldNumber("title"),
             year = FieldNumber("year");
   const struct {
@@ -135,15 +136,16 @@ TEST_F(SectionsTest, MenuFormatsAndTheirMenus) {
                   {{title, author}, "A pattern format title longer than the menu", 'l'}};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(PatternFormats.format[i + 1].fields, expected[i].fields);
-    EXPECT_EQ(PatternFormats.format[i + 1].title, expected[i].title);
-    EXPECT_EQ(PatternFormats.format[i + 1].hotKey, expected[i].key);
+    EXPECT_EQ(config_.patternFormats.format[i + 1].fields, expected[i].fields);
+    EXPECT_EQ(config_.patternFormats.format[i + 1].title, expected[i].title);
+    EXPECT_EQ(config_.patternFormats.format[i + 1].hotKey, expected[i].key);
   }
-  ASSERT_EQ(DumpFormats.count, 1);
-  EXPECT_EQ(DumpFormats.format[1].hotKey, 'Y');
+  ASSERT_EQ(config_.dumpFormats.count, 1);
+  EXPECT_EQ(config_.dumpFormats.format[1].hotKey, 'Y');
 
-  BuildFormatMenus();
-  const MenuRecord& p = PatternFormatMenu;
+  Menus menus;
+  BuildFormatMenus(menus, config_);
+  const MenuRecord& p = menus.patternFormatMenu;
   ASSERT_EQ(p.count, 8);
   EXPECT_EQ(p.hotKeys, "NYeTlSOQ");
   EXPECT_EQ(p.style, 3);
@@ -153,7 +155,7 @@ TEST_F(SectionsTest, MenuFormatsAndTheirMenus) {
   EXPECT_EQ(p.items[6], "Same as last field     ");
   EXPECT_EQ(p.items[8], "Quit                   ");
 
-  const MenuRecord& d = DumpFormatMenu;
+  const MenuRecord& d = menus.dumpFormatMenu;
   ASSERT_EQ(d.count, 5);
   EXPECT_EQ(d.hotKeys, "FOYSQ");
   EXPECT_EQ(d.style, 2);
@@ -169,14 +171,15 @@ TEST_F(SectionsTest, TwelveFormatsAtMostAndSixteenMenuItems) {
   lines += "}\n";
   const LoadResult r = LoadWith(lines + "\\patternformats{\n" + lines.substr(lines.find('\n') + 1));
   ASSERT_FALSE(r.exited) << r.out;
-  EXPECT_EQ(DumpFormats.count, 12);
-  EXPECT_EQ(PatternFormats.count, 12);
-  BuildFormatMenus();
-  ASSERT_EQ(DumpFormatMenu.count, 16);
-  EXPECT_EQ(DumpFormatMenu.items[14], "Format number 12 with a long n");  // cut to 30
-  EXPECT_EQ(DumpFormatMenu.items[16], "Quit" + std::string(26, ' '));
-  EXPECT_EQ(PatternFormatMenu.items[16], "Quit" + std::string(19, ' '));
-  EXPECT_EQ(PatternFormatMenu.hotKeys, "N" + std::string(12, 'F') + "SOQ");
+  EXPECT_EQ(config_.dumpFormats.count, 12);
+  EXPECT_EQ(config_.patternFormats.count, 12);
+  Menus menus;
+  BuildFormatMenus(menus, config_);
+  ASSERT_EQ(menus.dumpFormatMenu.count, 16);
+  EXPECT_EQ(menus.dumpFormatMenu.items[14], "Format number 12 with a long n");  // cut to 30
+  EXPECT_EQ(menus.dumpFormatMenu.items[16], "Quit" + std::string(26, ' '));
+  EXPECT_EQ(menus.patternFormatMenu.items[16], "Quit" + std::string(19, ' '));
+  EXPECT_EQ(menus.patternFormatMenu.hotKeys, "N" + std::string(12, 'F') + "SOQ");
 }
 
 TEST_F(SectionsTest, FatalMenuFormatErrors) {

@@ -125,8 +125,9 @@ class ConfigTest : public FreshGlobalsTest {
 
   LoadResult Load(const std::string& text, bool cmdGaveAux = false, bool cmdGaveDump = false) {
     const std::string path = Write("test.cfg", text);
-    return Run(
-        [&] { LoadConfiguration(path, cmdGaveAux, cmdGaveDump, TheUserReporter(), stage_); });
+    return Run([&] {
+      LoadConfiguration(path, cmdGaveAux, cmdGaveDump, TheUserReporter(), stage_, config_);
+    });
   }
 
   // The minimal configuration with `extra` put before its end.
@@ -146,6 +147,7 @@ class ConfigTest : public FreshGlobalsTest {
   LoadResult result_;
   int waits_ = 0;
   StartStage stage_ = StartStage::kBeforeConfiguration;  // as the loads leave it
+  Config config_;                                        // what the loads read
 };
 
 }  // namespace testing_config

@@ -49,8 +49,9 @@ class ShippedShowFormat : public FreshGlobalsTest {
       terminal_.PushKeys("\r");
     });
     StartStage stage = StartStage::kBeforeConfiguration;
+    Config config;
     LoadConfiguration((kSourceDir / "cfg" / "kiplex.cfg").string(), false, false, TheUserReporter(),
-                      stage);
+                      stage, config);
     store.files.slot[1].name = (kSourceDir / "examples" / "sample.bib").string();
     store.files.currentName = store.files.slot[1].name;
     DrawBox({2, 1, 24, 80}, PlainBox(Colour(kEntry1)));

@@ -24,17 +24,18 @@ class EditMenuTest : public ScreenRebuildTest {
  protected:
   int scroll = 0;
   Entry clipboard;
+  Menus menus;
 
   void SetUp() override {
     ScreenRebuildTest::SetUp();
-    FillMenuTables();
+    FillMenuTables(menus);
   }
   // Opens the pull-down and chooses the item by its hot key, ahead of the
   // boxes already scripted.
   void Choose(char key) {
     const std::string k(1, key);
     script.push_front([this, k] { term.PushKeys(k); });
-    EditMenu(store, e, p, clipboard, scroll);
+    EditMenu(store, e, p, clipboard, registers, menus, scroll);
     EXPECT_TRUE(ScriptDone());
   }
   bool Next() {
@@ -113,15 +114,15 @@ TEST_F(EditMenuTest, PullDownAlwaysOpensOnEditEntry) {
   ASSERT_TRUE(Next());
   for (const char* keys : {"O", "\x1b", "Q"}) {
     SCOPED_TRACE(keys);
-    WhileWaiting([] {
-      const int left = TopMenu.columns[kTopEdit];
+    WhileWaiting([this] {
+      const int left = menus.topMenu.columns[kTopEdit];
       EXPECT_EQ(left, 23);
       EXPECT_EQ(Row(3, left + 2, left + 11), "Edit Entry");
       EXPECT_EQ(GetAttrAt(3, left + 2), Colour(kMenu2));
       EXPECT_NE(GetAttrAt(4, left + 2), Colour(kMenu2));
     });
     Type(keys);
-    EditMenu(store, e, p, clipboard, scroll);
+    EditMenu(store, e, p, clipboard, registers, menus, scroll);
     EXPECT_TRUE(ScriptDone());
   }
 }

@@ -13,6 +13,7 @@ namespace {
 class EntryEditorTest : public HeadlessTest {
  protected:
   Entry clipboard;
+  Menus menus;
 
   void SetUp() override {
     HeadlessTest::SetUp();
@@ -23,7 +24,7 @@ class EntryEditorTest : public HeadlessTest {
     EntryTypes.type[1] = EntryType{"article", {1, 2, -3, -4}, {1, 2, 3, 4}};
     EntryTypes.type[2] = EntryType{"misc", {}, {}};
     EntryTypes.count = 2;
-    FillMenuTables();
+    FillMenuTables(menus);
     Params.autoCapitalize = true;
   }
   void TearDown() override {
@@ -52,7 +53,8 @@ class EntryEditorTest : public HeadlessTest {
 
   bool Run(Entry& e) {
     int scroll = 0;
-    const bool changed = EntryEditor(e, false, scroll, false, {EditorMenu, clipboard, false});
+    const bool changed =
+        EntryEditor(e, false, scroll, false, {menus.editorMenu, clipboard, registers, false});
     EXPECT_TRUE(ScriptDone());
     return changed;
   }

@@ -10,7 +10,9 @@
 
 #include <random>
 
+#include "bib/find_text.h"
 #include "store/store.h"
+#include "store/wide_vectors.h"
 #include "store_fixture.h"
 
 namespace kiplex {
@@ -89,6 +91,59 @@ class EntryIndexTest : public StoreTest {
     return last;
   }
 };
+
+// Find and the pattern pass read with the index pass over entries by their
+// bytes (with the 32-byte searches where the processor has them, and with
+// the 16-byte ones); without it every entry is parsed. Both must reach the
+// same entries in the same order, on every layout, with LF and CR LF ends.
+TEST_F(EntryIndexTest, FindAndThePatternPassByBytesReachWhatParsingEveryEntryReaches) {
+  std::string text = Layouts();
+  for (int i = 1; i <= 40; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string pad(i * 3 % 41, 'x');
+    // Every third with its "{" on the line after "@article".
+    text += std::string(i % 3 == 0 ? "\n@article\n  {u" : "\n@article{u") + n +
+            ",\n  note = {" + pad + "},\n  author = {" +
+            (i % 4 == 0   ? "G{\\'o}mez"
+             : i % 4 == 1 ? "G\xc3\xb3mez"
+             : i % 4 == 2 ? "M{\\\"u}ller, Hans"
+                          : "Stra\\ss e") +
+            "},\n  title = {Pad " + pad + " the end}}";
+  }
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (const std::string& file : {text, crlf}) {
+    for (bool wide : {true, false}) {
+      WideVectorsAllowed() = wide;
+      UseBoth(file);
+      SCOPED_TRACE(std::string(wide ? "wide" : "narrow") + (&file == &crlf ? ", CR LF" : ""));
+      for (const char* find : {"t1", "tab1", "an @ inside", "an5", "gomez", "muller, hans",
+                               "strasse", "not an entry", "the end", "e7", "zzqq"}) {
+        p = Pattern{};
+        GotoBoth(1);
+        for (int k = 0; k < 80; ++k) {
+          const FindOutcome a = FindEntry(store, e, p, FindText(find), false);
+          const FindOutcome b = FindEntry(plain, pe, p, FindText(find), false);
+          ASSERT_EQ(a, b) << find << " #" << k;
+          ExpectSame(std::string("find ") + find);
+          if (a != FindOutcome::kFound) break;
+        }
+      }
+      for (const char* term : {"t1", "gómez", "tab", "pad x"}) {
+        SetPattern(FieldNumber("title"), term);
+        if (std::string(term) == "gómez") SetPattern(FieldNumber("author"), term);
+        Rewind(store, e);
+        Rewind(plain, pe);
+        for (int32_t n = 1; n < 400; ++n) {
+          GotoBoth(n);
+          ExpectSame(std::string("pattern ") + term);
+          if (e.matchNumber != n) break;
+        }
+      }
+    }
+  }
+  WideVectorsAllowed() = true;
+}
 
 TEST_F(EntryIndexTest, RandomGotosEndWhereReadingFromTheStartEnds) {
   UseBoth(Layouts());

@@ -3,7 +3,8 @@
 // file written is the old one or the new one byte for byte (or, for a file
 // rewritten in place, its whole new content waits in the recovery file),
 // the backup is the old file, no temporary file is left, a failure says so,
-// and the program goes on.
+// and the program goes on. Restoring a file from its recovery file is one
+// of the paths: the recovery file stays until the file holds its content.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,7 +48,14 @@ struct WritePath {
   Layout layout;
   // Runs the path; true when it reports the file saved.
   std::function<bool(class FaultInjection&)> run;
+  // The bibliography is restored from the recovery file a stopped save
+  // left (which holds the new content): the recovery file may go only once
+  // the file holds it, and what failed is said by the caller (the start,
+  // the Files command).
+  bool restores = false;
 };
+
+const char kRecovered[] = "@misc{r, title={Recovered}}\n";
 
 class FaultInjection : public FreshGlobalsTest, protected RebuildFiles {
  public:
@@ -83,6 +91,7 @@ class FaultInjection : public FreshGlobalsTest, protected RebuildFiles {
     WriteFile(dir.Path("old.ptn"), std::string(kPatternRecordSize, '\0'));
     UseText(kOriginal, bibDir == dir.Path("") ? "test.bib" : "ro/test.bib");
     if (path.layout == Layout::kHardLinked) fs::create_hard_link(bib, dir.Path("other.bib"));
+    if (path.restores) WriteFile(RecoveryName(dir.Path(""), bib), kRecovered);
     if (path.layout == Layout::kUnwritableDirectory) testing_files::SetMode(dir.Path("ro"), 0555);
     Params.auxDir = dir.Path("");
     store.auxFileName = MakeTempFile(dir.Path(""));
@@ -146,6 +155,9 @@ class FaultInjection : public FreshGlobalsTest, protected RebuildFiles {
     out.WriteLine("@misc{dumped, title={Dumped}}");
     return out.Finish() == 0;
   }
+  bool Restore() {
+    return RestoreFromRecovery(RecoveryName(dir.Path(""), bib), bib, RecoveryPlace(store)).ok();
+  }
   bool SavePatternFile() {
     Pattern pattern;
     pattern.tokenCount = 1;
@@ -192,6 +204,10 @@ const std::vector<WritePath>& Paths() {
        [](FaultInjection& t) { return t.DumpTo(false); }},
       {"pattern save", Target::kPattern, Layout::kPlain,
        [](FaultInjection& t) { return t.SavePatternFile(); }},
+      {"restore from the recovery file", Target::kBib, Layout::kPlain,
+       [](FaultInjection& t) { return t.Restore(); }, true},
+      {"restore in place from the recovery file", Target::kBib, Layout::kUnwritableDirectory,
+       [](FaultInjection& t) { return t.Restore(); }, true},
   };
   return paths;
 }
@@ -232,6 +248,9 @@ void ExpectOldOrNew(FaultInjection& t, const WritePath& path, const CleanRun& cl
   }
   if (!recoveryKept) {
     EXPECT_TRUE(now == old || now == clean.written) << "torn: " << now;
+    if (path.restores) {
+      EXPECT_EQ(now, clean.written) << "the recovery file went, not restored";
+    }
   }
   EXPECT_EQ(left, std::vector<std::string>{}) << "left behind";
   if (path.target == Target::kBib && fs::exists(BackupName(t.bib))) {
@@ -244,7 +263,7 @@ void ExpectOldOrNew(FaultInjection& t, const WritePath& path, const CleanRun& cl
   if (processEnded) return;
   if (reportedSaved) {
     EXPECT_EQ(now, clean.written) << "reported saved, but not saved";
-  } else if (path.target == Target::kBib) {
+  } else if (path.target == Target::kBib && !path.restores) {
     EXPECT_FALSE(t.reporter.shown.empty()) << "not saved, and nothing said";
   }
 }

@@ -51,7 +51,7 @@ class FieldTextEditorTest : public HeadlessTest {
   std::string Edit(const std::string& text) {
     OpenWindow({3, 2, 22, 78}, PlainBox(Colour(kEdit1)));
     std::string t = text;
-    FieldTextEditor("t: ", t, 3, 2, ForbidControlAndHigh());
+    FieldTextEditor("t: ", t, 3, 2, ForbidControlAndHigh(), registers);
     CloseWindow();
     EXPECT_TRUE(ScriptDone());
     return t;
@@ -132,7 +132,7 @@ TEST_F(FieldTextEditorTest, AtCapacityTypingIsRefusedAndNothingIsPushedOffTheEnd
   EXPECT_EQ(Edit(full), "b" + std::string(3039, 'a'));
   Type(kEnd + "\bbc\r");  // End, Backspace: room for one
   EXPECT_EQ(Edit(full), std::string(3039, 'a') + "b");
-  Register('A') = "xyz";
+  registers['A'] = "xyz";
   Type(kHome + kDel + kAltR + "A\r");  // a recalled text goes in as far as it fits
   EXPECT_EQ(Edit(full), "x" + std::string(3039, 'a'));
 }
@@ -245,7 +245,7 @@ TEST_F(FieldTextEditorTest, RegistersSaveTheBlockOrTheFirst255CharactersAndRecal
   for (int i = 0; i < 300; ++i) text += static_cast<char>('a' + i % 26);
   Type(kAltS + "a\r");
   Edit(text);
-  EXPECT_EQ(Register('A'), text.substr(0, 255));
+  EXPECT_EQ(registers['A'], text.substr(0, 255));
   Type(kCtrlRight + kCtrlRight + kAltS + "B" + kEnd + kAltR + "B|\r");
   EXPECT_EQ(Edit("hello"), "hellohe|");
   Type(kAltR + "\x1b\r");  // the register window is left without a choice

@@ -7,6 +7,7 @@
 #include "files/filenames.h"
 #include "headless_fixture.h"
 #include "temp_dir.h"
+#include "tui/widgets.h"
 
 namespace kiplex {
 namespace {

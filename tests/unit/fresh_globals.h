@@ -8,10 +8,8 @@
 #include "bib/fields.h"
 #include "bib/registers.h"
 #include "bib/tex_text.h"
-#include "config/menu_formats.h"
 #include "config/parameters.h"
 #include "config/showformat.h"
-#include "core/menus.h"
 #include "faulty_filesystem.h"
 #include "host/clock.h"
 #include "host/terminal.h"
@@ -21,7 +19,6 @@
 #include "tui/input.h"
 #include "tui/line_editor.h"
 #include "tui/screen.h"
-#include "view/renderer.h"
 
 namespace kiplex {
 
@@ -41,20 +38,12 @@ inline void ResetGlobals() {
   ResetColours();
   // bib
   ClearFieldsAndTypes();
-  ClearRegisters();
   StringMacros = StringMacroTable{};
   // config
   Params = Parameters{};
-  PatternFormats = MenuFormatTable{};
-  DumpFormats = MenuFormatTable{};
   ClearShowFormat();
-  // view
-  FieldSpots = FieldSpotTable{};
   // store (each test holds its own Store)
   SetRebuildHook(nullptr);
-  // core
-  for (MenuBarRecord* bar : AllMenuBars()) *bar = MenuBarRecord{};
-  for (MenuRecord* menu : AllPullDowns()) *menu = MenuRecord{};
 }
 
 // The base of every fixture whose tests use the program's globals. The

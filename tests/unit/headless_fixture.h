@@ -34,10 +34,11 @@ class HeadlessTest : public FreshGlobalsTest {
   FakeClock clock;
   HeadlessTerminal term{clock};
   std::deque<std::function<void()>> script;
+  RegisterTable registers;  // what the inputs store into and recall from
 
   void SetUp() override {
     StartHeadlessScreen(term, clock, true);
-    UseProgramInputRules();
+    UseProgramInputRules(registers);
     term.SetIdleHandler([this](int timeoutMs) {
       if (!script.empty()) {
         auto next = std::move(script.front());

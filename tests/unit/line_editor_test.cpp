@@ -216,14 +216,14 @@ TEST_F(LineEditorTest, DrawsPromptTextAndButtonsInTheDialogColours) {
 }
 
 TEST_F(LineEditorTest, RegistersOnlyAtWidth74) {
-  StoreRegister('A', "Journal");
+  registers.Store('A', "Journal");
   WhileWaiting([] {
     EXPECT_EQ(Row(6, 5, 11), "═══════");
     EXPECT_EQ(Row(6, 69, 72), "[ok]");
   });
   Type(Ext(0x13) + Ext(0x1F) + "\r");  // Alt-R and Alt-S do nothing
   EXPECT_EQ(Edit("text", 255, 70), "text");
-  EXPECT_EQ(Register('A'), "Journal");
+  EXPECT_EQ(registers['A'], "Journal");
 }
 
 TEST_F(LineEditorTest, WithoutTheMouseNoButtonsAreDrawn) {
@@ -341,21 +341,21 @@ TEST_F(LineEditorTest, AltSSavesAndAltRRecallsThroughTheRegisterWindow) {
   Type(Ext(0x13) + "Q");
   Type("!\r");
   EXPECT_EQ(Edit("Phys. Rev."), "!Phys. Rev.");
-  EXPECT_EQ(Register('Q'), "Phys. Rev.");
+  EXPECT_EQ(registers['Q'], "Phys. Rev.");
 }
 
 TEST_F(LineEditorTest, RegisterButtonsWork) {
-  StoreRegister('B', "Nature");
+  registers.Store('B', "Nature");
   Click(6, 9);  // "[R]"
   Type("B");
   Click(6, 6);  // "[S]"
   Type("C\r");
   EXPECT_EQ(Edit("old"), "Nature");
-  EXPECT_EQ(Register('C'), "Nature");
+  EXPECT_EQ(registers['C'], "Nature");
 }
 
 TEST_F(LineEditorTest, RecallIsCutToTheMaximumLength) {
-  StoreRegister('A', "abcdefgh");
+  registers.Store('A', "abcdefgh");
   Type(Ext(0x13) + "A\r");
   EXPECT_EQ(Edit("", 5), "abcde");
 }

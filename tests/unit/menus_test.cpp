@@ -24,11 +24,13 @@ class MenusTest : public HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     StartStage stage = StartStage::kBeforeConfiguration;
+    Config config;
     LoadConfiguration((kSourceDir / "cfg" / "kiplex.cfg").string(), false, false, TheUserReporter(),
-                      stage);
-    FillMenuTables();
-    BuildFormatMenus();
+                      stage, config);
+    FillMenuTables(menus);
+    BuildFormatMenus(menus, config);
   }
+  Menus menus;
 
   // The one character of row `row`, columns from..to, drawn in `attr`; 0
   // when none or several are.
@@ -46,7 +48,7 @@ class MenusTest : public HeadlessTest {
 
 TEST_F(MenusTest, TheHighlightedLetterOfEveryPullDownItemChoosesIt) {
   constexpr int kTop = 2, kLeft = 2, kWidth = 44;
-  for (MenuRecord* original : AllPullDowns()) {
+  for (MenuRecord* original : menus.AllPullDowns()) {
     ASSERT_GT(original->count, 1);
     for (int i = 1; i <= original->count; ++i) {
       MenuRecord menu = *original;
@@ -68,7 +70,7 @@ TEST_F(MenusTest, TheHighlightedLetterOfEveryPullDownItemChoosesIt) {
 }
 
 TEST_F(MenusTest, TheHighlightedLetterOfEveryBarItemChoosesIt) {
-  for (MenuBarRecord* bar : AllMenuBars()) {
+  for (MenuBarRecord* bar : menus.AllMenuBars()) {
     ASSERT_GT(bar->count, 1);
     for (int i = 1; i <= bar->count; ++i) {
       int selected = i == 1 ? 2 : 1;

@@ -8,28 +8,31 @@
 namespace kiplex {
 namespace {
 
-class Registers : public FreshGlobalsTest {};
+class Registers : public FreshGlobalsTest {
+ protected:
+  RegisterTable registers;
+};
 
 TEST_F(Registers, StoreKeepsTheFirst255CharactersCountingUtf8AsOne) {
-  StoreRegister('A', std::string(300, 'x'));
-  EXPECT_EQ(Register('A'), std::string(255, 'x'));
+  registers.Store('A', std::string(300, 'x'));
+  EXPECT_EQ(registers['A'], std::string(255, 'x'));
   std::string accented;
   for (int i = 0; i < 256; ++i) accented += "é";
-  StoreRegister('B', accented);
-  EXPECT_EQ(TextWidth(Register('B')), 255);
-  EXPECT_EQ(Register('B').size(), 510u);
-  StoreRegister('a', "lower case is no key");
-  EXPECT_TRUE(Register('a').empty());
-  EXPECT_TRUE(AnyRegisterHeld());
-  ClearRegisters();
-  EXPECT_FALSE(AnyRegisterHeld());
+  registers.Store('B', accented);
+  EXPECT_EQ(TextWidth(registers['B']), 255);
+  EXPECT_EQ(registers['B'].size(), 510u);
+  registers.Store('a', "lower case is no key");
+  EXPECT_TRUE(registers['a'].empty());
+  EXPECT_TRUE(registers.AnyHeld());
+  registers = RegisterTable{};
+  EXPECT_FALSE(registers.AnyHeld());
 }
 
 // The window: rows 4..23, columns 3..78, the separator in column 41.
 class ChooseRegisterTest : public HeadlessTest {
  protected:
   char Choose(bool recall) {
-    const char key = ChooseRegister(recall);
+    const char key = ChooseRegister(registers, recall);
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(WindowDepth(), 1);
     return key;
@@ -47,9 +50,9 @@ TEST_F(ChooseRegisterTest, RecallWithEveryRegisterEmptyOnlySaysSo) {
 
 TEST_F(ChooseRegisterTest, DrawsBothColumnsCutToTheirWidths) {
   const std::string forty = "0123456789012345678901234567890123456789";
-  StoreRegister('B', forty);
-  StoreRegister('T', forty);
-  StoreRegister('0', "zero");
+  registers.Store('B', forty);
+  registers.Store('T', forty);
+  registers.Store('0', "zero");
   FillRect(1, 1, 25, 80, U'.', 0x07);
   const CellGrid before = ScreenCells();
   WhileWaiting([&] {
@@ -72,7 +75,7 @@ TEST_F(ChooseRegisterTest, DrawsBothColumnsCutToTheirWidths) {
   Type("\x1b");
   EXPECT_EQ(Choose(false), 0);
   EXPECT_EQ(ScreenCells(), before);
-  EXPECT_EQ(Register('B'), forty);
+  EXPECT_EQ(registers['B'], forty);
 }
 
 TEST_F(ChooseRegisterTest, SaveModeTakesAnyKeyEmptyOrNotFoldingLowerCase) {
@@ -91,13 +94,13 @@ TEST_F(ChooseRegisterTest, SaveModeTakesAnyKeyEmptyOrNotFoldingLowerCase) {
 }
 
 TEST_F(ChooseRegisterTest, RecallIgnoresEmptyRegisters) {
-  StoreRegister('M', "held");
+  registers.Store('M', "held");
   Type("Am");  // "A" is empty; "m" names "M"
   EXPECT_EQ(Choose(true), 'M');
 }
 
 TEST_F(ChooseRegisterTest, ClicksNameTheRegisterOfTheirRowAndHalf) {
-  for (char k : std::string("AHRSZ09")) StoreRegister(k, "x");
+  for (char k : std::string("AHRSZ09")) registers.Store(k, "x");
   const struct {
     int row, col;
     char chosen;
@@ -112,7 +115,7 @@ TEST_F(ChooseRegisterTest, ClicksNameTheRegisterOfTheirRowAndHalf) {
 }
 
 TEST_F(ChooseRegisterTest, ClicksOffTheRowsOrOnEmptyRowsDoNothing) {
-  StoreRegister('C', "x");
+  registers.Store('C', "x");
   Click(7, 41);   // the separator
   Click(7, 3);    // the frame
   Click(23, 20);  // the bottom frame
@@ -124,7 +127,7 @@ TEST_F(ChooseRegisterTest, ClicksOffTheRowsOrOnEmptyRowsDoNothing) {
 }
 
 TEST_F(ChooseRegisterTest, TheCloseButtonCancels) {
-  StoreRegister('C', "x");
+  registers.Store('C', "x");
   Click(4, 6);
   EXPECT_EQ(Choose(true), 0);
 }

@@ -30,11 +30,13 @@ class Renderer : public ShowFormatFixture {
     std::string text = Cells(row, 2, 78);
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
-  static int DrawWith(const std::vector<std::string>& format, const Entry& entry, int first = 0) {
+  // Draws with `format`, noting the field spots in `spots`.
+  int DrawWith(const std::vector<std::string>& format, const Entry& entry, int first = 0) {
     ClearShowFormat();
     Compile(format);
-    return Draw(entry, first, false, false);
+    return Draw(entry, first, false, false, {}, spots);
   }
+  FieldSpotTable spots;
 };
 
 TEST_F(Renderer, WrapsValuesAtColumn78ByTheBlankRules) {
@@ -144,11 +146,11 @@ TEST_F(Renderer, BranchesShowTheFirstConditionThatHolds) {
 TEST_F(Renderer, FalseBranchSkippedWithEverythingNestedInIt) {
   Compile({"\\if{editor}{E{x}\\bf{y}\\if{author}{Y}\\else{Z}<author>}\\else{N<author>}W}"});
   const Entry entry = MakeEntry("misc", "k", {{"author", "Ann"}});
-  Draw(entry, 0, false, false);
+  Draw(entry, 0, false, false, {}, spots);
   EXPECT_EQ(TextRow(3), "NAnnW");
   EXPECT_EQ(GetAttrAt(3, 2), Colour(kEntry1));
-  ASSERT_EQ(FieldSpots.count, 1);
-  EXPECT_EQ(FieldSpots.spot[0].startCol, 3);
+  ASSERT_EQ(spots.count, 1);
+  EXPECT_EQ(spots.spot[0].startCol, 3);
 }
 
 TEST_F(Renderer, NestedBranchesInATakenBranch) {
@@ -287,7 +289,7 @@ TEST_F(Renderer, FieldSpotsRecordFirstAndLastCells) {
                                  {"year", "1999"},
                                  {"pages", std::string(70, 'p') + " qqqqqqqqqq"}});
   DrawWith({"By <author>", "<note>", "<<year>>", "<pages>}"}, entry);
-  ASSERT_EQ(FieldSpots.count, 4);
+  ASSERT_EQ(spots.count, 4);
   const FieldSpot want[] = {
       {FieldNumber("author"), 5, 3, 7, 3},
       {FieldNumber("note"), 2, 4, 79, 4},  // ends exactly at the end of the line
@@ -295,7 +297,7 @@ TEST_F(Renderer, FieldSpotsRecordFirstAndLastCells) {
       {FieldNumber("pages"), 2, 7, 11, 8},
   };
   for (int i = 0; i < 4; ++i) {
-    const FieldSpot& got = FieldSpots.spot[i];
+    const FieldSpot& got = spots.spot[i];
     EXPECT_EQ(got.field, want[i].field) << i;
     EXPECT_EQ(got.startCol, want[i].startCol) << i;
     EXPECT_EQ(got.startRow, want[i].startRow) << i;
@@ -310,10 +312,10 @@ TEST_F(Renderer, FieldSpotsKeepTheFirst50References) {
   for (int i = 0; i < 51; ++i) format[i / 20] += "<year>";
   format.push_back("}");
   DrawWith(format, entry);
-  ASSERT_EQ(FieldSpots.count, 50);
+  ASSERT_EQ(spots.count, 50);
   // The 50th reference is the tenth of the third line.
-  EXPECT_EQ(FieldSpots.spot[49].startRow, 5);
-  EXPECT_EQ(FieldSpots.spot[49].startCol, 11);
+  EXPECT_EQ(spots.spot[49].startRow, 5);
+  EXPECT_EQ(spots.spot[49].startCol, 11);
   EXPECT_EQ(TextRow(5), std::string(11, '1'));  // the 51st is still drawn
 }
 
@@ -325,7 +327,7 @@ TEST_F(Renderer, Utf8TextTakesOneCellPerCharacter) {
   DrawWith({"<author> ok", "<note>}"}, entry);
   EXPECT_EQ(Cells(2, 36, 10), "Müller2020");  // 1 + (80 - 10) / 2
   EXPECT_EQ(TextRow(3), "Jürgen Müller ok");
-  EXPECT_EQ(FieldSpots.spot[0].endCol, 14);
+  EXPECT_EQ(spots.spot[0].endCol, 14);
   EXPECT_EQ(TextRow(4), accented);
   EXPECT_EQ(TextRow(5), "abc");
 }
@@ -338,7 +340,7 @@ TEST_F(Renderer, LongValuesDrawnWhole) {
   std::string shown;
   for (int row = 3; row <= 24; ++row) shown += TextRow(row) + " ";
   EXPECT_NE(shown.find("word9 END"), std::string::npos);
-  EXPECT_EQ(FieldSpots.spot[0].endRow, 12);  // 13 words of 6 characters fill each line
+  EXPECT_EQ(spots.spot[0].endRow, 12);  // 13 words of 6 characters fill each line
 }
 
 }  // namespace
