@@ -209,7 +209,8 @@ char BibReader::NextNonBlank(std::string_view* line) {
   const size_t length = line ? line->size() : 0;
   size_t at = begin_;
   for (;;) {
-    while (at < end_ && (buf_[at] == ' ' || buf_[at] == '\t' || buf_[at] == '\n' || buf_[at] == '\r'))
+    while (at < end_ &&
+           (buf_[at] == ' ' || buf_[at] == '\t' || buf_[at] == '\n' || buf_[at] == '\r'))
       ++at;
     if (at < end_ || fileDone_) break;
     const size_t keep = std::min(lineStart_, begin_);

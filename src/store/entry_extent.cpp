@@ -151,7 +151,8 @@ HeaderOpening OpeningAt(std::string_view text) {
   if (text.empty() || text[0] != '@') return HeaderOpening::kNone;
   if (IsDeclaredHeader(text)) return HeaderOpening::kWhole;
   const std::string_view name = TypeOnlyName(text);
-  return !name.empty() && IsEntryTypeName(LowerAscii(name)) ? HeaderOpening::kTypeOnly : HeaderOpening::kNone;
+  return !name.empty() && IsEntryTypeName(LowerAscii(name)) ? HeaderOpening::kTypeOnly
+                                                            : HeaderOpening::kNone;
 }
 
 char FirstNonBlankChar(std::string_view line) {

@@ -605,8 +605,7 @@ class Rebuild {
   bool StartLineIsSyncPlace() {
     std::string_view line;
     if (!old_.NextLine(line)) return false;
-    const bool begins =
-        BeginsEntry(line, lines_ + 1, [&] { return old_.NextNonBlank(&line); });
+    const bool begins = BeginsEntry(line, lines_ + 1, [&] { return old_.NextNonBlank(&line); });
     old_.UnreadLine();
     if (WholeFileScans() || !begins) return false;
     if (mode_ != RewriteMode::kDelete) return true;

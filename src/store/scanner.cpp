@@ -77,7 +77,8 @@ bool IsDeclaredTypeName(std::string_view type) {
   for (int i = 1; i <= EntryTypes.count; ++i) {
     const std::string& name = EntryTypes.type[i].name;
     if (name.size() == type.size() &&
-        (type.empty() || (name[0] == type[0] && std::memcmp(name.data(), type.data(), type.size()) == 0)))
+        (type.empty() ||
+         (name[0] == type[0] && std::memcmp(name.data(), type.data(), type.size()) == 0)))
       return true;
   }
   return false;

@@ -32,7 +32,8 @@ size_t ReadAt(host::File& file, int64_t offset, char* buf, size_t size) {
 // ('\0' when it is not known). `following` then becomes the character that
 // tells for the line before it.
 bool BeginsEntryText(std::string_view text, int32_t line, char& following) {
-  const bool whole = text.find_first_of("\r\n") != std::string_view::npos || text.size() < kHeaderBytes;
+  const bool whole =
+      text.find_first_of("\r\n") != std::string_view::npos || text.size() < kHeaderBytes;
   text = text.substr(0, std::min(text.find_first_of("\r\n"), text.size()));
   const char after = following;
   const bool begins = BeginsEntry(text, line, [after] { return after; });

@@ -278,7 +278,7 @@ class ItemTally {
   bool open_ = false;  // an item's body goes on
   BodyWalk walk_;
   struct {
-    bool on = false;  // a "@type" alone waits for the next line that is not blank
+    bool on = false;      // a "@type" alone waits for the next line that is not blank
     bool reader = false;  // the reader's: it begins an entry when that line opens one
     bool counted = false;
     std::string type, header;

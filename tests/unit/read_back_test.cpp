@@ -310,7 +310,8 @@ TEST_F(StretchProof, AnEntryOpenedOnALaterLineChangesAloneOnEveryWritePath) {
   const std::string open = "@misc{f, title = {open\n", closed = "@MISC{f,\n  title = {open}\n}\n";
   for (const auto& k : {std::make_pair('S', 1), std::make_pair('S', 2), std::make_pair('D', 1),
                         std::make_pair('D', 2)}) {
-    SCOPED_TRACE(std::string(1, k.first) + " at " + std::to_string(k.second) + " behind one left open");
+    SCOPED_TRACE(std::string(1, k.first) + " at " + std::to_string(k.second) +
+                 " behind one left open");
     const Result r = Change(open + b + c, k.first, k.second);
     EXPECT_EQ(r.outcome, SaveOutcome::kSaved);
     const std::string file = k.first == 'D' ? (k.second == 1 ? b + c : open + c)
