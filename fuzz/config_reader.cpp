@@ -14,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::StartScreen();
   const std::string path = fuzz::WriteInput("test.cfg", data, size);
   ClearFieldsAndTypes();
-  ClearShowFormat();
   StartStage stage = StartStage::kBeforeConfiguration;
   Config config;
   bool loaded = false;
@@ -38,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   entry.label = "key";
   for (int t = 1; t <= EntryTypes.count; ++t) {
     entry.type = EntryTypes.type[t].name;
-    const int lines = Draw(entry, macros, 0, false, true);
-    if (lines > 1) Draw(entry, macros, lines - 1, true, false);
+    const int lines = Draw(entry, macros, config.showFormat, 0, false, true);
+    if (lines > 1) Draw(entry, macros, config.showFormat, lines - 1, true, false);
   }
   return 0;
 }

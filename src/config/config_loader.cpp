@@ -67,7 +67,6 @@ void SetDefaults(Config& config) {
   Params = Parameters{};
   ClearFieldsAndTypes();
   config = Config{};
-  ClearShowFormat();
 }
 
 void FirstPass(ParameterContext& context, Config& config) {
@@ -123,22 +122,22 @@ void ReadConfigurationFirstPass(const std::string& fileName, bool cmdGaveAuxOrRe
   ResolveOverviewNames();
 }
 
-void ReadConfigurationSecondPass() {
+void ReadConfigurationSecondPass(ShowFormat& format) {
   gFile.Rewind();
   std::string raw;
-  while (!ShowFormatCompiled() && gFile.Next(raw)) {
+  while (!format.compiled && gFile.Next(raw)) {
     const std::string line = RemoveBlanks(raw);
     if (gFile.Exhausted()) break;
     std::string keyword;
     if (!IsHeader(line, keyword)) continue;
-    if (keyword == "showformat") ReadShowFormatSection(gFile);
+    if (keyword == "showformat") ReadShowFormatSection(gFile, format);
     else
       SkipSection(line, keyword.find("register") != std::string::npos ? Escapes::kRegisters
                                                                       : Escapes::kNone);
   }
   CheckRead();
   gFile.Close();
-  if (!ShowFormatCompiled()) FatalConfigError(" \"ShowFormat\" environment missing in .CFG file! ");
+  if (!format.compiled) FatalConfigError(" \"ShowFormat\" environment missing in .CFG file! ");
 }
 
 void BuildEditFieldLists() {
@@ -162,7 +161,7 @@ void LoadConfiguration(const std::string& fileName, bool cmdGaveAuxOrReadOnly, b
                        ConfigReporter& reporter, StartStage& stage, Config& config) {
   ReadConfigurationFirstPass(fileName, cmdGaveAuxOrReadOnly, cmdGaveDumpFile, reporter, stage,
                              config);
-  ReadConfigurationSecondPass();
+  ReadConfigurationSecondPass(config.showFormat);
   BuildEditFieldLists();
 }
 

@@ -21,11 +21,12 @@ void LoadConfiguration(const std::string& fileName, bool cmdGaveAuxOrReadOnly, b
 
 // The steps of the load, for start-up, which runs its own steps between
 // them: opening and the first pass (with its checks; the start-up stage is
-// kConfigured afterwards), then the second pass, which closes the file.
+// kConfigured afterwards), then the second pass, which compiles the
+// ShowFormat into `format` and closes the file.
 void ReadConfigurationFirstPass(const std::string& fileName, bool cmdGaveAuxOrReadOnly,
                                 bool cmdGaveDumpFile, ConfigReporter& reporter, StartStage& stage,
                                 Config& config);
-void ReadConfigurationSecondPass();
+void ReadConfigurationSecondPass(ShowFormat& format);
 
 // Each entry type's edit-field list from the edit-field mode: 4 every
 // declared field, 1 the required, 2 the optional, 3 both, 0 none.

@@ -18,9 +18,6 @@ using Units = std::vector<uint16_t>;
 // second stage turns it back into the plain character.
 constexpr uint16_t kEscaped = 0x300;
 
-Units gCode;
-bool gHaveCode = false;
-
 uint16_t Lower(uint16_t u) {
   return (u >= 'A' && u <= 'Z') ? static_cast<uint16_t>(u - 'A' + 'a') : u;
 }
@@ -160,7 +157,7 @@ Units CompileGroups(const Units& text) {
 
 }  // namespace
 
-void ReadShowFormatSection(LineSource& lines) {
+void ReadShowFormatSection(LineSource& lines, ShowFormat& format) {
   Units text;
   int braces = 1;
   std::string line;
@@ -171,17 +168,8 @@ void ReadShowFormatSection(LineSource& lines) {
     text.insert(text.end(), compiled.begin(), compiled.end());
   }
   if (braces > 0) FatalConfigError(" Unbalanced parentheses in ShowFormat environment! ");
-  gCode = CompileGroups(text);
-  gHaveCode = true;
+  format.code = CompileGroups(text);
+  format.compiled = true;
 }
-
-bool ShowFormatCompiled() { return gHaveCode; }
-
-void ClearShowFormat() {
-  gCode.clear();
-  gHaveCode = false;
-}
-
-const std::vector<uint16_t>& CompiledShowFormat() { return gCode; }
 
 }  // namespace kiplex

@@ -29,14 +29,14 @@ enum ShowCode : uint16_t {
 // The compiled text may not exceed this many units.
 constexpr size_t kShowFormatLimit = 16384;
 
+// A compiled ShowFormat, held in the run's Config.
+struct ShowFormat {
+  std::vector<uint16_t> code;  // empty until compiled
+  bool compiled = false;       // whether the section has been read
+};
+
 // Reads the showformat section (the header line already read) and compiles
-// it; stops the program on errors.
-void ReadShowFormatSection(LineSource& lines);
-// Whether a ShowFormat has been compiled.
-bool ShowFormatCompiled();
-// Forgets the compiled ShowFormat (start-up and Reset).
-void ClearShowFormat();
-// The compiled ShowFormat (empty when none is).
-const std::vector<uint16_t>& CompiledShowFormat();
+// it into `format`; stops the program on errors.
+void ReadShowFormatSection(LineSource& lines, ShowFormat& format);
 
 }  // namespace kiplex

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "config/config.h"
+#include "config/parameters.h"
 #include "core/app.h"
 #include "core/clipboard.h"
 #include "core/entry_link.h"
@@ -10,7 +12,6 @@
 #include "core/shutdown.h"
 #include "core/user_reporter.h"
 #include "edit/add_entry.h"
-#include "config/parameters.h"
 #include "edit/entry_editor.h"
 #include "files/filenames.h"
 #include "host/process.h"
@@ -207,8 +208,8 @@ std::string ReadOnlyText(const Store& store) {
   return " " + store.files.currentName + " is Read Only! ";
 }
 
-bool EditEntry(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard,
-               RegisterTable& registers, Menus& menus, int& scroll, bool pendingClick) {
+bool EditEntry(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard, Config& config,
+               Menus& menus, int& scroll, bool pendingClick) {
   if (!Allowed({{store.files.link, " Edit not allowed while in LINK mode! "},
                 {entry.matchNumber == 0, " Nothing to edit! "},
                 {store.readOnlyRun, ReadOnlyRunText(store)},
@@ -217,7 +218,8 @@ bool EditEntry(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard,
     return false;
   Entry edited = entry;
   if (!EntryEditor(edited, false, scroll, pendingClick,
-                   {menus.editorMenu, clipboard, registers, store.macros, pattern.on}))
+                   {menus.editorMenu, clipboard, config.registers, store.macros, config.showFormat,
+                    pattern.on}))
     return false;
   const std::string oldName = entry.label;
   if (Save(store, edited, RewriteMode::kReplace, pattern, oldName, clipboard) == SaveOutcome::kKept)
@@ -229,23 +231,24 @@ bool EditEntry(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard,
   return true;
 }
 
-bool AddCommand(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard,
-                RegisterTable& registers, Menus& menus) {
-  const EntryEditorSetup editor{menus.editorMenu, clipboard, registers, store.macros, pattern.on};
+bool AddCommand(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard, Config& config,
+                Menus& menus) {
+  const EntryEditorSetup editor{menus.editorMenu, clipboard,         config.registers,
+                                store.macros,     config.showFormat, pattern.on};
   const AddSetup setup{menus.addPositionMenu, menus.topMenu.columns[kTopAdd], editor,
                        TheUserReporter()};
   return Settled(store, AddEntry(store, entry, pattern, setup)) == SaveOutcome::kSaved;
 }
 
-void EditMenu(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard,
-              RegisterTable& registers, Menus& menus, int& scroll) {
+void EditMenu(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard, Config& config,
+              Menus& menus, int& scroll) {
   menus.editPullDown.selected = kEditEntry;
   RunMenuBox(menus.editPullDown, 2, menus.topMenu.columns[kTopEdit], kMenuWidth);
 
   bool changed = false;
   switch (menus.editPullDown.selected) {
     case kEditEntry:
-      changed = EditEntry(store, entry, pattern, clipboard, registers, menus, scroll, false);
+      changed = EditEntry(store, entry, pattern, clipboard, config, menus, scroll, false);
       break;
     case kEditCopy: Copy(entry, clipboard); break;
     case kEditCut: changed = Cut(store, entry, pattern, clipboard); break;

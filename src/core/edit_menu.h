@@ -11,14 +11,14 @@
 namespace kiplex {
 
 class Store;
-class RegisterTable;
+struct Config;
 struct Menus;
 
 // Runs one command of the pull-down on the current entry and the run's
 // clipboard; `scroll` is the main loop's scroll offset, handed to the entry
-// editor.
-void EditMenu(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard,
-              RegisterTable& registers, Menus& menus, int& scroll);
+// editor, which takes the registers and the ShowFormat from `config`.
+void EditMenu(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard, Config& config,
+              Menus& menus, int& scroll);
 
 // Edit Entry: refused in LINK mode, without a current entry, on a read-only
 // file and without an aux file; else opens the entry editor on the current
@@ -26,16 +26,16 @@ void EditMenu(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard,
 // checks run when it changed). True when the file changed; a change that
 // could not be saved stays in the clipboard. With `pendingClick` the press
 // that opened it is its first command.
-bool EditEntry(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard,
-               RegisterTable& registers, Menus& menus, int& scroll, bool pendingClick);
+bool EditEntry(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard, Config& config,
+               Menus& menus, int& scroll, bool pendingClick);
 
 // The error shown for a command that would change a read-only file.
 std::string ReadOnlyText(const Store& store);
 
 // The Add command on the current file (not read-only); true when entries
 // were added, the one added last then current.
-bool AddCommand(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard,
-                RegisterTable& registers, Menus& menus);
+bool AddCommand(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard, Config& config,
+                Menus& menus);
 
 // After a change: an entry the active pattern does not admit switches the
 // pattern off, so that the entry stays reachable.

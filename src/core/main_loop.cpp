@@ -290,14 +290,14 @@ void MainLoop(Store& store, Session& session, Config& config, Ui& ui) {
         s.command = kNext;
         break;
       case kBarWorkArea:
-        if (entry.matchNumber > 0 && EditEntry(store, entry, pattern, session.clipboard,
-                                               config.registers, menus, s.scroll, true))
+        if (entry.matchNumber > 0 &&
+            EditEntry(store, entry, pattern, session.clipboard, config, menus, s.scroll, true))
           CheckPatternAfterChange(entry, pattern);
         break;
       case kAdd:
         if (store.files.readOnly) {
           ShowError(ReadOnlyText(store));
-        } else if (AddCommand(store, entry, pattern, session.clipboard, config.registers, menus) ||
+        } else if (AddCommand(store, entry, pattern, session.clipboard, config, menus) ||
                    entry.matchNumber == 0) {
           ClearEntryWindow();
           WriteFileLabel(store);
@@ -314,7 +314,7 @@ void MainLoop(Store& store, Session& session, Config& config, Ui& ui) {
         s.command = kNext;
         break;
       case kEdit:
-        EditMenu(store, entry, pattern, session.clipboard, config.registers, menus, s.scroll);
+        EditMenu(store, entry, pattern, session.clipboard, config, menus, s.scroll);
         if (entry.matchNumber == 0) {  // the only entry was cut: nothing to show
           ClearEntryWindow();
           WriteFileLabel(store);
@@ -355,7 +355,8 @@ void MainLoop(Store& store, Session& session, Config& config, Ui& ui) {
     }
     if (s.command == kBarWorkArea) s.command = previous;
     if (Shows(s.command) && entry.matchNumber > 0 && !quit)
-      s.total = Draw(entry, store.macros, s.scroll, false, pattern.on, BibFileLabel(store.files));
+      s.total = Draw(entry, store.macros, config.showFormat, s.scroll, false, pattern.on,
+                     BibFileLabel(store.files));
     if (wait) WaitMouseRelease(kClickRelease);
   } while (!quit);
 }

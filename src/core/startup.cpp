@@ -287,7 +287,7 @@ void StartUp(Store& store, Session& session, Config& config, Menus& menus) {
   FillRect(1, 1, kScreenRows, kScreenCols, U' ', Colour(kEntry1));
   FindCommandInterpreter(startup);
   ScanD(args);
-  ReadConfigurationSecondPass();
+  ReadConfigurationSecondPass(config.showFormat);
   Params.swapOption = Params.swapping;
   Params.shellAllowed = true;
 

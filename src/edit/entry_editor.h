@@ -6,6 +6,7 @@
 #include "bib/entry.h"
 #include "bib/registers.h"
 #include "bib/tex_text.h"
+#include "config/showformat.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -15,6 +16,7 @@ struct EntryEditorSetup {
   Entry& clipboard;          // what cOpy fills and Paste takes
   RegisterTable& registers;  // what the field text editor stores and recalls
   StringMacroTable& macros;  // the @string macros of the files read, for the drawing
+  const ShowFormat& showFormat;  // what the drawing follows
   bool patternOn = false;    // the active pattern's on-flag, for the entry's numbers
 };
 

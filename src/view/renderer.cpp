@@ -224,20 +224,20 @@ class Renderer {
 
 }  // namespace
 
-int Draw(const Entry& entry, StringMacroTable& macros, int firstLine, bool editing, bool twoNumbers,
-         const std::string& fileLabel) {
+int Draw(const Entry& entry, StringMacroTable& macros, const ShowFormat& format, int firstLine,
+         bool editing, bool twoNumbers, const std::string& fileLabel) {
   FieldSpotTable spots;
-  return Draw(entry, macros, firstLine, editing, twoNumbers, fileLabel, spots);
+  return Draw(entry, macros, format, firstLine, editing, twoNumbers, fileLabel, spots);
 }
 
-int Draw(const Entry& entry, StringMacroTable& macros, int firstLine, bool editing, bool twoNumbers,
-         const std::string& fileLabel, FieldSpotTable& spots) {
+int Draw(const Entry& entry, StringMacroTable& macros, const ShowFormat& format, int firstLine,
+         bool editing, bool twoNumbers, const std::string& fileLabel, FieldSpotTable& spots) {
   spots.count = 0;
   const uint8_t frameAttr = Colour(editing ? kEntry3 : kEntry1);
   DrawFrame(frameAttr);
   DrawFrameTexts(entry, NormalisedType(entry.type), frameAttr, editing, twoNumbers, fileLabel);
   Renderer renderer(entry, macros, firstLine, spots);
-  const int lines = renderer.Run(CompiledShowFormat());
+  const int lines = renderer.Run(format.code);
   renderer.BlankBelow();
   return lines;
 }

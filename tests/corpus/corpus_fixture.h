@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "bib/registers.h"
+#include "config/showformat.h"
 #include "core/menus.h"
 #include "headless_screen.h"
 #include "host/clock.h"
@@ -175,6 +176,7 @@ class ScreenCorpusTest : public CorpusTest {
   HeadlessTerminal term{clock};
   Menus menus;
   RegisterTable registers;
+  ShowFormat showFormat;  // none compiled: the editor's entry area stays blank
   std::deque<std::string> keys;
   int boxes = 0;
 

@@ -121,7 +121,7 @@ TEST_F(LoaderTest, FileLayouts) {
     EXPECT_EQ(Fields.count, 2);
     EXPECT_EQ(FieldNumber("title"), 2);
     EXPECT_EQ(EntryTypes.count, 1);
-    EXPECT_TRUE(ShowFormatCompiled());
+    EXPECT_TRUE(config_.showFormat.compiled);
   }
   // What the back-to-back file and the two files with escaped braces set.
   Load(cases[0].text);
@@ -224,7 +224,17 @@ TEST_F(LoaderTest, TheShippedConfigurationIsAccepted) {
     for (int i = 1; i <= table->count; ++i)
       EXPECT_NE(table->format[i].title.find(table->format[i].hotKey), std::string::npos)
           << table->format[i].title;
-  EXPECT_TRUE(ShowFormatCompiled());
+  EXPECT_TRUE(config_.showFormat.compiled);
+}
+
+// Reset loads the file again into the same Config: the second file's
+// ShowFormat is compiled, not the first one's kept.
+TEST_F(LoaderTest, ALoadAgainCompilesTheNewShowFormat) {
+  const std::string head = std::string(kParameters) + kFields + kTypes;
+  ASSERT_FALSE(Load(head + "\\showformat{\n<<author>>\n}\nend\n").exited);
+  ASSERT_FALSE(Load(head + "\\showformat{\n<<title>>\n}\nend\n").exited);
+  const std::vector<uint16_t> title = {kShowNamedValue, 2, kShowLineEnd};
+  EXPECT_EQ(config_.showFormat.code, title);
 }
 
 TEST_F(LoaderTest, TheShippedColoursReadWellOnSixteenColourTerminals) {

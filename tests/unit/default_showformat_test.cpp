@@ -39,6 +39,7 @@ std::string ScreenRow(int row) {
 class ShippedShowFormat : public FreshGlobalsTest {
  protected:
   Store store;
+  Config config;  // the shipped configuration, loaded in SetUp
   void SetUp() override {
     StartHeadlessScreen(terminal_, clock_, true);
     // Any wait for a key means an error box: the drawing must show none.
@@ -49,7 +50,6 @@ class ShippedShowFormat : public FreshGlobalsTest {
       terminal_.PushKeys("\r");
     });
     StartStage stage = StartStage::kBeforeConfiguration;
-    Config config;
     LoadConfiguration((kSourceDir / "cfg" / "kiplex.cfg").string(), false, false, TheUserReporter(),
                       stage, config);
     store.files.slot[1].name = (kSourceDir / "examples" / "sample.bib").string();
@@ -129,7 +129,8 @@ TEST_F(ShippedShowFormat, DrawsEverySampleEntryWithoutErrorBoxes) {
     GotoEntry(store, entry, n, true, "", pattern, ok);
     if (!ok || entry.matchNumber != n) break;
     // Every sample entry fits the window but one, which is there to be scrolled.
-    const int lines = Draw(entry, store.macros, 0, false, false, BibFileLabel(store.files));
+    const int lines =
+        Draw(entry, store.macros, config.showFormat, 0, false, false, BibFileLabel(store.files));
     if (entry.label == "garcia2021sparse") EXPECT_GT(lines, 22);
     else EXPECT_LE(lines, 22) << entry.label;
     ++drawn;

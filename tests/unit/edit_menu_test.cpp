@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "config/config.h"
 #include "core/app.h"
 #include "core/clipboard.h"
 #include "core/menus.h"
@@ -25,6 +26,7 @@ class EditMenuTest : public ScreenRebuildTest {
   int scroll = 0;
   Entry clipboard;
   Menus menus;
+  Config config;  // no ShowFormat compiled: the editor's entry area stays blank
 
   void SetUp() override {
     ScreenRebuildTest::SetUp();
@@ -35,7 +37,7 @@ class EditMenuTest : public ScreenRebuildTest {
   void Choose(char key) {
     const std::string k(1, key);
     script.push_front([this, k] { term.PushKeys(k); });
-    EditMenu(store, e, p, clipboard, registers, menus, scroll);
+    EditMenu(store, e, p, clipboard, config, menus, scroll);
     EXPECT_TRUE(ScriptDone());
   }
   bool Next() {
@@ -122,7 +124,7 @@ TEST_F(EditMenuTest, PullDownAlwaysOpensOnEditEntry) {
       EXPECT_NE(GetAttrAt(4, left + 2), Colour(kMenu2));
     });
     Type(keys);
-    EditMenu(store, e, p, clipboard, registers, menus, scroll);
+    EditMenu(store, e, p, clipboard, config, menus, scroll);
     EXPECT_TRUE(ScriptDone());
   }
 }

@@ -15,6 +15,7 @@ class EntryEditorTest : public HeadlessTest {
   Entry clipboard;
   Menus menus;
   StringMacroTable macros;
+  ShowFormat showFormat;  // none compiled: the entry area stays blank
 
   void SetUp() override {
     HeadlessTest::SetUp();
@@ -54,8 +55,9 @@ class EntryEditorTest : public HeadlessTest {
 
   bool Run(Entry& e) {
     int scroll = 0;
-    const bool changed = EntryEditor(e, false, scroll, false,
-                                     {menus.editorMenu, clipboard, registers, macros, false});
+    const bool changed =
+        EntryEditor(e, false, scroll, false,
+                    {menus.editorMenu, clipboard, registers, macros, showFormat, false});
     EXPECT_TRUE(ScriptDone());
     return changed;
   }

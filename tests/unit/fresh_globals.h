@@ -9,7 +9,6 @@
 #include "bib/registers.h"
 #include "bib/tex_text.h"
 #include "config/parameters.h"
-#include "config/showformat.h"
 #include "faulty_filesystem.h"
 #include "host/clock.h"
 #include "host/terminal.h"
@@ -40,7 +39,6 @@ inline void ResetGlobals() {
   ClearFieldsAndTypes();
   // config
   Params = Parameters{};
-  ClearShowFormat();
   // store (each test holds its own Store)
   SetRebuildHook(nullptr);
 }

@@ -47,6 +47,7 @@ class VectorLines : public LineSource {
 class ShowFormatFixture : public FreshGlobalsTest {
  protected:
   StringMacroTable macros;  // the @string macros the drawings know
+  ShowFormat showFormat;    // what Compile made, drawn through
   void SetUp() override {
     DeclareFields({"author", "editor", "year", "journal", "pages", "note", "isbn"});
     for (const char* name : {"article", "book", "inbook", "misc"})
@@ -65,9 +66,10 @@ class ShowFormatFixture : public FreshGlobalsTest {
     Fields.declaredCount = Fields.count;
   }
 
-  static void Compile(const std::vector<std::string>& lines) {
+  void Compile(const std::vector<std::string>& lines) {
+    showFormat = ShowFormat{};
     VectorLines source(lines);
-    ReadShowFormatSection(source);
+    ReadShowFormatSection(source, showFormat);
   }
 
   // What a fatal error wrote to standard output, or "no fatal error".

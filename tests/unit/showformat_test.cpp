@@ -88,22 +88,21 @@ TEST_F(ShowFormatCompile, CompilesMarkupIntoCodes) {
        "[if F:author F:editor +]A[end 2]"},
   };
   for (const CompileCase& c : cases) {
-    ClearShowFormat();
     Compile(c.lines);
-    EXPECT_TRUE(ShowFormatCompiled()) << c.what;
-    EXPECT_EQ(Describe(CompiledShowFormat()), c.compiled) << c.what;
+    EXPECT_TRUE(showFormat.compiled) << c.what;
+    EXPECT_EQ(Describe(showFormat.code), c.compiled) << c.what;
   }
 }
 
 TEST_F(ShowFormatCompile, FieldNamedLikeATypeIsAField) {
   DeclareFields({"book"});
   Compile({"\\if{book}{A}}"});
-  EXPECT_EQ(Describe(CompiledShowFormat()), "[if F:book]A[end 2]");
+  EXPECT_EQ(Describe(showFormat.code), "[if F:book]A[end 2]");
 }
 
 TEST_F(ShowFormatCompile, ReadsNoFurtherThanTheClosingLine) {
   VectorLines lines({"A", "}", "\\other{"});
-  ReadShowFormatSection(lines);
+  ReadShowFormatSection(lines, showFormat);
   std::string next;
   ASSERT_TRUE(lines.Next(next));
   EXPECT_EQ(next, "\\other{");
@@ -116,7 +115,7 @@ TEST_F(ShowFormatCompile, SizeLimitCountsEveryCompiledByte) {
   lines.push_back(std::string(253, 'x'));
   lines.push_back("}");
   Compile(lines);
-  EXPECT_EQ(CompiledShowFormat().size(), 16382u);  // the closing line is cut off
+  EXPECT_EQ(showFormat.code.size(), 16382u);  // the closing line is cut off
   lines[63] += 'x';
   EXPECT_EQ(FatalMessage([&] { Compile(lines); }), "\n ShowFormat definition too large! \n");
 }
@@ -137,13 +136,6 @@ TEST_F(ShowFormatCompile, SectionErrorsStopTheProgram) {
     EXPECT_EQ(FatalMessage([&] { Compile(c.lines); }), std::string("\n") + c.message + "\n")
         << c.message;
   }
-}
-
-TEST_F(ShowFormatCompile, ClearForgetsTheCompiledFormat) {
-  Compile({"A}"});
-  ClearShowFormat();
-  EXPECT_FALSE(ShowFormatCompiled());
-  EXPECT_TRUE(CompiledShowFormat().empty());
 }
 
 }  // namespace
