@@ -10,7 +10,6 @@
 namespace kiplex {
 
 bool ColourMode = true;
-uint8_t CurrentAttr = 0x07;
 
 namespace {
 
@@ -157,7 +156,6 @@ void DrawBox(const Rect& box, const WindowStyle& style) {
   Level& level = gLevels[gDepth];
   level.box = box;
   level.boxAttr = style.boxAttr;
-  CurrentAttr = style.boxAttr;
   SetWindowToInterior(level.box);
 
   Rect g = box;
@@ -211,7 +209,6 @@ void CloseWindow() {
   level.save.clear();
   level.save.shrink_to_fit();
   level.hasSave = false;
-  CurrentAttr = level.boxAttr;
   SetWindowToInterior(level.box);
   CursorToWindowStart();
 }
@@ -219,7 +216,7 @@ void CloseWindow() {
 void WriteInWindow(int row, int col, std::string_view text) {
   const Rect& b = gLevels[gDepth].box;
   if (row < 1 || row > b.height - 2 || col < 1 || col > b.width - 2) return;
-  WriteStr(b.top + row, b.left + col, CutText(text, b.width - col - 1), CurrentAttr);
+  WriteStr(b.top + row, b.left + col, CutText(text, b.width - col - 1), CurrentAttr());
 }
 
 void WriteCentred(int row, std::string_view text) {
@@ -227,7 +224,7 @@ void WriteCentred(int row, std::string_view text) {
   if (row < 1 || row > b.height - 2) return;
   // Within the frame, never over it.
   const std::string cut = CutText(text, b.width - 2);
-  WriteStr(b.top + row, b.left + (b.width - TextWidth(cut)) / 2, cut, CurrentAttr);
+  WriteStr(b.top + row, b.left + (b.width - TextWidth(cut)) / 2, cut, CurrentAttr());
 }
 
 void WriteOnFrame(int position, uint8_t attr, std::string_view text) {
@@ -249,6 +246,7 @@ void WriteOnFrame(int position, uint8_t attr, std::string_view text) {
 }
 
 int WindowDepth() { return gDepth; }
+uint8_t CurrentAttr() { return gLevels[gDepth].boxAttr; }
 Rect TopBox() { return gLevels[gDepth].box; }
 Rect LogicalWindow() { return gWindow; }
 
@@ -303,7 +301,6 @@ void ResetScreen() {
   gDepth = 1;
   gWindow = {1, 1, kScreenRows, kScreenCols};
   gCells.fill(Cell{});
-  CurrentAttr = 0x07;
   gCursorRow = gCursorCol = 1;
   gCursorShown = false;
   gWanted = gTaken = false;

@@ -34,7 +34,8 @@ void WriteOnFrame(int position, uint8_t attr, std::string_view text);
 
 // The window stack as the drawing code sees it.
 int WindowDepth();
-extern uint8_t CurrentAttr;
+// The attribute of the top box, which the window writes use.
+uint8_t CurrentAttr();
 // The box recorded at the top level (height 0 when none was drawn).
 Rect TopBox();
 // The logical window: the interior of the top box, or the whole screen.

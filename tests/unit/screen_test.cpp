@@ -97,7 +97,7 @@ TEST_F(ScreenTest, FrameStylesUseTheirCharacters) {
 
 TEST_F(ScreenTest, DrawBoxRecordsTheBoxAndPutsWindowAndCursorInside) {
   DrawBox({2, 1, 24, 80}, PlainBox(0x70));
-  EXPECT_EQ(CurrentAttr, 0x70);
+  EXPECT_EQ(CurrentAttr(), 0x70);
   const Rect w = LogicalWindow();
   EXPECT_EQ(w.top, 3);
   EXPECT_EQ(w.left, 2);
@@ -177,7 +177,7 @@ TEST_F(ScreenTest, TenNestedBoxesTheTenthIsRefused) {
   EXPECT_EQ(WindowDepth(), 10);
   EXPECT_TRUE(ScreenCells() == before);
   EXPECT_EQ(TopBox().left, box.left);
-  EXPECT_EQ(CurrentAttr, 0x19);
+  EXPECT_EQ(CurrentAttr(), 0x19);
 }
 
 TEST_F(ScreenTest, ClosingRestoresExactlyWhatEachBoxCoveredShadowsIncluded) {
@@ -210,7 +210,7 @@ TEST_F(ScreenTest, ClosingRestoresExactlyWhatEachBoxCoveredShadowsIncluded) {
     EXPECT_EQ(CursorRow(), windows[i].top);
     EXPECT_EQ(CursorCol(), windows[i].left);
   }
-  EXPECT_EQ(CurrentAttr, 0x70);
+  EXPECT_EQ(CurrentAttr(), 0x70);
 }
 
 TEST_F(ScreenTest, CloseWindowWithoutABoxDoesNothing) {
