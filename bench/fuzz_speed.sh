@@ -12,7 +12,7 @@ src="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$src"
 seconds="${1:-20}"
 build="${FUZZ_BUILD:-build-fuzz}"
-row() { printf '%-46s %9s %9s\n' "$1" "$2" "$3"; }
+row() { printf '%-46s %9s %9s\n' "$1" "${2%% *}" "$3${2#"${2%% *}"}"; }
 echo
 row "fuzz round trip (${seconds}s each)" "exec/s" "limit"
 cxx="${FUZZ_CXX:-}"
@@ -36,13 +36,16 @@ mkdir -p "$work/seeds"
 cp examples/*.bib fuzz/seeds/bib/*.bib "$work/seeds/"
 
 # Executions a second of one run from the given directories; what it
-# learns goes to a directory of its own, thrown away.
+# learns, and what it finds, go to directories of its own, thrown away. A
+# finding ends the run early, so its figure is marked: make fuzz keeps it.
 speed() {
   local out
   out="$(mktemp -d "$work/out.XXXXXX")"
   "$target" -max_total_time="$seconds" -max_len=65536 -timeout=20 -rss_limit_mb=4096 \
-    -print_final_stats=1 "$out" "$@" 2>"$work/log" >/dev/null
-  awk '/^stat::average_exec_per_sec/ {print $2}' "$work/log"
+    -print_final_stats=1 -artifact_prefix="$out/" "$out" "$@" 2>"$work/log" >/dev/null
+  local found=""
+  grep -qaE '^==[0-9]+== ?ERROR|round trip broken' "$work/log" && found=" (a finding stopped it)"
+  echo "$(awk '/^stat::average_exec_per_sec/ {print $2}' "$work/log")$found"
 }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 row "  from the seeds alone" "$(speed "$work/seeds")" ">= 1000"

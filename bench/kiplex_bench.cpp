@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     ok = Goto(store, entry, pattern, 1);
     const auto t1 = WallClock::now();
     const FindOutcome outcome =
-        FindEntry(store, entry, pattern, FindText(argc > 3 ? argv[3] : ""), false);
+        FindEntry(store, entry, pattern, FindText(argc > 3 ? argv[3] : "", store.macros), false);
     std::fprintf(stderr, "%s at %d (%s)\n",
                  outcome == FindOutcome::kNotFound  ? "not found"
                  : outcome == FindOutcome::kWrapped ? "wrapped"

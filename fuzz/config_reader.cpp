@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (Fields.count > kMaxFields || EntryTypes.count > kMaxEntryTypes)
     fuzz::Fail("more fields or types than the tables hold");
   Entry entry;
+  StringMacroTable macros;
   for (int f = 1; f <= Fields.count; ++f) {
     const int slot = entry.NewSlot();
     entry.slotName[slot] = Fields.decl[f].name;
@@ -37,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   entry.label = "key";
   for (int t = 1; t <= EntryTypes.count; ++t) {
     entry.type = EntryTypes.type[t].name;
-    const int lines = Draw(entry, 0, false, true);
-    if (lines > 1) Draw(entry, lines - 1, true, false);
+    const int lines = Draw(entry, macros, 0, false, true);
+    if (lines > 1) Draw(entry, macros, lines - 1, true, false);
   }
   return 0;
 }

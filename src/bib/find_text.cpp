@@ -4,7 +4,8 @@
 
 namespace kiplex {
 
-FindText::FindText(std::string_view typed) : folded_(FoldText(DecodeTex(typed))) {
+FindText::FindText(std::string_view typed, StringMacroTable& macros)
+    : folded_(FoldText(DecodeTex(typed))), macros_(macros) {
   for (char32_t c : folded_)
     if (IsWordChar(c)) letters_.push_back(c);
 }
@@ -20,7 +21,7 @@ bool FindText::Holds(const Entry& entry) const {
     const std::string& value = entry.slotValue[slot];
     if (In(value)) return true;
     if (entry.IsRaw(slot)) {
-      const std::u32string shown = FoldText(ShownValue(value, true));
+      const std::u32string shown = FoldText(ShownValue(value, true, macros_));
       if (shown.find(folded_) != std::u32string::npos) return true;
     }
   }

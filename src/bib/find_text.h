@@ -8,12 +8,14 @@
 #include <string_view>
 
 #include "bib/entry.h"
+#include "bib/tex_text.h"
 
 namespace kiplex {
 
 class FindText {
  public:
-  explicit FindText(std::string_view typed);
+  // `macros` (those of the files read) give raw values their text.
+  FindText(std::string_view typed, StringMacroTable& macros);
   // Nothing is left to look for once folded (only braces, say).
   bool Empty() const { return folded_.empty(); }
   // The folded text, and its letters and digits alone.
@@ -22,9 +24,11 @@ class FindText {
   // The folded text stands in the folded `text`.
   bool In(std::string_view text) const;
   bool Holds(const Entry& entry) const;
+  StringMacroTable& Macros() const { return macros_; }
 
  private:
   std::u32string folded_, letters_;
+  StringMacroTable& macros_;
 };
 
 }  // namespace kiplex

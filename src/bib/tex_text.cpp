@@ -9,8 +9,6 @@
 
 namespace kiplex {
 
-StringMacroTable StringMacros;
-
 namespace {
 
 // The accent commands and the combining mark each puts on its letter.
@@ -192,7 +190,7 @@ const char* MonthText(std::string_view name) {
   return nullptr;
 }
 
-std::string ShownValue(std::string_view stored, bool raw) {
+std::string ShownValue(std::string_view stored, bool raw, StringMacroTable& macros) {
   if (!raw) return DecodeTex(stored);
   std::string_view body = stored;
   if (!body.empty() && body[0] == '@') body.remove_prefix(1);
@@ -221,9 +219,9 @@ std::string ShownValue(std::string_view stored, bool raw) {
       while (j < body.size() && body[j] != '#' && body[j] != ' ' && body[j] != '\t') ++j;
       const std::string_view name = body.substr(i, j - i);
       const std::string lower = LowerAscii(name);
-      const auto& macros = StringMacros.Text();
-      const auto macro = macros.find(lower);
-      if (macro != macros.end()) {
+      const auto& known = macros.Text();
+      const auto macro = known.find(lower);
+      if (macro != known.end()) {
         out += DecodeTex(macro->second);
         resolved = true;
       } else if (const char* month = MonthText(lower)) {
@@ -315,8 +313,6 @@ bool HashSet::Insert(uint64_t hash) {
     }
   }
 }
-
-void NoteStringMacros(std::string_view line) { StringMacros.Note(line); }
 
 void StringMacroTable::Note(std::string_view line) {
   const size_t open = FindAny(line, "{(");

@@ -27,12 +27,14 @@ class HashSet {
 };
 
 // The @string macros met while reading the bibliography files: the name
-// in lower case, the text as written between its delimiters.
+// in lower case, the text as written between its delimiters. The store
+// holds the one table of a run.
 class StringMacroTable {
  public:
   // Every definition of the lines taken so far, in the order they came.
   const std::unordered_map<std::string, std::string>& Text();
-  // Takes an "@string" line (see NoteStringMacros).
+  // Takes the definitions of an "@string" line ("@string{name = {text}}",
+  // one or more); any other line is left alone.
   void Note(std::string_view line);
 
  private:
@@ -48,11 +50,6 @@ class StringMacroTable {
   // new line only, and the definitions are read, in order, when asked for.
   std::string waiting_;
 };
-extern StringMacroTable StringMacros;
-
-// Takes the definitions of an "@string" line ("@string{name = {text}}",
-// one or more); any other line is left alone.
-void NoteStringMacros(std::string_view line);
 
 // The text with LaTeX decoded: accents (\' \` \^ \" \~ \= \. \u \v \H \c \k
 // \r, the letter in braces or not), special letters (\ss \o \aa \ae \oe \l
@@ -67,7 +64,8 @@ char32_t SpecialLetter(std::string_view name);
 // A stored value as shown decoded: a raw value (behind the raw mark "@")
 // has its parts joined, macros as their text (a macro not known stays as
 // written), quoted and braced parts decoded; any other value decoded.
-std::string ShownValue(std::string_view stored, bool raw);
+// `macros` are those of the files read.
+std::string ShownValue(std::string_view stored, bool raw, StringMacroTable& macros);
 
 // The month macros: "jan" gives "January"; nullptr for any other name.
 const char* MonthText(std::string_view name);

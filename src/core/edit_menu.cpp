@@ -217,7 +217,7 @@ bool EditEntry(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard,
     return false;
   Entry edited = entry;
   if (!EntryEditor(edited, false, scroll, pendingClick,
-                   {menus.editorMenu, clipboard, registers, pattern.on}))
+                   {menus.editorMenu, clipboard, registers, store.macros, pattern.on}))
     return false;
   const std::string oldName = entry.label;
   if (Save(store, edited, RewriteMode::kReplace, pattern, oldName, clipboard) == SaveOutcome::kKept)
@@ -231,7 +231,7 @@ bool EditEntry(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard,
 
 bool AddCommand(Store& store, Entry& entry, Pattern& pattern, Entry& clipboard,
                 RegisterTable& registers, Menus& menus) {
-  const EntryEditorSetup editor{menus.editorMenu, clipboard, registers, pattern.on};
+  const EntryEditorSetup editor{menus.editorMenu, clipboard, registers, store.macros, pattern.on};
   const AddSetup setup{menus.addPositionMenu, menus.topMenu.columns[kTopAdd], editor,
                        TheUserReporter()};
   return Settled(store, AddEntry(store, entry, pattern, setup)) == SaveOutcome::kSaved;

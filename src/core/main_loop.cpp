@@ -98,7 +98,7 @@ void Find(Store& store, Entry& entry, Pattern& pattern, LoopState& s, bool backw
               s.findText);
   if (text.empty()) return;
   s.findText = text;
-  switch (FindEntry(store, entry, pattern, FindText(text), backward)) {
+  switch (FindEntry(store, entry, pattern, FindText(text, store.macros), backward)) {
     case FindOutcome::kNotFound: ShowError(" \"" + text + "\" not found. "); return;
     case FindOutcome::kWrapped:
       ShowMessage(backward ? " Search went on from the end. " : " Search went on from the start. ");
@@ -355,7 +355,7 @@ void MainLoop(Store& store, Session& session, Config& config, Ui& ui) {
     }
     if (s.command == kBarWorkArea) s.command = previous;
     if (Shows(s.command) && entry.matchNumber > 0 && !quit)
-      s.total = Draw(entry, s.scroll, false, pattern.on, BibFileLabel(store.files));
+      s.total = Draw(entry, store.macros, s.scroll, false, pattern.on, BibFileLabel(store.files));
     if (wait) WaitMouseRelease(kClickRelease);
   } while (!quit);
 }

@@ -312,7 +312,7 @@ SaveOutcome AddEntry(Store& store, Entry& entry, Pattern& pattern, const AddSetu
   int scroll = 0;
   for (;;) {
     added.matchNumber = added.entryNumber = 0;
-    if (anyAdded) Draw(added, scroll, true, false);
+    if (anyAdded) Draw(added, store.macros, scroll, true, false);
     const std::string name = AskName();
     if (name.empty()) break;
     ClearEntry(added);

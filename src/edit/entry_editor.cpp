@@ -95,7 +95,7 @@ bool Editor::Run(Entry& entry, bool isNew, bool pendingClick) {
   int previous = 0;
   bool leave = false;
   while (!leave) {
-    const int lines = Draw(copy_, scroll_, true, setup_.patternOn, {}, spots_);
+    const int lines = Draw(copy_, setup_.macros, scroll_, true, setup_.patternOn, {}, spots_);
     if (MouseInUse && (previous == kBarFirst || previous == kBarLast))
       WaitMouseRelease(kClickRelease);
     if (fromMouse || previous > kQuit) current = remembered;

@@ -5,6 +5,7 @@
 
 #include "bib/entry.h"
 #include "bib/registers.h"
+#include "bib/tex_text.h"
 #include "tui/widgets.h"
 
 namespace kiplex {
@@ -13,6 +14,7 @@ struct EntryEditorSetup {
   const MenuBarRecord& bar;  // " Type " ... " Quit "
   Entry& clipboard;          // what cOpy fills and Paste takes
   RegisterTable& registers;  // what the field text editor stores and recalls
+  StringMacroTable& macros;  // the @string macros of the files read, for the drawing
   bool patternOn = false;    // the active pattern's on-flag, for the entry's numbers
 };
 

@@ -8,6 +8,7 @@
 #include "bib/tex_text.h"
 #include "config/parameters.h"
 #include "lists/listed_entry.h"
+#include "store/store.h"
 #include "text/text.h"
 #include "tui/colours.h"
 #include "tui/input.h"
@@ -47,9 +48,9 @@ std::u32string Trimmed(const std::string& value) {
 }
 
 // A field's value as the overview shows it: LaTeX decoded when asked.
-std::string Shown(const Entry& entry, int field) {
+std::string Shown(const Entry& entry, int field, StringMacroTable& macros) {
   if (!Params.decodeTex || !entry.Has(field)) return entry.Value(field);
-  return ShownValue(entry.Value(field), entry.IsRaw(entry.slotOf[field]));
+  return ShownValue(entry.Value(field), entry.IsRaw(entry.slotOf[field]), macros);
 }
 
 class Overview {
@@ -112,7 +113,7 @@ class Overview {
       row.place = PlaceOf(store_, entry_);
       row.cells[0] = Trimmed(entry_.label);
       for (int c = 1; c < cellCount_; ++c)
-        row.cells[c] = Trimmed(Shown(entry_, Params.overviewFields[c - 1]));
+        row.cells[c] = Trimmed(Shown(entry_, Params.overviewFields[c - 1], store_.macros));
       MoveToNumber(store_, entry_, entry_.matchNumber + 1, true, pattern_);
     }
     hasNext_ = rowCount_ == kOverviewPage && entry_.matchNumber == base + kOverviewPage + 1;

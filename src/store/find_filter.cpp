@@ -219,11 +219,13 @@ FindFilter::FindFilter(const FindText& text) : text_(text), letters_(text.Letter
     }
   }
   anchorNext_ = nextAdjacent[anchor_];
+  const char32_t afterAnchor = anchor_ + 1 < letters_.size() ? letters_[anchor_ + 1] : 0;
+  anchorPair_ = LetterPair(letters_[anchor_], afterAnchor, anchorNext_);
   // A raw value may name a macro whose text holds the letters.
   auto holds = [&](std::string_view shown) {
     return LettersOf(shown).find(letters_) != std::u32string::npos;
   };
-  for (const auto& [name, value] : StringMacros.Text())
+  for (const auto& [name, value] : text.Macros().Text())
     if (holds(value)) macroNames_.push_back(name);
   for (const char* month : {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct",
                             "nov", "dec"})
@@ -370,7 +372,7 @@ bool FindFilter::ScanAnchors(std::string_view bytes) {
   const std::u32string_view rest = std::u32string_view(letters_).substr(anchor_);
   // A candidate, told from the byte and the one after it (the end of the
   // bytes counts as anything), with the anchor's letter and the one after it.
-  const LetterPair anchor(rest[0], rest.size() > 1 ? rest[1] : 0, anchorNext_);
+  const LetterPair& anchor = anchorPair_;
   const char32_t first = anchor.first, second = anchor.second;
   const bool firstAscii = anchor.firstAscii, secondAscii = anchor.secondAscii;
   const bool foldFirst = anchor.foldFirst, foldSecond = anchor.foldSecond, slashes = anchor.slashes;

@@ -57,9 +57,11 @@ class FindFilter : public BibReader::ByteWatch {
     // first letter before the second one or before what may stand between
     // them (side by side, only braces, a backslash or a UTF-8 byte, which
     // show as nothing; else anything but a letter or digit).
+    LetterPair() = default;
     bool Candidate(std::string_view bytes, size_t i) const;
-    char32_t first, second;
-    bool adjacent, firstAscii, secondAscii, foldFirst, foldSecond, slashes;
+    char32_t first = 0, second = 0;
+    bool adjacent = false, firstAscii = false, secondAscii = false, foldFirst = false,
+         foldSecond = false, slashes = false;
   };
   // Whether the whole text begins at a start before `starts`: kYes, kNo,
   // or kRunsOff when a start runs to the end of the bytes.
@@ -72,6 +74,7 @@ class FindFilter : public BibReader::ByteWatch {
   std::u32string letters_;
   size_t anchor_ = 0;     // the letter the search is anchored on
   bool anchorNext_ = false;  // the letter after it stands right after it in the text
+  LetterPair anchorPair_;    // the anchor's letter and the one after it
   std::vector<std::string> macroNames_;  // lower case: their text holds the letters
   mutable std::u32string made_;          // the letters MayStartAt made
   bool usable_ = false;

@@ -145,7 +145,7 @@ bool FindNextHeader(Store& store, std::string& line, Entry& entry) {
         store.headerFresh = true;
         declared = OpensEntryHere(store, line);
         if (!declared && line.size() > 1 && (line[1] == 's' || line[1] == 'S'))
-          NoteStringMacros(line);
+          store.macros.Note(line);
         // A line that begins with "@" but no entry belongs to the entry
         // before it or stands outside; another "@" on it may begin an entry
         // behind that entry's end.

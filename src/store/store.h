@@ -5,7 +5,8 @@
 // next header search starts with, the entry whose fields were not read, the
 // header line last reached and the entry index, with those of the files
 // left), the table of linked files, the aux file's name, the memory-pool
-// and debug switches, and the working space of the parser and the writer. Screens and core move the
+// and debug switches, the @string macros met, and the working space of the
+// parser and the writer. Screens and core move the
 // reading position only through its methods and the store's functions.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "bib/entry.h"
+#include "bib/tex_text.h"
 #include "store/bib_reader.h"
 #include "store/bibfiles.h"
 #include "store/entry_index.h"
@@ -53,6 +55,7 @@ class Store {
   UndoHistory undo;            // the changes of this run, for Undo
   ParserBuffers parseBuffers;  // the parser's working space, kept from entry to entry
   WriterBuffers writeBuffers;  // the writer's, likewise
+  StringMacroTable macros;     // the @string macros of the files read in this run
   // The files (full paths) and the directories (full, ending in "/") whose
   // leftovers of an earlier run were looked for already: each only once.
   std::set<std::string> leftoversFilesSeen, leftoversPlacesSeen;

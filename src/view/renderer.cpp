@@ -55,8 +55,8 @@ void DrawFrameTexts(const Entry& entry, const std::string& type, uint8_t frameAt
 // Walks the compiled ShowFormat for one entry, keeping the output position.
 class Renderer {
  public:
-  Renderer(const Entry& entry, int first, FieldSpotTable& spots)
-      : entry_(entry), first_(first), spots_(spots) {}
+  Renderer(const Entry& entry, StringMacroTable& macros, int first, FieldSpotTable& spots)
+      : entry_(entry), macros_(macros), first_(first), spots_(spots) {}
 
   int Run(const std::vector<uint16_t>& code) {
     bool taken = false;
@@ -176,7 +176,8 @@ class Renderer {
       for (char32_t ch : DecodeText(name)) Put(ch, Colour(kEntry2));
     }
     const std::string& value = entry_.Value(field);
-    DrawValue(Params.decodeTex ? ShownValue(value, entry_.IsRaw(entry_.slotOf[field])) : value);
+    DrawValue(Params.decodeTex ? ShownValue(value, entry_.IsRaw(entry_.slotOf[field]), macros_)
+                               : value);
     spot_ = nullptr;
   }
 
@@ -212,6 +213,7 @@ class Renderer {
   }
 
   const Entry& entry_;
+  StringMacroTable& macros_;
   const int first_;
   FieldSpotTable& spots_;
   int line_ = 1;
@@ -222,19 +224,19 @@ class Renderer {
 
 }  // namespace
 
-int Draw(const Entry& entry, int firstLine, bool editing, bool twoNumbers,
+int Draw(const Entry& entry, StringMacroTable& macros, int firstLine, bool editing, bool twoNumbers,
          const std::string& fileLabel) {
   FieldSpotTable spots;
-  return Draw(entry, firstLine, editing, twoNumbers, fileLabel, spots);
+  return Draw(entry, macros, firstLine, editing, twoNumbers, fileLabel, spots);
 }
 
-int Draw(const Entry& entry, int firstLine, bool editing, bool twoNumbers,
+int Draw(const Entry& entry, StringMacroTable& macros, int firstLine, bool editing, bool twoNumbers,
          const std::string& fileLabel, FieldSpotTable& spots) {
   spots.count = 0;
   const uint8_t frameAttr = Colour(editing ? kEntry3 : kEntry1);
   DrawFrame(frameAttr);
   DrawFrameTexts(entry, NormalisedType(entry.type), frameAttr, editing, twoNumbers, fileLabel);
-  Renderer renderer(entry, firstLine, spots);
+  Renderer renderer(entry, macros, firstLine, spots);
   const int lines = renderer.Run(CompiledShowFormat());
   renderer.BlankBelow();
   return lines;

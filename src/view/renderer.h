@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bib/entry.h"
+#include "bib/tex_text.h"
 #include "store/bibfiles.h"
 
 namespace kiplex {
@@ -30,12 +31,12 @@ struct FieldSpotTable {
 // entry number, and in the browsing look `fileLabel` on the bottom frame
 // line; returns the number of output lines it occupies. The box at rows
 // 2..25 must be the top box of the window stack (the frame texts are
-// written on it).
-int Draw(const Entry& entry, int firstLine, bool editing, bool twoNumbers,
+// written on it). Raw values name `macros` (those of the files read).
+int Draw(const Entry& entry, StringMacroTable& macros, int firstLine, bool editing, bool twoNumbers,
          const std::string& fileLabel = {});
 // The same, noting in `spots` where each field was drawn (the entry editor
 // finds the field under a click there).
-int Draw(const Entry& entry, int firstLine, bool editing, bool twoNumbers,
+int Draw(const Entry& entry, StringMacroTable& macros, int firstLine, bool editing, bool twoNumbers,
          const std::string& fileLabel, FieldSpotTable& spots);
 
 // The table's current bibliography file as the bottom frame line shows it: names

@@ -95,7 +95,7 @@ TEST_F(AddCorpus, EachPlaceTakesTheNewEntryThereAndKeepsEveryOtherByte) {
       for (char c : label + "\r") keys.push_back(std::string(1, c));
       keys.insert(keys.end(), {"D", "Z", "\r", "S"});
       Entry clipboard;
-      const EntryEditorSetup editor{menus.editorMenu, clipboard, registers, false};
+      const EntryEditorSetup editor{menus.editorMenu, clipboard, registers, store.macros, false};
       const AddSetup setup{menus.addPositionMenu, 30, editor, reporter};
       ASSERT_EQ(AddEntry(store, e, p, setup), SaveOutcome::kSaved);
       ASSERT_TRUE(keys.empty());

@@ -62,8 +62,8 @@ TEST_F(EditCorpus, ChangingOneFieldKeepsEveryOtherByteAndField) {
       Entry copy = e;
       int scroll = 0;
       Entry clipboard;
-      ASSERT_TRUE(
-          EntryEditor(copy, false, scroll, false, {menus.editorMenu, clipboard, registers, false}))
+      ASSERT_TRUE(EntryEditor(copy, false, scroll, false,
+                              {menus.editorMenu, clipboard, registers, store.macros, false}))
           << "entry " << target << " " << label;
       ASSERT_TRUE(keys.empty());
       ASSERT_EQ(

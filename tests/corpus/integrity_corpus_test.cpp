@@ -335,7 +335,7 @@ class IntegrityCorpus : public ScreenCorpusTest {
       keys.insert(keys.end(), {"D", "Z", "\r", "S"});
     }
     Entry clipboard;
-    const EntryEditorSetup editor{menus.editorMenu, clipboard, registers, false};
+    const EntryEditorSetup editor{menus.editorMenu, clipboard, registers, store.macros, false};
     const AddSetup setup{menus.addPositionMenu, 30, editor, reporter};
     EXPECT_EQ(AddEntry(store, e, p, setup), menuKeys == "Q" ? SaveOutcome::kKept : SaveOutcome::kSaved)
         << menuKeys;

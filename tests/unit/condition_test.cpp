@@ -56,7 +56,7 @@ TEST_F(Condition, MissingOperandsStopTheProgramWhenDrawn) {
   for (const auto& c : cases) {
     ClearShowFormat();
     Compile({c.format});  // compiling does not look at the stack
-    EXPECT_EQ(FatalMessage([&] { Draw(entry, 0, false, false); }), "\n" + c.message + "\n")
+    EXPECT_EQ(FatalMessage([&] { Draw(entry, macros, 0, false, false); }), "\n" + c.message + "\n")
         << c.format;
   }
 }
@@ -86,7 +86,7 @@ TEST_F(Condition, ValuesLeftOverShowAnErrorBoxAndTheLastCounts) {
   for (const auto& c : cases) {
     shown.clear();
     waits = 0;
-    Draw(c.entry, 0, false, false);
+    Draw(c.entry, macros, 0, false, false);
     EXPECT_EQ(waits, 1);
     EXPECT_NE(shown.find(" Config error 3 in logical expression \"" + expression + "\" "),
               std::string::npos)

@@ -76,10 +76,10 @@ std::string TextRow(int row) {
 
 // The start of a field's value as the entry window shows it (decoded, as
 // the shipped configuration asks).
-std::string Start(const Entry& entry, int field) {
+std::string Start(const Entry& entry, int field, StringMacroTable& macros) {
   const std::string& value = entry.Value(field);
   const std::string shown =
-      Params.decodeTex ? ShownValue(value, entry.IsRaw(entry.slotOf[field])) : value;
+      Params.decodeTex ? ShownValue(value, entry.IsRaw(entry.slotOf[field]), macros) : value;
   return EncodeUtf8(DecodeText(shown).substr(0, 20));
 }
 
@@ -92,16 +92,16 @@ int RowStartingWith(const std::string& text) {
 
 // Authors (or editors) first, the title highlighted, the year shown, and
 // editors named only once.
-void CheckLooksRight(const Entry& entry) {
+void CheckLooksRight(const Entry& entry, StringMacroTable& macros) {
   SCOPED_TRACE(entry.label);
   EXPECT_NE(ScreenRow(2).find(entry.label), std::string::npos);
   const int author = FieldNumber("author"), editor = FieldNumber("editor");
   const int who = entry.Has(author) ? author : editor;
   if (entry.Has(who)) {
-    EXPECT_EQ(RowStartingWith(Start(entry, who)), 3);
+    EXPECT_EQ(RowStartingWith(Start(entry, who, macros)), 3);
   }
   if (entry.Has(FieldNumber("title"))) {
-    const int row = RowStartingWith(Start(entry, FieldNumber("title")));
+    const int row = RowStartingWith(Start(entry, FieldNumber("title"), macros));
     ASSERT_GT(row, 0);
     EXPECT_EQ(GetAttrAt(row, 2), Colour(kEntry2));
   }
@@ -114,7 +114,7 @@ void CheckLooksRight(const Entry& entry) {
   if (entry.Has(editor) && entry.Has(author)) {
     int named = 0;
     for (int row = 3; row <= 24; ++row)
-      named += TextRow(row).find(Start(entry, editor)) != std::string::npos;
+      named += TextRow(row).find(Start(entry, editor, macros)) != std::string::npos;
     EXPECT_EQ(named, 1);
   }
 }
@@ -129,11 +129,11 @@ TEST_F(ShippedShowFormat, DrawsEverySampleEntryWithoutErrorBoxes) {
     GotoEntry(store, entry, n, true, "", pattern, ok);
     if (!ok || entry.matchNumber != n) break;
     // Every sample entry fits the window but one, which is there to be scrolled.
-    const int lines = Draw(entry, 0, false, false, BibFileLabel(store.files));
+    const int lines = Draw(entry, store.macros, 0, false, false, BibFileLabel(store.files));
     if (entry.label == "garcia2021sparse") EXPECT_GT(lines, 22);
     else EXPECT_LE(lines, 22) << entry.label;
     ++drawn;
-    CheckLooksRight(entry);
+    CheckLooksRight(entry, store.macros);
   }
   EXPECT_GT(drawn, 20);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();

@@ -14,6 +14,7 @@ class EntryEditorTest : public HeadlessTest {
  protected:
   Entry clipboard;
   Menus menus;
+  StringMacroTable macros;
 
   void SetUp() override {
     HeadlessTest::SetUp();
@@ -53,8 +54,8 @@ class EntryEditorTest : public HeadlessTest {
 
   bool Run(Entry& e) {
     int scroll = 0;
-    const bool changed =
-        EntryEditor(e, false, scroll, false, {menus.editorMenu, clipboard, registers, false});
+    const bool changed = EntryEditor(e, false, scroll, false,
+                                     {menus.editorMenu, clipboard, registers, macros, false});
     EXPECT_TRUE(ScriptDone());
     return changed;
   }

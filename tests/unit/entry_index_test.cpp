@@ -122,8 +122,8 @@ TEST_F(EntryIndexTest, FindAndThePatternPassByBytesReachWhatParsingEveryEntryRea
         p = Pattern{};
         GotoBoth(1);
         for (int k = 0; k < 80; ++k) {
-          const FindOutcome a = FindEntry(store, e, p, FindText(find), false);
-          const FindOutcome b = FindEntry(plain, pe, p, FindText(find), false);
+          const FindOutcome a = FindEntry(store, e, p, FindText(find, store.macros), false);
+          const FindOutcome b = FindEntry(plain, pe, p, FindText(find, plain.macros), false);
           ASSERT_EQ(a, b) << find << " #" << k;
           ExpectSame(std::string("find ") + find);
           if (a != FindOutcome::kFound) break;

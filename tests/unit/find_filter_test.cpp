@@ -14,16 +14,18 @@
 namespace kiplex {
 namespace {
 
-class FindFilterTest : public FreshGlobalsTest {};
-
-// The bytes given in pieces, as reading hands them over.
-bool MayHold(const std::string& text, const std::vector<std::string>& pieces) {
-  const FindText find(text);
-  FindFilter filter(find);
-  filter.Start();
-  for (const std::string& piece : pieces) filter.Passed(piece);
-  return !filter.CannotMatch();
-}
+class FindFilterTest : public FreshGlobalsTest {
+ protected:
+  // The bytes given in pieces, as reading hands them over.
+  bool MayHold(const std::string& text, const std::vector<std::string>& pieces) {
+    const FindText find(text, macros);
+    FindFilter filter(find);
+    filter.Start();
+    for (const std::string& piece : pieces) filter.Passed(piece);
+    return !filter.CannotMatch();
+  }
+  StringMacroTable macros;  // the @string macros the texts looked for know
+};
 
 TEST_F(FindFilterTest, LetsThroughEverySpellingOfTheText) {
   struct Case {
@@ -130,7 +132,7 @@ TEST_F(FindFilterTest, PassesOverEntriesWhoseLettersCannotMakeTheText) {
 }
 
 TEST_F(FindFilterTest, AnEntryNamingAMacroWhoseTextHoldsItIsLetThrough) {
-  NoteStringMacros("@string{jcl = {Journal of Computational Linguistics}}");
+  macros.Note("@string{jcl = {Journal of Computational Linguistics}}");
   EXPECT_TRUE(MayHold("computational", {"@article{k, journal = jcl}\n"}));
   EXPECT_TRUE(MayHold("february", {"@article{k, month = feb}\n"}));
   EXPECT_FALSE(MayHold("computational", {"@article{k, journal = other}\n"}));

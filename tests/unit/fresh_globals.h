@@ -38,7 +38,6 @@ inline void ResetGlobals() {
   ResetColours();
   // bib
   ClearFieldsAndTypes();
-  StringMacros = StringMacroTable{};
   // config
   Params = Parameters{};
   ClearShowFormat();

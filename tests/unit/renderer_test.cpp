@@ -34,7 +34,7 @@ class Renderer : public ShowFormatFixture {
   int DrawWith(const std::vector<std::string>& format, const Entry& entry, int first = 0) {
     ClearShowFormat();
     Compile(format);
-    return Draw(entry, first, false, false, {}, spots);
+    return Draw(entry, macros, first, false, false, {}, spots);
   }
   FieldSpotTable spots;
 };
@@ -115,7 +115,7 @@ TEST_F(Renderer, ScrollsFromTheFirstLineGiven) {
   EXPECT_EQ(TextRow(24), "L27");
   EXPECT_EQ(GetCharAt(25, 2), Cp437(0xCD));  // the frame is never written over
 
-  Draw(entry, 20, false, false);
+  Draw(entry, macros, 20, false, false);
   EXPECT_EQ(TextRow(3), "L21");
   EXPECT_EQ(TextRow(13), "");
   EXPECT_EQ(TextRow(24), "");
@@ -138,7 +138,7 @@ TEST_F(Renderer, BranchesShowTheFirstConditionThatHolds) {
                                     {"book", "B."},
                                     {"misc", "C."},
                                     {"Article", "A."}}) {
-    Draw(MakeEntry(type, "k", {}), 0, false, false);
+    Draw(MakeEntry(type, "k", {}), macros, 0, false, false);
     EXPECT_EQ(TextRow(3), shown) << type;
   }
 }
@@ -146,7 +146,7 @@ TEST_F(Renderer, BranchesShowTheFirstConditionThatHolds) {
 TEST_F(Renderer, FalseBranchSkippedWithEverythingNestedInIt) {
   Compile({"\\if{editor}{E{x}\\bf{y}\\if{author}{Y}\\else{Z}<author>}\\else{N<author>}W}"});
   const Entry entry = MakeEntry("misc", "k", {{"author", "Ann"}});
-  Draw(entry, 0, false, false, {}, spots);
+  Draw(entry, macros, 0, false, false, {}, spots);
   EXPECT_EQ(TextRow(3), "NAnnW");
   EXPECT_EQ(GetAttrAt(3, 2), Colour(kEntry1));
   ASSERT_EQ(spots.count, 1);
@@ -165,7 +165,7 @@ TEST_F(Renderer, NestedBranchesInATakenBranch) {
       {MakeEntry("misc", "k", {{"editor", "e"}}), "none"},
   };
   for (const auto& c : cases) {
-    Draw(c.entry, 0, false, false);
+    Draw(c.entry, macros, 0, false, false);
     EXPECT_EQ(TextRow(3), c.shown);
   }
 }
@@ -173,9 +173,9 @@ TEST_F(Renderer, NestedBranchesInATakenBranch) {
 TEST_F(Renderer, FieldNamedLikeATypeIsTestedAsAField) {
   DeclareFields({"book"});
   Compile({"\\if{book}{F}\\else{T}}"});
-  Draw(MakeEntry("book", "k", {}), 0, false, false);
+  Draw(MakeEntry("book", "k", {}), macros, 0, false, false);
   EXPECT_EQ(TextRow(3), "T");
-  Draw(MakeEntry("misc", "k", {{"book", "x"}}), 0, false, false);
+  Draw(MakeEntry("misc", "k", {{"book", "x"}}), macros, 0, false, false);
   EXPECT_EQ(TextRow(3), "F");
 }
 
@@ -185,7 +185,7 @@ TEST_F(Renderer, FrameInBrowsingAndEditingColours) {
   for (bool editing : {false, true}) {
     const uint8_t frame = Colour(editing ? kEntry3 : kEntry1);
     PutChar(2, 1, U'Q', 0x07);
-    Draw(entry, 0, editing, false);
+    Draw(entry, macros, 0, editing, false);
     EXPECT_EQ(GetCharAt(2, 2), Cp437(0xCD));
     EXPECT_EQ(GetAttrAt(25, 40), frame);
     EXPECT_EQ(GetCharAt(3, 1), Cp437(0xBA));
@@ -201,7 +201,7 @@ TEST_F(Renderer, FrameInBrowsingAndEditingColours) {
 TEST_F(Renderer, ArrowsOnlyWithTheMouseInUse) {
   Compile({"A}"});
   MouseInUse = true;
-  Draw(MakeEntry("misc", "k", {}), 0, false, false);
+  Draw(MakeEntry("misc", "k", {}), macros, 0, false, false);
   EXPECT_EQ(Cells(2, 1, 1) + Cells(2, 80, 1) + Cells(25, 1, 1) + Cells(25, 80, 1), "▲▲▼▼");
 }
 
@@ -212,21 +212,21 @@ TEST_F(Renderer, LabelCentredNumbersRightTypeAndFileOnTheBottom) {
   Entry entry = MakeEntry("Art icle", "Knuth84", {});
   entry.matchNumber = 3;
   entry.entryNumber = 12;
-  Draw(entry, 0, false, false, BibFileLabel(files));
+  Draw(entry, macros, 0, false, false, BibFileLabel(files));
   EXPECT_EQ(Cells(2, 37, 7), "Knuth84");  // 1 + (80 - 7) / 2
   EXPECT_EQ(GetAttrAt(2, 37), Colour(kEntry1));
   EXPECT_EQ(Cells(2, 76, 4), "═12═");  // ends two cells before the corner
   EXPECT_EQ(Cells(25, 3, 9), "refs.bib═");
   EXPECT_EQ(Cells(25, 72, 8), "article═");  // the type lower-cased, blanks removed
 
-  Draw(entry, 0, true, true, BibFileLabel(files));
+  Draw(entry, macros, 0, true, true, BibFileLabel(files));
   EXPECT_EQ(Cells(2, 75, 5), "3═12═");
   EXPECT_EQ(GetAttrAt(2, 75), Colour(kEntry3));  // numbers in the frame colour
   EXPECT_EQ(GetAttrAt(2, 37), Colour(kEntry1));
   EXPECT_EQ(Cells(25, 3, 8), "════════");  // no file name while editing
 
   entry.matchNumber = 0;
-  Draw(entry, 0, false, true);
+  Draw(entry, macros, 0, false, true);
   EXPECT_EQ(Cells(2, 70, 10), "══════════");  // no numbers without a current entry
 }
 
@@ -239,7 +239,7 @@ TEST_F(Renderer, LongKeyIsCutBeforeTheNumbers) {
   entry.matchNumber = 123;
   entry.entryNumber = 4567;
   for (bool two : {false, true}) {
-    Draw(entry, 0, false, two);
+    Draw(entry, macros, 0, false, two);
     const std::string numbers = two ? "123═4567" : "4567";
     const int numbersCol = 78 - static_cast<int>(DecodeText(numbers).size());
     EXPECT_EQ(Cells(2, numbersCol - 1, static_cast<int>(DecodeText(numbers).size()) + 3),
@@ -248,7 +248,7 @@ TEST_F(Renderer, LongKeyIsCutBeforeTheNumbers) {
     EXPECT_EQ(Cells(2, 2, 7), "═Gesetz");  // a cut key starts at the left
   }
   entry.label = "short";
-  Draw(entry, 0, false, true);
+  Draw(entry, macros, 0, false, true);
   EXPECT_EQ(Cells(2, 38, 5), "short");  // a key that fits stays centred
 }
 
@@ -278,7 +278,7 @@ TEST_F(Renderer, FileLabelCutAndMarked) {
   files.currentName = name40;
   files.link = true;
   files.readOnly = false;
-  Draw(MakeEntry("misc", "k", {}), 0, false, false, BibFileLabel(files));
+  Draw(MakeEntry("misc", "k", {}), macros, 0, false, false, BibFileLabel(files));
   EXPECT_EQ(Cells(25, 3, 32), "+.." + name40.substr(12) + "═");
 }
 

@@ -13,6 +13,7 @@
 
 #include "bib/entry.h"
 #include "bib/fields.h"
+#include "bib/tex_text.h"
 #include "config/config_error.h"
 #include "config/line_source.h"
 #include "config/showformat.h"
@@ -45,6 +46,7 @@ class VectorLines : public LineSource {
 
 class ShowFormatFixture : public FreshGlobalsTest {
  protected:
+  StringMacroTable macros;  // the @string macros the drawings know
   void SetUp() override {
     DeclareFields({"author", "editor", "year", "journal", "pages", "note", "isbn"});
     for (const char* name : {"article", "book", "inbook", "misc"})

@@ -10,7 +10,10 @@
 namespace kiplex {
 namespace {
 
-class TexText : public FreshGlobalsTest {};
+class TexText : public FreshGlobalsTest {
+ protected:
+  StringMacroTable macros;
+};
 
 TEST_F(TexText, DecodesTheTable) {
   struct Case {
@@ -43,9 +46,9 @@ TEST_F(TexText, DecodesTheTable) {
 }
 
 TEST_F(TexText, RawValuesShowTheirMacrosAndMonthsAsText) {
-  NoteStringMacros("@string{jcl = {Journal of {C}omputational Linguistics}}");
-  NoteStringMacros("@STRING( acm = \"ACM\", short = jcl )");
-  NoteStringMacros("@article{notamacro, title = {x}}");
+  macros.Note("@string{jcl = {Journal of {C}omputational Linguistics}}");
+  macros.Note("@STRING( acm = \"ACM\", short = jcl )");
+  macros.Note("@article{notamacro, title = {x}}");
   struct Case {
     const char* stored;
     bool raw;
@@ -61,29 +64,29 @@ TEST_F(TexText, RawValuesShowTheirMacrosAndMonthsAsText) {
       {"@notamacro", true, "@notamacro"},
       {"jcl", false, "jcl"},  // a delimited value is no macro
   };
-  for (const Case& c : cases) EXPECT_EQ(ShownValue(c.stored, c.raw), c.shown) << c.stored;
+  for (const Case& c : cases) EXPECT_EQ(ShownValue(c.stored, c.raw, macros), c.shown) << c.stored;
 }
 
 // A definition read again changes nothing, even after another line gave
 // the macro a new text; the table of lines taken grows as they come.
 TEST_F(TexText, AStringLineReadAgainIsPassedOver) {
-  NoteStringMacros("@string{jcl = {First}}");
-  NoteStringMacros("@string{jcl = {Second}}");
-  NoteStringMacros("@string{jcl = {First}}");
-  EXPECT_EQ(ShownValue("@jcl", true), "Second");
-  for (int i = 0; i < 3000; ++i) NoteStringMacros("@string{m" + std::to_string(i) + " = {t}}");
-  NoteStringMacros("@string{m7 = {other}}");
-  NoteStringMacros("@string{m7 = {t}}");
-  EXPECT_EQ(ShownValue("@m7", true), "other");
-  EXPECT_EQ(ShownValue("@m2999", true), "t");
+  macros.Note("@string{jcl = {First}}");
+  macros.Note("@string{jcl = {Second}}");
+  macros.Note("@string{jcl = {First}}");
+  EXPECT_EQ(ShownValue("@jcl", true, macros), "Second");
+  for (int i = 0; i < 3000; ++i) macros.Note("@string{m" + std::to_string(i) + " = {t}}");
+  macros.Note("@string{m7 = {other}}");
+  macros.Note("@string{m7 = {t}}");
+  EXPECT_EQ(ShownValue("@m7", true, macros), "other");
+  EXPECT_EQ(ShownValue("@m2999", true, macros), "t");
   // Definitions are read in the order their lines came, however late the
   // first value is shown: a macro defined by another takes the text that
   // one had then.
-  NoteStringMacros("@string{x = {Old}}");
-  NoteStringMacros("@string{y = x}");
-  NoteStringMacros("@string{x = {New}}");
-  EXPECT_EQ(ShownValue("@y", true), "Old");
-  EXPECT_EQ(ShownValue("@x", true), "New");
+  macros.Note("@string{x = {Old}}");
+  macros.Note("@string{y = x}");
+  macros.Note("@string{x = {New}}");
+  EXPECT_EQ(ShownValue("@y", true, macros), "Old");
+  EXPECT_EQ(ShownValue("@x", true, macros), "New");
 }
 
 TEST_F(TexText, FoldingSetsCaseAccentsAndBlanksAside) {
