@@ -106,6 +106,18 @@ void BibReader::ReturnTo(const Place& place) {
   if (begin_ == end_ && !fileDone_) Refill(begin_);
 }
 
+void BibReader::TakeLines(size_t size, int32_t lines) {
+  const std::string_view taken(buf_.data() + begin_, size);
+  const size_t lastStart = size < 2 ? 0 : taken.rfind('\n', size - 2) + 1;  // npos + 1 = 0
+  lineStart_ = begin_ + lastStart;
+  lineEnd_ = begin_ + size - 1;
+  begin_ += size;
+  lineCount_ += lines;
+  if (watch_) watch_->Passed(taken);
+  // Look ahead so that AtEnd is known, keeping the last line in the buffer.
+  if (begin_ == end_ && !fileDone_) Refill(lineStart_);
+}
+
 bool BibReader::NextLine(std::string_view& line) {
   size_t scanFrom = begin_;
   size_t stop = 0;  // where the line's text ends

@@ -62,6 +62,13 @@ class BibReader {
   // receives their bytes as they stand, ends included, in pieces. Returns
   // the number of lines passed (fewer only at the end of the file).
   int32_t PassLines(int32_t count, const std::function<void(std::string_view)>& copy = {});
+  // The bytes already read ahead that no line handed out holds yet: the
+  // next lines, as far as the buffer reaches.
+  std::string_view Buffered() const { return std::string_view(buf_.data() + begin_, end_ - begin_); }
+  // Hands out the first `size` bytes of Buffered() as `lines` lines at
+  // once, as that many NextLine calls would: they are whole lines, the last
+  // of them ending in an LF, and hold no CR.
+  void TakeLines(size_t size, int32_t lines);
   // No line is left to read.
   bool AtEnd() const { return begin_ == end_ && fileDone_; }
   // Lines read since the file was opened or rewound.

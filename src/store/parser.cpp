@@ -68,6 +68,33 @@ bool BeginsEntryAhead(Store& store, std::string_view& line) {
                      [&] { return store.reader.NextNonBlank(&line); });
 }
 
+// The rest of an entry's bytes at once, for a reading of its bytes alone,
+// when the reading's buffer already holds them up to the end of the line
+// that closes it: the walk goes on over those lines in one piece. Taken
+// only where reading them line by line could not come out otherwise: no
+// line holds an "@" (so none begins an entry) or a CR (so each ends in an
+// LF alone). The bytes go on `source` behind `lineEnd`, the rest of the
+// closing line into `after`; false, with nothing read, otherwise.
+bool TakeBufferedBody(BibReader& reader, const BodyWalk& walk, std::string_view lineEnd,
+                      std::string& source, std::string& after) {
+  const std::string_view ahead = reader.Buffered();
+  // The walk need not go past the first "@": the entry must end before it.
+  const size_t mark = ahead.find('@');
+  BodyWalk rest = walk;
+  const size_t close = rest.Feed(ahead.substr(0, mark));
+  if (close == std::string_view::npos) return false;
+  const size_t end = ahead.find('\n', close);
+  if (end == std::string_view::npos || (mark != std::string_view::npos && mark < end)) return false;
+  const std::string_view lines = ahead.substr(0, end + 1);
+  if (lines.find('\r') != std::string_view::npos) return false;
+  source.append(lineEnd);
+  source.append(ahead.substr(0, close));
+  after.assign(ahead.substr(close, end - close));
+  reader.TakeLines(lines.size(),
+                   static_cast<int32_t>(CountLineEnds(lines.data(), lines.size(), ' ')));
+  return true;
+}
+
 // Where a place of the header text stands in the entry's own bytes.
 size_t SourceAt(const ParserBuffers& B, size_t headerAt) {
   size_t sourceAt = headerAt;
@@ -110,6 +137,10 @@ void GatherBody(Store& store, const std::string& header, std::string_view rawHea
   if (takeLines) TakeBodyPart(B, std::string_view(header).substr(from), SourceAt(B, from));
   // The end of the line before (the header's is the file's own convention).
   std::string_view lineEnd = B.joined.empty() ? store.reader.LineEnd() : B.joinedEnd;
+  if (!takeLines && TakeBufferedBody(store.reader, walk, lineEnd, source, B.after)) {
+    B.entry->sourceWhole = true;
+    return;
+  }
   std::string_view raw;
   while (store.reader.NextLine(raw)) {
     if (BeginsEntryAhead(store, raw)) {

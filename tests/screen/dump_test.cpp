@@ -167,6 +167,33 @@ TEST(Dump, AllCopiesWholeEntriesAndWritesTheOthersAnew) {
   EXPECT_TRUE(Shows(s, "Jane Doe")) << s.Screen();
 }
 
+// Entries of many lines are copied as they stand, however their bodies
+// go on: a blank line, text behind the close, an "@" that begins no entry,
+// a backslash at a line's end; the entry after them is found in its place.
+TEST(Dump, AllCopiesEntriesOfManyLinesAsTheyStand) {
+  const struct {
+    std::string name, bib, want;
+    int entries;
+  } cases[] = {
+      {"a blank line and text behind the close",
+       "@misc{m,\n  note = {a\n\n  b}}  % after\n@misc{z,\n  note={Z}\n}\n",
+       "@misc{m,\n  note = {a\n\n  b}}\n  % after\n@misc{z,\n  note={Z}\n}\n", 2},
+      {"an @ in a field", "@misc{e,\n  author = {x@y.org},\n  title = {T}\n}\n@misc{z, note={Z}}\n",
+       "@misc{e,\n  author = {x@y.org},\n  title = {T}\n}\n@misc{z, note={Z}}\n", 2},
+      {"a type alone in the body", "@misc{t,\n  note = {x\n  @book\n  y}\n}\n",
+       "@misc{t,\n  note = {x\n  @book\n  y}\n}\n", 1},
+      {"a backslash at a line's end", "@misc{s,\n  note = {a\\\n}}\n}\n",
+       "@misc{s,\n  note = {a\\\n}}\n}\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenSession s(OnBib(c.bib));
+    DumpAll(s);
+    ExpectDumped(s, c.entries);
+    EXPECT_EQ(s.ReadFile("out.bib"), c.want);
+  }
+}
+
 TEST(Dump, LabelsOnlyWritesOneLabelALineAndTheOrderFileAsksFirst) {
   ScreenSession s(OnBib());
   Format(s, "O");
