@@ -31,10 +31,6 @@ SessionOptions Options(const std::string& bib, bool multiple = false,
   return o;
 }
 
-bool Shows(const ScreenSession& s, const std::string& text) {
-  return s.Screen().find(text) != std::string::npos;
-}
-
 // How a new article with this author and title is written.
 std::string Article(const std::string& label, const std::string& author, const std::string& title) {
   return "@ARTICLE{" + label + ",\n  author = {" + author + "},\n  title = {" + title + "}\n}\n";
@@ -44,7 +40,7 @@ std::string Article(const std::string& label, const std::string& author, const s
 void GiveEntry(ScreenSession& s, const std::string& name, const std::string& author,
                const std::string& title) {
   s.Type(name + "<enter>");
-  ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Which? ")) << s.Screen();
   s.Type("D" + author + "<enter>" + title + "<enter>S");
 }
 
@@ -64,7 +60,7 @@ TEST(AddEntry, EndOfFileAppendsWithoutAnAuxFileButWithABackup) {
   ScreenSession s(Options(kBib));
   const uint64_t inode = InodeOf(s.Dir() / "refs.bib");
   s.Type("AE");
-  ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Enter entry name: ")) << s.Screen();
   GiveEntry(s, "new", "Ann", "Fresh");
   EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kBib) + Article("new", "Ann", "Fresh"))
       << s.Screen();
@@ -205,7 +201,7 @@ TEST(AddEntry, EachPlaceOfTheMenu) {
     ScreenSession s(Options(kBib));
     s.Type(c.before);
     s.Type(c.keys);
-    ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();
+    ASSERT_TRUE(OnScreen(s, " Enter entry name: ")) << s.Screen();
     GiveEntry(s, "new", "Ann", "Fresh");
     EXPECT_EQ(s.ReadFile("refs.bib"), c.file);
     EXPECT_EQ(s.ReadFile("refs.bak"), kBib);
@@ -253,7 +249,7 @@ TEST(AddEntry, PlacesAreEntryBoundariesWhereItemsShareALineOrFollowAnEntry) {
     ScreenSession s(Options(shared));
     s.Type(c.before);
     s.Type(c.keys);
-    ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();
+    ASSERT_TRUE(OnScreen(s, " Enter entry name: ")) << s.Screen();
     GiveEntry(s, "new", "Ann", "Fresh");
     EXPECT_EQ(s.ReadFile("refs.bib"), c.file) << s.Screen();
   }
@@ -272,17 +268,17 @@ TEST(AddEntry, ANameEqualUpToCaseIsAskedAboutAndAnExistingOneRefused) {
   ScreenSession s(Options(kDoe));
   s.Type("AE");
   s.Type("Doe84<enter>");
-  ASSERT_TRUE(Shows(s, " \"Doe84\" is similar to \"doe84\"! ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " \"Doe84\" is similar to \"doe84\"! ")) << s.Screen();
   s.Type("R");  // Reject
-  ASSERT_TRUE(Shows(s, " Enter new entry name: ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Enter new entry name: ")) << s.Screen();
   s.Type(Retype(5, "doe84"));
-  ASSERT_TRUE(Shows(s, " The name \"doe84\" already exists! ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " The name \"doe84\" already exists! ")) << s.Screen();
   s.Type("<enter>");
-  ASSERT_TRUE(Shows(s, " Enter new entry name: ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Enter new entry name: ")) << s.Screen();
   s.Type(Retype(5, "Doe84"));
-  ASSERT_TRUE(Shows(s, " \"Doe84\" is similar to \"doe84\"! ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " \"Doe84\" is similar to \"doe84\"! ")) << s.Screen();
   s.Type("A");  // Accept
-  ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Which? ")) << s.Screen();
   s.Type("DAnn<enter>Fresh<enter>S");
   EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kDoe) + Article("Doe84", "Ann", "Fresh"))
       << s.Screen();
@@ -307,12 +303,12 @@ TEST(AddEntry, TheDuplicateCheckSeesTheKeysOfUndeclaredItems) {
     ScreenSession s(Options(bib));
     s.Type("AE");
     s.Type(std::string(c.name) + "<enter>");
-    EXPECT_TRUE(Shows(s, c.box)) << s.Screen();
+    EXPECT_TRUE(OnScreen(s, c.box)) << s.Screen();
   }
   ScreenSession s(Options(bib));
   s.Type("AE");
   s.Type("str<enter>");
-  EXPECT_TRUE(Shows(s, " Which? ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Which? ")) << s.Screen();
 }
 
 TEST(AddEntry, AnAcceptedSimilarNameIsStillRefusedByALaterExactOne) {
@@ -320,13 +316,13 @@ TEST(AddEntry, AnAcceptedSimilarNameIsStillRefusedByALaterExactOne) {
   ScreenSession s(Options(bib));
   s.Type("AE");
   s.Type("DOE84<enter>");
-  ASSERT_TRUE(Shows(s, " \"DOE84\" is similar to \"doe84\"! ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " \"DOE84\" is similar to \"doe84\"! ")) << s.Screen();
   s.Type("A");
-  ASSERT_TRUE(Shows(s, " The name \"DOE84\" already exists! ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " The name \"DOE84\" already exists! ")) << s.Screen();
   s.Type("<enter>");
-  ASSERT_TRUE(Shows(s, " Enter new entry name: ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Enter new entry name: ")) << s.Screen();
   s.Type(Retype(5, "doe85"));
-  ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Which? ")) << s.Screen();
   s.Type("DAnn<enter>Fresh<enter>S");
   EXPECT_EQ(s.ReadFile("refs.bib"), bib + Article("doe85", "Ann", "Fresh"));
 }
@@ -352,7 +348,7 @@ TEST(AddEntry, LabelsTakeWhatTheFileCanReadBackAndRingForTheRest) {
     s.Type(c.typed);
     EXPECT_EQ(s.Terminal().Bells(), c.bells);
     s.Type("<enter>");
-    ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
+    ASSERT_TRUE(OnScreen(s, " Which? ")) << s.Screen();
     s.Type("DAnn<enter>Fresh<enter>S");
     EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kBib) + Article(c.label, "Ann", "Fresh"))
         << s.Screen();
@@ -367,21 +363,21 @@ TEST(AddEntry, AnEmptiedNameAfterARefusedOneIsRefused) {
     ScreenSession s(Options(kDoe));
     s.Type("AE");
     s.Type("doe84<enter>");
-    ASSERT_TRUE(Shows(s, " The name \"doe84\" already exists! ")) << s.Screen();
+    ASSERT_TRUE(OnScreen(s, " The name \"doe84\" already exists! ")) << s.Screen();
     s.Type("<enter>");
     s.Type(Retype(5, ""));
-    ASSERT_TRUE(Shows(s, " Entry must have a name! ")) << s.Screen();
+    ASSERT_TRUE(OnScreen(s, " Entry must have a name! ")) << s.Screen();
     s.Type("<enter>");
-    ASSERT_TRUE(Shows(s, " Enter new entry name: ")) << s.Screen();
+    ASSERT_TRUE(OnScreen(s, " Enter new entry name: ")) << s.Screen();
     if (giveUp) {
       s.Click(4, 16);
-      EXPECT_FALSE(Shows(s, " Enter new entry name: ")) << s.Screen();
-      EXPECT_FALSE(Shows(s, " Which? ")) << s.Screen();
+      EXPECT_FALSE(OnScreen(s, " Enter new entry name: ")) << s.Screen();
+      EXPECT_FALSE(OnScreen(s, " Which? ")) << s.Screen();
       EXPECT_EQ(s.ReadFile("refs.bib"), kDoe);
       continue;
     }
     s.Type("fresh<enter>");
-    ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
+    ASSERT_TRUE(OnScreen(s, " Which? ")) << s.Screen();
     s.Type("DAnn<enter>Fresh<enter>S");
     EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kDoe) + Article("fresh", "Ann", "Fresh"));
   }
@@ -392,11 +388,11 @@ TEST(AddEntry, ANewEntryWithoutFieldsIsAddedByItsHeader) {
   ScreenSession s(Options(kBib));
   s.Type("AE");
   s.Type("lone<enter>");
-  ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Which? ")) << s.Screen();
   s.Type("S");
   EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kBib) + "@ARTICLE{lone,\n}\n") << s.Screen();
   // Saved all the same, and the user is told what the type requires.
-  EXPECT_TRUE(Shows(s, " Saved; missing for article: author, title. ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Saved; missing for article: author, title. ")) << s.Screen();
   s.Type("<enter>");
   EXPECT_EQ(TopLine(s), "▲ lone 4 ▲") << s.Screen();
 }
@@ -409,20 +405,20 @@ TEST(AddEntry, AddMultipleRefusesTheNameOfAnEntryAddedInTheSameAdd) {
   s.Type("NN");
   s.Type("AC");
   GiveEntry(s, "x", "Ann", "First new");
-  ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();
-  EXPECT_TRUE(Shows(s, "Author: Ann")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Enter entry name: ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "Author: Ann")) << s.Screen();
   // Saved in the editor, the entry is in the file already: an end of the
   // program before the empty name (a closed terminal) cannot lose it.
   EXPECT_EQ(s.ReadFile("refs.bib"), "% head\n@misc{a, title={A}}\n\n" +
                                         Article("x", "Ann", "First new") +
                                         "@misc{b,\n  title={B}\n} @misc{c, title={C}}\n% tail\n");
   s.Type("x<enter>");
-  ASSERT_TRUE(Shows(s, " The name \"x\" already exists! ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " The name \"x\" already exists! ")) << s.Screen();
   s.Type("<enter>");
   s.Type(Retype(1, "y"));
-  ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Which? ")) << s.Screen();
   s.Type("DBob<enter>Second new<enter>S");
-  ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Enter entry name: ")) << s.Screen();
   s.Type("<enter>");
   EXPECT_EQ(s.ReadFile("refs.bib"), "% head\n@misc{a, title={A}}\n\n" +
                                         Article("x", "Ann", "First new") +
@@ -436,10 +432,10 @@ TEST(AddEntry, ANameChangedInTheEditorToAnExistingOneIsRefusedBeforeItIsWritten)
   s.Type("AE");
   s.Type("new<enter>");
   s.Type("N");
-  ASSERT_TRUE(Shows(s, " Entry Name is: ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Entry Name is: ")) << s.Screen();
   s.Type(Retype(3, "b"));
   s.Type("DAnn<enter>Fresh<enter>S");
-  ASSERT_TRUE(Shows(s, " The name \"b\" already exists! ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " The name \"b\" already exists! ")) << s.Screen();
   s.Type("<enter>");
   s.Type(Retype(1, "z"));
   EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kBib) + Article("z", "Ann", "Fresh"));
@@ -452,7 +448,7 @@ TEST(AddEntry, AnEmptyNameOrAnUnsavedEditorWritesNothing) {
     s.Type("NN");
     s.Type("AC");
     s.Type(keys);
-    EXPECT_FALSE(Shows(s, " Which? ")) << s.Screen();
+    EXPECT_FALSE(OnScreen(s, " Which? ")) << s.Screen();
     EXPECT_EQ(s.ReadFile("refs.bib"), kBib);
     EXPECT_FALSE(s.FileExists("refs.bak"));
     EXPECT_EQ(TopLine(s), "▲ b 2 ▲") << s.Screen();
@@ -463,19 +459,19 @@ TEST(AddEntry, ANumberThatNamesNoEntryShowsTheMenuAgain) {
   ScreenSession s(Options(kBib));
   s.Type("N");
   s.Type("AN");
-  ASSERT_TRUE(Shows(s, " Insert before number ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Insert before number ")) << s.Screen();
   s.Type("0<enter>");
-  ASSERT_TRUE(Shows(s, " Entry number 0 does not exist! ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Entry number 0 does not exist! ")) << s.Screen();
   s.Type("<enter>");
-  ASSERT_TRUE(Shows(s, "Before Entry?")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, "Before Entry?")) << s.Screen();
   s.Type("N4<enter>");
-  ASSERT_TRUE(Shows(s, " Entry number 4 does not exist! ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Entry number 4 does not exist! ")) << s.Screen();
   s.Type("<enter>N2147483648<enter>");  // past the largest count: that count
-  ASSERT_TRUE(Shows(s, " Entry number 2147483648 does not exist! ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Entry number 2147483648 does not exist! ")) << s.Screen();
   s.Type("<enter>N<enter>");  // an empty answer: the menu again
-  ASSERT_TRUE(Shows(s, "Before Entry?")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, "Before Entry?")) << s.Screen();
   s.Type("Q");
-  EXPECT_FALSE(Shows(s, "Before Entry?")) << s.Screen();
+  EXPECT_FALSE(OnScreen(s, "Before Entry?")) << s.Screen();
   EXPECT_EQ(s.ReadFile("refs.bib"), kBib);
   EXPECT_EQ(TopLine(s), "▲ a 1 ▲") << s.Screen();
 }
@@ -483,11 +479,11 @@ TEST(AddEntry, ANumberThatNamesNoEntryShowsTheMenuAgain) {
 TEST(AddEntry, FirstEntryOnAFileWithoutEntriesShowsTheMenuAgain) {
   ScreenSession s(Options("% no entries yet\n"));
   s.Type("AF");
-  ASSERT_TRUE(Shows(s, "Before Entry?")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, "Before Entry?")) << s.Screen();
   s.Type("B");
-  ASSERT_TRUE(Shows(s, " No entries found! ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " No entries found! ")) << s.Screen();
   s.Type("<enter>");
-  ASSERT_TRUE(Shows(s, "Before Entry?")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, "Before Entry?")) << s.Screen();
   s.Type("E");
   GiveEntry(s, "first", "Ann", "Fresh");
   EXPECT_EQ(s.ReadFile("refs.bib"), "% no entries yet\n" + Article("first", "Ann", "Fresh"));
@@ -498,13 +494,13 @@ TEST(AddEntry, BackingOutOfTheEntryListLeavesQuitSelectedForTheNextAdd) {
   ScreenSession s(Options(kBib));
   s.Type("N");
   s.Type("AB");
-  ASSERT_TRUE(Shows(s, "a")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, "a")) << s.Screen();
   s.Type("<esc>");
-  EXPECT_FALSE(Shows(s, " Enter entry name: ")) << s.Screen();
+  EXPECT_FALSE(OnScreen(s, " Enter entry name: ")) << s.Screen();
   EXPECT_EQ(TopLine(s), "▲ a 1 ▲") << s.Screen();
   s.Type("A<enter>");  // Quit is selected
-  EXPECT_FALSE(Shows(s, " Enter entry name: ")) << s.Screen();
-  EXPECT_FALSE(Shows(s, "Before Entry?")) << s.Screen();
+  EXPECT_FALSE(OnScreen(s, " Enter entry name: ")) << s.Screen();
+  EXPECT_FALSE(OnScreen(s, "Before Entry?")) << s.Screen();
   EXPECT_EQ(s.ReadFile("refs.bib"), kBib);
 }
 
@@ -559,9 +555,9 @@ TEST(AddEntry, RefusedInLinkModeAndWithoutAnAuxFile) {
     SCOPED_TRACE(c.name);
     ScreenSession s(c.options);
     s.Type("A");
-    EXPECT_TRUE(Shows(s, c.error)) << s.Screen();
+    EXPECT_TRUE(OnScreen(s, c.error)) << s.Screen();
     s.Type("<enter>");
-    EXPECT_FALSE(Shows(s, "Before Entry?")) << s.Screen();
+    EXPECT_FALSE(OnScreen(s, "Before Entry?")) << s.Screen();
     EXPECT_EQ(s.ReadFile("refs.bib"), kBib);
   }
 }
@@ -575,7 +571,7 @@ TEST(AddEntry, APastedEntryKeepsItsOwnBytes) {
     ScreenSession s(Options(kBib, false, "keeplayout = yes\n"));
     s.Type("NNEO");  // cOpy b
     s.Type(std::string("A") + place);
-    ASSERT_TRUE(Shows(s, " Enter entry name: ")) << s.Screen();
+    ASSERT_TRUE(OnScreen(s, " Enter entry name: ")) << s.Screen();
     s.Type("b2<enter>PN<esc>b2<enter>S");
     const std::string added = "@misc{b2,\n  title={B}\n}\n";
     std::string want = kBib;

@@ -16,10 +16,6 @@ std::string Entries(int from, int to) {
   return text;
 }
 
-bool Shows(const ScreenSession& s, const std::string& text) {
-  return s.Screen().find(text) != std::string::npos;
-}
-
 // The 22 rows of entry text.
 std::vector<std::string> TextRows(const ScreenSession& s) {
   std::vector<std::string> rows;
@@ -38,7 +34,7 @@ TEST(Browse, NextShowsEachEntryAndWrapsFromTheLastToTheFirstWithoutAMessage) {
   s.Type("NN");
   EXPECT_EQ(TopLine(s), "▲ e1 1 ▲");
   EXPECT_NE(s.Row(3).find("Title 1"), std::string::npos);
-  EXPECT_FALSE(Shows(s, "found")) << s.Screen();
+  EXPECT_FALSE(OnScreen(s, "found")) << s.Screen();
 }
 
 TEST(Browse, NextReportsASingleEntryAndAnEmptyFile) {
@@ -54,9 +50,9 @@ TEST(Browse, NextReportsASingleEntryAndAnEmptyFile) {
     SCOPED_TRACE(c.message + " after " + std::to_string(c.nexts));
     ScreenSession s(OnFile(c.bib));
     for (int i = 0; i < c.nexts; ++i) s.Type("N");
-    EXPECT_TRUE(Shows(s, c.message)) << s.Screen();
+    EXPECT_TRUE(OnScreen(s, c.message)) << s.Screen();
     s.Type("<enter>");
-    EXPECT_FALSE(Shows(s, c.message));
+    EXPECT_FALSE(OnScreen(s, c.message));
     EXPECT_EQ(TopLine(s), c.nexts == 2 ? "▲ e1 1 ▲" : "▲ ▲");
   }
 }
@@ -104,7 +100,7 @@ TEST(Browse, GotoNumber) {
   // largest is beyond the last entry too.
   for (const char* number : {"6", "1000005", "2147483647", "9999999999"}) {
     s.Type(std::string("GN") + number + "<enter>");
-    EXPECT_TRUE(Shows(s, " Tried to go beyond the last entry! ")) << number << "\n" << s.Screen();
+    EXPECT_TRUE(OnScreen(s, " Tried to go beyond the last entry! ")) << number << "\n" << s.Screen();
     s.Type("<enter>");
     EXPECT_EQ(s.Screen(), scrolled) << number;
   }
@@ -138,12 +134,12 @@ TEST(Browse, GotoLabel) {
   s.Type("GLE2<enter>");
   EXPECT_EQ(TopLine(s), "▲ e2 3 ▲");
   s.Type("GL<lt>smi><enter>");
-  EXPECT_TRUE(Shows(s, " Entry named \"<smi>\" not found! ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Entry named \"<smi>\" not found! ")) << s.Screen();
   s.Type("<enter>");
   EXPECT_EQ(TopLine(s), "▲ e2 3 ▲");
   EXPECT_NE(s.Row(3).find("Title 2"), std::string::npos);
   s.Type("GLno one, at.all;<enter>");  // blanks and "," cannot be typed
-  EXPECT_TRUE(Shows(s, " Entry named \"nooneat.all;\" not found! ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Entry named \"nooneat.all;\" not found! ")) << s.Screen();
   s.Type("<enter>");
   EXPECT_EQ(TopLine(s), "▲ e2 3 ▲");
   const std::string before = s.Screen();
@@ -196,13 +192,13 @@ TEST(Browse, ScrollsALongEntryAndNotAShortOne) {
 TEST(Browse, EscAsksReallyLeave) {
   ScreenSession s(OnFile(Entries(1, 2)));
   s.Type("N<esc>");
-  EXPECT_TRUE(Shows(s, " Really leave? ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Really leave? ")) << s.Screen();
   s.Type("n");
   EXPECT_FALSE(s.Ended());
-  EXPECT_FALSE(Shows(s, " Really leave? "));
+  EXPECT_FALSE(OnScreen(s, " Really leave? "));
   EXPECT_EQ(TopLine(s), "▲ e1 1 ▲");
   s.Type("Q");
-  EXPECT_TRUE(Shows(s, " Really leave? "));
+  EXPECT_TRUE(OnScreen(s, " Really leave? "));
   s.Type("y");
   EXPECT_TRUE(s.Ended());
   EXPECT_EQ(s.ExitCode(), 0);
@@ -231,7 +227,7 @@ TEST(Browse, EditByMouseIsRefusedWhereEditingIsNot) {
     s.Type("N");
     const std::string shown = s.Screen();
     s.Click(3, 4);
-    EXPECT_TRUE(Shows(s, c.message)) << s.Screen();
+    EXPECT_TRUE(OnScreen(s, c.message)) << s.Screen();
     s.Type("<enter>");
     EXPECT_EQ(s.Screen(), shown);
     s.Type("N");
@@ -244,10 +240,10 @@ TEST(Browse, AddIsRefusedOnAReadOnlyFile) {
   options.readOnly = {"refs.bib"};
   ScreenSession s(options);
   s.Type("NA");
-  EXPECT_TRUE(Shows(s, "/refs.bib is Read Only! ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "/refs.bib is Read Only! ")) << s.Screen();
   s.Type("<enter>");
   EXPECT_EQ(TopLine(s), "▲ e1 1 ▲");
-  EXPECT_FALSE(Shows(s, "Read Only"));
+  EXPECT_FALSE(OnScreen(s, "Read Only"));
 }
 
 // A file in a wide encoding (told by its byte-order mark) is only shown:
@@ -268,10 +264,10 @@ TEST(Browse, AFileWithAWideByteOrderMarkIsOpenedReadOnly) {
     const std::string text = c.mark + std::string("@\0m\0i\0s\0c\0{\0a\0}\0\n\0", 18);
     ScreenSession s(OnFile(text));
     // (The box breaks the notice between words where the name is long.)
-    EXPECT_TRUE(Shows(s, "/refs.bib is " + std::string(c.encoding))) << s.Screen();
-    EXPECT_TRUE(Shows(s, "text: opened read only.")) << s.Screen();
+    EXPECT_TRUE(OnScreen(s, "/refs.bib is " + std::string(c.encoding))) << s.Screen();
+    EXPECT_TRUE(OnScreen(s, "text: opened read only.")) << s.Screen();
     s.Type("<enter>A");
-    EXPECT_TRUE(Shows(s, "/refs.bib is Read Only! ")) << s.Screen();
+    EXPECT_TRUE(OnScreen(s, "/refs.bib is Read Only! ")) << s.Screen();
     s.Type("<enter>");
     EXPECT_EQ(s.ReadFile("refs.bib"), text);
   }
@@ -290,7 +286,7 @@ TEST(Browse, LoneCrLineEndsAreLineEnds) {
     EXPECT_NE(s.Row(3).find("Title 1"), std::string::npos) << s.Screen();
     s.Type("N");
     EXPECT_EQ(TopLine(s), "▲ e2 2 ▲") << s.Screen();
-    EXPECT_FALSE(Shows(s, "Read Only")) << s.Screen();
+    EXPECT_FALSE(OnScreen(s, "Read Only")) << s.Screen();
     EXPECT_EQ(s.ReadFile("refs.bib"), text);
   }
 }
@@ -304,7 +300,7 @@ TEST(Browse, ClickOnTheFileLabelIsNoEdit) {
   const std::string label = s.Row(25);
   EXPECT_NE(label.find("═*"), std::string::npos) << label;
   s.Click(25, 5);  // the Files command, left with the same file current
-  EXPECT_TRUE(Shows(s, "BibFile 1:")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "BibFile 1:")) << s.Screen();
   s.Type("<enter>");
   EXPECT_EQ(s.Row(25), label);
   s.Type("N");
@@ -315,7 +311,7 @@ TEST(Browse, ClickOnTheFileLabelIsNoEdit) {
   s.Type("N");
   EXPECT_EQ(TopLine(s), "▲ e2 2 ▲");
   s.Click(25, 76);  // the entry type at the right is the entry's: edit by mouse
-  EXPECT_TRUE(Shows(s, "/refs.bib is Read Only! ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "/refs.bib is Read Only! ")) << s.Screen();
 }
 
 // The scroll arrows and the frame lines scroll with the mouse.

@@ -28,25 +28,21 @@ SessionOptions Options(bool decode) {
   return o;
 }
 
-bool Shows(const ScreenSession& s, const std::string& text) {
-  return s.Screen().find(text) != std::string::npos;
-}
-
 TEST(DecodedView, TheEntryShowsTheLettersAndMacroTextsTheLaTeXMakes) {
   ScreenSession s(Options(true));
   s.Type("N");
-  EXPECT_TRUE(Shows(s, "║Author: André Müller and José Gómez ")) << s.Screen();
-  EXPECT_TRUE(Shows(s, "║Journal: Journal of Computational Linguistics ")) << s.Screen();
-  EXPECT_TRUE(Shows(s, "║Month: January ")) << s.Screen();
-  EXPECT_TRUE(Shows(s, "║Pages: 1\u201310 ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "║Author: André Müller and José Gómez ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "║Journal: Journal of Computational Linguistics ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "║Month: January ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "║Pages: 1\u201310 ")) << s.Screen();
   // The overview shows the fields decoded too.
   s.Type("GO");
-  EXPECT_TRUE(Shows(s, "André Müller and José Gómez Journal of Computational")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "André Müller and José Gómez Journal of Computational")) << s.Screen();
   s.Type("<esc>");
   // The field editor edits the text as written; nothing changes the file.
   s.Type("EE");
   s.Click(3, 12);
-  EXPECT_TRUE(Shows(s, "author: Andr{\\'e} M{\\\"u}ller")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "author: Andr{\\'e} M{\\\"u}ller")) << s.Screen();
   s.Type("<enter>Q");
   EXPECT_EQ(s.ReadFile("refs.bib"), kBib);
 }
@@ -54,20 +50,20 @@ TEST(DecodedView, TheEntryShowsTheLettersAndMacroTextsTheLaTeXMakes) {
 TEST(DecodedView, WithDecodeTexOffTheTextShowsAsWritten) {
   ScreenSession s(Options(false));
   s.Type("N");
-  EXPECT_TRUE(Shows(s, "║Author: Andr{\\'e} M{\\\"u}ller")) << s.Screen();
-  EXPECT_TRUE(Shows(s, "║Journal: @jcl ")) << s.Screen();
-  EXPECT_TRUE(Shows(s, "║Pages: 1--10 ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "║Author: Andr{\\'e} M{\\\"u}ller")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "║Journal: @jcl ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "║Pages: 1--10 ")) << s.Screen();
 }
 
 TEST(Utf8Typing, TheFieldEditorTakesUtf8AndMovesAndDeletesByCharacters) {
   ScreenSession s(Options(true));
   s.Type("N");
   s.Click(3, 5);
-  ASSERT_TRUE(Shows(s, "author: ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, "author: ")) << s.Screen();
   s.Type("<esc>Müller<left><left><left><left><bs>ö<enter>S");
   EXPECT_NE(s.ReadFile("refs.bib").find("author = {Möller}"), std::string::npos)
       << s.ReadFile("refs.bib");
-  EXPECT_TRUE(Shows(s, "║Author: Möller ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "║Author: Möller ")) << s.Screen();
 }
 
 }  // namespace

@@ -36,10 +36,6 @@ std::string Whole(const std::string& key) {
   return bib.substr(start, bib.find('\n', at) + 1 - start);
 }
 
-bool Shows(const ScreenSession& s, const std::string& text) {
-  return s.Screen().find(text) != std::string::npos;
-}
-
 SessionOptions OnBib(const std::string& bib = kBib) { return OnFile(bib, {"/d", "out.bib"}); }
 
 // The dump menu, one of its items by hot key.
@@ -50,14 +46,14 @@ void SortMode(ScreenSession& s, bool sort) { s.Type(std::string("DN") + (sort ? 
 
 void DumpAll(ScreenSession& s) {
   Dump(s, "A");
-  ASSERT_TRUE(Shows(s, " Dump all entries to DumpFile ? ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Dump all entries to DumpFile ? ")) << s.Screen();
   s.Type("Y");
 }
 
 // Acknowledges the closing message " Dumped N entries to ... " (" Dumped 1
 // entry to ... ").
 void ExpectDumped(ScreenSession& s, int n) {
-  EXPECT_TRUE(Shows(s, " Dumped " + std::to_string(n) + (n == 1 ? " entry to " : " entries to ")))
+  EXPECT_TRUE(OnScreen(s, " Dumped " + std::to_string(n) + (n == 1 ? " entry to " : " entries to ")))
       << s.Screen();
   s.Type("<enter>");
 }
@@ -80,12 +76,12 @@ TEST(Dump, RangesDumpTheMatchNumbersAskedForAndAReversedRangeNothing) {
     ScreenSession s(OnBib());
     s.Type("NN");
     Dump(s, "R");
-    ASSERT_TRUE(Shows(s, " From: ")) << s.Screen();
+    ASSERT_TRUE(OnScreen(s, " From: ")) << s.Screen();
     s.Type(c.from + "<enter>");
-    ASSERT_TRUE(Shows(s, " To: ")) << s.Screen();
+    ASSERT_TRUE(OnScreen(s, " To: ")) << s.Screen();
     s.Type(c.to + "<enter>");
     if (c.keys.empty()) {
-      EXPECT_FALSE(Shows(s, "Dumped")) << s.Screen();
+      EXPECT_FALSE(OnScreen(s, "Dumped")) << s.Screen();
       EXPECT_FALSE(s.FileExists("out.bib"));
     } else {
       ExpectDumped(s, static_cast<int>(c.keys.size()));
@@ -103,7 +99,7 @@ TEST(Dump, TheLinesBeforeTheFirstEntryGoOnlyIntoAnEmptyDumpFile) {
     ScreenSession s(OnBib());
     s.Type("N");
     Dump(s, "D");
-    EXPECT_TRUE(Shows(s, " Dumped entry Doe84 to ")) << s.Screen();
+    EXPECT_TRUE(OnScreen(s, " Dumped entry Doe84 to ")) << s.Screen();
     s.Type("<enter>");
     EXPECT_EQ(s.ReadFile("out.bib"), Whole("Doe84"));  // a single entry has no preamble
     s.Type("N");
@@ -164,7 +160,7 @@ TEST(Dump, AllCopiesWholeEntriesAndWritesTheOthersAnew) {
             "@book{cont\n  , title = {Two}}\n@MISC{open,\n  title = {Three}\n}\n"
             "@MISC{ab,\n  note = {Four}\n}\n@misc{behind, note={Five}}\n tail\n\t \n"
             "@Misc ( tabbed ,\tnote = \"Six\" )\n@misc{last, note = {x\\}y}}\n");
-  EXPECT_TRUE(Shows(s, "Jane Doe")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "Jane Doe")) << s.Screen();
 }
 
 // Entries of many lines are copied as they stand, however their bodies
@@ -201,9 +197,9 @@ TEST(Dump, LabelsOnlyWritesOneLabelALineAndTheOrderFileAsksFirst) {
   ExpectDumped(s, 5);
   EXPECT_EQ(s.ReadFile("out.bib"), "Doe84\nknuth68\nlamport86\nroe90\nzed99\n");
   Dump(s, "O");
-  EXPECT_TRUE(Shows(s, " Dump format is set to labels only. ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Dump format is set to labels only. ")) << s.Screen();
   s.Type("A");  // Abort
-  EXPECT_FALSE(Shows(s, "Order File")) << s.Screen();
+  EXPECT_FALSE(OnScreen(s, "Order File")) << s.Screen();
 }
 
 TEST(Dump, SortModeWritesTheChosenValuesAndTheLabelOnOneLine) {
@@ -217,7 +213,7 @@ TEST(Dump, SortModeWritesTheChosenValuesAndTheLabelOnOneLine) {
   // Sort mode switched: the next dump asks again whether to append.
   SortMode(s, false);
   Dump(s, "D");
-  EXPECT_TRUE(Shows(s, "already exists")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "already exists")) << s.Screen();
   s.Type("A");
   s.Type("<enter>");
   EXPECT_EQ(
@@ -226,7 +222,7 @@ TEST(Dump, SortModeWritesTheChosenValuesAndTheLabelOnOneLine) {
       "@BOOK{lamport86,\n  author = {Leslie Lamport},\n  title = {LaTeX},\n  year = 1986\n}\n");
   SortMode(s, true);
   Dump(s, "D");
-  ASSERT_TRUE(Shows(s, "already exists")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, "already exists")) << s.Screen();
   s.Type("O");
   s.Type("<enter>");
   EXPECT_EQ(s.ReadFile("out.bib"), "Leslie Lamport;LaTeX;1986;lamport86\n");
@@ -244,7 +240,7 @@ TEST(Dump, AnOrderFileDumpsTheEntriesItNamesInItsOrder) {
   ScreenSession s(options);
   s.Type("NNN");
   Dump(s, "O");
-  ASSERT_TRUE(Shows(s, " Order File ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Order File ")) << s.Screen();
   s.Type("order.txt<enter>");
   ExpectDumped(s, 3);
   EXPECT_EQ(s.ReadFile("out.bib"), kPreamble + Whole("zed99") + Whole("knuth68") + Whole("Doe84"));
@@ -303,7 +299,7 @@ TEST(Dump, ALongOrderFileDumpCanBeStoppedWithEsc) {
     s.Clock().SetTick(c.tick);
     Dump(s, "O");
     s.Type("order.txt<enter>");
-    ASSERT_TRUE(Shows(s, "already exists")) << s.Screen();
+    ASSERT_TRUE(OnScreen(s, "already exists")) << s.Screen();
     s.Terminal().PushKeys("O\x1b");  // Overwrite, and Esc typed right behind it
     s.Type("<wait:0>");
     s.Clock().SetTick(0);
@@ -317,7 +313,7 @@ TEST(Dump, ALongOrderFileDumpCanBeStoppedWithEsc) {
     } else {
       EXPECT_GT(written, 0u);
       EXPECT_LT(written, 300u);
-      EXPECT_TRUE(Shows(s, " Dumped " + std::to_string(written) + " entries to ")) << s.Screen();
+      EXPECT_TRUE(OnScreen(s, " Dumped " + std::to_string(written) + " entries to ")) << s.Screen();
       std::string expected;
       for (size_t i = 0; i < written; ++i) expected += "k" + std::to_string(2999 - 10 * i) + " ";
       EXPECT_EQ(keys, expected);
@@ -341,9 +337,9 @@ TEST(Dump, AnOrderFileMayBeNeitherTheDumpFileNorTheBibliography) {
     ScreenSession s(options);
     Dump(s, "O");
     s.Type(c.name + "<enter>");
-    EXPECT_TRUE(Shows(s, c.error)) << s.Screen();
+    EXPECT_TRUE(OnScreen(s, c.error)) << s.Screen();
     s.Type("<enter>");
-    EXPECT_TRUE(Shows(s, " Order File ")) << s.Screen();  // asked again
+    EXPECT_TRUE(OnScreen(s, " Order File ")) << s.Screen();  // asked again
     s.Type("<enter>");
     EXPECT_EQ(s.ReadFile("out.bib"), "old\n");
   }
@@ -352,7 +348,7 @@ TEST(Dump, AnOrderFileMayBeNeitherTheDumpFileNorTheBibliography) {
 TEST(Dump, DumpCurrentWithoutAnEntryIsRefused) {
   ScreenSession s(OnBib());
   Dump(s, "D");
-  EXPECT_TRUE(Shows(s, " Current entry is empty! ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Current entry is empty! ")) << s.Screen();
   s.Type("<enter>");
   EXPECT_FALSE(s.FileExists("out.bib"));
 }
@@ -361,11 +357,11 @@ TEST(Dump, WithoutADumpFileNameTheNameIsAskedForAndTheBibliographyRefused) {
   ScreenSession s(OnFile(kBib));
   s.Type("N");
   Dump(s, "D");
-  ASSERT_TRUE(Shows(s, " Dump File: ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Dump File: ")) << s.Screen();
   s.Type("refs<enter>");
-  EXPECT_TRUE(Shows(s, " BIB file and dump file are the same! ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " BIB file and dump file are the same! ")) << s.Screen();
   s.Type("<enter>");
-  ASSERT_TRUE(Shows(s, " Dump File: ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Dump File: ")) << s.Screen();
   s.Type("mine<enter>");
   s.Type("<enter>");
   EXPECT_EQ(s.ReadFile("mine.bib"), Whole("Doe84"));
@@ -402,13 +398,13 @@ TEST(Dump, AFailedWriteLeavesTheOldDumpFileWhole) {
     ScreenSession s(options);
     Dump(s, "A");
     s.Type("Y");
-    ASSERT_TRUE(Shows(s, "already exists")) << s.Screen();
+    ASSERT_TRUE(OnScreen(s, "already exists")) << s.Screen();
     host::InjectFault(host::FaultOp::kWrite, 1, ENOSPC);
     s.Type(answer);
-    EXPECT_TRUE(Shows(s, "No space left on device")) << s.Screen();
+    EXPECT_TRUE(OnScreen(s, "No space left on device")) << s.Screen();
     host::ClearFaults();
     s.Type("<enter>");
-    EXPECT_FALSE(Shows(s, "Dumped"));
+    EXPECT_FALSE(OnScreen(s, "Dumped"));
     EXPECT_EQ(s.ReadFile("out.bib"), "old dump\n");
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(s.Dir()))
@@ -416,7 +412,7 @@ TEST(Dump, AFailedWriteLeavesTheOldDumpFileWhole) {
     EXPECT_EQ(names.size(), 2u) << "a temporary file was left";
     // The next dump asks again and can be written.
     DumpAll(s);
-    ASSERT_TRUE(Shows(s, "already exists")) << s.Screen();
+    ASSERT_TRUE(OnScreen(s, "already exists")) << s.Screen();
     s.Type("O");
     ExpectDumped(s, 5);
     EXPECT_EQ(s.ReadFile("out.bib").substr(0, sizeof kPreamble - 1), kPreamble);
@@ -431,11 +427,11 @@ TEST(Dump, TooLittleFreeSpaceStopsTheDumpAndKeepsTheOldFile) {
   host::InjectFreeSpace(1000);
   Dump(s, "D");
   s.Type("O");
-  EXPECT_TRUE(Shows(s, " Insufficient free disk space! ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Insufficient free disk space! ")) << s.Screen();
   s.Type("<enter>");
   DumpAll(s);
   s.Type("O");
-  EXPECT_TRUE(Shows(s, " Insufficient disk space! ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Insufficient disk space! ")) << s.Screen();
   host::ClearFaults();
   s.Type("<enter>");
   ExpectDumped(s, 0);
@@ -450,9 +446,9 @@ TEST(Dump, AnAppendedDumpStartsOnALineOfItsOwn) {
   ScreenSession s(options);
   s.Type("N");
   Dump(s, "D");
-  ASSERT_TRUE(Shows(s, "already exists")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, "already exists")) << s.Screen();
   s.Type("A");
-  EXPECT_TRUE(Shows(s, " Dumped entry Doe84 to ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Dumped entry Doe84 to ")) << s.Screen();
   s.Type("<enter>");
   EXPECT_EQ(s.ReadFile("out.bib"), "% old dump, no line end\n" + Whole("Doe84"));
 }
@@ -465,7 +461,7 @@ TEST(Dump, TheCopiedLinesBeforeTheFirstEntryCountAgainstTheFreeSpace) {
   ScreenSession s(OnBib(comments + kBib));
   host::InjectFreeSpace(8000);
   DumpAll(s);
-  EXPECT_TRUE(Shows(s, " Insufficient disk space! ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Insufficient disk space! ")) << s.Screen();
   host::ClearFaults();
   s.Type("<enter>");
   ExpectDumped(s, 0);

@@ -29,27 +29,16 @@ SessionOptions Options() {
   return o;
 }
 
-bool Shows(const ScreenSession& s, const std::string& text) {
-  return s.Screen().find(text) != std::string::npos;
-}
-
-// The row of the screen that shows `text`, or 0.
-int RowOf(const ScreenSession& s, const std::string& text) {
-  for (int r = 1; r <= 25; ++r)
-    if (s.Row(r).find(text) != std::string::npos) return r;
-  return 0;
-}
-
 TEST(EditEntry, ChangedTitleIsSavedInPlaceWithEveryOtherByteKept) {
   ScreenSession s(Options());
   s.Type("NN");
   ASSERT_EQ(TopLine(s), "▲ two 2 ▲") << s.Screen();
   s.Type("EE");  // Edit Entry
-  ASSERT_TRUE(Shows(s, " Type ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Type ")) << s.Screen();
   const int row = RowOf(s, "Second");
   ASSERT_GT(row, 0) << s.Screen();
   s.Click(row, 10);  // the title alone
-  ASSERT_TRUE(Shows(s, "title: Second")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, "title: Second")) << s.Screen();
   s.Type("<esc>a new title<enter>S");
   EXPECT_EQ(
       s.ReadFile("refs.bib"),
@@ -59,7 +48,7 @@ TEST(EditEntry, ChangedTitleIsSavedInPlaceWithEveryOtherByteKept) {
       "@ARTICLE{two,\n  author = {Bob},\n  title = {A New Title},\n  note = {keep   this}\n}\n"
       "% after\n");
   EXPECT_EQ(s.ReadFile("refs.bak"), kBib);
-  EXPECT_TRUE(Shows(s, "A New Title")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "A New Title")) << s.Screen();
   EXPECT_EQ(TopLine(s), "▲ two 2 ▲");
 }
 
@@ -83,10 +72,10 @@ TEST(EditEntry, SavingWithARequiredFieldEmptiedSaysWhichIsMissing) {
     EXPECT_EQ(s.ReadFile("refs.bib").find("Ann") == std::string::npos, *c.message != 0)
         << "saved all the same";
     if (*c.message) {
-      EXPECT_TRUE(Shows(s, c.message)) << s.Screen();
+      EXPECT_TRUE(OnScreen(s, c.message)) << s.Screen();
       s.Type("<enter>");
     }
-    EXPECT_FALSE(Shows(s, "Saved; missing")) << s.Screen();
+    EXPECT_FALSE(OnScreen(s, "Saved; missing")) << s.Screen();
     EXPECT_EQ(TopLine(s), "▲ one 1 ▲");
   }
 }
@@ -97,11 +86,11 @@ TEST(EditEntry, AClickOnTheEntryOpensTheEditorOnExactlyThatField) {
   const int row = RowOf(s, "2001");
   ASSERT_GT(row, 0) << s.Screen();
   s.Click(row, 6);
-  EXPECT_TRUE(Shows(s, "year: 2001")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "year: 2001")) << s.Screen();
   s.Type("<end><bs>2<enter>");
-  EXPECT_TRUE(Shows(s, " Type ")) << s.Screen();  // back in the entry editor
+  EXPECT_TRUE(OnScreen(s, " Type ")) << s.Screen();  // back in the entry editor
   s.Type("Q");
-  ASSERT_TRUE(Shows(s, " Save one? ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Save one? ")) << s.Screen();
   s.Type("Y");
   EXPECT_NE(s.ReadFile("refs.bib").find("  year = 2002\n"), std::string::npos)
       << s.ReadFile("refs.bib");
@@ -112,15 +101,15 @@ TEST(EditEntry, QuitWithoutAChangeWritesNothing) {
   s.Type("NEEQ");
   EXPECT_EQ(s.ReadFile("refs.bib"), kBib);
   EXPECT_FALSE(s.FileExists("refs.bak"));
-  EXPECT_TRUE(Shows(s, "  Next  ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "  Next  ")) << s.Screen();
 }
 
 TEST(EditEntry, ALabelTakenAlreadyIsReportedWhenSaved) {
   ScreenSession s(Options());
   s.Type("NNEEN");
-  ASSERT_TRUE(Shows(s, " Entry Name is: ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Entry Name is: ")) << s.Screen();
   s.Type("<esc>one<enter>S");
-  EXPECT_TRUE(Shows(s, " The name \"one\" already exists! ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " The name \"one\" already exists! ")) << s.Screen();
 }
 
 TEST(EditEntry, RefusedOnAReadOnlyFile) {
@@ -128,7 +117,7 @@ TEST(EditEntry, RefusedOnAReadOnlyFile) {
   o.readOnly = {"refs.bib"};
   ScreenSession s(o);
   s.Type("NEE");
-  EXPECT_TRUE(Shows(s, "/refs.bib is Read Only! ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "/refs.bib is Read Only! ")) << s.Screen();
 }
 
 // Fields the configuration does not declare belong to the entry: no way
@@ -147,7 +136,7 @@ TEST(EditEntry, UndeclaredFieldsSurviveClearAndPasteInTheEditor) {
     const int row = RowOf(s, "Second");
     ASSERT_GT(row, 0) << s.Screen();
     s.Click(row, 10);
-    ASSERT_TRUE(Shows(s, "title: Second")) << s.Screen();
+    ASSERT_TRUE(OnScreen(s, "title: Second")) << s.Screen();
     s.Type("<esc>other<enter>S");
     const std::string after = s.ReadFile("refs.bib");
     EXPECT_NE(after.find("Other"), std::string::npos) << after;
@@ -180,7 +169,7 @@ TEST(EditEntry, AnEditedValueKeepsItsKind) {
     const int row = RowOf(s, c.shown);
     ASSERT_GT(row, 0) << s.Screen();
     s.Click(row, 10);
-    ASSERT_TRUE(Shows(s, std::string("note: ") + c.shown)) << s.Screen();
+    ASSERT_TRUE(OnScreen(s, std::string("note: ") + c.shown)) << s.Screen();
     s.Type("<end> x<enter>S");
     const std::string after = s.ReadFile("refs.bib");
     EXPECT_NE(after.find(c.saved), std::string::npos) << after;
@@ -210,7 +199,7 @@ TEST(EditEntry, KeepLayoutChangesOnlyTheCharactersChanged) {
     const int row = RowOf(s, "1977");
     ASSERT_GT(row, 0) << s.Screen();
     s.Click(row, 10);
-    ASSERT_TRUE(Shows(s, "year: 1977")) << s.Screen();
+    ASSERT_TRUE(OnScreen(s, "year: 1977")) << s.Screen();
     s.Type("<end>");
     s.Type(c.keys);
     std::string expected = bib;

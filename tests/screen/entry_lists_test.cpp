@@ -23,10 +23,6 @@ std::vector<std::string> Numbered(const std::string& prefix, int from, int to) {
   return labels;
 }
 
-bool Shows(const ScreenSession& s, const std::string& text) {
-  return s.Screen().find(text) != std::string::npos;
-}
-
 TEST(EntryListSession, ChoosesWithEnterALetterOrTheMouseAndBacksOutWithEsc) {
   ScreenSession s(OnFile(Entries({"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta"})));
   s.Type("GE");
@@ -44,7 +40,7 @@ TEST(EntryListSession, ChoosesWithEnterALetterOrTheMouseAndBacksOutWithEsc) {
   s.Type("GE");
   s.Click(5, 20);  // "eta", item 7
   EXPECT_EQ(TopLine(s), "▲ eta 7 ▲");
-  EXPECT_FALSE(Shows(s, "(1 to 7)"));
+  EXPECT_FALSE(OnScreen(s, "(1 to 7)"));
 
   const std::string shown = s.Screen();
   s.Type("GE<right><right><esc>");
@@ -132,7 +128,7 @@ TEST(EntryListSession, EmptyFileHasNoLists) {
   for (const char* item : {"E", "O"}) {
     ScreenSession s(OnFile("% no entries\n"));
     s.Type(std::string("G") + item);
-    EXPECT_TRUE(Shows(s, " No entries found. ")) << s.Screen();
+    EXPECT_TRUE(OnScreen(s, " No entries found. ")) << s.Screen();
     s.Type("<enter>");
     EXPECT_EQ(TopLine(s), "▲ ▲");
   }
@@ -167,7 +163,7 @@ TEST(EntryListSession, PatternFromTheCommandLine) {
   s.Type("<esc>GN4<enter>");
   EXPECT_EQ(TopLine(s), "▲ a4 4 7 ▲");
   s.Type("GN5<enter>");
-  EXPECT_TRUE(Shows(s, " Tried to go beyond the last entry! ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Tried to go beyond the last entry! ")) << s.Screen();
   s.Type("<enter>B");
   EXPECT_EQ(TopLine(s), "▲ a3 3 5 ▲");
 }

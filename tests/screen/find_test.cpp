@@ -15,26 +15,22 @@ const char kBib[] =
     "@misc{plain, author = {B. Smith}, title = {Three}, year = 1993}\n"
     "@misc{utf, author = {Luis G\xc3\xb3mez}, title = {Four}, year = 1994}\n";
 
-bool Shows(const ScreenSession& s, const std::string& text) {
-  return s.Screen().find(text) != std::string::npos;
-}
-
 TEST(Find, SlashGoesToEachEntryHoldingTheTextAndWrapsWithANotice) {
   ScreenSession s(OnFile(kBib));
   s.Type("N");
   s.Type("/");
-  EXPECT_TRUE(Shows(s, " Find: ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Find: ")) << s.Screen();
   s.Type("GOMEZ<enter>");
   EXPECT_EQ(TopLine(s), "▲ braced 2 ▲");
   // The last text is offered again: "/" and Enter finds the next one.
   s.Type("/");
-  EXPECT_TRUE(Shows(s, " Find: GOMEZ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Find: GOMEZ")) << s.Screen();
   s.Type("<enter>");
   EXPECT_EQ(TopLine(s), "▲ bare 3 ▲");
   s.Type("/<enter>");
   EXPECT_EQ(TopLine(s), "▲ utf 5 ▲");
   s.Type("/<enter>");
-  EXPECT_TRUE(Shows(s, " Search went on from the start. ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Search went on from the start. ")) << s.Screen();
   s.Type("<enter>");
   EXPECT_EQ(TopLine(s), "▲ braced 2 ▲");
 }
@@ -45,7 +41,7 @@ TEST(Find, QuestionMarkGoesBackAndWrapsToTheEnd) {
   s.Type("?gomez<enter>");
   EXPECT_EQ(TopLine(s), "▲ braced 2 ▲");
   s.Type("?<enter>");
-  EXPECT_TRUE(Shows(s, " Search went on from the end. ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Search went on from the end. ")) << s.Screen();
   s.Type("<enter>");
   EXPECT_EQ(TopLine(s), "▲ utf 5 ▲");
 }
@@ -83,30 +79,30 @@ TEST(Find, TextNotFoundIsSaidAndTheEntryStays) {
   ScreenSession s(OnFile(kBib));
   s.Type("NN");
   s.Type("/nowhere<enter>");
-  EXPECT_TRUE(Shows(s, " \"nowhere\" not found. ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " \"nowhere\" not found. ")) << s.Screen();
   s.Type("<enter>");
   EXPECT_EQ(TopLine(s), "▲ braced 2 ▲");
   EXPECT_NE(s.Row(3).find("G"), std::string::npos);
   // Esc clears the offered text; Enter on nothing moves nothing.
   s.Type("/<esc><enter>");
-  EXPECT_FALSE(Shows(s, " Find: ")) << s.Screen();
+  EXPECT_FALSE(OnScreen(s, " Find: ")) << s.Screen();
   EXPECT_EQ(TopLine(s), "▲ braced 2 ▲");
 }
 
 TEST(Find, OnlyTheEntriesThePatternShowsAreSearched) {
   ScreenSession s(OnFile(kBib));
   s.Type("NPY1992-1994<enter><enter>");  // bare, plain, utf
-  ASSERT_FALSE(Shows(s, "Edit Pattern")) << s.Screen();
+  ASSERT_FALSE(OnScreen(s, "Edit Pattern")) << s.Screen();
   s.Type("N");
   ASSERT_EQ(TopLine(s), "▲ bare 1 3 ▲");
   s.Type("/gomez<enter>");
   EXPECT_EQ(TopLine(s), "▲ utf 3 5 ▲");
   s.Type("/<enter>");  // round past braced, which the pattern hides
-  EXPECT_TRUE(Shows(s, " Search went on from the start. ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Search went on from the start. ")) << s.Screen();
   s.Type("<enter>");
   EXPECT_EQ(TopLine(s), "▲ bare 1 3 ▲");
   s.Type("/<esc>jos<enter>");
-  EXPECT_TRUE(Shows(s, " \"jos\" not found. ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " \"jos\" not found. ")) << s.Screen();
 }
 
 }  // namespace

@@ -12,29 +12,25 @@
 namespace kiplex {
 namespace {
 
-bool Shows(const ScreenSession& s, const std::string& text) {
-  return s.Screen().find(text) != std::string::npos;
-}
-
 // Answers whatever the click opened the way that changes nothing, until the
 // main screen is back; returns what was answered, e.g. "Ok".
 std::string Answer(ScreenSession& s) {
   std::string answered;
   for (int turn = 0; turn < 5; ++turn) {
-    if (Shows(s, "│ Yes │")) {
+    if (OnScreen(s, "│ Yes │")) {
       s.Type("n");
       answered += "YesNo ";
-    } else if (Shows(s, "│ Ok │")) {
+    } else if (OnScreen(s, "│ Ok │")) {
       s.Type("<enter>");
       answered += "Ok ";
-    } else if (Shows(s, "│ Resume │")) {
+    } else if (OnScreen(s, "│ Resume │")) {
       s.Type("<enter>");
       answered += "Resume ";
-    } else if (Shows(s, "Goto where?") || Shows(s, "Goto entry number") ||
-               Shows(s, " Change to: ")) {
+    } else if (OnScreen(s, "Goto where?") || OnScreen(s, "Goto entry number") ||
+               OnScreen(s, " Change to: ")) {
       s.Type("<esc><enter>");
       answered += "Line ";
-    } else if (Shows(s, "[■]")) {
+    } else if (OnScreen(s, "[■]")) {
       s.Type("<esc>");
       answered += "List ";
     } else {
@@ -48,9 +44,9 @@ std::string Answer(ScreenSession& s) {
 void ExpectItAnswersTheNextKey(ScreenSession& s, const std::string& what) {
   ASSERT_FALSE(s.Ended()) << what;
   s.Type("Q");
-  EXPECT_TRUE(Shows(s, "Really leave?")) << what << "\n" << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "Really leave?")) << what << "\n" << s.Screen();
   s.Type("n");
-  EXPECT_FALSE(Shows(s, "Really leave?")) << what << "\n" << s.Screen();
+  EXPECT_FALSE(OnScreen(s, "Really leave?")) << what << "\n" << s.Screen();
 }
 
 const char kBib[] = "@book{one,\n  title = {One}\n}\n\n@book{two,\n  title = {Two}\n}\n";
@@ -72,15 +68,15 @@ TEST(MenuClicks, EveryBarItemAnswersAClick) {
     if (std::string(item.name) == "Goto" || std::string(item.name) == "Edit" ||
         std::string(item.name) == "Dump" || std::string(item.name) == "Misc" ||
         std::string(item.name) == "Add") {
-      EXPECT_TRUE(Shows(s, "Quit")) << s.Screen();  // its pull-down is open: Esc leaves it
+      EXPECT_TRUE(OnScreen(s, "Quit")) << s.Screen();  // its pull-down is open: Esc leaves it
       s.Type("<esc>");
       answered += Answer(s);
     }
     if (std::string(item.name) == "Pattern") {
       // The editor on an empty pattern: its field chooser, then the editor, each left with Esc.
-      EXPECT_TRUE(Shows(s, "Edit Pattern")) << s.Screen();
+      EXPECT_TRUE(OnScreen(s, "Edit Pattern")) << s.Screen();
       s.Type("<esc><esc>");
-      EXPECT_FALSE(Shows(s, "Edit Pattern")) << s.Screen();
+      EXPECT_FALSE(OnScreen(s, "Edit Pattern")) << s.Screen();
     }
     if (std::string(item.name) == "Files") {
       EXPECT_EQ(answered, "List ") << "the dialog, left with Esc";
@@ -114,7 +110,7 @@ TEST(MenuClicks, EveryPullDownItemAnswersAClick) {
       const std::string what = std::string(p.name) + " item " + std::to_string(item);
       SCOPED_TRACE(what);
       s.Click(1, p.barCol);
-      ASSERT_TRUE(Shows(s, "Quit")) << s.Screen();
+      ASSERT_TRUE(OnScreen(s, "Quit")) << s.Screen();
       s.Click(2 + item, p.left + 3);
       const std::string answered = Answer(s);
       if (std::string(p.name) == "Misc" && item < p.items) {
@@ -135,13 +131,13 @@ TEST(MenuClicks, TheSecondClickOfADoubleClickThatClosesABoxIsConsumed) {
   ScreenSession s(options);
   s.Type("N");
   s.Click(1, 31);  // Add on a read-only file: an error box
-  ASSERT_TRUE(Shows(s, "is Read Only!")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, "is Read Only!")) << s.Screen();
   s.Click(11, 40);  // the "Ok" button
   s.Click(11, 40);  // the same cell again at once: over the entry text, edit by mouse
-  EXPECT_FALSE(Shows(s, "is Read Only!")) << s.Screen();
+  EXPECT_FALSE(OnScreen(s, "is Read Only!")) << s.Screen();
   s.Advance(1000);
   s.Click(11, 40);  // later, a click of its own
-  EXPECT_TRUE(Shows(s, "is Read Only!")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "is Read Only!")) << s.Screen();
   s.Type("<enter>");
   ExpectItAnswersTheNextKey(s, "after the boxes");
 }
@@ -153,11 +149,11 @@ TEST(MenuClicks, ADoubleClickInTheEntryListLeavesTheMainWindowWithoutABox) {
   options.readOnly = {"refs.bib"};
   ScreenSession s(options);
   s.Type("GE");
-  ASSERT_TRUE(Shows(s, "[■]")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, "[■]")) << s.Screen();
   s.Click(4, 20);  // the second key, "two"
   s.Click(4, 20);
   EXPECT_EQ(TopLine(s), "▲ two 2 ▲") << s.Screen();
-  EXPECT_FALSE(Shows(s, "Read Only")) << s.Screen();
+  EXPECT_FALSE(OnScreen(s, "Read Only")) << s.Screen();
   ExpectItAnswersTheNextKey(s, "after the list");
 }
 

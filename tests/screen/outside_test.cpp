@@ -23,10 +23,6 @@ std::string Config(const std::string& more = "") {
          "\\showformat{\n<<title>>\n}\nend\n";
 }
 
-bool Shows(const ScreenSession& s, const std::string& text) {
-  return s.Screen().find(text) != std::string::npos;
-}
-
 TEST(KeyToClipboard, PutsTheCiteFormWithTheKey) {
   struct Case {
     const char* name;
@@ -44,7 +40,7 @@ TEST(KeyToClipboard, PutsTheCiteFormWithTheKey) {
     ScreenSession s(o);
     s.Type("NEK");
     EXPECT_EQ(s.TerminalClipboard(), c.expected);
-    EXPECT_TRUE(Shows(s, " Copied to the clipboard: " + c.expected + " ")) << s.Screen();
+    EXPECT_TRUE(OnScreen(s, " Copied to the clipboard: " + c.expected + " ")) << s.Screen();
   }
 }
 
@@ -53,7 +49,7 @@ TEST(KeyToClipboard, WantsAnEntry) {
   o.config = Config();
   ScreenSession s(o);
   s.Type("EK");
-  EXPECT_TRUE(Shows(s, " Nothing to copy! ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Nothing to copy! ")) << s.Screen();
   EXPECT_EQ(s.TerminalClipboard(), "");
 }
 
@@ -116,7 +112,7 @@ TEST(OpenLink, HandsTheLinkToTheBrowserAsOneArgument) {
     if (expected[0] == '/') expected = s.Dir().string() + expected;
     EXPECT_EQ(browser.Arguments(), expected);
     EXPECT_FALSE(std::filesystem::exists(s.Dir() / "pwned"));
-    EXPECT_TRUE(Shows(s, " Next ")) << s.Screen();  // no box: the screen is the program's
+    EXPECT_TRUE(OnScreen(s, " Next ")) << s.Screen();  // no box: the screen is the program's
   }
 }
 
@@ -138,7 +134,7 @@ TEST(OpenLink, RefusesWhatIsNoLinkToOpen) {
     ScreenSession s(o);
     FakeBrowser browser(s.Dir());
     s.Type("NEL");
-    EXPECT_TRUE(Shows(s, c.box)) << s.Screen();
+    EXPECT_TRUE(OnScreen(s, c.box)) << s.Screen();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(browser.Started());
   }
@@ -157,7 +153,7 @@ TEST(OpenLink, SaysSoWithoutABrowser) {
   s.Type("NEL");
   setenv("PATH", pathBefore.c_str(), 1);
   if (browser) setenv("BROWSER", browserBefore.c_str(), 1);
-  EXPECT_TRUE(Shows(s, " Neither $BROWSER nor xdg-open can open https://doi.org/10.1/x "))
+  EXPECT_TRUE(OnScreen(s, " Neither $BROWSER nor xdg-open can open https://doi.org/10.1/x "))
       << s.Screen();
 }
 

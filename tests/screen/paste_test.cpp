@@ -26,10 +26,6 @@ SessionOptions Options(const std::string& bib, const std::string& more = "") {
   return o;
 }
 
-bool Shows(const ScreenSession& s, const std::string& text) {
-  return s.Screen().find(text) != std::string::npos;
-}
-
 const char kBib[] = "@misc{a, title={A}}\n";
 
 // An entry as a publisher's page gives it: its own layout, a comment line
@@ -59,10 +55,10 @@ TEST(PastedText, EntryLandsByteForByteAfterOneEnter) {
     SCOPED_TRACE(c.name);
     ScreenSession s(Options(c.bib));
     s.Paste(c.paste);
-    ASSERT_TRUE(Shows(s, " Add 1 pasted entry at the end of the file? ")) << s.Screen();
+    ASSERT_TRUE(OnScreen(s, " Add 1 pasted entry at the end of the file? ")) << s.Screen();
     s.Type("<enter>");
     EXPECT_EQ(s.ReadFile("refs.bib"), c.expected);
-    EXPECT_TRUE(Shows(s, "J. Smith")) << s.Screen();  // the entry added is current
+    EXPECT_TRUE(OnScreen(s, "J. Smith")) << s.Screen();  // the entry added is current
   }
 }
 
@@ -71,7 +67,7 @@ TEST(PastedText, SeveralEntriesGoInOneChangeAndNoIsNothing) {
   {
     ScreenSession s(Options(kBib));
     s.Paste(two);
-    ASSERT_TRUE(Shows(s, " Add 2 pasted entries at the end of the file? ")) << s.Screen();
+    ASSERT_TRUE(OnScreen(s, " Add 2 pasted entries at the end of the file? ")) << s.Screen();
     s.Type("<enter>");
     EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kBib) + two);
   }
@@ -103,9 +99,9 @@ TEST(PastedText, NamesGoThroughTheChecksOfAdd) {
     ScreenSession s(Options(kBib));
     s.Paste(c.paste);
     s.Type("<enter>");
-    ASSERT_TRUE(Shows(s, c.box)) << s.Screen();
+    ASSERT_TRUE(OnScreen(s, c.box)) << s.Screen();
     s.Type(c.box.find("similar") != std::string::npos ? "<right><enter>" : "<enter>");
-    ASSERT_TRUE(Shows(s, " Enter new entry name: ")) << s.Screen();
+    ASSERT_TRUE(OnScreen(s, " Enter new entry name: ")) << s.Screen();
     s.Type("<c-u>" + c.answer);
     EXPECT_EQ(s.ReadFile("refs.bib"), std::string(kBib) + c.expected) << s.Screen();
   }
@@ -115,21 +111,21 @@ TEST(PastedText, RefusedWhereNothingMayBeAdded) {
   {
     ScreenSession s(Options(kBib));
     s.Paste("just some words\n");
-    EXPECT_TRUE(Shows(s, " The pasted text holds no BibTeX entry. ")) << s.Screen();
+    EXPECT_TRUE(OnScreen(s, " The pasted text holds no BibTeX entry. ")) << s.Screen();
   }
   {
     SessionOptions o = Options(kBib);
     o.readOnly = {"refs.bib"};
     ScreenSession s(o);
     s.Paste("@misc{x, title={X}}");
-    EXPECT_TRUE(Shows(s, " is Read Only! ")) << s.Screen();
+    EXPECT_TRUE(OnScreen(s, " is Read Only! ")) << s.Screen();
     s.Type("<enter>");
     EXPECT_EQ(s.ReadFile("refs.bib"), kBib);
   }
   {
     ScreenSession s(Options(kBib));
     s.Paste(std::string(kPasteLimit + 1, 'x'));
-    EXPECT_TRUE(Shows(s, " The pasted text is larger than 1 MB: it was not taken. "))
+    EXPECT_TRUE(OnScreen(s, " The pasted text is larger than 1 MB: it was not taken. "))
         << s.Screen();
   }
 }
@@ -140,7 +136,7 @@ TEST(PastedText, ControlAndEscapeSequencesAreNeitherActedOnNorWritten) {
   // paste whose end marker does not end this one.
   s.Paste("@misc{x,\x01\x11 title={X\x1b[A\x1b[31m}}\x1b]0;evil\x07\n"
           "\x1b[200~@misc{y, title={Y}}\x1b[201~\n");
-  ASSERT_TRUE(Shows(s, " Add 2 pasted entries at the end of the file? ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Add 2 pasted entries at the end of the file? ")) << s.Screen();
   s.Type("<enter>");
   EXPECT_EQ(s.ReadFile("refs.bib"),
             std::string(kBib) + "@misc{x, title={X}}\n@misc{y, title={Y}}\n");
@@ -150,11 +146,11 @@ TEST(PastedText, IsTypedInALineEditorAndDroppedInAMenu) {
   ScreenSession s(Options(kBib));
   s.Type("G");  // the Goto pull-down: letters pasted here choose nothing
   s.Paste("LN");
-  EXPECT_TRUE(Shows(s, "Label")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "Label")) << s.Screen();
   s.Type("L");
-  ASSERT_TRUE(Shows(s, " Goto where? ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Goto where? ")) << s.Screen();
   s.Paste("a\r\n\x1b[B");  // the line end is a blank, the arrow nothing
-  EXPECT_TRUE(Shows(s, " Goto where? a ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Goto where? a ")) << s.Screen();
 }
 
 }  // namespace

@@ -20,10 +20,6 @@ const char kBib[] =
     "@misc{knuth99, author = {Donald Knuth}, title = {Later}, year = 1999}\n"
     "\n";
 
-bool Shows(const ScreenSession& s, const std::string& text) {
-  return s.Screen().find(text) != std::string::npos;
-}
-
 // The pattern display's first line, trailing blanks dropped.
 std::string Display(const ScreenSession& s) {
   std::string row = s.Row(11);
@@ -54,16 +50,16 @@ std::vector<std::string> Browse(ScreenSession& s) {
 TEST(PatternEditor, AnEmptyPatternOpensTheFieldChooserAndEscLeavesItOff) {
   ScreenSession s(OnFile(kBib));
   s.Type("NP");
-  EXPECT_TRUE(Shows(s, "Same as last field")) << s.Screen();  // the whole chooser, not its top
+  EXPECT_TRUE(OnScreen(s, "Same as last field")) << s.Screen();  // the whole chooser, not its top
   s.Type("A");
-  EXPECT_TRUE(Shows(s, "Enter Pattern: ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "Enter Pattern: ")) << s.Screen();
   s.Type("knuth<enter>");
   EXPECT_EQ(Display(s), "\"author+editor: knuth\"");
   EXPECT_NE(s.Row(7).find("│ On  │"), std::string::npos) << s.Row(7);
   s.Type("<esc>");
   EXPECT_EQ(Browse(s).size(), 6u);  // every entry again
   s.Type("P");
-  EXPECT_TRUE(Shows(s, "Same as last field")) << s.Screen();  // cleared: the chooser again
+  EXPECT_TRUE(OnScreen(s, "Same as last field")) << s.Screen();  // cleared: the chooser again
 }
 
 // The inputs of the running program take its rules: the registers behind
@@ -73,9 +69,9 @@ TEST(PatternEditor, ItsInputStoresAndRecallsRegistersAndRepairsBraces) {
   ScreenSession s(OnFile(kBib));
   s.Type("NPA");
   s.Type("a{b<a-s>");
-  EXPECT_TRUE(Shows(s, "A:") && Shows(s, "Z:")) << s.Screen();  // the list of registers
+  EXPECT_TRUE(OnScreen(s, "A:") && OnScreen(s, "Z:")) << s.Screen();  // the list of registers
   s.Type("B<c-u><a-r>B<enter>");
-  EXPECT_TRUE(Shows(s, " Braces in text not balanced! ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Braces in text not balanced! ")) << s.Screen();
   s.Type("<enter>");
   EXPECT_EQ(Display(s), "\"author+editor: a{b}\"");
 }
@@ -85,7 +81,7 @@ TEST(PatternEditor, OperatorsNeedTheirValuesAndTwoNotsCancel) {
   s.Type("NP");
   s.Type("Aknuth<enter>");
   s.Type("*");
-  EXPECT_TRUE(Shows(s, " Too many logical operations! ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Too many logical operations! ")) << s.Screen();
   s.Type("<enter>");
   s.Type("^");
   EXPECT_EQ(Display(s), "\"author+editor: knuth\" ^");
@@ -97,23 +93,23 @@ TEST(PatternEditor, OperatorsNeedTheirValuesAndTwoNotsCancel) {
   s.Type("<bs>");
   EXPECT_EQ(Display(s), "\"author+editor: knuth\" \"year: 1980-1990\"");
   s.Type("<enter>");
-  EXPECT_TRUE(Shows(s, " Pattern not complete! ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Pattern not complete! ")) << s.Screen();
   s.Type("<enter>");
   s.Type("S");
-  EXPECT_TRUE(Shows(s, " Pattern not complete! ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Pattern not complete! ")) << s.Screen();
   s.Type("<enter>");
   s.Type("+<enter>");
-  EXPECT_FALSE(Shows(s, "Edit Pattern")) << s.Screen();
+  EXPECT_FALSE(OnScreen(s, "Edit Pattern")) << s.Screen();
 }
 
 TEST(PatternEditor, SameAsLastFieldNeedsAnEarlierTermAndOtherFieldsAreChosenFromAList) {
   ScreenSession s(OnFile(kBib));
   s.Type("NPS");
-  EXPECT_TRUE(Shows(s, " No previous fields have beed defined! ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " No previous fields have beed defined! ")) << s.Screen();
   s.Type("<enter>");
   EXPECT_EQ(Display(s), "");
   s.Type("EO");
-  ASSERT_TRUE(Shows(s, "entry_name")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, "entry_name")) << s.Screen();
   s.Type(" <enter>");  // the first item: the entry name
   s.Type("knuth<enter>");
   Term(s, "S", "9");
@@ -126,14 +122,14 @@ TEST(PatternEditor, TheButtonsAnswerClicksAndTheMenuItemLeavesLikeReturn) {
   s.Click(7, 30);  // Respect case
   EXPECT_NE(s.Row(7).find("Respect case on "), std::string::npos) << s.Row(7);
   s.Click(4, 10);  // Enter pattern
-  ASSERT_TRUE(Shows(s, "Same as last field")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, "Same as last field")) << s.Screen();
   s.Type("Sx<enter>");
   s.Click(4, 24);  // OR
   EXPECT_EQ(Display(s), "\"author+editor: knuth\" \"author+editor: x\" +");
   s.Click(7, 5);  // Off
   EXPECT_NE(s.Row(7).find("│ Off │"), std::string::npos) << s.Row(7);
   s.Click(1, 46);  // " Pattern " on the top menu
-  EXPECT_FALSE(Shows(s, "Edit Pattern")) << s.Screen();
+  EXPECT_FALSE(OnScreen(s, "Edit Pattern")) << s.Screen();
   EXPECT_EQ(TopLine(s), "▲ Doe84 1 ▲");  // the pattern is off
 }
 
@@ -152,10 +148,10 @@ TEST(PatternCommand, AuthorAndAYearRangeShowOnlyTheMatchingEntriesRenumbered) {
     SCOPED_TRACE(c.terms);
     ScreenSession s(OnFile(kBib));
     s.Type("NP" + c.terms + "<enter>");  // Doe84 does not fit any of them
-    ASSERT_FALSE(Shows(s, "Edit Pattern")) << s.Screen();
+    ASSERT_FALSE(OnScreen(s, "Edit Pattern")) << s.Screen();
     if (c.shown.empty()) {
       s.Type("N");
-      EXPECT_TRUE(Shows(s, " No entry found. ")) << s.Screen();
+      EXPECT_TRUE(OnScreen(s, " No entry found. ")) << s.Screen();
       continue;
     }
     EXPECT_EQ(Browse(s), c.shown);
@@ -216,19 +212,19 @@ TEST(PatternFiles, AHandWrittenFileLoadsFiltersAndIsSavedAgainByteForByte) {
   s.Type("P");
   EXPECT_EQ(Display(s), "\"author: knuth\" \"year: 1960-1970\" ^ *");
   s.Type("S");
-  ASSERT_TRUE(Shows(s, " Save to file: ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Save to file: ")) << s.Screen();
   s.Type("again<enter>");
   EXPECT_EQ(s.ReadFile("again.ptn"), HandWrittenRecord());
   // An existing file is replaced only when the user says so.
   s.Type("S");
   s.Type("again<enter>");
-  EXPECT_TRUE(Shows(s, " exists. ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " exists. ")) << s.Screen();
   s.Type("C");  // Cancel: asked again
-  ASSERT_TRUE(Shows(s, " Save to file: again")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Save to file: again")) << s.Screen();
   s.Type("<esc><enter>");
   s.Type("C");  // Clear all
   s.Type("L");
-  ASSERT_TRUE(Shows(s, " Load from file: ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Load from file: ")) << s.Screen();
   s.Type("again<enter>");
   EXPECT_EQ(Display(s), "\"author: knuth\" \"year: 1960-1970\" ^ *");
   s.Type("<enter>");  // knuth89 stays current
@@ -243,22 +239,22 @@ TEST(PatternFiles, NothingToSaveAShortFileAndAReadOnlyFileAreRefused) {
   ScreenSession s(options);
   s.Type("PQ");  // no term
   s.Type("S");
-  EXPECT_TRUE(Shows(s, " Nothing to save! ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Nothing to save! ")) << s.Screen();
   s.Type("<enter>");
   s.Type("L");
   s.Type("short<enter>");
-  EXPECT_TRUE(Shows(s, "Unable to read from \"" + (s.Dir() / "short.ptn").string() + "\"!"))
+  EXPECT_TRUE(OnScreen(s, "Unable to read from \"" + (s.Dir() / "short.ptn").string() + "\"!"))
       << s.Screen();
   s.Type("<enter>");
-  ASSERT_TRUE(Shows(s, " Load from file: ")) << s.Screen();  // asked again
+  ASSERT_TRUE(OnScreen(s, " Load from file: ")) << s.Screen();  // asked again
   s.Type("<esc><enter>");
   EXPECT_EQ(Display(s), "");
   Term(s, "A", "x");
   s.Type("S");
   s.Type("locked<enter>");
-  EXPECT_TRUE(Shows(s, "is ReadOnly!")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "is ReadOnly!")) << s.Screen();
   s.Type("<enter>");
-  ASSERT_TRUE(Shows(s, " Save to file: ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Save to file: ")) << s.Screen();
   s.Type("<enter>");
   EXPECT_EQ(s.ReadFile("locked.ptn"), HandWrittenRecord());
 }

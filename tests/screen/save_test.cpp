@@ -15,10 +15,6 @@
 namespace kiplex {
 namespace {
 
-bool Shows(const ScreenSession& s, const std::string& text) {
-  return s.Screen().find(text) != std::string::npos;
-}
-
 TEST(Save, PasteGoesInFrontOfTheEntryShownWhenTwoShareALineAndAKey) {
   ScreenSession s(
       OnFile("@misc{dup, title={One}} @misc{dup, title={Two}}\n@misc{y, title={Y}}\n\n"));
@@ -27,7 +23,7 @@ TEST(Save, PasteGoesInFrontOfTheEntryShownWhenTwoShareALineAndAKey) {
   s.Type("ECY");  // Cut, so that the name is free again
   s.Type("NN");
   ASSERT_EQ(TopLine(s), "▲ dup 2 ▲");
-  ASSERT_TRUE(Shows(s, "Two")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, "Two")) << s.Screen();
   s.Type("EP");  // Paste
   EXPECT_EQ(s.ReadFile("refs.bib"),
             "@misc{dup, title={One}} \n@misc{y, title={Y}}\n"
@@ -35,7 +31,7 @@ TEST(Save, PasteGoesInFrontOfTheEntryShownWhenTwoShareALineAndAKey) {
   EXPECT_EQ(TopLine(s), "▲ y 2 ▲");
   s.Type("N");
   EXPECT_EQ(TopLine(s), "▲ dup 3 ▲");
-  EXPECT_TRUE(Shows(s, "Two")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "Two")) << s.Screen();
 }
 
 TEST(Save, FileDeletedByAnotherProgramIsNotSavedAndTheProgramGoesOn) {
@@ -43,11 +39,11 @@ TEST(Save, FileDeletedByAnotherProgramIsNotSavedAndTheProgramGoesOn) {
   s.Type("N");
   std::filesystem::remove(s.Dir() / "refs.bib");
   s.Type("EC");
-  ASSERT_TRUE(Shows(s, " Delete a? ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Delete a? ")) << s.Screen();
   s.Type("Y");
-  EXPECT_TRUE(Shows(s, "changed by another program")) << s.Screen();
-  EXPECT_TRUE(Shows(s, "clipboard: \"a\".")) << s.Screen();
-  EXPECT_FALSE(Shows(s, "Backup failed"));
+  EXPECT_TRUE(OnScreen(s, "changed by another program")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "clipboard: \"a\".")) << s.Screen();
+  EXPECT_FALSE(OnScreen(s, "Backup failed"));
   s.Type("<enter>");
   EXPECT_FALSE(s.Ended());
   EXPECT_FALSE(s.FileExists("refs.bak"));
@@ -68,23 +64,23 @@ TEST(Save, ANameThatExistsCanBeGivenUp) {
     for (const char* command : {"EP", "NER"}) {
       s.Type(command);
       if (command[1] == 'E') s.Type("Y");  // " Replace ... by ...? "
-      ASSERT_TRUE(Shows(s, "The name \"a\" already exists!")) << s.Screen();
+      ASSERT_TRUE(OnScreen(s, "The name \"a\" already exists!")) << s.Screen();
       s.Type("<enter>");
-      ASSERT_TRUE(Shows(s, "Enter new entry name:")) << s.Screen();
+      ASSERT_TRUE(OnScreen(s, "Enter new entry name:")) << s.Screen();
       if (std::string(giveUp) == "esc") {
         // An emptied name is refused, and the question asked again.
         s.Type("<esc><enter>");
-        ASSERT_TRUE(Shows(s, " Entry must have a name! ")) << s.Screen();
+        ASSERT_TRUE(OnScreen(s, " Entry must have a name! ")) << s.Screen();
         s.Type("<enter>");
-        ASSERT_TRUE(Shows(s, "Enter new entry name:")) << s.Screen();
+        ASSERT_TRUE(OnScreen(s, "Enter new entry name:")) << s.Screen();
       }
       s.Click(4, 16);
-      EXPECT_FALSE(Shows(s, "Enter new entry name:")) << s.Screen();
-      EXPECT_FALSE(Shows(s, "must have a name")) << s.Screen();
+      EXPECT_FALSE(OnScreen(s, "Enter new entry name:")) << s.Screen();
+      EXPECT_FALSE(OnScreen(s, "must have a name")) << s.Screen();
       // The box says why nothing was saved and where the entry is.
-      ASSERT_TRUE(Shows(s, "The name was given up, so nothing was saved: the entry \"a\" stays"))
+      ASSERT_TRUE(OnScreen(s, "The name was given up, so nothing was saved: the entry \"a\" stays"))
           << s.Screen();
-      EXPECT_TRUE(Shows(s, "clipboard.")) << s.Screen();
+      EXPECT_TRUE(OnScreen(s, "clipboard.")) << s.Screen();
       s.Type("<enter>");
       EXPECT_EQ(s.ReadFile("refs.bib"), original);
     }
@@ -107,8 +103,8 @@ TEST(Save, AfterAChangeByAnotherProgramTheFileIsReadAgain) {
       "@misc{b,\n  title = {B}\n}\n";
   { std::ofstream(s.Dir() / "refs.bib", std::ios::binary) << theirs; }
   s.Type("ECY");
-  ASSERT_TRUE(Shows(s, "changed by another program")) << s.Screen();
-  ASSERT_TRUE(Shows(s, "read again")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, "changed by another program")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, "read again")) << s.Screen();
   s.Type("<enter>");
   EXPECT_EQ(s.ReadFile("refs.bib"), theirs);
   EXPECT_EQ(TopLine(s), "▲ b 3 ▲") << s.Screen();  // the same key, at its new place
@@ -120,10 +116,10 @@ TEST(Save, AfterAChangeByAnotherProgramTheFileIsReadAgain) {
 TEST(Save, CuttingTheOnlyEntryLeavesTheWindowEmpty) {
   ScreenSession s(OnFile("@misc{only,\n  title = {Alone}\n}\n\n"));
   s.Type("N");
-  ASSERT_TRUE(Shows(s, "Alone")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, "Alone")) << s.Screen();
   s.Type("ECY");
   EXPECT_EQ(s.ReadFile("refs.bib").find("only"), std::string::npos);
-  EXPECT_FALSE(Shows(s, "Alone")) << s.Screen();
+  EXPECT_FALSE(OnScreen(s, "Alone")) << s.Screen();
   EXPECT_EQ(TopLine(s), "▲ ▲");
   EXPECT_NE(s.Row(25).find("refs.bib"), std::string::npos) << s.Screen();
 }
@@ -156,9 +152,9 @@ TEST_F(Leftovers, AStartRemovesTheTemporariesAnEarlierRunLeftAndSaysSoOnce) {
   fs::last_write_time(dir.Path(kept[3]),
                       fs::file_time_type::clock::now() + std::chrono::minutes(1));
   ScreenSession s(Options());
-  EXPECT_TRUE(Shows(s, " Removed 2 temporary files left by an earlier run. ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Removed 2 temporary files left by an earlier run. ")) << s.Screen();
   s.Type("<enter>");
-  EXPECT_FALSE(Shows(s, "Removed")) << s.Screen();
+  EXPECT_FALSE(OnScreen(s, "Removed")) << s.Screen();
   for (const char* name : stale) EXPECT_FALSE(fs::exists(dir.Path(name))) << name;
   for (const char* name : kept) EXPECT_TRUE(fs::exists(dir.Path(name))) << name;
   s.Type("N");
@@ -179,7 +175,7 @@ TEST_F(Leftovers, AStartOffersTheRecoveryFileOfASaveThatWasStopped) {
     const std::string recovery = RecoveryName(dir.Path(""), bib);
     testing_files::WriteFile(recovery, saved);
     ScreenSession s(Options());
-    ASSERT_TRUE(Shows(s, "refs.bib was being saved when the") && Shows(s, "restore it?"))
+    ASSERT_TRUE(OnScreen(s, "refs.bib was being saved when the") && OnScreen(s, "restore it?"))
         << s.Screen();
     s.Type(c.answer);
     EXPECT_EQ(testing_files::ReadFile(bib), c.bibAfter);
@@ -212,13 +208,13 @@ TEST_F(Leftovers, AFileFirstNamedInTheFilesDialogIsLookedAtAsAtStart) {
   testing_files::WriteFile(stale, "left");
   fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
   ScreenSession s(Options());
-  EXPECT_FALSE(Shows(s, "restore it?")) << s.Screen();
+  EXPECT_FALSE(OnScreen(s, "restore it?")) << s.Screen();
   EXPECT_TRUE(fs::exists(stale));
   s.Type("F2 " + later + "<enter>2C<enter>");
-  EXPECT_TRUE(Shows(s, " Removed 1 temporary file left by an earlier run. ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Removed 1 temporary file left by an earlier run. ")) << s.Screen();
   EXPECT_FALSE(fs::exists(stale));
   s.Type("<enter>");
-  ASSERT_TRUE(Shows(s, "later.bib was being saved when the") && Shows(s, "restore it?"))
+  ASSERT_TRUE(OnScreen(s, "later.bib was being saved when the") && OnScreen(s, "restore it?"))
       << s.Screen();
   s.Type("Y");
   EXPECT_EQ(testing_files::ReadFile(later), saved);
@@ -230,7 +226,7 @@ TEST_F(Leftovers, AFileFirstNamedInTheFilesDialogIsLookedAtAsAtStart) {
   s.Type("F1C<enter>");
   EXPECT_NE(s.Row(25).find("refs.bib"), std::string::npos) << s.Screen();
   s.Type("F2C<enter>");
-  EXPECT_FALSE(Shows(s, "restore it?")) << s.Screen();
+  EXPECT_FALSE(OnScreen(s, "restore it?")) << s.Screen();
   EXPECT_NE(s.Row(25).find("later.bib"), std::string::npos) << s.Screen();
   EXPECT_TRUE(fs::exists(recovery));
 }
@@ -244,14 +240,14 @@ TEST_F(Leftovers, AFileWithOtherNamesIsSavedInPlaceAndKeepsThem) {
   std::filesystem::create_hard_link(bib, dir.Path("other.bib"));
   ScreenSession s(Options());
   s.Type("NECY");
-  EXPECT_TRUE(Shows(s, "has more than one name (hard links)")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "has more than one name (hard links)")) << s.Screen();
   s.Type("<enter>");
   EXPECT_EQ(testing_files::ReadFile(bib), "@misc{b, title={B}}\n");
   EXPECT_EQ(testing_files::ReadFile(dir.Path("other.bib")), "@misc{b, title={B}}\n");
   EXPECT_EQ(testing_files::ReadFile(dir.Path("refs.bak")), original);
   EXPECT_EQ(std::filesystem::hard_link_count(dir.Path("refs.bak")), 1u);
   s.Type("ECY");  // the second save says nothing more
-  EXPECT_FALSE(Shows(s, "hard links")) << s.Screen();
+  EXPECT_FALSE(OnScreen(s, "hard links")) << s.Screen();
   EXPECT_EQ(testing_files::ReadFile(dir.Path("other.bib")), "");
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir.Path("")))

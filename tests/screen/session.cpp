@@ -273,4 +273,10 @@ bool OnScreen(const ScreenSession& s, const std::string& text) {
   return s.Screen().find(text) != std::string::npos;
 }
 
+int RowOf(const ScreenSession& s, const std::string& text) {
+  for (int r = 1; r <= kScreenRows; ++r)
+    if (s.Row(r).find(text) != std::string::npos) return r;
+  return 0;
+}
+
 }  // namespace kiplex

@@ -136,5 +136,7 @@ std::string Cells(const ScreenSession& s, int row, int col, int count);
 std::string PatternOnEntryName(const std::string& text);
 // Whether the text stands anywhere on the screen.
 bool OnScreen(const ScreenSession& s, const std::string& text);
+// The first row of the screen that shows the text, or 0.
+int RowOf(const ScreenSession& s, const std::string& text);
 
 }  // namespace kiplex

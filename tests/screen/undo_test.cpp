@@ -20,16 +20,6 @@ std::string Config() {
          "\\showformat{\n<<author>>\\cr{0}<<title>>\n}\nend\n";
 }
 
-bool Shows(const ScreenSession& s, const std::string& text) {
-  return s.Screen().find(text) != std::string::npos;
-}
-
-int RowOf(const ScreenSession& s, const std::string& text) {
-  for (int r = 1; r <= 25; ++r)
-    if (s.Row(r).find(text) != std::string::npos) return r;
-  return 0;
-}
-
 const char kBib[] =
     "% head\r\n"
     "@article{one, author = {Ann}, title = {First}}\r\n"
@@ -57,7 +47,7 @@ TEST(Undo, TakesBackAnEditACutAnAddAndAPasteStepByStep) {
 
   s.Type("AE");  // add at the end of the file
   s.Type("new<enter>");
-  ASSERT_TRUE(Shows(s, " Which? ")) << s.Screen();
+  ASSERT_TRUE(OnScreen(s, " Which? ")) << s.Screen();
   s.Type("DBen<enter>Added<enter>S");
   states.push_back(s.ReadFile("refs.bib"));
   ASSERT_NE(states.back().find("{new,"), std::string::npos);
@@ -71,10 +61,10 @@ TEST(Undo, TakesBackAnEditACutAnAddAndAPasteStepByStep) {
     SCOPED_TRACE(back);
     s.Type("EU");
     EXPECT_EQ(s.ReadFile("refs.bib"), states[back - 1]) << s.Screen();
-    EXPECT_TRUE(Shows(s, " Next ")) << s.Screen();
+    EXPECT_TRUE(OnScreen(s, " Next ")) << s.Screen();
   }
   s.Type("EU");
-  EXPECT_TRUE(Shows(s, " Nothing to undo. ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Nothing to undo. ")) << s.Screen();
   EXPECT_EQ(s.ReadFile("refs.bib"), kBib);
   EXPECT_EQ(s.ReadFile("refs.bak"), kBib);
 }
@@ -84,7 +74,7 @@ TEST(Undo, NothingToUndoAtTheStart) {
   o.config = Config();
   ScreenSession s(o);
   s.Type("EU");
-  EXPECT_TRUE(Shows(s, " Nothing to undo. ")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, " Nothing to undo. ")) << s.Screen();
 }
 
 TEST(Undo, RefusedWhenAnotherProgramChangedTheFileSince) {
@@ -96,7 +86,7 @@ TEST(Undo, RefusedWhenAnotherProgramChangedTheFileSince) {
   const std::string outside = cut + "@misc{other, title={O}}\r\n";
   std::ofstream(s.Dir() / "refs.bib", std::ios::binary) << outside;
   s.Type("EU");
-  EXPECT_TRUE(Shows(s, "nothing was undone.")) << s.Screen();
+  EXPECT_TRUE(OnScreen(s, "nothing was undone.")) << s.Screen();
   s.Type("<enter>");
   EXPECT_EQ(s.ReadFile("refs.bib"), outside);
 }
